@@ -1,0 +1,29 @@
+/* The library's service functions: aligned memory for the host and the thread count.
+ * Plain C; the module TN100000_BLASLAPACK exports these names. */
+#ifndef QEL_SERVICE_H
+#define QEL_SERVICE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Returns a block of at least `size` bytes straight from the heap, or NULL (size 0, or the heap
+ * refuses, or size is so large that the block's bookkeeping would overflow). The block is aligned
+ * to `align` when that is a power of two of at least 8, to 32 for other values of at least 8, and
+ * to 8 otherwise. Give it back with QEL_free. */
+void* QEL_malloc(size_t size, int align);
+
+/* Frees a block that QEL_malloc returned; NULL does nothing. */
+void QEL_free(void* p);
+
+/* A value above 0 becomes the thread count of every later call; 0 and negative values are
+ * ignored. */
+void QEL_Set_Num_Threads(int n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,51 @@
+// The only interface between the library and the operating system.
+//
+// posix.cpp and windows.cpp implement it; nothing else in the library includes a system header
+// beyond the C and C++ standard libraries and OpenMP.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qel::platform {
+
+/// Copies the value of environment variable `name` into `buf` (at most `size` bytes with the
+/// terminating zero) and returns its length, as GetEnvironmentVariableA does: 0 when the variable
+/// is unset or empty, `size` or more when the value does not fit (the buffer is then undefined).
+std::size_t env_get(const char* name, char* buf, std::size_t size);
+
+/// The four registers that CPUID returns for (leaf, subleaf).
+struct CpuidRegs {
+  std::uint32_t eax, ebx, ecx, edx;
+};
+CpuidRegs cpuid(std::uint32_t leaf, std::uint32_t subleaf);
+
+/// Affinity masks of the process and the system; false when they cannot be read.
+bool affinity_masks(std::uint64_t& process, std::uint64_t& system);
+/// Binds the calling thread to the processors of `mask`; false when the system refuses.
+bool bind_thread(std::uint64_t mask);
+/// Gives up the rest of the time slice (Sleep(0)).
+void yield();
+
+/// A thread-local slot with a destructor run when a thread that stored a non-null value ends.
+using ThreadExitFn = void (*)(void*);
+bool tls_create(std::uint32_t& key, ThreadExitFn on_exit);
+void* tls_get(std::uint32_t key);
+void tls_set(std::uint32_t key, void* value);
+
+/// Keeps the module that holds this code loaded until the process ends, so that idle OpenMP
+/// workers never run in unmapped code after the host unloads it.
+void pin_module();
+
+/// The calling thread's locale identifier (1033 for English, United States).
+unsigned long thread_locale();
+
+/// A message module opened for reading its message table only; null when absent.
+using MessageModule = void*;
+MessageModule open_message_module(const char* path);
+/// Text of message `id` in `language` from the module, allocated by the system, or null; give it
+/// back with free_message_text.
+char* message_module_text(MessageModule module, std::uint32_t id, std::uint32_t language);
+void free_message_text(char* text);
+
+}  // namespace qel::platform

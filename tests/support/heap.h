@@ -1,0 +1,26 @@
+// Making the heap fail: the allocator's heap table gets a malloc that refuses from some call on.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "service/memory.h"
+
+namespace qel::test {
+
+/// While alive, the library's heap grants `grants` more blocks and refuses every later request
+/// (a negative count never refuses; it only counts). Restores the real heap when it ends.
+class HeapFailure {
+ public:
+  explicit HeapFailure(long grants);
+  ~HeapFailure();
+  HeapFailure(const HeapFailure&) = delete;
+  HeapFailure& operator=(const HeapFailure&) = delete;
+  /// Requests that reached the heap so far, granted or not.
+  long requests() const;
+
+ private:
+  HeapTable saved_;
+};
+
+}  // namespace qel::test

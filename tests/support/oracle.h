@@ -1,0 +1,39 @@
+// Oracles: mathematics in long double, and scaled residuals.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "core/types.h"
+
+namespace qel::test {
+
+inline constexpr double eps = std::numeric_limits<double>::epsilon();
+
+/// An exact-enough complex number for reference sums.
+struct lcomplex {
+  long double re = 0, im = 0;
+};
+inline lcomplex widen(zcomplex z) { return {z.re, z.im}; }
+inline long double widen(double d) { return d; }
+
+template <Scalar T>
+using Wide = std::conditional_t<is_complex<T>, lcomplex, long double>;
+
+inline lcomplex operator+(lcomplex a, lcomplex b) { return {a.re + b.re, a.im + b.im}; }
+inline lcomplex operator*(lcomplex a, lcomplex b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+inline long double abs_wide(long double d) { return std::fabs(d); }
+inline long double abs_wide(lcomplex z) { return std::hypot(z.re, z.im); }
+inline long double abs_diff(double a, long double b) { return std::fabs(a - b); }
+inline long double abs_diff(zcomplex a, lcomplex b) { return std::hypot(a.re - b.re, a.im - b.im); }
+
+/// |x| of a library value, NaN-preserving.
+inline double magnitude(double d) { return std::fabs(d); }
+inline double magnitude(zcomplex z) { return std::hypot(z.re, z.im); }
+
+/// True when r is a finite residual below `bound`; a NaN residual fails.
+inline bool residual_ok(double r, double bound) { return std::isfinite(r) && r < bound; }
+
+}  // namespace qel::test
