@@ -1,0 +1,40 @@
+/* The CBLAS interface of the library: level 1, 2 and 3 BLAS in double real (d) and double
+ * complex (z). Plain C.
+ *
+ * Sizes, increments and leading dimensions are 32-bit ints; complex scalars and arrays are passed
+ * as pointers to pairs of doubles (real part first). A bad argument prints
+ * "QEL ERROR: Parameter N was incorrect on entry to cblas_xxx" on standard output and the call
+ * returns without computing. */
+#ifndef QEL_CBLAS_H
+#define QEL_CBLAS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum CBLAS_LAYOUT { CblasRowMajor = 101, CblasColMajor = 102 };
+enum CBLAS_TRANSPOSE { CblasNoTrans = 111, CblasTrans = 112, CblasConjTrans = 113 };
+enum CBLAS_UPLO { CblasUpper = 121, CblasLower = 122 };
+enum CBLAS_DIAG { CblasNonUnit = 131, CblasUnit = 132 };
+enum CBLAS_SIDE { CblasLeft = 141, CblasRight = 142 };
+
+typedef enum CBLAS_LAYOUT cblas_layout;
+typedef enum CBLAS_TRANSPOSE cblas_transpose;
+typedef enum CBLAS_UPLO cblas_uplo;
+typedef enum CBLAS_DIAG cblas_diag;
+typedef enum CBLAS_SIDE cblas_side;
+
+/* Level 1 */
+
+/* Level 2 */
+
+/* Level 3 */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
