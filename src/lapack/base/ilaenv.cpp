@@ -60,7 +60,8 @@ Int getrf_block(const Name& nm, char opt, Int n, Int t) {
 Int potrf_block(char opt, Int n, Int t, Int n3) {
   Int nb;
   if (t >= 2) {
-    const double f = (0.078 - 0.002 * static_cast<double>(std::min<Int>(t, 32))) * static_cast<double>(n) + 16.0;
+    const double f =
+        (0.078 - 0.002 * static_cast<double>(std::min<Int>(t, 32))) * static_cast<double>(n) + 16.0;
     nb = static_cast<Int>(f) / 8 * 8;
     if (nb > 512 && t <= 8) {
       nb = 512;
@@ -69,8 +70,16 @@ Int potrf_block(char opt, Int n, Int t, Int n3) {
     }
     if (n <= 128) nb = 128;
   } else {
-    nb = by_steps(n, {{128, 128}, {450, 24}, {700, 32}, {900, 56}, {1050, 96}, {1400, 128}, {1800, 192},
-                      {2000, 256}, {3000, 384}},
+    nb = by_steps(n,
+                  {{128, 128},
+                   {450, 24},
+                   {700, 32},
+                   {900, 56},
+                   {1050, 96},
+                   {1400, 128},
+                   {1800, 192},
+                   {2000, 256},
+                   {3000, 384}},
                   512);
   }
   if (n3 == -2) nb = (opt == 'L' || opt == 'l') ? 2 : n;
@@ -150,7 +159,8 @@ Int block_size(const Name& nm, char opt, Int n1, Int n2, Int n3, Int n4) {
   if (c2 == "GB" && c3 == "TRF") return n4 <= 64 ? 1 : 32;
   if (c2 == "GB" && c3 == "TRS") {
     const Int cap = std::min<Int>(n3, 128) * n1 > 768000 ? 64 : 128;
-    if ((n2 >= 12 && n3 >= 8) || (n1 * n2 > 131072 && n3 >= 3 && n3 <= 7)) return n2 >= cap ? cap : n2 / 4 * 4;
+    if ((n2 >= 12 && n3 >= 8) || (n1 * n2 > 131072 && n3 >= 3 && n3 <= 7))
+      return n2 >= cap ? cap : n2 / 4 * 4;
     return 1;
   }
   if (c2 == "GT" && c3 == "TRS") return n2;
@@ -256,27 +266,36 @@ Int qel_lapack_iparmq(Int ispec, std::string_view, std::string_view, Int, Int il
   return ns >= 14 ? 2 : 0;
 }
 
-Int qel_lapack_ilaenv(Int ispec, std::string_view name, std::string_view opts, Int n1, Int n2, Int n3, Int n4) {
+Int qel_lapack_ilaenv(Int ispec, std::string_view name, std::string_view opts, Int n1, Int n2, Int n3,
+                      Int n4) {
   if (ispec < 1 || ispec > 19) return -1;
   switch (ispec) {
-    case 4: return 6;
-    case 5: return 2;
+    case 4:
+      return 6;
+    case 5:
+      return 2;
     case 6: {
       // Formed in single precision, as the singular value solvers expect.
       const float f = static_cast<float>(std::min(n1, n2));
       const float p = f * 1.6F;
       return static_cast<Int>(p);
     }
-    case 7: return 1;
-    case 8: return 50;
-    case 9: return 25;
+    case 7:
+      return 1;
+    case 8:
+      return 50;
+    case 9:
+      return 25;
     case 10:
-    case 11: return 0;
+    case 11:
+      return 0;
     case 13:
     case 14:
     case 15:
-    case 16: return qel_lapack_iparmq(ispec, name, opts, n1, n2, n3, n4);
-    default: break;
+    case 16:
+      return qel_lapack_iparmq(ispec, name, opts, n1, n2, n3, n4);
+    default:
+      break;
   }
   char folded[6];
   for (std::size_t i = 0; i < 6; ++i) folded[i] = i < name.size() ? fold(name[i]) : ' ';
@@ -284,15 +303,21 @@ Int qel_lapack_ilaenv(Int ispec, std::string_view name, std::string_view opts, I
   if (nm.c1 != 'S' && nm.c1 != 'D' && nm.c1 != 'C' && nm.c1 != 'Z') return 1;
   const char opt = opts.empty() ? ' ' : opts[0];
   switch (ispec) {
-    case 19: return qel_serv_cpu_detect();
+    case 19:
+      return qel_serv_cpu_detect();
     case 12:
       if (nm.c3 == "TRF" || nm.c3 == "QRF") return 16;
       return qel_lapack_iparmq(12, name, opts, n1, n2, n3, n4);
-    case 17: return (nm.c2 == "GE" && nm.c3 == "TRF") ? getrf_owned_run(nm.complex(), n2, n3) : 1;
-    case 18: return (nm.c2 == "GE" && nm.c3 == "TRF") ? getrf_on_demand(nm.complex(), n2, n3) : 0;
-    case 2: return (nm.c2 == "SY" && nm.c3 == "TRF") ? 8 : 2;
-    case 1: return block_size(nm, opt, n1, n2, n3, n4);
-    default: return crossover(nm, opt, n1, n2, n3);
+    case 17:
+      return (nm.c2 == "GE" && nm.c3 == "TRF") ? getrf_owned_run(nm.complex(), n2, n3) : 1;
+    case 18:
+      return (nm.c2 == "GE" && nm.c3 == "TRF") ? getrf_on_demand(nm.complex(), n2, n3) : 0;
+    case 2:
+      return (nm.c2 == "SY" && nm.c3 == "TRF") ? 8 : 2;
+    case 1:
+      return block_size(nm, opt, n1, n2, n3, n4);
+    default:
+      return crossover(nm, opt, n1, n2, n3);
   }
 }
 

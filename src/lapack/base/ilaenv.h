@@ -15,7 +15,8 @@ namespace qel {
 
 /// The answer to `ispec` for routine `name` (case folded) with option `opts` (first byte only)
 /// and sizes n1 to n4; -1 for an ispec outside 1 to 19.
-Int qel_lapack_ilaenv(Int ispec, std::string_view name, std::string_view opts, Int n1, Int n2, Int n3, Int n4);
+Int qel_lapack_ilaenv(Int ispec, std::string_view name, std::string_view opts, Int n1, Int n2, Int n3,
+                      Int n4);
 
 /// The multishift QR parameters (ispec 12 to 16) for the active block ilo..ihi; -1 otherwise.
 Int qel_lapack_iparmq(Int ispec, std::string_view name, std::string_view opts, Int n, Int ilo, Int ihi,
