@@ -64,7 +64,8 @@ void qel_lapack_dlartg(double f, double g, double& cs, double& sn, double& r) {
 }
 
 void qel_lapack_zlartg(zcomplex f, zcomplex g, double& cs, zcomplex& sn, zcomplex& r) {
-  const double safmin = qel_lapack_dlamch('S'), safmn2 = qel_lapack_dlamch('F'), safmx2 = qel_lapack_dlamch('X');
+  const double safmin = qel_lapack_dlamch('S'), safmn2 = qel_lapack_dlamch('F'),
+               safmx2 = qel_lapack_dlamch('X');
   double scale = std::fmax(abs1(f), abs1(g));
   zcomplex fs = f, gs = g;
   int count = 0;

@@ -16,13 +16,20 @@ struct Rows {
 };
 Rows selected_rows(char t, Int kl, Int ku, Int m, Int n, Int j) {
   switch (t) {
-    case 'L': return {j, m};
-    case 'U': return {1, std::min(j, m)};
-    case 'H': return {1, std::min(j + 1, m)};
-    case 'B': return {1, std::min(kl + 1, n + 1 - j)};
-    case 'Q': return {std::max<Int>(ku + 2 - j, 1), ku + 1};
-    case 'Z': return {std::max(kl + ku + 2 - j, kl + 1), std::min(2 * kl + ku + 1, kl + ku + 1 + m - j)};
-    default: return {1, m};
+    case 'L':
+      return {j, m};
+    case 'U':
+      return {1, std::min(j, m)};
+    case 'H':
+      return {1, std::min(j + 1, m)};
+    case 'B':
+      return {1, std::min(kl + 1, n + 1 - j)};
+    case 'Q':
+      return {std::max<Int>(ku + 2 - j, 1), ku + 1};
+    case 'Z':
+      return {std::max(kl + ku + 2 - j, kl + 1), std::min(2 * kl + ku + 1, kl + ku + 1 + m - j)};
+    default:
+      return {1, m};
   }
 }
 
@@ -36,7 +43,8 @@ Int check(char t, Int kl, Int ku, double cfrom, Int m, Int n, Int lda) {
   if (t == 'G' || t == 'L' || t == 'U' || t == 'H') return lda < std::max<Int>(1, m) ? 9 : 0;
   if (kl < 0 || kl > std::max<Int>(m - 1, 0)) return 2;
   if (ku < 0 || ku > std::max<Int>(n - 1, 0) || ((t == 'B' || t == 'Q') && kl != ku)) return 3;
-  if ((t == 'B' && lda < kl + 1) || (t == 'Q' && lda < ku + 1) || (t == 'Z' && lda < 2 * kl + ku + 1)) return 9;
+  if ((t == 'B' && lda < kl + 1) || (t == 'Q' && lda < ku + 1) || (t == 'Z' && lda < 2 * kl + ku + 1))
+    return 9;
   return 0;
 }
 

@@ -3,7 +3,7 @@
 
 namespace qel {
 
-constinit Dispatcher<zrot_fn> qel_lapack_xzrot{&qel_lapack_zrot_def, &qel_lapack_zrot_sse3, &qel_lapack_zrot_ssse3,
-                                               &qel_lapack_zrot_sse42};
+constinit Dispatcher<zrot_fn> qel_lapack_xzrot{&qel_lapack_zrot_def, &qel_lapack_zrot_sse3,
+                                               &qel_lapack_zrot_ssse3, &qel_lapack_zrot_sse42};
 
 }  // namespace qel

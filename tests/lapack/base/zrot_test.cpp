@@ -33,7 +33,8 @@ void model(int type, zcomplex& x, zcomplex& y, double c, zcomplex s) {
 bool same_bits(zcomplex a, zcomplex b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Zrot, EveryKernelMatchesItsModelOnEveryPath) {
-  const Kernel kernels[] = {qel_lapack_zrot_def, qel_lapack_zrot_sse3, qel_lapack_zrot_ssse3, qel_lapack_zrot_sse42};
+  const Kernel kernels[] = {qel_lapack_zrot_def, qel_lapack_zrot_sse3, qel_lapack_zrot_ssse3,
+                            qel_lapack_zrot_sse42};
   const double c = 0.6;
   const zcomplex s{0.48, -0.64};
   struct Shape {
@@ -55,8 +56,10 @@ TEST(Zrot, EveryKernelMatchesItsModelOnEveryPath) {
       for (Int i = 0; i < sh.n; ++i) ey[i] = y[i];
       for (Int i = 0; i < sh.n; ++i) model(type, ex[sh.incx == 0 ? 0 : i], ey[i], c, s);
       kernels[type](sh.n, x.data(), sh.incx, y.data(), sh.incy, c, s);
-      for (Int i = 0; i < nx; ++i) EXPECT_TRUE(same_bits(x[i], ex[i])) << "type " << type << " n " << sh.n << " x " << i;
-      for (Int i = 0; i < sh.n; ++i) EXPECT_TRUE(same_bits(y[i], ey[i])) << "type " << type << " n " << sh.n << " y " << i;
+      for (Int i = 0; i < nx; ++i)
+        EXPECT_TRUE(same_bits(x[i], ex[i])) << "type " << type << " n " << sh.n << " x " << i;
+      for (Int i = 0; i < sh.n; ++i)
+        EXPECT_TRUE(same_bits(y[i], ey[i])) << "type " << type << " n " << sh.n << " y " << i;
       EXPECT_TRUE(x.padding_intact());
       EXPECT_TRUE(y.padding_intact());
     }
