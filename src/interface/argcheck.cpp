@@ -29,7 +29,8 @@ class Checks {
 
   /// The option is one of `letters`, ignoring case.
   Checks& option(char c, std::string_view letters, Int pos) {
-    if (info_ == 0 && std::none_of(letters.begin(), letters.end(), [c](char l) { return qel_blas_lsame(c, l); })) {
+    if (info_ == 0 &&
+        std::none_of(letters.begin(), letters.end(), [c](char l) { return qel_blas_lsame(c, l); })) {
       info_ = pos;
     }
     return *this;
@@ -58,7 +59,8 @@ class Checks {
   Int info_ = 0;
 };
 
-bool gemm_rules(std::string_view name, char transa, char transb, Int m, Int n, Int k, Int lda, Int ldb, Int ldc) {
+bool gemm_rules(std::string_view name, char transa, char transb, Int m, Int n, Int k, Int lda, Int ldb,
+                Int ldc) {
   const bool nota = qel_blas_lsame(transa, 'N'), notb = qel_blas_lsame(transb, 'N');
   return Checks(name)
       .option(transa, any_trans, 1)
@@ -73,7 +75,14 @@ bool gemm_rules(std::string_view name, char transa, char transb, Int m, Int n, I
 }
 
 bool gemv_rules(std::string_view name, char trans, Int m, Int n, Int lda, Int incx, Int incy) {
-  return Checks(name).option(trans, any_trans, 1).size(m, 2).size(n, 3).ld(lda, m, 6).inc(incx, 8).inc(incy, 11).reported();
+  return Checks(name)
+      .option(trans, any_trans, 1)
+      .size(m, 2)
+      .size(n, 3)
+      .ld(lda, m, 6)
+      .inc(incx, 8)
+      .inc(incy, 11)
+      .reported();
 }
 
 bool ger_rules(std::string_view name, Int m, Int n, Int incx, Int incy, Int lda) {
@@ -116,8 +125,8 @@ bool symm_rules(std::string_view name, char side, char uplo, Int m, Int n, Int l
       .reported();
 }
 
-bool syrk_rules(std::string_view name, std::string_view trans_letters, char uplo, char trans, Int n, Int k, Int lda,
-                Int ldc) {
+bool syrk_rules(std::string_view name, std::string_view trans_letters, char uplo, char trans, Int n, Int k,
+                Int lda, Int ldc) {
   const bool notrans = qel_blas_lsame(trans, 'N');
   return Checks(name)
       .option(uplo, "UL", 1)
@@ -129,8 +138,8 @@ bool syrk_rules(std::string_view name, std::string_view trans_letters, char uplo
       .reported();
 }
 
-bool syr2k_rules(std::string_view name, std::string_view trans_letters, char uplo, char trans, Int n, Int k, Int lda,
-                 Int ldb, Int ldc) {
+bool syr2k_rules(std::string_view name, std::string_view trans_letters, char uplo, char trans, Int n, Int k,
+                 Int lda, Int ldb, Int ldc) {
   const Int rows = qel_blas_lsame(trans, 'N') ? n : k;
   return Checks(name)
       .option(uplo, "UL", 1)
@@ -143,7 +152,8 @@ bool syr2k_rules(std::string_view name, std::string_view trans_letters, char upl
       .reported();
 }
 
-bool trmm_rules(std::string_view name, char side, char uplo, char transa, char diag, Int m, Int n, Int lda, Int ldb) {
+bool trmm_rules(std::string_view name, char side, char uplo, char transa, char diag, Int m, Int n, Int lda,
+                Int ldb) {
   const bool left = qel_blas_lsame(side, 'L');
   return Checks(name)
       .option(side, "LR", 1)
@@ -190,8 +200,12 @@ bool qel_blas_argcheck_zhemv(char uplo, Int n, Int lda, Int incx, Int incy) {
   return symv_rules("ZHEMV ", uplo, n, lda, incx, incy);
 }
 
-bool qel_blas_argcheck_dsyr(char uplo, Int n, Int incx, Int lda) { return syr_rules("DSYR  ", uplo, n, incx, lda); }
-bool qel_blas_argcheck_zher(char uplo, Int n, Int incx, Int lda) { return syr_rules("ZHER  ", uplo, n, incx, lda); }
+bool qel_blas_argcheck_dsyr(char uplo, Int n, Int incx, Int lda) {
+  return syr_rules("DSYR  ", uplo, n, incx, lda);
+}
+bool qel_blas_argcheck_zher(char uplo, Int n, Int incx, Int lda) {
+  return syr_rules("ZHER  ", uplo, n, incx, lda);
+}
 
 bool qel_blas_argcheck_dsyr2(char uplo, Int n, Int incx, Int incy, Int lda) {
   return syr2_rules("DSYR2 ", uplo, n, incx, incy, lda);

@@ -254,8 +254,9 @@ TEST(ArgCheck, EveryPositionOfEveryChecker) {
       testing::internal::CaptureStdout();
       const bool reported = ch.check(x);
       const std::string out = testing::internal::GetCapturedStdout();
-      const std::string expected =
-          cs.pos == 0 ? "" : "QEL ERROR: Parameter " + std::to_string(cs.pos) + " was incorrect on entry to " + ch.name + "\n";
+      const std::string expected = cs.pos == 0 ? ""
+                                               : "QEL ERROR: Parameter " + std::to_string(cs.pos) +
+                                                     " was incorrect on entry to " + ch.name + "\n";
       EXPECT_EQ(reported, cs.pos != 0) << ch.name << ": " << cs.what;
       EXPECT_EQ(out, expected) << ch.name << ": " << cs.what;
     }
