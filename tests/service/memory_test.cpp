@@ -34,8 +34,8 @@ TEST(MmAlloc, AllowanceByAlignment) {
     std::int32_t align;
     std::uint64_t allowance;
   };
-  const Case cases[] = {{128, 128}, {64, 64}, {4096, 4096}, {48, 32}, {6, 32}, {4, 4},
-                        {3, 0},     {2, 0},   {0, 0},       {-128, 0}};
+  const Case cases[] = {{128, 128}, {64, 64}, {4096, 4096}, {48, 32}, {6, 32},
+                        {4, 4},     {3, 0},   {2, 0},       {0, 0},   {-128, 0}};
   for (const Case& c : cases) {
     on_fresh_thread([&] {
       void* p = qel_serv_mm_alloc(1000, c.align);
@@ -214,9 +214,9 @@ TEST(QelMalloc, LayoutAndAlignment) {
     std::uintptr_t multiple;
     bool header_only;  // the pointer is the heap block plus 8
   };
-  const Case cases[] = {{64, 64, false}, {128, 128, false}, {8, 8, false}, {6, 32, false}, {3, 32, false},
-                        {7, 32, false},  {48, 32, false},   {-1, 32, false}, {4, 8, true},  {2, 8, true},
-                        {1, 8, true},    {0, 8, true}};
+  const Case cases[] = {{64, 64, false}, {128, 128, false}, {8, 8, false},   {6, 32, false},
+                        {3, 32, false},  {7, 32, false},    {48, 32, false}, {-1, 32, false},
+                        {4, 8, true},    {2, 8, true},      {1, 8, true},    {0, 8, true}};
   for (const Case& c : cases) {
     void* p = qel_serv_malloc(100, c.align);
     ASSERT_NE(p, nullptr);

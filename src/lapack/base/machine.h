@@ -12,7 +12,9 @@ namespace qel {
 constexpr bool qel_serv_lsame(char ca, char cb) {
   const auto a = static_cast<unsigned char>(ca), b = static_cast<unsigned char>(cb);
   if (a == b) return true;
-  const auto fold = [](unsigned char c) { return (c >= 0x61 && c <= 0x7A) ? static_cast<unsigned char>(c - 32) : c; };
+  const auto fold = [](unsigned char c) {
+    return (c >= 0x61 && c <= 0x7A) ? static_cast<unsigned char>(c - 32) : c;
+  };
   return fold(a) == fold(b);
 }
 

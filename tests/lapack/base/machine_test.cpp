@@ -16,9 +16,9 @@ TEST(Lsame, FoldsOnlyTheLettersAToZ) {
     bool same;
   };
   const Case cases[] = {
-      {'a', 'A', true},  {'A', 'a', true},   {'u', 'U', true},   {'U', 'U', true},  {'7', '7', true},
-      {'N', 'T', false}, {'n', 'T', false},  {0x7B, 0x5B, false}, {0x40, 0x60, false},
-      {0xE1, 0xC1, false}, {0xE1, 0xE1, true}, {0xFA, 0xDA, false}, {0, 0, true},    {'z', 'Z', true},
+      {'a', 'A', true},   {'A', 'a', true},    {'u', 'U', true},    {'U', 'U', true},    {'7', '7', true},
+      {'N', 'T', false},  {'n', 'T', false},   {0x7B, 0x5B, false}, {0x40, 0x60, false}, {0xE1, 0xC1, false},
+      {0xE1, 0xE1, true}, {0xFA, 0xDA, false}, {0, 0, true},        {'z', 'Z', true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(qel_serv_lsame(static_cast<char>(c.a), static_cast<char>(c.b)), c.same)
@@ -31,16 +31,26 @@ TEST(Dlamch, KeysByFirstLetterInEitherCase) {
     double value;
   };
   const Case cases[] = {
-      {"e", std::ldexp(1.0, -53)},     {"Epsilon", std::ldexp(1.0, -53)},
-      {"Safe minimum", DBL_MIN},       {"SAFE MINIMUM", DBL_MIN},
-      {"Precision", std::ldexp(1.0, -52)}, {"base", 2.0},
-      {"N", 53.0},                     {"r", 1.0},
-      {"M", -1021.0},                  {"u", std::ldexp(1.0, -1022)},
-      {"L", 1024.0},                   {"Overflow", DBL_MAX},
-      {"Tolerance", 98.70149282610821}, {"f", std::ldexp(1.0, -484)},
-      {"X", std::ldexp(1.0, 484)},     {"a", std::ldexp(1.0, -340)},
-      {"I", std::ldexp(1.0, 340)},     {"Zero", 0.0},
-      {"1", 0.0},                      {"", 0.0},
+      {"e", std::ldexp(1.0, -53)},
+      {"Epsilon", std::ldexp(1.0, -53)},
+      {"Safe minimum", DBL_MIN},
+      {"SAFE MINIMUM", DBL_MIN},
+      {"Precision", std::ldexp(1.0, -52)},
+      {"base", 2.0},
+      {"N", 53.0},
+      {"r", 1.0},
+      {"M", -1021.0},
+      {"u", std::ldexp(1.0, -1022)},
+      {"L", 1024.0},
+      {"Overflow", DBL_MAX},
+      {"Tolerance", 98.70149282610821},
+      {"f", std::ldexp(1.0, -484)},
+      {"X", std::ldexp(1.0, 484)},
+      {"a", std::ldexp(1.0, -340)},
+      {"I", std::ldexp(1.0, 340)},
+      {"Zero", 0.0},
+      {"1", 0.0},
+      {"", 0.0},
   };
   for (const Case& c : cases) {
     const double v = qel_lapack_dlamch(c.key[0]);
