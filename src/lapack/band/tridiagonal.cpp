@@ -179,7 +179,9 @@ void qel_lapack_dgttrs_seq(char trans, Int n, Int nrhs, const double* dl, const 
   if (n == 0 || nrhs == 0) return;
   const Int itrans = (trans == 'N' || trans == 'n') ? 0 : 1;
   const Int nb =
-      nrhs == 1 ? 1 : std::max<Int>(1, qel_lapack_ilaenv(1, "DGTTRS", std::string_view(&trans, 1), n, nrhs, -1, -1));
+      nrhs == 1
+          ? 1
+          : std::max<Int>(1, qel_lapack_ilaenv(1, "DGTTRS", std::string_view(&trans, 1), n, nrhs, -1, -1));
   if (nb >= nrhs) {
     qel_lapack_dgtts2(itrans, n, nrhs, dl, d, du, du2, ipiv, b, ldb);
     return;
@@ -201,7 +203,7 @@ void qel_lapack_dgttrs(char trans, Int n, Int nrhs, const double* dl, const doub
   const Int nt = std::max<Int>(1, std::min(nrhs / nx, nthr));
   const Int chunk = nrhs / nt + (nrhs % nt > 0 ? 1 : 0);
   // Chunks are numbered, not taken from the thread number: a short team still does them all.
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(nt))
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nt))
   for (Int t = 0; t < nt; ++t) {
     const Int first = t * chunk, last = t == nt - 1 ? nrhs : std::min(nrhs, (t + 1) * chunk);
     if (first < last) {

@@ -40,12 +40,14 @@ struct Factored {
   Int info = -99;
   explicit Factored(const Tridiagonal& a)
       : dl(a.dl), d(a.d), du(a.du), du2(a.d.size() > 2 ? a.d.size() - 2 : 0), ipiv(a.d.size()) {
-    qel_lapack_dgttrf(static_cast<Int>(a.d.size()), dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), info);
+    qel_lapack_dgttrf(static_cast<Int>(a.d.size()), dl.data(), d.data(), du.data(), du2.data(), ipiv.data(),
+                      info);
   }
 };
 
 /// Max over columns of |op(A) x - b| / (|A| |x| n eps).
-double residual(const Tridiagonal& a, bool trans, const test::GuardedMatrix<double>& x, const std::vector<double>& b) {
+double residual(const Tridiagonal& a, bool trans, const test::GuardedMatrix<double>& x,
+                const std::vector<double>& b) {
   const Int n = x.rows();
   double worst = 0.0;
   for (Int j = 0; j < x.cols(); ++j) {
@@ -70,10 +72,11 @@ TEST(Gttrs, SolvesBothOperationsOnBothKernelPaths) {
         x.fill_random(static_cast<std::uint64_t>(n * nrhs));
         const std::vector<double> b = x.copy();
         Int info = -99;
-        qel_lapack_dgttrs(trans, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), x.data(),
-                          x.ld(), info);
+        qel_lapack_dgttrs(trans, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                          x.data(), x.ld(), info);
         EXPECT_EQ(info, 0);
-        EXPECT_TRUE(test::residual_ok(residual(a, trans != 'N', x, b), 30)) << n << " " << nrhs << " " << trans;
+        EXPECT_TRUE(test::residual_ok(residual(a, trans != 'N', x, b), 30))
+            << n << " " << nrhs << " " << trans;
         EXPECT_TRUE(x.padding_intact());
       }
 }
@@ -87,10 +90,12 @@ TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
   y.fill_random(5);
   const std::vector<double> b = x.copy();
   Int info;
-  qel_lapack_dgtts2(0, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), x.data(), n);
+  qel_lapack_dgtts2(0, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), x.data(),
+                    n);
   {
     test::HeapFailure fail(0);
-    qel_lapack_dgttrs('N', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), y.data(), n, info);
+    qel_lapack_dgttrs('N', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                      y.data(), n, info);
   }
   EXPECT_TRUE(test::residual_ok(residual(a, false, x, b), 30));
   EXPECT_TRUE(test::residual_ok(residual(a, false, y, b), 30));
@@ -109,8 +114,10 @@ TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
   }
   model[n - 1] /= f.d[n - 1];
   model[n - 2] = (model[n - 2] - f.du[n - 2] * model[n - 1]) / f.d[n - 2];
-  for (Int i = n - 3; i >= 0; --i) model[i] = (model[i] - f.du[i] * model[i + 1] - f.du2[i] * model[i + 2]) / f.d[i];
-  qel_lapack_dgtts2(0, n, 1, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), one.data(), n);
+  for (Int i = n - 3; i >= 0; --i)
+    model[i] = (model[i] - f.du[i] * model[i + 1] - f.du2[i] * model[i + 2]) / f.d[i];
+  qel_lapack_dgtts2(0, n, 1, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), one.data(),
+                    n);
   for (Int i = 0; i < n; ++i) EXPECT_EQ(one(i, 0), model[i]) << i;
 }
 
@@ -124,7 +131,8 @@ TEST(Gttrs, ThreadedSplitCoversEveryColumn) {
     x.fill_random(9);
     const std::vector<double> b = x.copy();
     Int info = -1;
-    qel_lapack_dgttrs('T', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), x.data(), n, info);
+    qel_lapack_dgttrs('T', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                      x.data(), n, info);
     EXPECT_EQ(info, 0);
     EXPECT_TRUE(test::residual_ok(residual(a, true, x, b), 30)) << limit;
   }
@@ -185,12 +193,14 @@ TEST(Gttrs, ArgumentErrors) {
     qel_lapack_dgttrs(c.trans, c.n, c.nrhs, nullptr, nullptr, nullptr, nullptr, nullptr, &b, c.ldb, info);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(info, c.info);
-    EXPECT_NE(out.find("Parameter " + std::to_string(-c.info) + " was incorrect on entry to DGTTRS"), std::string::npos);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-c.info) + " was incorrect on entry to DGTTRS"),
+              std::string::npos);
   }
   Int info = 0;
   testing::internal::CaptureStdout();
   qel_lapack_dgttrf(-1, nullptr, nullptr, nullptr, nullptr, nullptr, info);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 1 was incorrect on entry to DGTTRF"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 1 was incorrect on entry to DGTTRF"),
+            std::string::npos);
   EXPECT_EQ(info, -1);
 }
 
