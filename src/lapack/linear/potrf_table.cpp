@@ -76,7 +76,9 @@ Int qel_lapack_potrf_table_merge(Int x, Int y, const Int* table) {
 
 bool qel_lapack_potrf_table_done(Int x, Int y, const Int* table) { return complete(table, x, y); }
 
-void qel_lapack_potrf_table_set(Int x, Int y, Int v, Int* table) { store(table, index(x, y), v <= x ? v : 0); }
+void qel_lapack_potrf_table_set(Int x, Int y, Int v, Int* table) {
+  store(table, index(x, y), v <= x ? v : 0);
+}
 
 bool qel_lapack_potrf_table_finished(const Int* table) { return load(table, w_finished) == 1; }
 

@@ -72,7 +72,8 @@ void simulate(Int nt, Int threads, std::uint64_t seed) {
 
 TEST(PotrfTable, EveryScheduleRespectsTheDependencies) {
   for (Int nt : {Int{1}, Int{2}, Int{3}, Int{6}, Int{13}})
-    for (Int threads : {Int{1}, Int{2}, Int{5}, Int{16}}) simulate(nt, threads, static_cast<std::uint64_t>(nt * 31 + threads));
+    for (Int threads : {Int{1}, Int{2}, Int{5}, Int{16}})
+      simulate(nt, threads, static_cast<std::uint64_t>(nt * 31 + threads));
 }
 
 TEST(PotrfTable, LayoutFirstTasksAndReadyRules) {
@@ -105,6 +106,9 @@ TEST(PotrfTable, LayoutFirstTasksAndReadyRules) {
   t = qel_lapack_potrf_table_next(table.data());
   EXPECT_EQ(t.x, 2) << "(2, 2) waits at its final step; (2, 3) can take its update";
   EXPECT_EQ(t.y, 3);
+  t = qel_lapack_potrf_table_next(table.data());
+  EXPECT_EQ(t.x, 3);
+  EXPECT_EQ(t.step, 1);
   EXPECT_EQ(qel_lapack_potrf_table_next(table.data()).step, -1);
 }
 
