@@ -17,9 +17,19 @@ TEST(ThreadSettings, CountTexts) {
     const char* text;
     std::int32_t number;
   };
-  const Case cases[] = {{"8", 8},   {"0008", 8},       {"0", 0},           {"000", 0}, {"2147483647", 2147483647},
-                        {"2147483648", 0}, {"99999999999999999999", 0}, {"-3", 1},  {"+3", 1},
-                        {" 3", 1},  {"3 ", 1},         {"4x", 1},          {"", 1}};
+  const Case cases[] = {{"8", 8},
+                        {"0008", 8},
+                        {"0", 0},
+                        {"000", 0},
+                        {"2147483647", 2147483647},
+                        {"2147483648", 0},
+                        {"99999999999999999999", 0},
+                        {"-3", 1},
+                        {"+3", 1},
+                        {" 3", 1},
+                        {"3 ", 1},
+                        {"4x", 1},
+                        {"", 1}};
   for (const Case& c : cases) EXPECT_EQ(qel_serv_count_text(c.text), c.number) << '"' << c.text << '"';
 }
 
@@ -32,7 +42,8 @@ TEST(ThreadSettings, DomainLists) {
       {"QEL_BLAS=4,QEL_BLAS=2", {-1, 4, -1, -1}},
       {"QEL_FFT=3", {-1, -1, 3, -1}},
       {"QEL_ALL=6; QEL_ZOT = 5 :QEL_BLAS=2", {6, 2, -1, 5}},
-      {"  'QEL_ALL = 6'; \"QEL_ZOT\"=5 :QEL_BLAS=2", {6, -1, -1, 1}},  // the quote after the key ends an empty value, the '=' then an empty key
+      {"  'QEL_ALL = 6'; \"QEL_ZOT\"=5 :QEL_BLAS=2",
+       {6, -1, -1, 1}},  // the quote after the key ends an empty value, the '=' then an empty key
       {"QEL_BLAS=0,QEL_BLAS=7", {-1, 7, -1, -1}},
       {"QEL_BLAS=x,QEL_FFT=", {-1, 1, 1, -1}},
       {"QEL_BLAS:4,QEL_FFT=2", {-1, -1, -1, -1}},  // the key runs on to the next '=' and matches nothing
@@ -59,8 +70,9 @@ TEST(ThreadSettings, DynamicTexts) {
     const char* text;
     std::int32_t flag;
   };
-  const Case cases[] = {{"false", 0}, {"FALSE", 0}, {"  \"false\"", 0}, {"'FALSE' yes", 0}, {"False", 1},
-                        {"0", 1},     {"no", 1},    {"falsey", 1},      {"", 1}};
+  const Case cases[] = {{"false", 0},       {"FALSE", 0},  {"  \"false\"", 0},
+                        {"'FALSE' yes", 0}, {"False", 1},  {"0", 1},
+                        {"no", 1},          {"falsey", 1}, {"", 1}};
   for (const Case& c : cases) EXPECT_EQ(qel_serv_dynamic_text(c.text), c.flag) << '"' << c.text << '"';
 }
 
