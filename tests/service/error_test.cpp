@@ -49,7 +49,8 @@ TEST(HandlerSlot, InstalledHandlerReplacesTheDefaultUntilCleared) {
   EXPECT_EQ(printed([] { qel_serv_xerbla("DPOTRF", -4); }), "");
   EXPECT_EQ(g_seen, "DPOTRF-4");
   qel_serv_set_xerbla(nullptr);
-  EXPECT_EQ(printed([] { qel_serv_xerbla("DPOTRF", 4); }), "QEL ERROR: Parameter 4 was incorrect on entry to DPOTRF\n");
+  EXPECT_EQ(printed([] { qel_serv_xerbla("DPOTRF", 4); }),
+            "QEL ERROR: Parameter 4 was incorrect on entry to DPOTRF\n");
 }
 
 TEST(Print, TextsWithoutArgumentsStandAsTheyAre) {
@@ -76,7 +77,8 @@ TEST(PrintDeathTest, LineOf512CharactersEndsTheProcess) {
         qel_serv_print(9, {too_long.c_str()});
       },
       testing::ExitedWithCode(8),
-      "\nQEL INTERNAL ERROR: message buffer overflow.\n       Message N 9   Lenght: 512   Buffer size: 512\n");
+      "\nQEL INTERNAL ERROR: message buffer overflow.\n       Message N 9   Lenght: 512   Buffer size: "
+      "512\n");
 }
 
 TEST(ModuleTexts, ConversionsMustMatchTheBuiltInOnes) {
@@ -86,10 +88,18 @@ TEST(ModuleTexts, ConversionsMustMatchTheBuiltInOnes) {
     bool match;
   };
   const Case cases[] = {
-      {"a %d b %s", "%d %s", true},   {"100%% %d then %s", "%d %s", true}, {"%s %d", "%d %s", false},
-      {"%d%n %s", "%d %s", false},    {"%d %s %s", "%d %s", false},       {"%5d %s", "%d %s", false},
-      {"%ld %s", "%d %s", false},     {"%d %s %", "%d %s", false},        {"%d", "%d %s", false},
-      {"plain", "", true},            {"%x", "", false},                  {"%%", "", true},
+      {"a %d b %s", "%d %s", true},
+      {"100%% %d then %s", "%d %s", true},
+      {"%s %d", "%d %s", false},
+      {"%d%n %s", "%d %s", false},
+      {"%d %s %s", "%d %s", false},
+      {"%5d %s", "%d %s", false},
+      {"%ld %s", "%d %s", false},
+      {"%d %s %", "%d %s", false},
+      {"%d", "%d %s", false},
+      {"plain", "", true},
+      {"%x", "", false},
+      {"%%", "", true},
   };
   for (const Case& c : cases) EXPECT_EQ(qel_serv_msg_conversions_match(c.text, c.builtin), c.match) << c.text;
 }
@@ -98,7 +108,8 @@ TEST(ModuleTexts, ConversionsMustMatchTheBuiltInOnes) {
 TEST(MessageModule, UsableTextsReplaceTheBuiltInOnes) {
   if (std::getenv("QEL_TEST_MESSAGE_MODULE") == nullptr) GTEST_SKIP();
   EXPECT_EQ(printed([] { qel_serv_print(1); }), "QEL MODULE: one\n");
-  EXPECT_EQ(printed([] { qel_serv_xerbla_default("DGEMM ", 3); }), "QEL MODULE: parameter 3 bad on entry to DGEMM \n");
+  EXPECT_EQ(printed([] { qel_serv_xerbla_default("DGEMM ", 3); }),
+            "QEL MODULE: parameter 3 bad on entry to DGEMM \n");
   EXPECT_EQ(printed([] { qel_serv_print(2); }), "\n") << "a text above 511 characters";
   EXPECT_EQ(printed([] { qel_serv_print(3, {5}); }), "\n") << "a conversion the built-in text lacks";
   EXPECT_EQ(printed([] { qel_serv_xerbla_default("DGEMM ", -2); }),
