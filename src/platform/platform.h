@@ -28,6 +28,7 @@ bool bind_thread(std::uint64_t mask);
 void yield();
 
 /// A thread-local slot with a destructor run when a thread that stored a non-null value ends.
+/// Windows keeps one such destructor for the process (the allocator's).
 using ThreadExitFn = void (*)(void*);
 bool tls_create(std::uint32_t& key, ThreadExitFn on_exit);
 void* tls_get(std::uint32_t key);
