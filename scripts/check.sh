@@ -28,4 +28,7 @@ if [ "$expected" != "$actual" ]; then
   echo "the module's exports differ from interface/exports.txt"
   exit 1
 fi
+echo "== Windows services under Wine"
+tests/windows/run.sh
+
 echo "check passed"
