@@ -20,15 +20,6 @@ struct CacheCell {
 };
 constinit CacheCell g_cache;
 
-bool vendor_is_ours(CpuidSource source) {
-  const platform::CpuidRegs r = source(0, 0);
-  char vendor[12];
-  std::memcpy(vendor, &r.ebx, 4);
-  std::memcpy(vendor + 4, &r.edx, 4);
-  std::memcpy(vendor + 8, &r.ecx, 4);
-  return std::memcmp(vendor, kVendor, 12) == 0;
-}
-
 /// The override's value, or -1 when the text gives none. The text converts as atoi does; 0 counts
 /// only as the single digit zero.
 qel_cpu_type parse_override(const char* text) {
@@ -41,12 +32,21 @@ qel_cpu_type parse_override(const char* text) {
 
 }  // namespace
 
+bool qel_serv_vendor_is_ours(CpuidSource source) {
+  const platform::CpuidRegs r = source(0, 0);
+  char vendor[12];
+  std::memcpy(vendor, &r.ebx, 4);
+  std::memcpy(vendor + 4, &r.edx, 4);
+  std::memcpy(vendor + 8, &r.ecx, 4);
+  return std::memcmp(vendor, kVendor, 12) == 0;
+}
+
 void qel_serv_set_cpuid_source(CpuidSource source) { g_cpuid.store(source); }
 CpuidSource qel_serv_cpuid_source() { return g_cpuid.load(); }
 
 qel_cpu_type qel_serv_detect_cpu_type(CpuidSource source, const char* override_text) {
   qel_cpu_type detected = cpu_def;
-  if (vendor_is_ours(source)) {
+  if (qel_serv_vendor_is_ours(source)) {
     const std::uint32_t ecx = source(1, 0).ecx;
     if ((ecx >> 20) & 1U) {
       detected = cpu_sse42;

@@ -39,6 +39,9 @@ using CpuidSource = platform::CpuidRegs (*)(std::uint32_t leaf, std::uint32_t su
 void qel_serv_set_cpuid_source(CpuidSource source);
 CpuidSource qel_serv_cpuid_source();
 
+/// True when the vendor string of CPUID leaf 0 (EBX, EDX, ECX) is `kVendor`.
+bool qel_serv_vendor_is_ours(CpuidSource source);
+
 /// The pure detection rule: the type that `override_text` (the variable's value, or null when
 /// unset) and the CPUID answers of `source` give.
 qel_cpu_type qel_serv_detect_cpu_type(CpuidSource source, const char* override_text);
