@@ -10,7 +10,7 @@
 namespace qel {
 
 void dgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
-           const std::int32_t* k, const double* alpha, const double* a, const std::int32_t* lda, const double* b,
-           const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
+           const std::int32_t* k, const double* alpha, const double* a, const std::int32_t* lda,
+           const double* b, const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
 
 }  // namespace qel

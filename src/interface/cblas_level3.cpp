@@ -14,10 +14,14 @@ namespace {
 /// The option character of a transpose code, or null for a code that is not one.
 const char* trans_char(int code) {
   switch (code) {
-    case CblasNoTrans: return "N";
-    case CblasTrans: return "T";
-    case CblasConjTrans: return "C";
-    default: return nullptr;
+    case CblasNoTrans:
+      return "N";
+    case CblasTrans:
+      return "T";
+    case CblasConjTrans:
+      return "C";
+    default:
+      return nullptr;
   }
 }
 
@@ -26,8 +30,8 @@ const char* trans_char(int code) {
 extern "C" {
 
 QEL_EXPORT void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N,
-                            int K, double alpha, const double* A, int lda, const double* B, int ldb, double beta,
-                            double* C, int ldc) {
+                            int K, double alpha, const double* A, int lda, const double* B, int ldb,
+                            double beta, double* C, int ldc) {
   constexpr const char* name = "cblas_dgemm";
   const char* const ta = trans_char(TransA);
   const char* const tb = trans_char(TransB);

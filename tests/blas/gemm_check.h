@@ -24,16 +24,17 @@ struct Product {
   Op ta = Op::NoTrans, tb = Op::NoTrans;
   Int m = 0, n = 0, k = 0;
   double alpha = 1.0, beta = 0.0;
-  int c_phase = 0;   // 16-byte phase of C (0 or 8)
-  Int pad = 1;       // extra rows of every leading dimension
+  int c_phase = 0;     // 16-byte phase of C (0 or 8)
+  Int pad = 1;         // extra rows of every leading dimension
   bool nan_c = false;  // C starts as NaN (for beta 0)
 };
 
 inline std::string describe(const Product& p) {
   const auto op = [](Op o) { return o == Op::NoTrans ? "N" : "T"; };
   return std::string(op(p.ta)) + op(p.tb) + " m=" + std::to_string(p.m) + " n=" + std::to_string(p.n) +
-         " k=" + std::to_string(p.k) + " alpha=" + std::to_string(p.alpha) + " beta=" + std::to_string(p.beta) +
-         " phase=" + std::to_string(p.c_phase) + " pad=" + std::to_string(p.pad);
+         " k=" + std::to_string(p.k) + " alpha=" + std::to_string(p.alpha) +
+         " beta=" + std::to_string(p.beta) + " phase=" + std::to_string(p.c_phase) +
+         " pad=" + std::to_string(p.pad);
 }
 
 /// The operands of one product: A and B stored as op() asks, C m x n.
@@ -99,8 +100,9 @@ inline int check_product(const Product& p, const Operands& o) {
       }
       bound *= (p.k + 3) * eps;
       const double got = o.c(i, j);
-      const bool ok = std::isnan(static_cast<double>(ref)) ? std::isnan(got)
-                                                            : !std::isnan(got) && std::fabs(got - ref) <= bound;
+      const bool ok = std::isnan(static_cast<double>(ref))
+                          ? std::isnan(got)
+                          : !std::isnan(got) && std::fabs(got - ref) <= bound;
       if (!ok && ++bad <= 3)
         ADD_FAILURE() << describe(p) << " at (" << i << ", " << j << "): got " << got << ", want "
                       << static_cast<double>(ref);

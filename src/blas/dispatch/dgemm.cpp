@@ -5,21 +5,21 @@
 
 namespace qel {
 
-constinit Dispatcher<dgemm_fn> qel_blas_xdgemm{&qel_blas_dgemm_def, &qel_blas_dgemm_sse3, &qel_blas_dgemm_ssse3,
-                                               &qel_blas_dgemm_sse42};
+constinit Dispatcher<dgemm_fn> qel_blas_xdgemm{&qel_blas_dgemm_def, &qel_blas_dgemm_sse3,
+                                               &qel_blas_dgemm_ssse3, &qel_blas_dgemm_sse42};
 constinit Dispatcher<dgemm_scalec_fn> qel_blas_xdgemm_scalec{
     qel_blas_noop<dgemm_scalec_fn>, qel_blas_noop<dgemm_scalec_fn>, &qel_blas_dgemm_scalec_ssse3,
     &qel_blas_dgemm_scalec_sse42};
 constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile{qel_blas_noop<dgemm_fn>, qel_blas_noop<dgemm_fn>,
                                                     &qel_blas_dgemm_tile_ssse3, &qel_blas_dgemm_tile_sse42};
-constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile_sse41{qel_blas_noop<dgemm_fn>, qel_blas_noop<dgemm_fn>,
-                                                          &qel_blas_dgemm_tile_sse41, qel_blas_noop<dgemm_fn>};
+constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile_sse41{
+    qel_blas_noop<dgemm_fn>, qel_blas_noop<dgemm_fn>, &qel_blas_dgemm_tile_sse41, qel_blas_noop<dgemm_fn>};
 constinit Dispatcher<dgemm_tile1d_fn> qel_blas_xdgemm_tile1d{
     qel_blas_noop<dgemm_tile1d_fn>, qel_blas_noop<dgemm_tile1d_fn>, &qel_blas_dgemm_tile1d_ssse3,
     qel_blas_noop<dgemm_tile1d_fn>};
-constinit Dispatcher<dgemm_blksz_fn> qel_blas_xdgemm_blksz{qel_blas_noop<dgemm_blksz_fn>,
-                                                           qel_blas_noop<dgemm_blksz_fn>,
-                                                           &qel_blas_dgemm_blksz_ssse3, qel_blas_noop<dgemm_blksz_fn>};
+constinit Dispatcher<dgemm_blksz_fn> qel_blas_xdgemm_blksz{
+    qel_blas_noop<dgemm_blksz_fn>, qel_blas_noop<dgemm_blksz_fn>, &qel_blas_dgemm_blksz_ssse3,
+    qel_blas_noop<dgemm_blksz_fn>};
 constinit Dispatcher<dgemm_blksz_fn> qel_blas_xdgemm_blksz_sse41{
     qel_blas_noop<dgemm_blksz_fn>, qel_blas_noop<dgemm_blksz_fn>, &qel_blas_dgemm_blksz_sse41,
     qel_blas_noop<dgemm_blksz_fn>};
@@ -38,10 +38,11 @@ constinit Dispatcher<dgemm_copyb_fn> qel_blas_xdgemm_copybt_sse41{
 constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyan_sse41{
     qel_blas_noop<dgemm_copya_fn>, qel_blas_noop<dgemm_copya_fn>, &qel_blas_dgemm_copyan_sse41,
     qel_blas_noop<dgemm_copya_fn>};
-constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyat{&qel_blas_dgemm_copyat_def, &qel_blas_dgemm_copyat_sse3,
-                                                            &qel_blas_dgemm_copyat_ssse3, &qel_blas_dgemm_copyat_sse42};
+constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyat{
+    &qel_blas_dgemm_copyat_def, &qel_blas_dgemm_copyat_sse3, &qel_blas_dgemm_copyat_ssse3,
+    &qel_blas_dgemm_copyat_sse42};
 constinit Dispatcher<dgemm_abcopy_tile_fn> qel_blas_xdgemm_abcopy_tile_sse41{
-    qel_blas_noop<dgemm_abcopy_tile_fn>, qel_blas_noop<dgemm_abcopy_tile_fn>, &qel_blas_dgemm_abcopy_tile_sse41,
-    qel_blas_noop<dgemm_abcopy_tile_fn>};
+    qel_blas_noop<dgemm_abcopy_tile_fn>, qel_blas_noop<dgemm_abcopy_tile_fn>,
+    &qel_blas_dgemm_abcopy_tile_sse41, qel_blas_noop<dgemm_abcopy_tile_fn>};
 
 }  // namespace qel

@@ -6,8 +6,17 @@
 #pragma once
 
 #include "core/types.h"
+#include "service/cpu.h"
 
 namespace qel {
+
+/// Whether the front splits a product of CPU type 2 or 3 over nthr threads: when the work per
+/// half-team passes thresholds that shrink as the team grows.
+bool qel_blas_dgemm_split(Int nthr, Int m, Int n, Int k);
+
+/// The partition the front hands a split product of CPU type 2 or 3 to.
+enum class DgemmPartition { TwoDSse42, TwoD, OneDWithCopy, TwoDAbcopy };
+DgemmPartition qel_blas_dgemm_partition(qel_cpu_type type, bool sse41, Int nthr, Int m, Int n, Int k);
 
 /// C := alpha*op(A)*op(B) + beta*C, split over the BLAS domain's threads when it pays.
 void qel_blas_dgemm(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
@@ -20,8 +29,8 @@ void qel_blas_dgemm_1d(Int nthr, Op transa, Op transb, Int m, Int n, Int k, doub
 // C += alpha*op(A)*op(B) on a C that the front has already scaled.
 
 /// A grid of one tile per thread for CPU type 3: rows in pairs, columns in fours.
-void dgemm_2D_sse42(Int nthr, Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                    const double* b, Int ldb, double* c, Int ldc);
+void dgemm_2D_sse42(Int nthr, Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                    Int lda, const double* b, Int ldb, double* c, Int ldc);
 /// A grid of one tile per thread for CPU type 2, rows and columns in fours.
 void dgemm_2D(Int nthr, Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
               const double* b, Int ldb, double* c, Int ldc);
@@ -30,6 +39,7 @@ void dgemm_1D_with_copy(Int nthr, Op transa, Op transb, Int m, Int n, Int k, dou
                         Int lda, const double* b, Int ldb, double* c, Int ldc);
 /// Row slabs with per-thread packed A and B blocks, CPU type 2 with SSE4.1.
 void dgemm_2D_abcopy_abx_m_km_par_p_sse41(Int nthr, Op transa, Op transb, Int m, Int n, Int k, double alpha,
-                                          const double* a, Int lda, const double* b, Int ldb, double* c, Int ldc);
+                                          const double* a, Int lda, const double* b, Int ldb, double* c,
+                                          Int ldc);
 
 }  // namespace qel

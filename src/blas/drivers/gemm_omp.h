@@ -43,13 +43,13 @@ void gemm_1d(const Single& single, Int nthr, Op transa, Op transb, Int m, Int n,
              Int lda, const T* b, Int ldb, T beta, T* c, Int ldc) {
   const bool by_rows = m > n;
   const Int length = by_rows ? m : n;
-#pragma omp parallel num_threads(static_cast<int>(nthr))
+#pragma omp parallel num_threads(static_cast <int>(nthr))
 #pragma omp for schedule(static)
   for (Int i = 0; i < nthr; ++i) {
     const Slab s = static_slab(length, nthr, i);
     if (by_rows) {
-      single(transa, transb, s.len, n, k, alpha, op_at(transa, a, lda, s.start, 0), lda, b, ldb, beta, c + s.start,
-             ldc);
+      single(transa, transb, s.len, n, k, alpha, op_at(transa, a, lda, s.start, 0), lda, b, ldb, beta,
+             c + s.start, ldc);
     } else {
       single(transa, transb, m, s.len, k, alpha, a, lda, op_at(transb, b, ldb, 0, s.start), ldb, beta,
              c + s.start * ldc, ldc);
@@ -60,7 +60,7 @@ void gemm_1d(const Single& single, Int nthr, Op transa, Op transb, Int m, Int n,
 /// C := beta*C over nthr column blocks in one region.
 template <Scalar T, class Scale>
 void beta_step(const Scale& scalec, Int nthr, Int m, Int n, T beta, T* c, Int ldc) {
-#pragma omp parallel num_threads(static_cast<int>(nthr))
+#pragma omp parallel num_threads(static_cast <int>(nthr))
 #pragma omp for schedule(static)
   for (Int i = 0; i < nthr; ++i) {
     const Slab s = static_slab(n, nthr, i);
@@ -69,11 +69,11 @@ void beta_step(const Scale& scalec, Int nthr, Int m, Int n, T beta, T* c, Int ld
 }
 
 /// The threaded front. `F` gives the element type `T`, the single-thread multiply `single`, the
-/// beta step's `scalec`, the split test `split(nthr, m2, n, k)` of CPU types 2 and 3 and
+/// beta step's `scalec`, the split test `split(nthr, m, n, k)` of CPU types 2 and 3 and
 /// `partition(type, sse41, nthr, ...)`, which receives the product after the beta step.
 template <class F>
-void gemm_front(Op transa, Op transb, Int m, Int n, Int k, typename F::T alpha, const typename F::T* a, Int lda,
-                const typename F::T* b, Int ldb, typename F::T beta, typename F::T* c, Int ldc) {
+void gemm_front(Op transa, Op transb, Int m, Int n, Int k, typename F::T alpha, const typename F::T* a,
+                Int lda, const typename F::T* b, Int ldb, typename F::T beta, typename F::T* c, Int ldc) {
   using T = typename F::T;
   if (m < 1 || n < 1) return;
   const Int m2 = m / 2;
@@ -92,7 +92,7 @@ void gemm_front(Op transa, Op transb, Int m, Int n, Int k, typename F::T alpha, 
     return;
   }
   const bool sse41 = type == cpu_ssse3 && qel_serv_has_sse41() != 0;
-  if (!F::split(nthr, m2, n, k)) {
+  if (!F::split(nthr, m, n, k)) {
     F::single(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
     return;
   }
@@ -127,7 +127,8 @@ class PageAlignedBlock {
 /// single-thread `single` that does a slab whose panels the heap refused.
 template <class P>
 void gemm_2d_abcopy(Int nthr, Op transa, Op transb, Int m, Int n, Int k, typename P::T alpha,
-                    const typename P::T* a, Int lda, const typename P::T* b, Int ldb, typename P::T* c, Int ldc) {
+                    const typename P::T* a, Int lda, const typename P::T* b, Int ldb, typename P::T* c,
+                    Int ldc) {
   using T = typename P::T;
   const Int t = nthr & ~Int{1};
   const Int mr = (m / nthr) / P::row_group * P::row_group;
@@ -148,7 +149,7 @@ void gemm_2d_abcopy(Int nthr, Op transa, Op transb, Int m, Int n, Int k, typenam
   const std::size_t a_last_bytes = static_cast<std::size_t>(last_rows) * P::row_bytes + 17408;
   const std::size_t b_bytes = 8 * P::row_bytes + 8704;
 
-#pragma omp parallel num_threads(static_cast<int>(t))
+#pragma omp parallel num_threads(static_cast <int>(t))
 #pragma omp for schedule(static)
   for (Int i = 0; i < t; ++i) {
     const bool last = i == t - 1;

@@ -46,7 +46,8 @@ Areas carve(void* block, Int kb, Int mb) {
   const std::uintptr_t apanel_bytes = static_cast<std::uintptr_t>(kb * mb * 8);
   const std::uintptr_t a = (p / 4096) * 4096 + 4096;
   const std::uintptr_t w = ((p + apanel_bytes + 8704) / 128) * 128 + 640;
-  const std::uintptr_t bp = ((p + apanel_bytes + 8704 + static_cast<std::uintptr_t>(kb) * 192 + 768) / 4096) * 4096 + 4096;
+  const std::uintptr_t bp =
+      ((p + apanel_bytes + 8704 + static_cast<std::uintptr_t>(kb) * 192 + 768) / 4096) * 4096 + 4096;
   return {reinterpret_cast<double*>(a), reinterpret_cast<double*>(w), reinterpret_cast<double*>(bp)};
 }
 

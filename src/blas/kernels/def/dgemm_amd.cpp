@@ -61,16 +61,16 @@ void amd_blocked(Op transa, Op transb, Int m, Int n, Int k, double alpha, const 
         const Int mm = std::min(mb, m4 - i0);
         copya(mm, kk, a_at(i0, l0), lda, buf.pa, 4 * kpad, alpha);
         if constexpr (PackB) {
-          qel_blas_def_dgemm_amd_kernel_packb(mm, nn, kpad, buf.pa, 4 * kpad, buf.pb, ldpb, c + i0 + j0 * ldc, ldc,
-                                              buf.work);
+          qel_blas_def_dgemm_amd_kernel_packb(mm, nn, kpad, buf.pa, 4 * kpad, buf.pb, ldpb, c + i0 + j0 * ldc,
+                                              ldc, buf.work);
         } else {
           qel_blas_def_dgemm_amd_kernel_bnt(transb, mm, nn, kk, buf.pa, 4 * kpad, b_at(l0, j0), ldb,
                                             c + i0 + j0 * ldc, ldc, buf.work);
         }
       }
       if (m4 < m)
-        qel_blas_def_dgemm_amd_small_case(transa, transb, m - m4, nn, kk, alpha, a_at(m4, l0), lda, b_at(l0, j0),
-                                          ldb, 1.0, c + m4 + j0 * ldc, ldc);
+        qel_blas_def_dgemm_amd_small_case(transa, transb, m - m4, nn, kk, alpha, a_at(m4, l0), lda,
+                                          b_at(l0, j0), ldb, 1.0, c + m4 + j0 * ldc, ldc);
     }
   }
   qel_blas_def_dgemm_amd_freebufs(buf.raw);
@@ -157,7 +157,8 @@ void qel_blas_def_dgemm_amd_scalec(Int m, Int n, double beta, double* c, Int ldc
   qel_blas_def_dgemm_scalec(m, n, beta, c, ldc);
 }
 
-void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ld, double alpha) {
+void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ld,
+                                    double alpha) {
   if (m < 4 || k < 1) return;
   const Int kpad = round_up4(k);
   const __m128d alpha2 = Sse3::splat(&alpha);
@@ -175,7 +176,8 @@ void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, doub
   }
 }
 
-void qel_blas_def_dgemm_amd_copya_t(Int m, Int k, const double* a, Int lda, double* dst, Int ld, double alpha) {
+void qel_blas_def_dgemm_amd_copya_t(Int m, Int k, const double* a, Int lda, double* dst, Int ld,
+                                    double alpha) {
   if (m < 4 || k < 1) return;
   const Int kpad = round_up4(k);
   for (Int g = 0; g + 4 <= m; g += 4) {

@@ -14,7 +14,9 @@ namespace {
 
 Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
 
-bool c_aligned(const double* c, Int ldc) { return reinterpret_cast<std::uintptr_t>(c) % 16 == 0 && ldc % 2 == 0; }
+bool c_aligned(const double* c, Int ldc) {
+  return reinterpret_cast<std::uintptr_t>(c) % 16 == 0 && ldc % 2 == 0;
+}
 
 /// Work entry (l, col) := (v, v) for the w*kpad values of a packed group, in their order.
 void fill_packed(Int w, Int kpad, const double* group, double* work) {

@@ -13,8 +13,8 @@ namespace qel {
 
 /// The plain multiply: C := alpha*op(A)*op(B) + beta*C with no packing and no work memory, in
 /// the fixed order of sums of each transpose case. k < 1 does only the beta step.
-void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                              const double* b, Int ldb, double beta, double* c, Int ldc);
+void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                              Int lda, const double* b, Int ldb, double beta, double* c, Int ldc);
 /// The family 10h path's small multiply: the same routine under its own name.
 inline constexpr auto& qel_blas_def_dgemm_amd_small_case = qel_blas_def_dgemm_small;
 
@@ -39,8 +39,8 @@ void qel_blas_def_dgemm_copyb_t(Int k, Int n, const double* b, Int ldb, double* 
 /// C += PA*PB on an m x n block (m even, n a multiple of 4) from the two packed panels of depth
 /// kpad (a multiple of 4, 4 to 128); `work` holds kpad*192 bytes, 16-byte aligned. The sum of each
 /// element runs from zero in increasing depth and is added to C once.
-using dgemm_kernel_def_fn = void(Int m, Int n, Int kpad, const double* pa, const double* pb, double* c, Int ldc,
-                                 double* work);
+using dgemm_kernel_def_fn = void(Int m, Int n, Int kpad, const double* pa, const double* pb, double* c,
+                                 Int ldc, double* work);
 dgemm_kernel_def_fn qel_blas_def_dgemm_kernel, qel_blas_def_dgemm_kernel_kb128;
 
 // The family 10h path.
@@ -69,8 +69,10 @@ void qel_blas_def_dgemm_amd_scalec(Int m, Int n, double beta, double* c, Int ldc
 
 /// Packs alpha*op(A) (m rows, a multiple of 4) in 4-row groups `ld` doubles apart, 4 doubles per
 /// depth step, zero steps up to kpad. The N copy needs dst 16-byte aligned and ld even.
-void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ld, double alpha);
-void qel_blas_def_dgemm_amd_copya_t(Int m, Int k, const double* a, Int lda, double* dst, Int ld, double alpha);
+void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ld,
+                                    double alpha);
+void qel_blas_def_dgemm_amd_copya_t(Int m, Int k, const double* a, Int lda, double* dst, Int ld,
+                                    double alpha);
 /// Packs op(B) in 4-column groups `ld` doubles apart; the n mod 4 last columns form a narrower
 /// group of their own width.
 void qel_blas_def_dgemm_amd_copyb_n(Int k, Int n, const double* b, Int ldb, double* dst, Int ld);

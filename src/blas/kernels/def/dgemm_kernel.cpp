@@ -13,8 +13,8 @@ void qel_blas_def_dgemm_kernel(Int m, Int n, Int kpad, const double* pa, const d
   gemm::pair_kernel<Sse2, 0>(m, n, kpad, pa, pb, c, ldc, work);
 }
 
-void qel_blas_def_dgemm_kernel_kb128(Int m, Int n, Int, const double* pa, const double* pb, double* c, Int ldc,
-                                     double* work) {
+void qel_blas_def_dgemm_kernel_kb128(Int m, Int n, Int, const double* pa, const double* pb, double* c,
+                                     Int ldc, double* work) {
   gemm::pair_kernel<Sse2, 128>(m, n, 128, pa, pb, c, ldc, work);
 }
 

@@ -94,8 +94,8 @@ void store_dot(double alpha, double s, double beta, double& cij) {
 
 }  // namespace
 
-void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                              const double* b, Int ldb, double beta, double* c, Int ldc) {
+void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                              Int lda, const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (n < 1 || m < 1) return;
   if (k < 1) {
     for (Int j = 0; j < n; ++j) scale_column(m, beta, c + j * ldc);

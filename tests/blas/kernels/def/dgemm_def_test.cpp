@@ -9,8 +9,8 @@
 #include "blas/dispatch/dgemm.h"
 #include "blas/gemm_check.h"
 #include "blas/kernels/def/dgemm_def.h"
-#include "support/heap.h"
 #include "service/cpu.h"
+#include "support/heap.h"
 #include "support/profiles.h"
 
 namespace qel {
@@ -132,8 +132,10 @@ TEST(DgemmDefKernel, AddsTheAscendingSumOfEachElement) {
       for (Int n : {4, 8, 12, 16, 20, 24})
         for (int phase : {0, 8})
           for (Int ldpad : {0, 1}) {
-            std::vector<double> pa(static_cast<std::size_t>(m * kpad + 2)), pb(static_cast<std::size_t>(n * kpad));
-            for (std::size_t e = 0; e < pa.size(); ++e) pa[e] = std::ldexp(0.3 + 0.1 * static_cast<double>(e % 7), static_cast<int>(e % 11));
+            std::vector<double> pa(static_cast<std::size_t>(m * kpad + 2)),
+                pb(static_cast<std::size_t>(n * kpad));
+            for (std::size_t e = 0; e < pa.size(); ++e)
+              pa[e] = std::ldexp(0.3 + 0.1 * static_cast<double>(e % 7), static_cast<int>(e % 11));
             for (std::size_t e = 0; e < pb.size(); ++e) pb[e] = 1.0 / (1.0 + static_cast<double>(e % 13));
             test::GuardedMatrix<double> c(m, n, m + ldpad, phase);
             c.fill_random(static_cast<std::uint64_t>(kpad + m + n));
@@ -175,10 +177,12 @@ TEST(DgemmDefKernel, AddsTheAscendingSumOfEachElement) {
 
 // --- the single-thread driver and the family 10h drivers ----------------------------------------
 
-using Driver = void (*)(Op, Op, Int, Int, Int, double, const double*, Int, const double*, Int, double, double*, Int);
+using Driver = void (*)(Op, Op, Int, Int, Int, double, const double*, Int, const double*, Int, double,
+                        double*, Int);
 
 void run(Driver d, const Product& p, Operands& o) {
-  d(p.ta, p.tb, p.m, p.n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), p.beta, o.c.data(), o.c.ld());
+  d(p.ta, p.tb, p.m, p.n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), p.beta, o.c.data(),
+    o.c.ld());
 }
 
 /// Shapes that enter each path: small products, odd rows, the n mod 4 tail, the k block edges,
@@ -315,7 +319,8 @@ TEST(DgemmDef, WithoutWorkMemoryGivesTheSmallMultiply) {
                                  want.b.ld(), 1.0, want.c.data(), want.c.ld());
         for (Int j = 0; j < p.n; ++j)
           for (Int i = 0; i < p.m; ++i)
-            ASSERT_TRUE(same_bits(o.c(i, j), want.c(i, j))) << test::describe(p) << " at (" << i << ", " << j << ")";
+            ASSERT_TRUE(same_bits(o.c(i, j), want.c(i, j)))
+                << test::describe(p) << " at (" << i << ", " << j << ")";
       }
 }
 

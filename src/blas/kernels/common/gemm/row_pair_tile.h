@@ -3,8 +3,9 @@
 // Reads an A panel packed in row pairs (one 16-byte unit per depth step) and a work area in which
 // every B value of a W-column group is stored twice (a 16-byte pair), so that one packed multiply
 // serves both rows. The sum of each element starts at zero and runs in increasing depth, one
-// rounded product and one rounded add per step; the tile is added to C once. The depth loop is
-// unrolled by the compiler over a constant depth, or over steps of four with a test between them.
+// rounded product and one rounded add per step; the tile is added to C once. The general depth
+// loop tests after every four steps; a constant depth runs without a test, eight steps to a loop
+// body (unrolled further, the body outgrows the instruction caches and runs slower).
 #pragma once
 
 #include <emmintrin.h>
@@ -34,7 +35,8 @@ template <class Lanes, int W>
 
 /// Four depth steps from step `l` of one row pair, with a prefetch 8 steps ahead on the A panel.
 template <int W>
-[[gnu::always_inline]] inline void pair_steps4(__m128d (&acc)[W], const double* pa, const double* work, Int l) {
+[[gnu::always_inline]] inline void pair_steps4(__m128d (&acc)[W], const double* pa, const double* work,
+                                               Int l) {
   _mm_prefetch(reinterpret_cast<const char*>(pa + 2 * l + 16), _MM_HINT_T0);
 #pragma GCC unroll 4
   for (int s = 0; s < 4; ++s) {
@@ -83,7 +85,7 @@ template <class Lanes, int W, int Depth>
       _mm_prefetch(reinterpret_cast<const char*>(cp + j * ldc), _MM_HINT_T0);
     }
     if constexpr (Depth > 0) {
-#pragma GCC unroll 32
+#pragma GCC unroll 2
       for (int l = 0; l < Depth; l += 4) pair_steps4<W>(acc, pa, work, l);
     } else {
       for (Int l = 0; l < kpad; l += 4) pair_steps4<W>(acc, pa, work, l);
@@ -95,9 +97,11 @@ template <class Lanes, int W, int Depth>
 
 /// The whole block: groups of 12 columns, then one of 8 or 4 (n a multiple of 4).
 template <class Lanes, int Depth>
-void pair_kernel(Int m, Int n, Int kpad, const double* pa, const double* pb, double* c, Int ldc, double* work) {
+void pair_kernel(Int m, Int n, Int kpad, const double* pa, const double* pb, double* c, Int ldc,
+                 double* work) {
   Int j = 0;
-  for (; j + 12 <= n; j += 12) pair_group<Lanes, 12, Depth>(m, kpad, pa, pb + j * kpad, c + j * ldc, ldc, work);
+  for (; j + 12 <= n; j += 12)
+    pair_group<Lanes, 12, Depth>(m, kpad, pa, pb + j * kpad, c + j * ldc, ldc, work);
   if (n - j >= 8) {
     pair_group<Lanes, 8, Depth>(m, kpad, pa, pb + j * kpad, c + j * ldc, ldc, work);
     j += 8;

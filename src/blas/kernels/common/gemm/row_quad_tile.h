@@ -77,10 +77,18 @@ void quad_group(Int m, Int kpad, const double* pa, Int ldpa, double* c, Int ldc,
 inline void quad_group_any(Int w, Int m, Int kpad, const double* pa, Int ldpa, double* c, Int ldc,
                            const double* work, bool aligned) {
   switch (w) {
-    case 4: quad_group<4>(m, kpad, pa, ldpa, c, ldc, work, aligned); break;
-    case 3: quad_group<3>(m, kpad, pa, ldpa, c, ldc, work, aligned); break;
-    case 2: quad_group<2>(m, kpad, pa, ldpa, c, ldc, work, aligned); break;
-    default: quad_group<1>(m, kpad, pa, ldpa, c, ldc, work, aligned); break;
+    case 4:
+      quad_group<4>(m, kpad, pa, ldpa, c, ldc, work, aligned);
+      break;
+    case 3:
+      quad_group<3>(m, kpad, pa, ldpa, c, ldc, work, aligned);
+      break;
+    case 2:
+      quad_group<2>(m, kpad, pa, ldpa, c, ldc, work, aligned);
+      break;
+    default:
+      quad_group<1>(m, kpad, pa, ldpa, c, ldc, work, aligned);
+      break;
   }
 }
 
