@@ -1,7 +1,9 @@
 // The threaded real multiply: the front's screen, split test and choice of partition, and every
 // partition's cut of C, against the oracle, on full and short teams and without work memory.
 #include <gtest/gtest.h>
+
 #include <omp.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <functional>
@@ -57,8 +59,7 @@ void compute(const Product& p, F f) {
 /// The partitions take a C already scaled, so their products use beta 1.
 Product partitioned(Op ta, Op tb, Int m, Int n, Int k) { return {ta, tb, m, n, k, 1.5, 1.0, 8, 1}; }
 
-#define ARGS(p, o) \
-  p.ta, p.tb, p.m, p.n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld()
+#define ARGS(p, o) p.ta, p.tb, p.m, p.n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld()
 
 // --- the front -----------------------------------------------------------------------------------
 
@@ -76,12 +77,18 @@ TEST(DgemmPartitionChoice, FollowsTheTable) {
   using P = DgemmPartition;
   EXPECT_EQ(qel_blas_dgemm_partition(cpu_sse42, false, 4, 9000, 3000, 512), P::TwoDSse42);
   EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, false, 4, 9000, 3000, 512), P::OneDWithCopy);
-  for (const auto& [m, n, k] : {std::tuple{9000, 3000, 513}, {9000, 9000, 512}, {9000, 2999, 512}, {7999, 3000, 10}})
-    EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, false, 4, m, n, k), P::TwoD) << m << " " << n << " " << k;
-  for (const auto& [m, n, k] : {std::tuple{1000, 1000, 150}, {1200, 1200, 128}, {7000, 3000, 10}, {1000, 4000, 150}})
-    EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, true, 4, m, n, k), P::TwoDAbcopy) << m << " " << n << " " << k;
   for (const auto& [m, n, k] :
-       {std::tuple{999, 1000, 150}, {1000, 1000, 149}, {1200, 1200, 127}, {6999, 3000, 10}, {1000, 4001, 150}})
+       {std::tuple{9000, 3000, 513}, {9000, 9000, 512}, {9000, 2999, 512}, {7999, 3000, 10}})
+    EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, false, 4, m, n, k), P::TwoD) << m << " " << n << " " << k;
+  for (const auto& [m, n, k] :
+       {std::tuple{1000, 1000, 150}, {1200, 1200, 128}, {7000, 3000, 10}, {1000, 4000, 150}})
+    EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, true, 4, m, n, k), P::TwoDAbcopy)
+        << m << " " << n << " " << k;
+  for (const auto& [m, n, k] : {std::tuple{999, 1000, 150},
+                                {1000, 1000, 149},
+                                {1200, 1200, 127},
+                                {6999, 3000, 10},
+                                {1000, 4001, 150}})
     EXPECT_EQ(qel_blas_dgemm_partition(cpu_ssse3, true, 4, m, n, k), P::TwoD) << m << " " << n << " " << k;
 }
 
@@ -94,8 +101,9 @@ class Threads {
 
 TEST(DgemmFront, KeepsSmallAndSingleThreadProductsOnOneThread) {
   const Threads four(4);
-  for (const Product& p : {Product{N, T, 5, 100, 100, 1.0, 0.5}, Product{T, N, 16, 16, 16, 1.0, 0.0, 8, 1, true},
-                           Product{N, N, 40, 40, 4, 2.0, 1.0}})
+  for (const Product& p :
+       {Product{N, T, 5, 100, 100, 1.0, 0.5}, Product{T, N, 16, 16, 16, 1.0, 0.0, 8, 1, true},
+        Product{N, N, 40, 40, 4, 2.0, 1.0}})
     compute(p, [&](Operands& o) {
       qel_blas_dgemm(ARGS(p, o), p.beta, o.c.data(), o.c.ld());
       EXPECT_EQ(recorder().count(Worker::Single), 1U) << test::describe(p);
@@ -117,9 +125,10 @@ TEST(DgemmFront, SplitsEachCpuTypeItsOwnWay) {
   const bool sse41 = type == cpu_ssse3 && qel_serv_has_sse41() != 0;
   for (Op ta : {N, T})
     for (Op tb : {N, T})
-      for (const Product& p : {Product{ta, tb, 120, 90, 70, 1.5, 0.5, 8, 1}, Product{ta, tb, 17, 16, 16, -1.0, 1.0},
-                               Product{ta, tb, 300, 40, 9, 1.0, 0.0, 0, 2, true},
-                               Product{ta, tb, 40, 64, 300, test::quiet_nan(), 1.0}})
+      for (const Product& p :
+           {Product{ta, tb, 120, 90, 70, 1.5, 0.5, 8, 1}, Product{ta, tb, 17, 16, 16, -1.0, 1.0},
+            Product{ta, tb, 300, 40, 9, 1.0, 0.0, 0, 2, true},
+            Product{ta, tb, 40, 64, 300, test::quiet_nan(), 1.0}})
         compute(p, [&](Operands& o) {
           qel_blas_dgemm(ARGS(p, o), p.beta, o.c.data(), o.c.ld());
           const bool split = qel_blas_dgemm_split(4, p.m, p.n, p.k);
@@ -138,7 +147,8 @@ TEST(DgemmFront, SplitsEachCpuTypeItsOwnWay) {
 
 TEST(DgemmFront, ScalesOnceAndStopsForAlphaZero) {
   const Threads four(4);
-  for (const Product& p : {Product{N, N, 200, 100, 50, 0.0, 2.0}, Product{T, N, 200, 100, 50, 0.0, 0.0, 8, 1, true}})
+  for (const Product& p :
+       {Product{N, N, 200, 100, 50, 0.0, 2.0}, Product{T, N, 200, 100, 50, 0.0, 0.0, 8, 1, true}})
     compute(p, [&](Operands& o) {
       qel_blas_dgemm(ARGS(p, o), p.beta, o.c.data(), o.c.ld());
       if (test::current_cpu_type() >= cpu_ssse3) {
@@ -149,7 +159,8 @@ TEST(DgemmFront, ScalesOnceAndStopsForAlphaZero) {
 
 TEST(DgemmFront, TakesTheLargePartitionsOfCpuType2) {
   const Threads four(4);
-  if (test::current_cpu_type() != cpu_ssse3 || qel_serv_has_sse41() == 0) GTEST_SKIP() << "CPU type 2 with SSE4.1";
+  if (test::current_cpu_type() != cpu_ssse3 || qel_serv_has_sse41() == 0)
+    GTEST_SKIP() << "CPU type 2 with SSE4.1";
   const Product p{N, T, 1000, 1000, 150, 1.0, 0.5, 8, 1};
   compute(p, [&](Operands& o) {
     qel_blas_dgemm(ARGS(p, o), p.beta, o.c.data(), o.c.ld());
@@ -182,24 +193,28 @@ TEST(Dgemm1d, CutsTheLongerSideIntoStaticSlabs) {
 
 TEST(Dgemm2D, CutsCIntoAGridOfTiles) {
   compute(partitioned(N, T, 1000, 1000, 5), [](Operands& o) {
-    dgemm_2D_sse42(8, N, T, 1000, 1000, 5, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_2D_sse42(8, N, T, 1000, 1000, 5, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                   o.c.ld());
     EXPECT_EQ(rows_of(Worker::Tile), (Cuts{{0, 500}, {500, 500}}));
     EXPECT_EQ(cols_of(Worker::Tile), (Cuts{{0, 248}, {248, 248}, {496, 248}, {744, 256}}));
   });
   compute(partitioned(T, N, 500, 100, 7), [](Operands& o) {  // m > 4n: one row slab per thread
-    dgemm_2D_sse42(8, T, N, 500, 100, 7, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_2D_sse42(8, T, N, 500, 100, 7, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                   o.c.ld());
     Cuts want;
     for (Int r = 0; r < 7; ++r) want.emplace_back(62 * r, 62);
     want.emplace_back(434, 66);
     EXPECT_EQ(rows_of(Worker::Tile), want);
   });
   compute(partitioned(N, N, 100, 100, 9), [](Operands& o) {  // 7 threads run as 6: a 2 x 3 grid
-    dgemm_2D_sse42(7, N, N, 100, 100, 9, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_2D_sse42(7, N, N, 100, 100, 9, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                   o.c.ld());
     EXPECT_EQ(recorder().count(Worker::Tile), 6U);
     EXPECT_EQ(cols_of(Worker::Tile), (Cuts{{0, 32}, {32, 32}, {64, 36}}));
   });
   compute(partitioned(T, T, 64, 16, 600), [](Operands& o) {  // nb = 0: only the last column block works
-    dgemm_2D_sse42(16, T, T, 64, 16, 600, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_2D_sse42(16, T, T, 64, 16, 600, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                   o.c.ld());
     EXPECT_EQ(cols_of(Worker::Tile), (Cuts{{0, 16}}));
     EXPECT_EQ(rows_of(Worker::Tile), (Cuts{{0, 32}, {32, 32}}));
   });
@@ -225,19 +240,20 @@ TEST(Dgemm1DWithCopy, SharesOnePanelPerStep) {
   for (Op ta : {N, T})
     for (Op tb : {N, T}) {
       compute(partitioned(ta, tb, 300, 50, 300), [&](Operands& o) {  // k blocks 152 and 148
-        dgemm_1D_with_copy(5, ta, tb, 300, 50, 300, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
-                           o.c.ld());
+        dgemm_1D_with_copy(5, ta, tb, 300, 50, 300, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
+                           o.c.data(), o.c.ld());
         EXPECT_EQ(rows_of(Worker::Tile1d), (Cuts{{0, 72}, {72, 72}, {144, 72}, {216, 84}}));
         EXPECT_EQ(recorder().count(Worker::Tile1d), 8U);
       });
       compute(partitioned(ta, tb, 1100, 13, 130), [&](Operands& o) {  // rows in blocks of 512, k padded
-        dgemm_1D_with_copy(2, ta, tb, 1100, 13, 130, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
-                           o.c.ld());
+        dgemm_1D_with_copy(2, ta, tb, 1100, 13, 130, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
+                           o.c.data(), o.c.ld());
         EXPECT_EQ(rows_of(Worker::Tile1d), (Cuts{{0, 512}, {512, 36}, {548, 512}, {1060, 40}}));
       });
     }
   compute(partitioned(N, T, 8, 10002, 5), [](Operands& o) {  // a last n step of 2 columns
-    dgemm_1D_with_copy(4, N, T, 8, 10002, 5, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_1D_with_copy(4, N, T, 8, 10002, 5, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                       o.c.ld());
     EXPECT_EQ(cols_of(Worker::Tile1d), (Cuts{{0, 10000}, {10000, 2}}));
   });
 }
@@ -260,16 +276,16 @@ TEST(Dgemm2DAbcopy, WalksEachSlabInPackedBlocks) {
 TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
   // Three threads run as two; the last slab's final block is 3596 rows, past twice the A block.
   compute(partitioned(N, N, 10000, 8, 8), [](Operands& o) {
-    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 8, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
-                                         o.c.data(), o.c.ld());
+    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 8, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+                                         o.b.ld(), o.c.data(), o.c.ld());
     const Int x = qel_serv_l2_at_most_3mib() ? 448 : 1024;
     const Int last_block = 6668 - (3332 - 1) / x * x;
     EXPECT_EQ(rows_of(Worker::Abcopy).back(), (std::pair<Int, Int>{3332 + (3332 - 1) / x * x, last_block}));
   });
   // floor(m/nthr) rounds to 0 rows: the last slab takes all of them.
   compute(partitioned(T, N, 100, 20, 10), [](Operands& o) {
-    dgemm_2D_abcopy_abx_m_km_par_p_sse41(32, T, N, 100, 20, 10, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
-                                         o.c.data(), o.c.ld());
+    dgemm_2D_abcopy_abx_m_km_par_p_sse41(32, T, N, 100, 20, 10, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+                                         o.b.ld(), o.c.data(), o.c.ld());
     EXPECT_EQ(rows_of(Worker::Abcopy), (Cuts{{0, 100}}));
   });
 }
@@ -277,16 +293,19 @@ TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
 // --- work memory and short teams --------------------------------------------------------------------
 
 TEST(DgemmPartitions, WithoutWorkMemoryEachSlabMultipliesAlone) {
+  // Cached blocks would be handed out without the heap: these run with the cache off.
+  if (std::getenv("QEL_DISABLE_FAST_MM") == nullptr) GTEST_SKIP() << "runs with QEL_DISABLE_FAST_MM=1";
   compute(partitioned(T, N, 300, 50, 40), [](Operands& o) {
     const test::HeapFailure refuse(0);
-    dgemm_1D_with_copy(4, T, N, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(), o.c.ld());
+    dgemm_1D_with_copy(4, T, N, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
+                       o.c.ld());
     EXPECT_EQ(recorder().count(Worker::Tile1d), 0U);
     EXPECT_EQ(recorder().count(Worker::Single), 4U);
   });
   compute(partitioned(N, T, 300, 50, 40), [](Operands& o) {
     const test::HeapFailure refuse(0);
-    dgemm_2D_abcopy_abx_m_km_par_p_sse41(4, N, T, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
-                                         o.c.data(), o.c.ld());
+    dgemm_2D_abcopy_abx_m_km_par_p_sse41(4, N, T, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+                                         o.b.ld(), o.c.data(), o.c.ld());
     EXPECT_EQ(recorder().count(Worker::Abcopy), 0U);
     EXPECT_EQ(rows_of(Worker::Single), (Cuts{{0, 72}, {72, 72}, {144, 72}, {216, 84}}));
   });
@@ -299,7 +318,9 @@ TEST(DgemmPartitions, AreRightOnAShortTeam) {
       [](const Product& p, Operands& o) { dgemm_2D_sse42(8, ARGS(p, o), o.c.data(), o.c.ld()); },
       [](const Product& p, Operands& o) { dgemm_2D(6, ARGS(p, o), o.c.data(), o.c.ld()); },
       [](const Product& p, Operands& o) { dgemm_1D_with_copy(4, ARGS(p, o), o.c.data(), o.c.ld()); },
-      [](const Product& p, Operands& o) { dgemm_2D_abcopy_abx_m_km_par_p_sse41(6, ARGS(p, o), o.c.data(), o.c.ld()); },
+      [](const Product& p, Operands& o) {
+        dgemm_2D_abcopy_abx_m_km_par_p_sse41(6, ARGS(p, o), o.c.data(), o.c.ld());
+      },
   };
   // Inside an active region the nested regions get one thread, which must do every slab.
   int nested_team = 0;

@@ -38,7 +38,9 @@ namespace {
 
 Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
 
-double op_value(Op t, const double* x, Int ld, Int r, Int s) { return t == Op::NoTrans ? x[r + s * ld] : x[s + r * ld]; }
+double op_value(Op t, const double* x, Int ld, Int r, Int s) {
+  return t == Op::NoTrans ? x[r + s * ld] : x[s + r * ld];
+}
 
 Int k_block(Int k) {
   if (k == 256 || k >= 512) return 256;
@@ -46,8 +48,8 @@ Int k_block(Int k) {
   return std::max<Int>(round_up4(k), 128);
 }
 
-void single(Op ta, Op tb, Int m, Int n, Int k, double alpha, const double* a, Int lda, const double* b, Int ldb,
-            double beta, double* c, Int ldc) {
+void single(Op ta, Op tb, Int m, Int n, Int k, double alpha, const double* a, Int lda, const double* b,
+            Int ldb, double beta, double* c, Int ldc) {
   recorder().record(Worker::Single, c, m, n, k);
   qel_blas_dgemm_def(ta, tb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
@@ -89,14 +91,16 @@ void tile1d(Op ta, Op, Int m, Int n, Int k, double alpha, const double* a, Int l
       [&](Int l, Int j) { return panel_b(bp, ldbp, n, l, j, ssse3_tail); }, beta, c, ldc);
 }
 
-void abcopy(Op ta, Op, Int m, Int n, Int k, double alpha, const double* a, Int lda, const double* ap, Int ldap,
-            const double*, Int, const double* bp, Int ldbp, double beta, double* c, Int ldc) {
+void abcopy(Op ta, Op, Int m, Int n, Int k, double alpha, const double* a, Int lda, const double* ap,
+            Int ldap, const double*, Int, const double* bp, Int ldbp, double beta, double* c, Int ldc) {
   recorder().record(Worker::Abcopy, c, m, n, k);
   if (m < 1 || n < 1) return;
   const Int whole = m & ~Int{3};
   plain(
       m, n, k,
-      [&](Int i, Int l) { return i < whole ? ap[(i / 4) * ldap + 4 * l + i % 4] : alpha * op_value(ta, a, lda, i, l); },
+      [&](Int i, Int l) {
+        return i < whole ? ap[(i / 4) * ldap + 4 * l + i % 4] : alpha * op_value(ta, a, lda, i, l);
+      },
       [&](Int l, Int j) { return panel_b(bp, ldbp, n, l, j, sse41_tail); }, beta, c, ldc);
 }
 
@@ -143,14 +147,14 @@ namespace qel {
 using test::Worker;
 
 constinit Dispatcher<dgemm_fn> qel_blas_xdgemm{&test::single, &test::single, &test::single, &test::single};
-constinit Dispatcher<dgemm_scalec_fn> qel_blas_xdgemm_scalec{qel_blas_noop<dgemm_scalec_fn>,
-                                                             qel_blas_noop<dgemm_scalec_fn>, &qel_blas_def_dgemm_scalec,
-                                                             &qel_blas_def_dgemm_scalec};
+constinit Dispatcher<dgemm_scalec_fn> qel_blas_xdgemm_scalec{
+    qel_blas_noop<dgemm_scalec_fn>, qel_blas_noop<dgemm_scalec_fn>, &qel_blas_def_dgemm_scalec,
+    &qel_blas_def_dgemm_scalec};
 constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile{&test::tile<Worker::Tile>, &test::tile<Worker::Tile>,
                                                     &test::tile<Worker::Tile>, &test::tile<Worker::Tile>};
-constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile_sse41{&test::tile<Worker::TileSse41>, &test::tile<Worker::TileSse41>,
-                                                          &test::tile<Worker::TileSse41>,
-                                                          &test::tile<Worker::TileSse41>};
+constinit Dispatcher<dgemm_fn> qel_blas_xdgemm_tile_sse41{
+    &test::tile<Worker::TileSse41>, &test::tile<Worker::TileSse41>, &test::tile<Worker::TileSse41>,
+    &test::tile<Worker::TileSse41>};
 constinit Dispatcher<dgemm_tile1d_fn> qel_blas_xdgemm_tile1d{&test::tile1d, &test::tile1d, &test::tile1d,
                                                              &test::tile1d};
 constinit Dispatcher<dgemm_blksz_fn> qel_blas_xdgemm_blksz{&test::blksz_ssse3, &test::blksz_ssse3,
@@ -169,8 +173,9 @@ constinit Dispatcher<dgemm_copyb_fn> qel_blas_xdgemm_copybn_sse41{
 constinit Dispatcher<dgemm_copyb_fn> qel_blas_xdgemm_copybt_sse41{
     &test::copyb<Op::Trans, test::sse41_tail>, &test::copyb<Op::Trans, test::sse41_tail>,
     &test::copyb<Op::Trans, test::sse41_tail>, &test::copyb<Op::Trans, test::sse41_tail>};
-constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyan_sse41{&test::copya<Op::NoTrans>, &test::copya<Op::NoTrans>,
-                                                                  &test::copya<Op::NoTrans>, &test::copya<Op::NoTrans>};
+constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyan_sse41{
+    &test::copya<Op::NoTrans>, &test::copya<Op::NoTrans>, &test::copya<Op::NoTrans>,
+    &test::copya<Op::NoTrans>};
 constinit Dispatcher<dgemm_copya_fn> qel_blas_xdgemm_copyat{&test::copya<Op::Trans>, &test::copya<Op::Trans>,
                                                             &test::copya<Op::Trans>, &test::copya<Op::Trans>};
 constinit Dispatcher<dgemm_abcopy_tile_fn> qel_blas_xdgemm_abcopy_tile_sse41{&test::abcopy, &test::abcopy,
