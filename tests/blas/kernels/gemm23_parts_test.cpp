@@ -30,7 +30,8 @@ using test::up4;
 TEST(Gemm23Blocks, DepthRuleOfAllThreeQueries) {
   const Int k_in[] = {1, 100, 127, 128, 130, 255, 256, 257, 258, 300, 511, 512, 1000, 4000};
   const Int kb_out[] = {128, 128, 128, 128, 132, 256, 256, 128, 132, 152, 256, 256, 256, 256};
-  for (dgemm_blksz_fn* f : {&qel_blas_sse42_dgemm_blksz, &qel_blas_dgemm_blksz_ssse3, &qel_blas_dgemm_blksz_sse41})
+  for (dgemm_blksz_fn* f :
+       {&qel_blas_sse42_dgemm_blksz, &qel_blas_dgemm_blksz_ssse3, &qel_blas_dgemm_blksz_sse41})
     for (std::size_t i = 0; i < std::size(k_in); ++i) {
       Int mb = 7, nb = 9, kb = 0;
       f(0, 100, k_in[i], mb, nb, kb);
@@ -43,8 +44,13 @@ TEST(Gemm23Blocks, DepthRuleOfAllThreeQueries) {
 TEST(Gemm23Blocks, RowAndColumnRules) {
   struct Row {
     Int n, sse42, ssse3, sse41;
-  } rows[] = {{1, 8, 4, 4}, {8, 8, 8, 8}, {13, 16, 13, 16}, {4999, 5000, 4999, 5000}, {5001, 5000, 5001, 5004},
-              {9999, 5000, 9999, 10000}, {10001, 5000, 10000, 10000}};
+  } rows[] = {{1, 8, 4, 4},
+              {8, 8, 8, 8},
+              {13, 16, 13, 16},
+              {4999, 5000, 4999, 5000},
+              {5001, 5000, 5001, 5004},
+              {9999, 5000, 9999, 10000},
+              {10001, 5000, 10000, 10000}};
   for (const Row& r : rows) {
     Int mb = 0, nb = 0, kb = 0;
     qel_blas_sse42_dgemm_blksz(12345, r.n, 10, mb, nb, kb);
@@ -113,12 +119,12 @@ TEST(Gemm23Buffers, SizesAndPlacements) {
     std::ptrdiff_t work_minus_a, b_minus_a;
     std::size_t b_capacity;  // columns x 256 doubles
   } variants[] = {
-      {&qel_blas_sse42_dgemm_getbufs, &qel_blas_sse42_dgemm_freebufs, 11'588'864, 1'340'160, 10'269'952, 21'248,
-       1'310'976, 1'331'200, 5000},
-      {&qel_blas_ssse3_dgemm_getbufs, &qel_blas_ssse3_dgemm_freebufs, 21'566'720, 1'078'016, 20'509'952, 21'248,
-       1'048'832, 1'069'056, 10000},
-      {&qel_blas_sse41_dgemm_getbufs, &qel_blas_sse41_dgemm_freebufs, 22'557'952, 2'069'248, 20'501'760, 13'056,
-       2'048'256, 2'060'288, 10000},
+      {&qel_blas_sse42_dgemm_getbufs, &qel_blas_sse42_dgemm_freebufs, 11'588'864, 1'340'160, 10'269'952,
+       21'248, 1'310'976, 1'331'200, 5000},
+      {&qel_blas_ssse3_dgemm_getbufs, &qel_blas_ssse3_dgemm_freebufs, 21'566'720, 1'078'016, 20'509'952,
+       21'248, 1'048'832, 1'069'056, 10000},
+      {&qel_blas_sse41_dgemm_getbufs, &qel_blas_sse41_dgemm_freebufs, 22'557'952, 2'069'248, 20'501'760,
+       13'056, 2'048'256, 2'060'288, 10000},
   };
   auto addr = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
   for (const Variant& v : variants) {
@@ -127,8 +133,10 @@ TEST(Gemm23Buffers, SizesAndPlacements) {
       Int mb, nb, kb;
       std::size_t bytes;
       bool a, b;
-    } asks[] = {{640, 1000, 256, v.both, true, true},  {3, 0, 0, v.a_only, true, false},
-                {0, 8, 0, v.b_only, false, true},      {0, 0, 128, v.neither, false, false},
+    } asks[] = {{640, 1000, 256, v.both, true, true},
+                {3, 0, 0, v.a_only, true, false},
+                {0, 8, 0, v.b_only, false, true},
+                {0, 0, 128, v.neither, false, false},
                 {512, 1000, 0, v.neither, false, false}};
     for (const Ask& ask : asks) {
       const Layout got = take(v.get, v.release, ask.mb, ask.nb, ask.kb);
@@ -195,7 +203,8 @@ TEST(Gemm23Copies, APanelsOfEveryVariant) {
           Scratch got(static_cast<std::size_t>(ld * (m / cp.rows + 1))), want(got.size());
           cp.f(m, k, stored.data(), lda, got.data(), ld, alpha);
           test::pack_a_ref(a, cp.rows, alpha, want.data(), ld);
-          EXPECT_TRUE(got.same_bits(want)) << "rows " << cp.rows << " trans " << cp.trans << " m " << m << " k " << k;
+          EXPECT_TRUE(got.same_bits(want))
+              << "rows " << cp.rows << " trans " << cp.trans << " m " << m << " k " << k;
         }
 }
 
@@ -223,8 +232,8 @@ TEST(Gemm23Copies, BPanelsOfEveryVariant) {
           Scratch got(static_cast<std::size_t>(ld * (n / width + 2))), want(got.size());
           cp.f(k, n, stored.data(), ldb, got.data(), ld);
           test::pack_b_ref(b, cp.layout, want.data(), ld);
-          EXPECT_TRUE(got.same_bits(want)) << "layout " << static_cast<int>(cp.layout) << " trans " << cp.trans
-                                           << " n " << n << " k " << k;
+          EXPECT_TRUE(got.same_bits(want)) << "layout " << static_cast<int>(cp.layout) << " trans "
+                                           << cp.trans << " n " << n << " k " << k;
         }
 }
 
@@ -258,7 +267,8 @@ struct KernelCase {
 
 void check_kernel(const KernelCase& kc, Int m, Int n, Int k, bool trans_b, int phase, Int ldc) {
   const Int kp = up4(k);
-  const Dense a(m, k, static_cast<std::uint64_t>(7 * m + 13 * n + k)), b(k, n, static_cast<std::uint64_t>(5 * n + k));
+  const Dense a(m, k, static_cast<std::uint64_t>(7 * m + 13 * n + k)),
+      b(k, n, static_cast<std::uint64_t>(5 * n + k));
   const Int ldpa = kc.rows * kp;
   Scratch pa(static_cast<std::size_t>(ldpa * (m / kc.rows) + 8));
   test::pack_a_ref(a, kc.rows, 1.0, pa.data(), ldpa);
@@ -271,14 +281,15 @@ void check_kernel(const KernelCase& kc, Int m, Int n, Int k, bool trans_b, int p
     test::pack_b_ref(b, kc.layout, pb.data(), ldpb);
     // What a widened tail carries beside the real columns never reaches C.
     if (kc.layout == BLayout::Sse41 && n % 4 == 1)
-      for (Int l = 0; l < kp; ++l) pb[static_cast<std::size_t>((n / 4) * ldpb + 2 * l + 1)] = test::quiet_nan();
+      for (Int l = 0; l < kp; ++l)
+        pb[static_cast<std::size_t>((n / 4) * ldpb + 2 * l + 1)] = test::quiet_nan();
   }
   GuardedMatrix<double> c(m, n + 1, ldc, phase);
   c.fill_random(static_cast<std::uint64_t>(m * n + 3));
   const std::vector<double> before = c.copy();
   if (kc.fused)
-    kc.f(trans_b ? Op::Trans : Op::NoTrans, m, n, k, pa.data(), ldpa, stored.data(), stored.ld(), c.data(), ldc,
-         work.data());
+    kc.f(trans_b ? Op::Trans : Op::NoTrans, m, n, k, pa.data(), ldpa, stored.data(), stored.ld(), c.data(),
+         ldc, work.data());
   else
     kc.f(Op::NoTrans, m, n, kp, pa.data(), ldpa, pb.data(), ldpb, c.data(), ldc, work.data());
   const Int mused = m - m % kc.rows;
@@ -286,7 +297,8 @@ void check_kernel(const KernelCase& kc, Int m, Int n, Int k, bool trans_b, int p
     for (Int i = 0; i < m; ++i) {
       const double old = before[static_cast<std::size_t>(i + j * ldc)];
       const double want = (i < mused && j < n) ? kernel_model(old, a, i, b, j, kp) : old;
-      ASSERT_EQ(c(i, j), want) << kc.name << " m " << m << " n " << n << " k " << k << " at " << i << "," << j;
+      ASSERT_EQ(c(i, j), want) << kc.name << " m " << m << " n " << n << " k " << k << " at " << i << ","
+                               << j;
     }
   ASSERT_TRUE(c.padding_intact()) << kc.name;
 }
@@ -417,17 +429,17 @@ TEST(Gemm23Small, FormsFollowTheirOrderOfSumsBitForBit) {
                 for (double beta : {0.0, 1.0, -0.5, nan}) {
                   const double alpha = beta == 1.0 ? -1.25 : 0.75;
                   const Int lda = (ta ? k : m) + 1, ldb = (tb ? n : k) + (phase ? 1 : 2), ldc = m + 3;
-                  GuardedMatrix<double> A(ta ? k : m, ta ? m : k, lda, phase), B(tb ? n : k, tb ? k : n, ldb, phase),
-                      C(m, n, ldc, 8 - phase);
+                  GuardedMatrix<double> A(ta ? k : m, ta ? m : k, lda, phase),
+                      B(tb ? n : k, tb ? k : n, ldb, phase), C(m, n, ldc, 8 - phase);
                   A.fill_random(static_cast<std::uint64_t>(m + 10 * n + 100 * k));
                   B.fill_random(static_cast<std::uint64_t>(m + 10 * n + 100 * k + 1));
                   C.fill_random(static_cast<std::uint64_t>(m + 10 * n + 100 * k + 2));
                   if (beta == 0.0) C(0, 0) = nan;
                   std::vector<double> want = C.copy();
-                  small_model(v.paired, ta, tb, m, n, k, alpha, A.data(), lda, B.data(), ldb, beta, want.data(),
-                              ldc);
-                  v.f(ta ? Op::Trans : Op::NoTrans, tb ? Op::ConjTrans : Op::NoTrans, m, n, k, alpha, A.data(),
-                      lda, B.data(), ldb, beta, C.data(), ldc);
+                  small_model(v.paired, ta, tb, m, n, k, alpha, A.data(), lda, B.data(), ldb, beta,
+                              want.data(), ldc);
+                  v.f(ta ? Op::Trans : Op::NoTrans, tb ? Op::ConjTrans : Op::NoTrans, m, n, k, alpha,
+                      A.data(), lda, B.data(), ldb, beta, C.data(), ldc);
                   for (Int j = 0; j < n; ++j)
                     for (Int i = 0; i < m; ++i)
                       ASSERT_TRUE(same_bits(C(i, j), want[static_cast<std::size_t>(i + j * ldc)]))
@@ -449,7 +461,8 @@ TEST(Gemm23Small, TransposedAOrderDependsOnTheAlignmentOfB) {
     double c0 = 0, c8 = 0;
     qel_blas_ssse3_dgemm_small(Op::Trans, Op::NoTrans, 1, 1, k, 1.0, A.data(), k, B0.data(), k, 0.0, &c0, 1);
     qel_blas_ssse3_dgemm_small(Op::Trans, Op::NoTrans, 1, 1, k, 1.0, A.data(), k, B8.data(), k, 0.0, &c8, 1);
-    double m0 = tn_model(k, A.data(), B0.data(), B0.data(), 2), m8 = tn_model(k, A.data(), B8.data(), B8.data(), 2);
+    double m0 = tn_model(k, A.data(), B0.data(), B0.data(), 2),
+           m8 = tn_model(k, A.data(), B8.data(), B8.data(), 2);
     EXPECT_TRUE(same_bits(c0, m0));
     EXPECT_TRUE(same_bits(c8, m8));
     if (k < 9) {
@@ -473,7 +486,8 @@ TEST(Gemm23Small, EmptyAndDepthlessCalls) {
         c.fill_random(4);
         const double c00 = c(0, 0);
         c(1, 1) = test::quiet_nan();
-        f(ta, tb, 3, 2, 0, -std::numeric_limits<double>::infinity(), nullptr, 1, nullptr, 1, 2.0, c.data(), 3);
+        f(ta, tb, 3, 2, 0, -std::numeric_limits<double>::infinity(), nullptr, 1, nullptr, 1, 2.0, c.data(),
+          3);
         EXPECT_EQ(c(0, 0), 2.0 * c00);
         EXPECT_TRUE(std::isnan(c(1, 1)));
         f(ta, tb, 3, 2, 0, -2.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);

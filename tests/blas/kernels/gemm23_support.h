@@ -24,7 +24,9 @@ class Scratch {
   double* data() const { return p_; }
   std::size_t size() const { return n_; }
   double& operator[](std::size_t i) const { return p_[i]; }
-  bool same_bits(const Scratch& o) const { return n_ == o.n_ && std::memcmp(p_, o.p_, n_ * sizeof(double)) == 0; }
+  bool same_bits(const Scratch& o) const {
+    return n_ == o.n_ && std::memcmp(p_, o.p_, n_ * sizeof(double)) == 0;
+  }
 
  private:
   static std::size_t bytes(std::size_t n) { return ((n * sizeof(double) + 63) / 64) * 64 + 64; }

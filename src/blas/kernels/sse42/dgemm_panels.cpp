@@ -20,7 +20,8 @@ void qel_blas_sse42_dgemm_getbufs(Int mb, Int nb, Int kb, void*& raw, double*& a
 }
 void qel_blas_sse42_dgemm_freebufs(void* raw) { qel_serv_mm_free(raw); }
 
-void qel_blas_sse42_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {
+void qel_blas_sse42_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ldd,
+                                  double alpha) {
   gemm23::copy_a<Sse3, 2, 0>(false, m, k, a, lda, dst, ldd, alpha);
 }
 void qel_blas_dgemm_copyat_sse42(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {

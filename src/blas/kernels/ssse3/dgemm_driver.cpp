@@ -15,62 +15,107 @@ namespace {
 /// The m block of the SSE4.1 tile worker: smaller than the single-thread one.
 Int tile_sse41_mb() { return qel_serv_l2_at_most_3mib() ? 448 : 600; }
 
-constexpr gemm23::DriverRow sse41_drv_row{
-    &qel_blas_dgemm_scalec_ssse3,         5, 5, 5, &qel_blas_ssse3_dgemm_small,
-    &qel_blas_dgemm_blksz_sse41,          nullptr,
-    &qel_blas_sse41_dgemm_getbufs,        &qel_blas_sse41_dgemm_freebufs,
-    &qel_blas_dgemm_copyan_sse41,         &qel_blas_dgemm_copyat_ssse3,
-    &qel_blas_dgemm_copybn_sse41,         &qel_blas_dgemm_copybt_sse41,
-    &qel_blas_sse41_dgemm_kernel_aligned, &qel_blas_sse41_dgemm_kernel,
-    4,                                    4};
+constexpr gemm23::DriverRow sse41_drv_row{&qel_blas_dgemm_scalec_ssse3,
+                                          5,
+                                          5,
+                                          5,
+                                          &qel_blas_ssse3_dgemm_small,
+                                          &qel_blas_dgemm_blksz_sse41,
+                                          nullptr,
+                                          &qel_blas_sse41_dgemm_getbufs,
+                                          &qel_blas_sse41_dgemm_freebufs,
+                                          &qel_blas_dgemm_copyan_sse41,
+                                          &qel_blas_dgemm_copyat_ssse3,
+                                          &qel_blas_dgemm_copybn_sse41,
+                                          &qel_blas_dgemm_copybt_sse41,
+                                          &qel_blas_sse41_dgemm_kernel_aligned,
+                                          &qel_blas_sse41_dgemm_kernel,
+                                          4,
+                                          4};
 
-constexpr gemm23::DriverRow ssse3_drv_row{
-    &qel_blas_dgemm_scalec_ssse3_entry2,  3, 3, 3, &qel_blas_ssse3_dgemm_small_entry2,
-    &qel_blas_dgemm_blksz_ssse3,          nullptr,
-    &qel_blas_ssse3_dgemm_getbufs,        &qel_blas_ssse3_dgemm_freebufs,
-    &qel_blas_ssse3_dgemm_copya_n_2,      &qel_blas_dgemm_copyat_ssse3_entry2,
-    &qel_blas_dgemm_copybn_ssse3_entry2,  &qel_blas_dgemm_copybt_ssse3_entry2,
-    &qel_blas_ssse3_dgemm_kernel,         &qel_blas_ssse3_dgemm_kernel,
-    4,                                    4};
+constexpr gemm23::DriverRow ssse3_drv_row{&qel_blas_dgemm_scalec_ssse3_entry2,
+                                          3,
+                                          3,
+                                          3,
+                                          &qel_blas_ssse3_dgemm_small_entry2,
+                                          &qel_blas_dgemm_blksz_ssse3,
+                                          nullptr,
+                                          &qel_blas_ssse3_dgemm_getbufs,
+                                          &qel_blas_ssse3_dgemm_freebufs,
+                                          &qel_blas_ssse3_dgemm_copya_n_2,
+                                          &qel_blas_dgemm_copyat_ssse3_entry2,
+                                          &qel_blas_dgemm_copybn_ssse3_entry2,
+                                          &qel_blas_dgemm_copybt_ssse3_entry2,
+                                          &qel_blas_ssse3_dgemm_kernel,
+                                          &qel_blas_ssse3_dgemm_kernel,
+                                          4,
+                                          4};
 
-constexpr gemm23::DriverRow sse41_fused_row{
-    &qel_blas_dgemm_scalec_ssse3,               4, 4, 4, &qel_blas_ssse3_dgemm_small,
-    &qel_blas_dgemm_blksz_sse41,                nullptr,
-    &qel_blas_sse41_dgemm_getbufs,              &qel_blas_sse41_dgemm_freebufs,
-    &qel_blas_dgemm_copyan_sse41,               &qel_blas_dgemm_copyat_ssse3,
-    nullptr,                                    nullptr,
-    &qel_blas_sse41_dgemm_kernel_copyb_aligned, &qel_blas_sse41_dgemm_kernel_copyb,
-    4,                                          0};
+constexpr gemm23::DriverRow sse41_fused_row{&qel_blas_dgemm_scalec_ssse3,
+                                            4,
+                                            4,
+                                            4,
+                                            &qel_blas_ssse3_dgemm_small,
+                                            &qel_blas_dgemm_blksz_sse41,
+                                            nullptr,
+                                            &qel_blas_sse41_dgemm_getbufs,
+                                            &qel_blas_sse41_dgemm_freebufs,
+                                            &qel_blas_dgemm_copyan_sse41,
+                                            &qel_blas_dgemm_copyat_ssse3,
+                                            nullptr,
+                                            nullptr,
+                                            &qel_blas_sse41_dgemm_kernel_copyb_aligned,
+                                            &qel_blas_sse41_dgemm_kernel_copyb,
+                                            4,
+                                            0};
 
-constexpr gemm23::DriverRow tile_ssse3_row{
-    &qel_blas_dgemm_scalec_ssse3_entry3,  2, 2, 2, &qel_blas_ssse3_dgemm_small_entry3,
-    &qel_blas_dgemm_blksz_ssse3,          nullptr,
-    &qel_blas_ssse3_dgemm_getbufs,        &qel_blas_ssse3_dgemm_freebufs,
-    &qel_blas_ssse3_dgemm_copya_n,        &qel_blas_dgemm_copyat_ssse3_entry3,
-    nullptr,                              nullptr,
-    &qel_blas_ssse3_dgemm_kernel_copyb,   &qel_blas_ssse3_dgemm_kernel_copyb,
-    4,                                    0};
+constexpr gemm23::DriverRow tile_ssse3_row{&qel_blas_dgemm_scalec_ssse3_entry3,
+                                           2,
+                                           2,
+                                           2,
+                                           &qel_blas_ssse3_dgemm_small_entry3,
+                                           &qel_blas_dgemm_blksz_ssse3,
+                                           nullptr,
+                                           &qel_blas_ssse3_dgemm_getbufs,
+                                           &qel_blas_ssse3_dgemm_freebufs,
+                                           &qel_blas_ssse3_dgemm_copya_n,
+                                           &qel_blas_dgemm_copyat_ssse3_entry3,
+                                           nullptr,
+                                           nullptr,
+                                           &qel_blas_ssse3_dgemm_kernel_copyb,
+                                           &qel_blas_ssse3_dgemm_kernel_copyb,
+                                           4,
+                                           0};
 
-constexpr gemm23::DriverRow tile_sse41_row{
-    &qel_blas_dgemm_scalec_ssse3,               4, 4, 4, &qel_blas_ssse3_dgemm_small,
-    &qel_blas_dgemm_blksz_sse41,                &tile_sse41_mb,
-    &qel_blas_sse41_dgemm_getbufs,              &qel_blas_sse41_dgemm_freebufs,
-    &qel_blas_dgemm_copyan_sse41,               &qel_blas_dgemm_copyat_ssse3,
-    nullptr,                                    nullptr,
-    &qel_blas_sse41_dgemm_kernel_copyb_aligned, &qel_blas_sse41_dgemm_kernel_copyb,
-    4,                                          0};
+constexpr gemm23::DriverRow tile_sse41_row{&qel_blas_dgemm_scalec_ssse3,
+                                           4,
+                                           4,
+                                           4,
+                                           &qel_blas_ssse3_dgemm_small,
+                                           &qel_blas_dgemm_blksz_sse41,
+                                           &tile_sse41_mb,
+                                           &qel_blas_sse41_dgemm_getbufs,
+                                           &qel_blas_sse41_dgemm_freebufs,
+                                           &qel_blas_dgemm_copyan_sse41,
+                                           &qel_blas_dgemm_copyat_ssse3,
+                                           nullptr,
+                                           nullptr,
+                                           &qel_blas_sse41_dgemm_kernel_copyb_aligned,
+                                           &qel_blas_sse41_dgemm_kernel_copyb,
+                                           4,
+                                           0};
 
 /// Depth of the type 2 A panel: 256 padded steps of its largest m block.
 constexpr Int apanel_depth = 256;
 
 }  // namespace
 
-void qel_blas_sse41_dgemm_drv(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                              const double* b, Int ldb, double beta, double* c, Int ldc) {
+void qel_blas_sse41_dgemm_drv(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                              Int lda, const double* b, Int ldb, double beta, double* c, Int ldc) {
   gemm23::blocked(sse41_drv_row, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
-void qel_blas_ssse3_dgemm_drv(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                              const double* b, Int ldb, double beta, double* c, Int ldc) {
+void qel_blas_ssse3_dgemm_drv(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                              Int lda, const double* b, Int ldb, double beta, double* c, Int ldc) {
   gemm23::blocked(ssse3_drv_row, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 void qel_blas_sse41_dgemm_drv_fused(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
@@ -131,14 +176,14 @@ void qel_blas_dgemm_tile1d_ssse3(Op transa, Op transb, Int m, Int n, Int k, doub
     }
   }
   if (mrem > 0)
-    qel_blas_ssse3_dgemm_small_entry2(transa, transb, mrem, n, k, alpha, gemm23::at(a, lda, ta, mmain, 0), lda,
-                                      b, ldb, 1.0, c + mmain, ldc);
+    qel_blas_ssse3_dgemm_small_entry2(transa, transb, mrem, n, k, alpha, gemm23::at(a, lda, ta, mmain, 0),
+                                      lda, b, ldb, 1.0, c + mmain, ldc);
   qel_blas_ssse3_dgemm_freebufs(raw);
 }
 
-void qel_blas_dgemm_abcopy_tile_sse41(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
-                                      Int lda, const double* ap, Int ldap, const double* b, Int ldb,
-                                      const double* bp, Int ldbp, double beta, double* c, Int ldc) {
+void qel_blas_dgemm_abcopy_tile_sse41(Op transa, Op transb, Int m, Int n, Int k, double alpha,
+                                      const double* a, Int lda, const double* ap, Int ldap, const double* b,
+                                      Int ldb, const double* bp, Int ldbp, double beta, double* c, Int ldc) {
   if (m < 1 || n < 1) return;
   if (beta != 1.0) qel_blas_dgemm_scalec_ssse3(m, n, beta, c, ldc);
   if (alpha == 0.0) return;
@@ -155,12 +200,13 @@ void qel_blas_dgemm_abcopy_tile_sse41(Op transa, Op transb, Int m, Int n, Int k,
     return;
   }
   const Int mmain = m - m % 4, mrem = m - mmain;
-  dgemm_kernel_fn* kernel = gemm23::c_aligned(c, ldc) ? &qel_blas_sse41_dgemm_kernel_aligned
-                                                      : &qel_blas_sse41_dgemm_kernel;
+  dgemm_kernel_fn* kernel =
+      gemm23::c_aligned(c, ldc) ? &qel_blas_sse41_dgemm_kernel_aligned : &qel_blas_sse41_dgemm_kernel;
   kernel(Op::NoTrans, mmain, n, kp, ap, ldap, bp, ldbp, c, ldc, work);
   if (mrem > 0)
-    qel_blas_ssse3_dgemm_small(transa, transb, mrem, n, k, alpha, gemm23::at(a, lda, transa != Op::NoTrans, mmain, 0),
-                               lda, b, ldb, 1.0, c + mmain, ldc);
+    qel_blas_ssse3_dgemm_small(transa, transb, mrem, n, k, alpha,
+                               gemm23::at(a, lda, transa != Op::NoTrans, mmain, 0), lda, b, ldb, 1.0,
+                               c + mmain, ldc);
   qel_blas_sse41_dgemm_freebufs(raw);
 }
 

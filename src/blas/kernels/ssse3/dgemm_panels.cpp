@@ -33,7 +33,8 @@ void qel_blas_sse41_dgemm_getbufs(Int mb, Int nb, Int kb, void*& raw, double*& a
 void qel_blas_sse41_dgemm_freebufs(void* raw) { qel_serv_mm_free(raw); }
 
 // The three A copies write one layout; they differ in how they stream the source.
-void qel_blas_ssse3_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {
+void qel_blas_ssse3_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ldd,
+                                  double alpha) {
   gemm23::copy_a<Sse3, 4, 256>(false, m, k, a, lda, dst, ldd, alpha);
 }
 void qel_blas_dgemm_copyan_sse41(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {

@@ -95,14 +95,17 @@ inline void copy_b_tail_exact(bool trans, Int k, const double* src, Int ldb, int
 }
 
 /// The source of column j of a k x n block of op(B) at b.
-inline const double* b_column(bool trans, const double* b, Int ldb, Int j) { return trans ? b + j : b + j * ldb; }
+inline const double* b_column(bool trans, const double* b, Int ldb, Int j) {
+  return trans ? b + j : b + j * ldb;
+}
 
 /// Type 3 B panel: groups of 8 at the stride, then a 4-column group, then the 1 to 3 last columns
 /// widened (3 to 4, 1 to 2) behind the 4-column group or at the next stride slot.
 inline void copy_b_sse42(bool trans, Int k, Int n, const double* b, Int ldb, double* dst, Int ldd) {
   if (k < 1 || n < 1) return;
   const Int kp = round_up4(k), n8 = n / 8;
-  for (Int g = 0; g < n8; ++g) copy_b_group<8>(trans, k, b_column(trans, b, ldb, 8 * g), ldb, 8, dst + g * ldd);
+  for (Int g = 0; g < n8; ++g)
+    copy_b_group<8>(trans, k, b_column(trans, b, ldb, 8 * g), ldb, 8, dst + g * ldd);
   Int j = 8 * n8, r = n - j;
   double* d = dst + n8 * ldd;
   if (r >= 4) {
@@ -119,7 +122,8 @@ template <bool Widened>
 void copy_b_type2(bool trans, Int k, Int n, const double* b, Int ldb, double* dst, Int ldd) {
   if (k < 1 || n < 1) return;
   const Int n4 = n / 4;
-  for (Int g = 0; g < n4; ++g) copy_b_group<4>(trans, k, b_column(trans, b, ldb, 4 * g), ldb, 4, dst + g * ldd);
+  for (Int g = 0; g < n4; ++g)
+    copy_b_group<4>(trans, k, b_column(trans, b, ldb, 4 * g), ldb, 4, dst + g * ldd);
   const int r = static_cast<int>(n - 4 * n4);
   if (r == 0) return;
   const double* src = b_column(trans, b, ldb, 4 * n4);

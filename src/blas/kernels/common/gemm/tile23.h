@@ -188,10 +188,18 @@ inline void group_4x_bcast(Int m, Int kp, const double* pa, Int ldpa, const doub
                            int w) {
   for (Int g = 0; g + 4 <= m; g += 4, pa += ldpa) {
     switch (w) {
-      case 4: tile_4x_bcast<4, AlignedC>(kp, pa, bb, c + g, ldc); break;
-      case 3: tile_4x_bcast<3, AlignedC>(kp, pa, bb, c + g, ldc); break;
-      case 2: tile_4x_bcast<2, AlignedC>(kp, pa, bb, c + g, ldc); break;
-      default: tile_4x_bcast<1, AlignedC>(kp, pa, bb, c + g, ldc); break;
+      case 4:
+        tile_4x_bcast<4, AlignedC>(kp, pa, bb, c + g, ldc);
+        break;
+      case 3:
+        tile_4x_bcast<3, AlignedC>(kp, pa, bb, c + g, ldc);
+        break;
+      case 2:
+        tile_4x_bcast<2, AlignedC>(kp, pa, bb, c + g, ldc);
+        break;
+      default:
+        tile_4x_bcast<1, AlignedC>(kp, pa, bb, c + g, ldc);
+        break;
     }
   }
 }
@@ -282,7 +290,8 @@ inline void tile_4x_swap(Int kp, const double* pa, const double* pb, double* c, 
       // direct = (c(0, j), c(1, j+1)), swapped = (c(0, j+1), c(1, j)) for j = 2u.
       const __m128d direct = p[2 * u][h], swapped = p[2 * u + 1][h];
       add_pair_halves<AlignedC>(c + 2 * u * ldc + 2 * h, _mm_shuffle_pd(direct, swapped, 2));
-      if (2 * u + 1 < W) add_pair_halves<AlignedC>(c + (2 * u + 1) * ldc + 2 * h, _mm_shuffle_pd(swapped, direct, 2));
+      if (2 * u + 1 < W)
+        add_pair_halves<AlignedC>(c + (2 * u + 1) * ldc + 2 * h, _mm_shuffle_pd(swapped, direct, 2));
     }
 }
 
@@ -294,10 +303,18 @@ inline void group_4x_swap(Int m, Int kp, const double* pa, Int ldpa, const doubl
   prefetch(group + 512, 0);
   for (Int g = 0; g + 4 <= m; g += 4, pa += ldpa) {
     switch (w) {
-      case 4: tile_4x_swap<4, AlignedC>(kp, pa, group, c + g, ldc); break;
-      case 3: tile_4x_swap<3, AlignedC>(kp, pa, group, c + g, ldc); break;
-      case 2: tile_4x_swap<2, AlignedC>(kp, pa, group, c + g, ldc); break;
-      default: tile_4x_swap<1, AlignedC>(kp, pa, group, c + g, ldc); break;
+      case 4:
+        tile_4x_swap<4, AlignedC>(kp, pa, group, c + g, ldc);
+        break;
+      case 3:
+        tile_4x_swap<3, AlignedC>(kp, pa, group, c + g, ldc);
+        break;
+      case 2:
+        tile_4x_swap<2, AlignedC>(kp, pa, group, c + g, ldc);
+        break;
+      default:
+        tile_4x_swap<1, AlignedC>(kp, pa, group, c + g, ldc);
+        break;
     }
   }
 }
