@@ -33,8 +33,10 @@ struct Operands {
         m(m_),
         n(n_),
         k(k_),
-        a(ta_ == Op::NoTrans ? m_ : k_, ta_ == Op::NoTrans ? k_ : m_, (ta_ == Op::NoTrans ? m_ : k_) + 1, 8 - phase),
-        b(tb_ == Op::NoTrans ? k_ : n_, tb_ == Op::NoTrans ? n_ : k_, (tb_ == Op::NoTrans ? k_ : n_) + 2, phase),
+        a(ta_ == Op::NoTrans ? m_ : k_, ta_ == Op::NoTrans ? k_ : m_, (ta_ == Op::NoTrans ? m_ : k_) + 1,
+          8 - phase),
+        b(tb_ == Op::NoTrans ? k_ : n_, tb_ == Op::NoTrans ? n_ : k_, (tb_ == Op::NoTrans ? k_ : n_) + 2,
+          phase),
         c(m_, n_, m_ + ldc_extra, phase) {
     a.fill_random(static_cast<std::uint64_t>(m + 3 * n + 7 * k));
     b.fill_random(static_cast<std::uint64_t>(m + 3 * n + 7 * k + 1));
@@ -66,8 +68,9 @@ struct Operands {
       const double got = x.c(i, j);
       const long double err = std::fabs(got - want);
       if (!(err <= (x.k + 4) * eps * bound + std::numeric_limits<double>::min()))
-        return ::testing::AssertionFailure() << "C(" << i << "," << j << ") = " << got << ", want "
-                                             << static_cast<double>(want) << ", error " << static_cast<double>(err);
+        return ::testing::AssertionFailure()
+               << "C(" << i << "," << j << ") = " << got << ", want " << static_cast<double>(want)
+               << ", error " << static_cast<double>(err);
     }
   if (!x.c.padding_intact()) return ::testing::AssertionFailure() << "padding of C changed";
   return ::testing::AssertionSuccess();
@@ -79,10 +82,10 @@ struct Entry {
 };
 
 const Entry entries[] = {
-    {"dgemm_sse42", &qel_blas_dgemm_sse42},          {"dgemm_ssse3", &qel_blas_dgemm_ssse3},
-    {"sse42_drv", &qel_blas_sse42_dgemm_drv},        {"tile_sse42", &qel_blas_dgemm_tile_sse42},
-    {"ssse3_drv", &qel_blas_ssse3_dgemm_drv},        {"tile_ssse3", &qel_blas_dgemm_tile_ssse3},
-    {"sse41_drv", &qel_blas_sse41_dgemm_drv},        {"sse41_drv_fused", &qel_blas_sse41_dgemm_drv_fused},
+    {"dgemm_sse42", &qel_blas_dgemm_sse42},     {"dgemm_ssse3", &qel_blas_dgemm_ssse3},
+    {"sse42_drv", &qel_blas_sse42_dgemm_drv},   {"tile_sse42", &qel_blas_dgemm_tile_sse42},
+    {"ssse3_drv", &qel_blas_ssse3_dgemm_drv},   {"tile_ssse3", &qel_blas_dgemm_tile_ssse3},
+    {"sse41_drv", &qel_blas_sse41_dgemm_drv},   {"sse41_drv_fused", &qel_blas_sse41_dgemm_drv_fused},
     {"tile_sse41", &qel_blas_dgemm_tile_sse41},
 };
 
@@ -96,8 +99,9 @@ std::string label(const Entry& e, Op ta, Op tb, const Shape& s, int phase, Int l
 
 TEST(Gemm23Drivers, ResidualsOverTheBlockEdges) {
   const Shape shapes[] = {
-      {1, 1, 1},   {2, 7, 5},    {3, 5, 5},     {4, 4, 4},    {7, 9, 65},   {13, 17, 127}, {6, 12, 224},
-      {9, 10, 256}, {10, 11, 257}, {12, 13, 300}, {5, 6, 600},  {641, 9, 20}, {1003, 6, 12}, {515, 7, 9}, {645, 10, 300},
+      {1, 1, 1},     {2, 7, 5},    {3, 5, 5},     {4, 4, 4},     {7, 9, 65},
+      {13, 17, 127}, {6, 12, 224}, {9, 10, 256},  {10, 11, 257}, {12, 13, 300},
+      {5, 6, 600},   {641, 9, 20}, {1003, 6, 12}, {515, 7, 9},   {645, 10, 300},
   };
   for (const Entry& e : entries)
     for (const Shape& s : shapes)
@@ -124,7 +128,8 @@ TEST(Gemm23Drivers, WideColumnBlocksAndTheType2PanelChoice) {
       for (Op ta : ops)
         for (Op tb : ops) {
           Operands x(ta, tb, s.m, s.n, s.k, 8, 1);
-          e.f(ta, tb, s.m, s.n, s.k, 2.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), -1.0, x.c.data(), x.c.ld());
+          e.f(ta, tb, s.m, s.n, s.k, 2.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), -1.0, x.c.data(),
+              x.c.ld());
           ASSERT_TRUE(residual(x, 2.0, -1.0)) << label(e, ta, tb, s, 8, 1);
         }
 }
@@ -144,20 +149,23 @@ TEST(Gemm23Drivers, EdgeRulesOfTheContract) {
       // beta 0 clears NaN in C; alpha 0 leaves only the beta step and reads neither A nor B.
       Operands x(Op::NoTrans, Op::Trans, s.m, s.n, s.k, 0, 0);
       x.c(3, 4) = nan;
-      e.f(x.ta, x.tb, s.m, s.n, s.k, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(), x.c.ld());
+      e.f(x.ta, x.tb, s.m, s.n, s.k, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
+          x.c.ld());
       ASSERT_TRUE(residual(x, 1.0, 0.0)) << e.name << " beta 0, k " << s.k;
       GuardedMatrix<double> poisoned(s.m, s.k, s.m);
       for (Int l = 0; l < s.k; ++l)
         for (Int i = 0; i < s.m; ++i) poisoned(i, l) = nan;
       Operands y(Op::NoTrans, Op::NoTrans, s.m, s.n, s.k, 8, 1);
-      e.f(y.ta, y.tb, s.m, s.n, s.k, 0.0, poisoned.data(), s.m, y.b.data(), y.b.ld(), -2.0, y.c.data(), y.c.ld());
+      e.f(y.ta, y.tb, s.m, s.n, s.k, 0.0, poisoned.data(), s.m, y.b.data(), y.b.ld(), -2.0, y.c.data(),
+          y.c.ld());
       for (Int j = 0; j < s.n; ++j)
         for (Int i = 0; i < s.m; ++i) ASSERT_EQ(y.c(i, j), -2.0 * y.old_c(i, j)) << e.name;
     }
     // A NaN alpha or beta takes the ordinary path and reaches every element.
     for (const auto& [alpha, beta] : {std::pair{nan, 1.0}, std::pair{1.0, nan}}) {
       Operands x(Op::Trans, Op::NoTrans, 30, 20, 40, 0, 2);
-      e.f(x.ta, x.tb, 30, 20, 40, alpha, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), beta, x.c.data(), x.c.ld());
+      e.f(x.ta, x.tb, 30, 20, 40, alpha, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), beta, x.c.data(),
+          x.c.ld());
       for (Int j = 0; j < 20; ++j)
         for (Int i = 0; i < 30; ++i) ASSERT_TRUE(std::isnan(x.c(i, j))) << e.name;
     }
@@ -184,10 +192,12 @@ std::vector<double> pack_b(const Operands& x, bool sse41, Int& ld, double*& pane
   const Int kp = test::up4(x.k);
   ld = 4 * kp + 4;
   std::vector<double> storage(static_cast<std::size_t>(ld * (x.n / 4 + 1) + 16));
-  panel = reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 15) & ~std::uintptr_t{15});
+  panel = reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 15) &
+                                    ~std::uintptr_t{15});
   const bool tb = x.tb != Op::NoTrans;
-  dgemm_copyb_fn* copy = sse41 ? (tb ? &qel_blas_dgemm_copybt_sse41 : &qel_blas_dgemm_copybn_sse41)
-                               : (tb ? &qel_blas_dgemm_copybt_ssse3_entry2 : &qel_blas_dgemm_copybn_ssse3_entry2);
+  dgemm_copyb_fn* copy =
+      sse41 ? (tb ? &qel_blas_dgemm_copybt_sse41 : &qel_blas_dgemm_copybn_sse41)
+            : (tb ? &qel_blas_dgemm_copybt_ssse3_entry2 : &qel_blas_dgemm_copybn_ssse3_entry2);
   copy(x.k, x.n, x.b.data(), x.b.ld(), panel, ld);
   return storage;
 }
@@ -205,8 +215,8 @@ TEST(Gemm23Workers, OneDimensionalWorkerOnASharedBPanel) {
           double* bp = nullptr;
           const std::vector<double> keep = pack_b(x, false, ldbp, bp);
           test::HeapFailure refuse(refuse_heap ? 0 : -1);
-          qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), bp,
-                                      ldbp, 0.5, x.c.data(), x.c.ld());
+          qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(),
+                                      bp, ldbp, 0.5, x.c.data(), x.c.ld());
           ASSERT_TRUE(residual(x, -1.5, 0.5)) << s.m << "x" << s.n << "x" << s.k << " heap " << !refuse_heap;
         }
 }
@@ -225,8 +235,8 @@ TEST(Gemm23Workers, TileOnSharedAAndBPanels) {
             const std::vector<double> keep = pack_b(x, true, ldbp, bp);
             const Int kp = test::up4(s.k), ldap = 4 * kp;
             std::vector<double> astore(static_cast<std::size_t>(ldap * (s.m / 4) + 16));
-            double* ap =
-                reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(astore.data()) + 15) & ~std::uintptr_t{15});
+            double* ap = reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(astore.data()) + 15) &
+                                                   ~std::uintptr_t{15});
             (ta == Op::NoTrans ? qel_blas_dgemm_copyan_sse41 : qel_blas_dgemm_copyat_ssse3)(
                 s.m, s.k, x.a.data(), x.a.ld(), ap, ldap, alpha);
             test::HeapFailure refuse(refuse_heap ? 0 : -1);

@@ -74,12 +74,24 @@ void copy_a(bool trans, Int m, Int k, const double* a, Int lda, double* dst, Int
 template <int SW>
 void copy_b_group(bool trans, Int k, const double* src, Int ldb, int w, double* dst) {
   const Int kp = round_up4(k);
-  for (Int l = 0; l < k; ++l) {
-    double row[SW];
-#pragma GCC unroll 8
-    for (int t = 0; t < SW; ++t) row[t] = t < w ? (trans ? src[t + l * ldb] : src[l + t * ldb]) : 0.0;
+  if (w == SW && trans) {
+    // Row l is a contiguous piece of column l of the stored B.
+    for (Int l = 0; l < k; ++l)
 #pragma GCC unroll 4
-    for (int t = 0; t < SW; t += 2) _mm_store_pd(dst + SW * l + t, _mm_loadu_pd(row + t));
+      for (int t = 0; t < SW; t += 2) _mm_store_pd(dst + SW * l + t, _mm_loadu_pd(src + t + l * ldb));
+  } else if (w == SW) {
+    // Each unit joins two neighbouring columns with two 8-byte loads.
+    for (Int l = 0; l < k; ++l)
+#pragma GCC unroll 4
+      for (int t = 0; t < SW; t += 2)
+        _mm_store_pd(dst + SW * l + t, _mm_loadh_pd(_mm_load_sd(src + l + t * ldb), src + l + (t + 1) * ldb));
+  } else {
+    for (Int l = 0; l < k; ++l)
+      for (int t = 0; t < SW; t += 2) {
+        const double x0 = t < w ? (trans ? src[t + l * ldb] : src[l + t * ldb]) : 0.0;
+        const double x1 = t + 1 < w ? (trans ? src[t + 1 + l * ldb] : src[l + (t + 1) * ldb]) : 0.0;
+        _mm_store_pd(dst + SW * l + t, _mm_set_pd(x1, x0));
+      }
   }
   for (Int l = k; l < kp; ++l)
 #pragma GCC unroll 4
