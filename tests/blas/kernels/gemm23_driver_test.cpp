@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "blas/kernels/common/gemm/kernel23.h"
 #include "blas/kernels/gemm23_support.h"
@@ -183,6 +184,23 @@ TEST(Gemm23Drivers, WithoutTheWorkBlockTheSmallMultiplyDoesTheProduct) {
         EXPECT_GT(refuse.requests(), 0) << e.name;
         ASSERT_TRUE(residual(x, 1.25, 3.0)) << e.name;
       }
+}
+
+TEST(Gemm23Drivers, TileWorkersRunConcurrentlyOnDisjointTiles) {
+  // Each thread takes its own buffers and writes only its own columns; A and B are shared.
+  for (dgemm_fn* tile :
+       {&qel_blas_dgemm_tile_sse42, &qel_blas_dgemm_tile_ssse3, &qel_blas_dgemm_tile_sse41}) {
+    const Int m = 67, n = 4 * 23, k = 150, part = n / 4;
+    Operands x(Op::NoTrans, Op::NoTrans, m, n, k, 0, 2);
+    std::vector<std::thread> team;
+    for (Int t = 0; t < 4; ++t)
+      team.emplace_back([&, t] {
+        tile(Op::NoTrans, Op::NoTrans, m, part, k, 1.5, x.a.data(), x.a.ld(),
+             x.b.data() + t * part * x.b.ld(), x.b.ld(), -0.5, x.c.data() + t * part * x.c.ld(), x.c.ld());
+      });
+    for (auto& th : team) th.join();
+    ASSERT_TRUE(residual(x, 1.5, -0.5));
+  }
 }
 
 // ---- Workers on shared panels ---------------------------------------------------------------------

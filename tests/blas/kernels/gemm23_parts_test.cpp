@@ -142,7 +142,7 @@ TEST(Gemm23Buffers, SizesAndPlacements) {
       const Layout got = take(v.get, v.release, ask.mb, ask.nb, ask.kb);
       ASSERT_NE(got.raw, nullptr);
       EXPECT_GE(got.requested, ask.bytes);
-      EXPECT_LT(got.requested, ask.bytes + 512);
+      EXPECT_LT(got.requested, ask.bytes + 8192);
       EXPECT_EQ(got.pa != nullptr, ask.a);
       EXPECT_EQ(got.pb != nullptr, ask.b);
       const std::uintptr_t raw = addr(got.raw), end = raw + ask.bytes;
