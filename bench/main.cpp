@@ -33,8 +33,8 @@ namespace qel::bench {
 namespace {
 
 struct Options {
-  std::vector<std::string> profiles{"type0",  "type0_fam10h", "type1", "type2", "type2_sse41_l2small",
-                                    "type2_sse41_l2large", "type3"};
+  std::vector<std::string> profiles{
+      "type0", "type0_fam10h", "type1", "type2", "type2_sse41_l2small", "type2_sse41_l2large", "type3"};
   std::vector<int> threads;
   std::string filter = ".";
   int runs = 5;
@@ -123,9 +123,9 @@ int child(const Options& o, int threads) {
       benchmark::RegisterBenchmark(name.c_str(),
                                    [&e, n](benchmark::State& state) {
                                      const double work = e.body(state, n);
-                                     state.counters["rate"] = benchmark::Counter(
-                                         work * static_cast<double>(state.iterations()),
-                                         benchmark::Counter::kIsRate);
+                                     state.counters["rate"] =
+                                         benchmark::Counter(work * static_cast<double>(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
                                    })
           ->Repetitions(o.runs)
           ->UseRealTime();
@@ -138,7 +138,8 @@ int child(const Options& o, int threads) {
   benchmark::Initialize(&argc, args);
   BestOf report;
   benchmark::RunSpecifiedBenchmarks(&report);
-  for (const auto& [routine, b] : report.best) std::printf("run\t%s\t%.6g\t%.6g\n", routine.c_str(), b.rate, b.seconds);
+  for (const auto& [routine, b] : report.best)
+    std::printf("run\t%s\t%.6g\t%.6g\n", routine.c_str(), b.rate, b.seconds);
   return 0;
 }
 
@@ -154,7 +155,8 @@ struct ChildResult {
 
 /// Runs this program as a child with the profile and thread count in its environment; false when
 /// it fails.
-bool run_child(const char* self, int argc, char** argv, const std::string& profile, int threads, ChildResult& out) {
+bool run_child(const char* self, int argc, char** argv, const std::string& profile, int threads,
+               ChildResult& out) {
   std::vector<std::string> env_store;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
@@ -225,9 +227,10 @@ int driver(const Options& o, int argc, char** argv) {
   if (len <= 0) return 1;
   self[len] = '\0';
 
-  std::printf("Best of %d runs of at least %.3g s each. Limit: independent mulpd and addpd on registers;\n"
-              "stream: y += a*x on 2 x 64 MiB. Shares are of the limit (flops) or of the stream (bytes).\n\n",
-              o.runs, o.min_time);
+  std::printf(
+      "Best of %d runs of at least %.3g s each. Limit: independent mulpd and addpd on registers;\n"
+      "stream: y += a*x on 2 x 64 MiB. Shares are of the limit (flops) or of the stream (bytes).\n\n",
+      o.runs, o.min_time);
   std::printf("%-22s %4s %7s %14s %12s\n", "profile", "type", "threads", "limit GFLOP/s", "stream GB/s");
   std::vector<ChildResult> results;
   int failed = 0;
@@ -244,7 +247,8 @@ int driver(const Options& o, int argc, char** argv) {
       results.push_back(std::move(r));
     }
 
-  std::printf("\n%-28s %-22s %4s %7s %16s %7s\n", "routine/size", "profile", "type", "threads", "rate", "share");
+  std::printf("\n%-28s %-22s %4s %7s %16s %7s\n", "routine/size", "profile", "type", "threads", "rate",
+              "share");
   for (const ChildResult& r : results)
     for (const auto& [name, b] : r.runs) {
       const Entry* e = entry_of(name);

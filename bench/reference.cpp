@@ -18,7 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 volatile double g_one = 1.0;
 
@@ -41,8 +43,10 @@ constexpr double flops_per_step = 28.0;
           "+x"(a3), "+x"(a4), "+x"(a5), "+x"(a6)
         : "x"(f), "x"(d));
   }
-  const __m128d m = _mm_add_pd(_mm_add_pd(_mm_add_pd(m0, m1), _mm_add_pd(m2, m3)), _mm_add_pd(_mm_add_pd(m4, m5), m6));
-  const __m128d a = _mm_add_pd(_mm_add_pd(_mm_add_pd(a0, a1), _mm_add_pd(a2, a3)), _mm_add_pd(_mm_add_pd(a4, a5), a6));
+  const __m128d m =
+      _mm_add_pd(_mm_add_pd(_mm_add_pd(m0, m1), _mm_add_pd(m2, m3)), _mm_add_pd(_mm_add_pd(m4, m5), m6));
+  const __m128d a =
+      _mm_add_pd(_mm_add_pd(_mm_add_pd(a0, a1), _mm_add_pd(a2, a3)), _mm_add_pd(_mm_add_pd(a4, a5), a6));
   return _mm_cvtsd_f64(_mm_add_pd(m, a));
 }
 

@@ -35,7 +35,8 @@ bool one_call(const Module& m) {
   if (auto* dgemm = m.get<dgemm_fn>("cblas_dgemm")) {
     const int n = 256;
     std::vector<double> a(n * n, 1.0), b(n * n, 2.0), c(n * n, 0.0);
-    dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a.data(), n, b.data(), n, 0.0, c.data(), n);
+    dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a.data(), n, b.data(), n, 0.0, c.data(),
+          n);
     for (double v : c)
       if (v != 2.0 * n) return false;
   }

@@ -7,15 +7,15 @@
 
 static int check_failures = 0, check_count = 0;
 
-#define CHECK(cond, ...)                                         \
-  do {                                                           \
-    ++check_count;                                               \
-    if (!(cond)) {                                               \
-      ++check_failures;                                          \
+#define CHECK(cond, ...)                                              \
+  do {                                                                \
+    ++check_count;                                                    \
+    if (!(cond)) {                                                    \
+      ++check_failures;                                               \
       printf("%s:%d: CHECK(%s) failed: ", __FILE__, __LINE__, #cond); \
-      printf(__VA_ARGS__);                                       \
-      printf("\n");                                              \
-    }                                                            \
+      printf(__VA_ARGS__);                                            \
+      printf("\n");                                                   \
+    }                                                                 \
   } while (0)
 
 static int check_report(void) {
