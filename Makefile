@@ -34,7 +34,7 @@ install: lib
 
 format:
 	@scripts/deps.sh format
-	@git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i
+	@git ls-files -co --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
 # clang-tidy over the library's sources, with the compile commands of the test build.
 tidy:

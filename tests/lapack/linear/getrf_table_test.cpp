@@ -101,7 +101,8 @@ TEST(GetrfTable, EveryScheduleFinishesInOrder) {
       for (Int k : {Int{1}, nbc / 2, nbc - 1})
         for (Int r : {Int{1}, Int{2}, Int{4}})
           for (Int q : {Int{0}, Int{3}, Int{1000000}})
-            if (k >= 1) simulate(n, nbc, k, r, q, static_cast<std::uint64_t>(n * 1000 + nbc * 10 + k + r + q));
+            if (k >= 1)
+              simulate(n, nbc, k, r, q, static_cast<std::uint64_t>(n * 1000 + nbc * 10 + k + r + q));
 }
 
 TEST(GetrfTable, FirstDealsRunsAndRetiresIdleThreads) {
