@@ -55,10 +55,11 @@ static void test_threads(HMODULE m) {
   set_threads(4);
 }
 
-/* A product large enough to open a parallel region inside the module, once it exports one. */
-static void threaded_call(HMODULE m) {
+/* A product large enough to open a parallel region inside the module, once it exports one;
+ * returns 1 when it made such a call. */
+static int threaded_call(HMODULE m) {
   dgemm_fn dgemm = (dgemm_fn)GetProcAddress(m, "cblas_dgemm");
-  if (dgemm == NULL) return;
+  if (dgemm == NULL) return 0;
   enum { n = 256 };
   static double a[n * n], b[n * n], c[n * n];
   for (int i = 0; i < n * n; ++i) a[i] = 1.0, b[i] = 2.0, c[i] = -1.0;
@@ -66,19 +67,22 @@ static void threaded_call(HMODULE m) {
   int wrong = 0;
   for (int i = 0; i < n * n; ++i) wrong += c[i] != 2.0 * n;
   CHECK(wrong == 0, "cblas_dgemm got %d entries wrong", wrong);
+  return 1;
 }
 
-/* Idle OpenMP workers of an earlier call still run in the module, so the module pins itself on
- * first use: the host's FreeLibrary must leave it mapped, and the next load finds it. */
+/* Idle OpenMP workers of a threaded call still run in the module, so the module pins itself
+ * before its first region: after such a call the host's FreeLibrary must leave it mapped. Every
+ * round loads, calls and frees it; the process must survive them all. */
 static void test_reload(void) {
+  int threaded = 0;
   for (int round = 0; round < 20; ++round) {
     HMODULE m = LoadLibraryA(module_name);
     CHECK(m != NULL, "round %d: LoadLibrary failed with %lu", round, GetLastError());
     if (m == NULL) return;
     test_threads(m);
-    threaded_call(m);
+    threaded |= threaded_call(m);
     CHECK(FreeLibrary(m), "round %d: FreeLibrary failed", round);
-    CHECK(GetModuleHandleA(module_name) != NULL, "round %d: the module was unloaded", round);
+    if (threaded) CHECK(GetModuleHandleA(module_name) != NULL, "round %d: the module was unloaded", round);
   }
 }
 
