@@ -36,11 +36,13 @@ format:
 	@scripts/deps.sh format
 	@git ls-files -co --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
-# clang-tidy over the library's sources, with the compile commands of the test build.
+# clang-tidy over the library's Linux sources, with the compile commands of the test build (the
+# kernels' g++-only flag is ignored).
 tidy:
 	@scripts/deps.sh build test tidy
 	@cmake --preset test >/dev/null
-	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build/test --quiet
+	@git ls-files 'src/*.cpp' ':!src/platform/windows.cpp' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p build/test --quiet --extra-arg=-Wno-ignored-optimization-argument
 
 clean:
 	rm -rf build
