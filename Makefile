@@ -31,6 +31,7 @@ bench:
 
 install: lib
 	@cmake --install build/release --prefix $(PREFIX)
+	@if [ "$$(id -u)" -eq 0 ] && [ "$(PREFIX)" = /usr/local ]; then ldconfig; fi
 
 format:
 	@scripts/deps.sh format
