@@ -1,4 +1,6 @@
-/* Loads the library as a host application does and uses its services. */
+/* Loads the library as a host application does, uses its services and solves a tridiagonal
+ * system with many right-hand sides, then prints the scaled residual of the solution. */
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -15,6 +17,30 @@
 typedef void* (*malloc_fn)(size_t, int);
 typedef void (*free_fn)(void*);
 typedef void (*threads_fn)(int);
+typedef void (*dgttrf_fn)(const int*, double*, double*, double*, double*, int*, int*);
+typedef void (*dgttrs_fn)(const char*, const int*, const int*, const double*, const double*, const double*,
+                          const double*, const int*, double*, const int*, int*);
+
+enum { n = 1000, nrhs = 256 };
+
+/* The tridiagonal matrix of the example: 2 + i/n on the diagonal, -1 beside it. */
+static double diag(int i) { return 2.0 + (double)i / n; }
+
+/* |B - A*X| / (|A| |X| n eps): |A| its largest row sum, |B - A*X| and |X| their largest entries. */
+static double residual(const double* b, const double* x) {
+  double worst = 0.0, xmax = 0.0;
+  for (int j = 0; j < nrhs; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double* xj = x + (size_t)j * n;
+      double ax = diag(i) * xj[i];
+      if (i > 0) ax -= xj[i - 1];
+      if (i < n - 1) ax -= xj[i + 1];
+      const double r = fabs(b[(size_t)j * n + i] - ax);
+      if (r > worst) worst = r;
+      if (fabs(xj[i]) > xmax) xmax = fabs(xj[i]);
+    }
+  return worst / ((diag(n - 1) + 2.0) * xmax * n * 2.220446049250313e-16);
+}
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "../" QEL_MODULE_NAME;
@@ -26,19 +52,47 @@ int main(int argc, char** argv) {
   malloc_fn qel_malloc = (malloc_fn)SYM(lib, "QEL_malloc");
   free_fn qel_free = (free_fn)SYM(lib, "QEL_free");
   threads_fn set_threads = (threads_fn)SYM(lib, "QEL_Set_Num_Threads");
-  if (!qel_malloc || !qel_free || !set_threads) {
-    fprintf(stderr, "%s lacks a service export\n", path);
+  dgttrf_fn dgttrf = (dgttrf_fn)SYM(lib, "dgttrf");
+  dgttrs_fn dgttrs = (dgttrs_fn)SYM(lib, "dgttrs");
+  if (!qel_malloc || !qel_free || !set_threads || !dgttrf || !dgttrs) {
+    fprintf(stderr, "%s lacks an export\n", path);
     return 1;
   }
   set_threads(4);
-  double* v = (double*)qel_malloc(1000 * sizeof(double), 64);
-  if (v == NULL) {
+
+  /* All arrays from the library's aligned allocator: the factors, the pivots, B and X. */
+  const size_t bytes = (size_t)n * nrhs * sizeof(double);
+  double* dl = (double*)qel_malloc(4 * n * sizeof(double), 64);
+  int* ipiv = (int*)qel_malloc(n * sizeof(int), 64);
+  double* b = (double*)qel_malloc(bytes, 64);
+  double* x = (double*)qel_malloc(bytes, 64);
+  if (dl == NULL || ipiv == NULL || b == NULL || x == NULL) {
     fprintf(stderr, "QEL_malloc failed\n");
     return 1;
   }
-  printf("QEL_malloc gave a block at an address that is %s64-byte aligned\n",
-         ((uintptr_t)v % 64 == 0) ? "" : "NOT ");
-  qel_free(v);
-  printf("services work\n");
-  return 0;
+  printf("QEL_malloc gave blocks at addresses that are %s64-byte aligned\n",
+         ((uintptr_t)dl | (uintptr_t)b | (uintptr_t)x) % 64 == 0 ? "" : "NOT ");
+  double *d = dl + n, *du = d + n, *du2 = du + n;
+  for (int i = 0; i < n; ++i) {
+    d[i] = diag(i);
+    dl[i] = du[i] = -1.0;
+  }
+  for (size_t k = 0; k < (size_t)n * nrhs; ++k) b[k] = x[k] = sin((double)k);
+
+  int info = 0;
+  const int nn = n, nr = nrhs;
+  dgttrf(&nn, dl, d, du, du2, ipiv, &info);
+  if (info == 0) dgttrs("N", &nn, &nr, dl, d, du, du2, ipiv, x, &nn, &info);
+  if (info != 0) {
+    printf("the solve failed: info = %d\n", info);
+    return 1;
+  }
+  const double r = residual(b, x);
+  printf("solved a tridiagonal system of order %d with %d right-hand sides on up to 4 threads\n", n, nrhs);
+  printf("scaled residual |B - A*X| / (|A| |X| n eps) = %.3g (%s)\n", r, r < 30.0 ? "good" : "BAD");
+  qel_free(x);
+  qel_free(b);
+  qel_free(ipiv);
+  qel_free(dl);
+  return r < 30.0 ? 0 : 1;
 }
