@@ -8,7 +8,7 @@ all: lib
 
 lib:
 	@scripts/deps.sh build
-	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS)
+	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS) --target TN100000_BLASLAPACK
 
 demo: lib
 	@cmake --build --preset release --target demo && (cd build/release/examples && ./demo)
