@@ -1,0 +1,111 @@
+// Complex scaling, copy and exchange.
+//
+// zscal forms ar*xr - ai*xi and ar*xi + ai*xr from the old values of each element, zdscal
+// multiplies both parts by a real alpha; neither depends on the order of the walk, so the loops
+// change no value. zcopy and zswap move bit patterns; on types 2 and 3 a contiguous vector goes
+// through the real copy or swap of the same type over 2n doubles.
+#pragma once
+
+#include "blas/kernels/common/level1/scal_copy_swap.h"
+#include "blas/kernels/common/level1/vector.h"
+
+namespace qel::l1 {
+
+template <class Lanes, bool XA>
+[[gnu::always_inline]] inline void zscal_one(__m128d ar, __m128d ai, zcomplex* x) {
+  const __m128d v = XA ? load(&x->re) : load_halves(&x->re);
+  const __m128d r = Lanes::addsub(v * ar, _mm_shuffle_pd(v, v, 1) * ai);
+  if constexpr (XA) {
+    store(&x->re, r);
+  } else {
+    store_halves(&x->re, r);
+  }
+}
+
+/// alpha = (1, 0) (either sign of zero) returns at once on every type, so that x keeps its
+/// infinities and signed zeros; any other alpha, a NaN part included, is applied.
+template <class Lanes, int Unroll>
+void zscal(Int n, zcomplex alpha, zcomplex* x, Int incx) {
+  if (n < 1) return;
+  if (alpha.re == 1.0 && alpha.im == 0.0) return;
+  const __m128d ar = Lanes::splat(&alpha.re), ai = Lanes::splat(&alpha.im);
+  if (incx == 1 || incx == -1) {
+    Int i = 0;
+    if (on16(x)) {
+      for (; n - i >= Unroll; i += Unroll) {
+#pragma GCC unroll 16
+        for (int k = 0; k < Unroll; ++k) zscal_one<Lanes, true>(ar, ai, x + i + k);
+      }
+      for (; i < n; ++i) zscal_one<Lanes, true>(ar, ai, x + i);
+    } else {
+      for (; i < n; ++i) zscal_one<Lanes, false>(ar, ai, x + i);
+    }
+    return;
+  }
+  zcomplex* p = x + first(n, incx);
+  for (Int i = 0; i < n; ++i, p += incx) zscal_one<Lanes, false>(ar, ai, p);
+}
+
+template <class Lanes>
+void zdscal(Int n, double alpha, zcomplex* x, Int incx) {
+  if (n < 1) return;
+  const __m128d a = Lanes::splat(&alpha);
+  if ((incx == 1 || incx == -1) && on16(x)) {
+    Int i = 0;
+    for (; n - i >= 8; i += 8) {
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) store(&x[i + k].re, load(&x[i + k].re) * a);
+    }
+    for (; i < n; ++i) store(&x[i].re, load(&x[i].re) * a);
+    return;
+  }
+  const Int step = incx == -1 ? 1 : incx;
+  zcomplex* p = x + (incx == -1 ? 0 : first(n, incx));
+  for (Int i = 0; i < n; ++i, p += step) {
+    p->re = alpha * p->re;
+    p->im = alpha * p->im;
+  }
+}
+
+/// `Real` is the same type's real copy, which takes a contiguous vector (both increments 1 or
+/// both -1) as 2n doubles; without one (types 0 and 1) increments 1 and 1 run the own loop of
+/// shape S and every other case the strided walk.
+template <auto Real, MoveShape S>
+void zcopy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
+  if (n < 1) return;
+  if constexpr (Real != nullptr) {
+    if (unit_pair(incx, incy)) {
+      Real(2 * n, &x->re, incx, &y->re, incy);
+      return;
+    }
+  } else if (incx == 1 && incy == 1) {
+    copy_unit<S>(2 * n, &x->re, &y->re);
+    return;
+  }
+  const zcomplex* xp = x + first(n, incx);
+  zcomplex* yp = y + first(n, incy);
+  for (Int i = 0; i < n; ++i, xp += incx, yp += incy) *yp = *xp;
+}
+
+template <auto Real, MoveShape S>
+void zswap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) {
+  if (n < 1) return;
+  if constexpr (Real != nullptr) {
+    if (unit_pair(incx, incy)) {
+      Real(2 * n, &x->re, incx, &y->re, incy);
+      return;
+    }
+  } else if (incx == 1 && incy == 1) {
+    swap_unit<S>(2 * n, &x->re, &y->re);
+    return;
+  }
+  zcomplex* xp = x + first(n, incx);
+  zcomplex* yp = y + first(n, incy);
+  for (Int i = 0; i < n; ++i, xp += incx, yp += incy) {
+    const zcomplex t = *xp;
+    *xp = *yp;
+    *yp = t;
+  }
+}
+
+}  // namespace qel::l1
