@@ -137,8 +137,10 @@ class GuardedVector {
   }
   bool padding_intact() const {
     const Int step = inc_ < 0 ? -inc_ : inc_;
-    for (Int k = 0; k < span(n_, inc_); ++k)
-      if ((step == 0 || k % step != 0 || k / step >= n_) && !is_canary(mat_.data()[k])) return false;
+    for (Int k = 0; k < span(n_, inc_); ++k) {
+      const bool element = step == 0 ? k == 0 : (k % step == 0 && k / step < n_);
+      if (!element && !is_canary(mat_.data()[k])) return false;
+    }
     return true;
   }
 

@@ -87,7 +87,7 @@ Int qel_blas_ddot_team(Int n, Int incx, Int incy, const Level1Setting& s) {
 void qel_blas_daxpy_omp(Int nthr, Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
   const Int chunk = (n / nthr) & ~Int{7};
   // The loop runs over slab numbers, so a team smaller than nthr still does every slab once.
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(nthr))
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int t = 0; t < nthr; ++t) {
     const Int s = t * chunk, w = t < nthr - 1 ? chunk : n - (nthr - 1) * chunk;
     qel_blas_xdaxpy(w, alpha, x + slab_start(s, w, n, incx), incx, y + slab_start(s, w, n, incy), incy);
@@ -102,7 +102,7 @@ double qel_blas_ddot_omp(Int nthr, Int n, const double* x, Int incx, const doubl
   // Without room for the slab sums the call runs on the calling thread.
   if (part == nullptr) return qel_blas_xddot(n, x, incx, y, incy);
   const Int chunk = (n / nthr) & ~Int{7};
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(nthr))
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int t = 0; t < nthr; ++t) {
     const Int s = t * chunk, w = t < nthr - 1 ? chunk : n - (nthr - 1) * chunk;
     part[t] = qel_blas_xddot(w, x + slab_start(s, w, n, incx), incx, y + slab_start(s, w, n, incy), incy);
@@ -114,7 +114,8 @@ double qel_blas_ddot_omp(Int nthr, Int n, const double* x, Int incx, const doubl
 
 void qel_blas_daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
   const qel_cpu_type cpu = n > 2000 ? qel_serv_cpu_detect() : cpu_def;
-  const Int team = may_thread(n, 2000, incx, incy, cpu) ? qel_blas_daxpy_team(n, incx, incy, current_setting(cpu)) : 1;
+  const Int team =
+      may_thread(n, 2000, incx, incy, cpu) ? qel_blas_daxpy_team(n, incx, incy, current_setting(cpu)) : 1;
   if (team <= 1) {
     qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
   } else {
@@ -124,7 +125,8 @@ void qel_blas_daxpy(Int n, double alpha, const double* x, Int incx, double* y, I
 
 double qel_blas_ddot(Int n, const double* x, Int incx, const double* y, Int incy) {
   const qel_cpu_type cpu = n > 2500 ? qel_serv_cpu_detect() : cpu_def;
-  const Int team = may_thread(n, 2500, incx, incy, cpu) ? qel_blas_ddot_team(n, incx, incy, current_setting(cpu)) : 1;
+  const Int team =
+      may_thread(n, 2500, incx, incy, cpu) ? qel_blas_ddot_team(n, incx, incy, current_setting(cpu)) : 1;
   if (team <= 1) return qel_blas_xddot(n, x, incx, y, incy);
   return qel_blas_ddot_omp(team, n, x, incx, y, incy);
 }

@@ -10,9 +10,9 @@ namespace qel {
 /// What the go/no-go rules read besides the call's own arguments.
 struct Level1Setting {
   qel_cpu_type cpu;
-  Int nthr;          // the BLAS domain's thread count
-  bool dynamic;      // dynamic mode on
-  bool l2_small;     // a second cache of at most 3 MiB was found
+  Int nthr;       // the BLAS domain's thread count
+  bool dynamic;   // dynamic mode on
+  bool l2_small;  // a second cache of at most 3 MiB was found
 };
 
 /// Thread counts the fronts choose; 1 means the calling thread alone.

@@ -15,16 +15,20 @@ constexpr l1::MoveShape kCopy{8, false, 8, false};
 constexpr l1::MoveShape kSwap{8, false, 8, false};
 }  // namespace
 
-zcomplex* qel_blas_zdotu_def(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotu_def(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                             Int incy) {
   return l1::zdot<l1::ZdotKind::Def, false>(result, n, x, incx, y, incy);
 }
-zcomplex* qel_blas_zdotc_def(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotc_def(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                             Int incy) {
   return l1::zdot<l1::ZdotKind::Def, true>(result, n, x, incx, y, incy);
 }
 void qel_blas_zaxpy_def(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zaxpy<l1::ZaxpyKind::Def>(n, alpha, x, incx, y, incy);
 }
-void qel_blas_zscal_def(Int n, zcomplex alpha, zcomplex* x, Int incx) { l1::zscal<Sse2, 8>(n, alpha, x, incx); }
+void qel_blas_zscal_def(Int n, zcomplex alpha, zcomplex* x, Int incx) {
+  l1::zscal<Sse2, 8>(n, alpha, x, incx);
+}
 void qel_blas_zdscal_def(Int n, double alpha, zcomplex* x, Int incx) { l1::zdscal<Sse2>(n, alpha, x, incx); }
 void qel_blas_zcopy_def(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zcopy<nullptr, kCopy>(n, x, incx, y, incy);

@@ -25,11 +25,15 @@ void qel_blas_daxpy_def(Int n, double alpha, const double* x, Int incx, double* 
 double qel_blas_ddot_def(Int n, const double* x, Int incx, const double* y, Int incy) {
   return l1::ddot_v4<kDot>(n, x, incx, y, incy);
 }
-void qel_blas_dscal_def(Int n, double alpha, double* x, Int incx) { l1::dscal<Sse2, kScal>(n, alpha, x, incx); }
+void qel_blas_dscal_def(Int n, double alpha, double* x, Int incx) {
+  l1::dscal<Sse2, kScal>(n, alpha, x, incx);
+}
 void qel_blas_dcopy_def(Int n, const double* x, Int incx, double* y, Int incy) {
   l1::dcopy<kCopy>(n, x, incx, y, incy);
 }
-void qel_blas_dswap_def(Int n, double* x, Int incx, double* y, Int incy) { l1::dswap<kSwap>(n, x, incx, y, incy); }
+void qel_blas_dswap_def(Int n, double* x, Int incx, double* y, Int incy) {
+  l1::dswap<kSwap>(n, x, incx, y, incy);
+}
 double qel_blas_dasum_def(Int n, const double* x, Int incx) { return l1::dasum_narrow(n, x, incx); }
 double qel_blas_dnrm2_def(Int n, const double* x, Int incx) { return l1::dnrm2(n, x, incx); }
 Int qel_blas_idamax_def(Int n, const double* x, Int incx) { return l1::idamax<true, 2>(n, x, incx); }

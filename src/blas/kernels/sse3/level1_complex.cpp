@@ -15,16 +15,20 @@ constexpr l1::MoveShape kCopy{8, true, 0, false};
 constexpr l1::MoveShape kSwap{8, true, 0, false};
 }  // namespace
 
-zcomplex* qel_blas_zdotu_sse3(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotu_sse3(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                              Int incy) {
   return l1::zdot<l1::ZdotKind::Sse3, false>(result, n, x, incx, y, incy);
 }
-zcomplex* qel_blas_zdotc_sse3(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotc_sse3(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                              Int incy) {
   return l1::zdot<l1::ZdotKind::Sse3, true>(result, n, x, incx, y, incy);
 }
 void qel_blas_zaxpy_sse3(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zaxpy<l1::ZaxpyKind::Sse3>(n, alpha, x, incx, y, incy);
 }
-void qel_blas_zscal_sse3(Int n, zcomplex alpha, zcomplex* x, Int incx) { l1::zscal<Sse3, 16>(n, alpha, x, incx); }
+void qel_blas_zscal_sse3(Int n, zcomplex alpha, zcomplex* x, Int incx) {
+  l1::zscal<Sse3, 16>(n, alpha, x, incx);
+}
 void qel_blas_zdscal_sse3(Int n, double alpha, zcomplex* x, Int incx) { l1::zdscal<Sse3>(n, alpha, x, incx); }
 void qel_blas_zcopy_sse3(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zcopy<nullptr, kCopy>(n, x, incx, y, incy);

@@ -25,11 +25,15 @@ void qel_blas_daxpy_sse3(Int n, double alpha, const double* x, Int incx, double*
 double qel_blas_ddot_sse3(Int n, const double* x, Int incx, const double* y, Int incy) {
   return l1::ddot_v4<kDot>(n, x, incx, y, incy);
 }
-void qel_blas_dscal_sse3(Int n, double alpha, double* x, Int incx) { l1::dscal<Sse3, kScal>(n, alpha, x, incx); }
+void qel_blas_dscal_sse3(Int n, double alpha, double* x, Int incx) {
+  l1::dscal<Sse3, kScal>(n, alpha, x, incx);
+}
 void qel_blas_dcopy_sse3(Int n, const double* x, Int incx, double* y, Int incy) {
   l1::dcopy<kCopy>(n, x, incx, y, incy);
 }
-void qel_blas_dswap_sse3(Int n, double* x, Int incx, double* y, Int incy) { l1::dswap<kSwap>(n, x, incx, y, incy); }
+void qel_blas_dswap_sse3(Int n, double* x, Int incx, double* y, Int incy) {
+  l1::dswap<kSwap>(n, x, incx, y, incy);
+}
 double qel_blas_dasum_sse3(Int n, const double* x, Int incx) { return l1::dasum_narrow(n, x, incx); }
 double qel_blas_dnrm2_sse3(Int n, const double* x, Int incx) { return l1::dnrm2(n, x, incx); }
 Int qel_blas_idamax_sse3(Int n, const double* x, Int incx) { return l1::idamax<true, 1>(n, x, incx); }

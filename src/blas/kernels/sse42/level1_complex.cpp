@@ -15,17 +15,23 @@ constexpr l1::MoveShape kCopy{32, true, 32, true};
 constexpr l1::MoveShape kSwap{32, true, 16, false};
 }  // namespace
 
-zcomplex* qel_blas_zdotu_sse42(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotu_sse42(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                               Int incy) {
   return l1::zdot<l1::ZdotKind::Wide, false>(result, n, x, incx, y, incy);
 }
-zcomplex* qel_blas_zdotc_sse42(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+zcomplex* qel_blas_zdotc_sse42(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomplex* y,
+                               Int incy) {
   return l1::zdot<l1::ZdotKind::Wide, true>(result, n, x, incx, y, incy);
 }
 void qel_blas_zaxpy_sse42(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zaxpy<l1::ZaxpyKind::Wide>(n, alpha, x, incx, y, incy);
 }
-void qel_blas_zscal_sse42(Int n, zcomplex alpha, zcomplex* x, Int incx) { l1::zscal<Sse3, 16>(n, alpha, x, incx); }
-void qel_blas_zdscal_sse42(Int n, double alpha, zcomplex* x, Int incx) { l1::zdscal<Sse3>(n, alpha, x, incx); }
+void qel_blas_zscal_sse42(Int n, zcomplex alpha, zcomplex* x, Int incx) {
+  l1::zscal<Sse3, 16>(n, alpha, x, incx);
+}
+void qel_blas_zdscal_sse42(Int n, double alpha, zcomplex* x, Int incx) {
+  l1::zdscal<Sse3>(n, alpha, x, incx);
+}
 void qel_blas_zcopy_sse42(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   l1::zcopy<&qel_blas_dcopy_sse42, kCopy>(n, x, incx, y, incy);
 }

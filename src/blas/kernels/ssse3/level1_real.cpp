@@ -1,5 +1,5 @@
-// The real vector operations of CPU type 2 (SSSE3); the same routines as type 3: each family's template with this type's
-// constants.
+// The real vector operations of CPU type 2 (SSSE3); the same routines as type 3: each family's template with
+// this type's constants.
 #include "blas/dispatch/level1.h"
 #include "blas/kernels/common/level1/asum_nrm2.h"
 #include "blas/kernels/common/level1/daxpy.h"
@@ -24,11 +24,15 @@ void qel_blas_daxpy_ssse3(Int n, double alpha, const double* x, Int incx, double
 double qel_blas_ddot_ssse3(Int n, const double* x, Int incx, const double* y, Int incy) {
   return l1::ddot_t4<32>(n, x, incx, y, incy);
 }
-void qel_blas_dscal_ssse3(Int n, double alpha, double* x, Int incx) { l1::dscal<Sse3, kScal>(n, alpha, x, incx); }
+void qel_blas_dscal_ssse3(Int n, double alpha, double* x, Int incx) {
+  l1::dscal<Sse3, kScal>(n, alpha, x, incx);
+}
 void qel_blas_dcopy_ssse3(Int n, const double* x, Int incx, double* y, Int incy) {
   l1::dcopy<kCopy>(n, x, incx, y, incy);
 }
-void qel_blas_dswap_ssse3(Int n, double* x, Int incx, double* y, Int incy) { l1::dswap<kSwap>(n, x, incx, y, incy); }
+void qel_blas_dswap_ssse3(Int n, double* x, Int incx, double* y, Int incy) {
+  l1::dswap<kSwap>(n, x, incx, y, incy);
+}
 double qel_blas_dasum_ssse3(Int n, const double* x, Int incx) { return l1::dasum_wide<32>(n, x, incx); }
 double qel_blas_dnrm2_ssse3(Int n, const double* x, Int incx) { return l1::dnrm2(n, x, incx); }
 Int qel_blas_idamax_ssse3(Int n, const double* x, Int incx) { return l1::idamax<true, 1>(n, x, incx); }

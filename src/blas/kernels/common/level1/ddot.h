@@ -39,8 +39,18 @@ double ddot_t4(Int n, const double* x, Int incx, const double* y, Int incy) {
       for (; n - i >= Unroll; i += Unroll) {
         const double* xp = x + i;
         const double* yp = y + i;
-        dot_pairs2<Unroll / 2>(acc, [&] { const __m128d v = load(xp); xp += 2; return v; },
-                               [&] { const __m128d v = load(yp); yp += 2; return v; });
+        dot_pairs2<Unroll / 2>(
+            acc,
+            [&] {
+              const __m128d v = load(xp);
+              xp += 2;
+              return v;
+            },
+            [&] {
+              const __m128d v = load(yp);
+              yp += 2;
+              return v;
+            });
       }
     } else if (n >= 2) {
       // One vector is 8 bytes past a boundary: it is rebuilt from aligned loads.
@@ -48,7 +58,13 @@ double ddot_t4(Int n, const double* x, Int incx, const double* y, Int incy) {
       Rebuilt r(x_off ? x : y);
       const double* a = x_off ? y : x;
       for (; n - i > Unroll; i += Unroll) {
-        dot_pairs2<Unroll / 2>(acc, [&] { return r.next(); }, [&] { const __m128d v = load(a); a += 2; return v; });
+        dot_pairs2<Unroll / 2>(
+            acc, [&] { return r.next(); },
+            [&] {
+              const __m128d v = load(a);
+              a += 2;
+              return v;
+            });
       }
     }
     // Spill the lanes back to T by position, then the remaining products one by one.

@@ -67,7 +67,8 @@ inline void zrotg(zcomplex& ca, zcomplex cb, double& c, zcomplex& s) {
   const zcomplex alpha{a.re / abs_a, a.im / abs_a};
   const double abs_b = modulus(cb);
   double scale = abs_b + abs_a;
-  if (std::isinf(scale) && std::isfinite(abs_a) && std::isfinite(abs_b)) scale = abs_a > abs_b ? abs_a : abs_b;
+  if (std::isinf(scale) && std::isfinite(abs_a) && std::isfinite(abs_b))
+    scale = abs_a > abs_b ? abs_a : abs_b;
   const double q1 = a.re / scale, q2 = a.im / scale, q3 = cb.re / scale, q4 = cb.im / scale;
   const double norm = scale * std::sqrt(q1 * q1 + q2 * q2 + q3 * q3 + q4 * q4);
   const double t = 0.0 - cb.im;

@@ -49,7 +49,7 @@ template <ZForms F, bool XA, bool YA>
     const __m128d b = _mm_unpackhi_pd(xv, xv) * sa;
     r = (a + yv) + b;
   } else {
-    const __m128d d = ar * xv;                           // (ar*xr, ar*xi)
+    const __m128d d = ar * xv;                          // (ar*xr, ar*xi)
     const __m128d xx = _mm_shuffle_pd(xv, xv, 1) * sa;  // (xi*(-ai), xr*ai)
     r = F == ZForms::One ? (d + yv) + xx : (d + xx) + yv;
   }

@@ -74,9 +74,9 @@ zcomplex* zdot_finish(zcomplex* result, const ZdotSets& s, int sets) {
 
 /// Where each CPU type sends its pairs.
 enum class ZdotKind {
-  Def,    // unit path only with both vectors aligned: two sets; else every pair to set 0
-  Wide,   // types 2 and 3: two sets; a vector off sends the last pair to set 0 (unit) or all (general)
-  Sse3,   // type 1: four sets; both vectors off sends the last pair to set 0
+  Def,   // unit path only with both vectors aligned: two sets; else every pair to set 0
+  Wide,  // types 2 and 3: two sets; a vector off sends the last pair to set 0 (unit) or all (general)
+  Sse3,  // type 1: four sets; both vectors off sends the last pair to set 0
 };
 
 template <ZdotKind K, bool Conj>
