@@ -137,10 +137,8 @@ class GuardedVector {
   }
   bool padding_intact() const {
     const Int step = inc_ < 0 ? -inc_ : inc_;
-    for (Int k = 0; k < span(n_, inc_); ++k) {
-      const bool element = step == 0 ? k == 0 : (k % step == 0 && k / step < n_);
-      if (!element && !is_canary(mat_.data()[k])) return false;
-    }
+    for (Int k = 0; k < span(n_, inc_); ++k)
+      if (k > 0 && (step == 0 || k % step != 0 || k / step >= n_) && !is_canary(mat_.data()[k])) return false;
     return true;
   }
 
