@@ -76,6 +76,22 @@ TEST(Level1Omp, SlabsCoverTheVectorsForEveryTeam) {
   }
 }
 
+TEST(Level1Omp, DispatchersBindTheRunningTypesVariant) {
+  const int t = current_cpu_type();
+  alignas(16) const double x[4] = {1e16, 1, -1e16, 1}, ones[4] = {1, 1, 1, 1};
+  // Types 2 and 3 pair (1e16 + 1) with (-1e16 + 1); types 0 and 1 add lane by lane.
+  EXPECT_EQ(qel_blas_xddot(4, x, 1, ones, 1), t >= 2 ? 0.0 : 2.0);
+  EXPECT_EQ(qel_blas_xddot.variant(t), t == 0   ? &qel_blas_ddot_def
+                                       : t == 1 ? &qel_blas_ddot_sse3
+                                       : t == 2 ? &qel_blas_ddot_ssse3
+                                                : &qel_blas_ddot_sse42);
+  const zcomplex z[3] = {{1e16, 1}, {1, 1e16}, {-1e16, -1e16}};
+  zcomplex got, want;
+  qel_blas_xzdotu(&got, 3, z, 1, z, 1);
+  qel_blas_xzdotu.variant(t)(&want, 3, z, 1, z, 1);
+  EXPECT_TRUE(same_bits(got, want));
+}
+
 TEST(Level1Omp, TeamRules) {
   const bool dyn = true;
   struct Row {

@@ -330,8 +330,10 @@ TEST(Rotations, ModifiedGivensConstructionAndItsDegenerateInputs) {
     EXPECT_EQ(p[1], 1.0000000000000002e-06);
     EXPECT_EQ(p[2], -1.0 / 4096);
     EXPECT_EQ(p[4], 0.244140625);
-    // Inputs whose weights could never be brought into range end with the zero result.
-    const double degenerate[][4] = {{-1, 1, 1, 1}, {1, -1, 0, 1e-200}, {1, -1, 1, 1}};
+    // Inputs whose weights could never be brought into range end with the zero result: a weight
+    // turned negative, q2 < 0, and a pivot u that rounds to 0.
+    const double degenerate[][4] = {
+        {-1, 1, 1, 1}, {1, -1, 0, 1e-200}, {1, -1, 1, 1}, {2.0, -1.0000000000000004, 3.0, 4.242640687119284}};
     for (const auto& in : degenerate) {
       d1 = in[0], d2 = in[1], x1 = in[2];
       double q[5] = {9, 9, 9, 9, 9};
