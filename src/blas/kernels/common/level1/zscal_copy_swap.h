@@ -6,6 +6,8 @@
 // through the real copy or swap of the same type over 2n doubles.
 #pragma once
 
+#include <type_traits>
+
 #include "blas/kernels/common/level1/scal_copy_swap.h"
 #include "blas/kernels/common/level1/vector.h"
 
@@ -73,7 +75,7 @@ void zdscal(Int n, double alpha, zcomplex* x, Int incx) {
 template <auto Real, MoveShape S>
 void zcopy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   if (n < 1) return;
-  if constexpr (Real != nullptr) {
+  if constexpr (!std::is_null_pointer_v<decltype(Real)>) {
     if (unit_pair(incx, incy)) {
       Real(2 * n, &x->re, incx, &y->re, incy);
       return;
@@ -90,7 +92,7 @@ void zcopy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
 template <auto Real, MoveShape S>
 void zswap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) {
   if (n < 1) return;
-  if constexpr (Real != nullptr) {
+  if constexpr (!std::is_null_pointer_v<decltype(Real)>) {
     if (unit_pair(incx, incy)) {
       Real(2 * n, &x->re, incx, &y->re, incy);
       return;
