@@ -15,9 +15,10 @@ namespace qel::l1 {
 template <bool PeelY, class Vec, class One>
 [[gnu::always_inline]] inline void pairwise(Int n, double* x, Int incx, double* y, Int incy, Vec&& vec,
                                             One&& one) {
-  if (incx == 1 && incy == 1 && n >= 9) {
-    double* const peel = PeelY ? y : x;
-    double* const other = PeelY ? x : y;
+  double* const peel = PeelY ? y : x;
+  double* const other = PeelY ? x : y;
+  // A vector not even on an 8-byte boundary cannot be brought to a 16-byte one: element loop.
+  if (incx == 1 && incy == 1 && n >= 9 && (reinterpret_cast<std::uintptr_t>(peel) & 7) == 0) {
     Int i = 0;
     if (!on16(peel)) {
       one(x[0], y[0]);
