@@ -65,3 +65,20 @@ const bool registered_zaxpy =
     });
 
 }  // namespace
+
+namespace {
+
+// zaxpy with y 8 bytes past a 16-byte boundary: types 2 and 3 take their pair walk.
+const bool registered_zaxpy_offset = qel::bench::add(
+    "zaxpy(y offset)", qel::bench::Measure::bytes, {1 << 22}, [](benchmark::State& state, qel::Int n) {
+      std::vector<double> x(static_cast<std::size_t>(2 * n), 1.0),
+          y(static_cast<std::size_t>(2 * n + 1), 0.5);
+      const double alpha[2] = {1e-9, 1e-9};
+      for (auto _ : state) {
+        cblas_zaxpy(static_cast<int>(n), alpha, x.data(), 1, y.data() + 1, 1);
+        benchmark::ClobberMemory();
+      }
+      return 48.0 * static_cast<double>(n);
+    });
+
+}  // namespace

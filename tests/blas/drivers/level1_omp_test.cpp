@@ -42,6 +42,11 @@ TEST(Level1Omp, DotWithoutRoomForItsSlabSumsRunsOnOneThread) {
     EXPECT_GT(heap.requests(), 0);
   }
   EXPECT_TRUE(same_bits(got, qel_blas_xddot(3000, x.data(), 1, y.data(), 1)));
+  // Up to 128 slabs the sums live on the stack: the heap is not asked.
+  HeapFailure heap(0);
+  EXPECT_TRUE(same_bits(qel_blas_ddot_omp(128, 3000, x.data(), 1, y.data(), 1),
+                        slab_dot(128, 3000, x.data(), 1, y.data(), 1)));
+  EXPECT_EQ(heap.requests(), 0);
 }
 
 TEST(Level1Omp, SlabsCoverTheVectorsForEveryTeam) {
