@@ -90,32 +90,61 @@ void zaxpy_any(bool xa, bool ya, Int n, zcomplex alpha, const zcomplex* x, Int s
   }
 }
 
+/// One 16-byte pair of y, (imaginary part of element k, real part of element k + 1), in the
+/// forms Im and Re of its two lanes. D and X are the pair's direct and cross products.
+template <int Im, int Re>
+[[gnu::always_inline]] inline __m128d zaxpy_pair(__m128d d, __m128d x, __m128d y) {
+  if constexpr (Im == Re) {
+    if constexpr (Im == 1) {
+      return (d + y) + x;
+    } else if constexpr (Im == 2) {
+      return (x + y) + d;
+    } else {
+      return (d + x) + y;
+    }
+  } else if constexpr (Im == 1 && Re == 2) {
+    return (_mm_move_sd(x, d) + y) + _mm_move_sd(d, x);  // (D + Y) + X low, (X + Y) + D high
+  } else {
+    static_assert(Im == 2 && Re == 1);
+    return (_mm_move_sd(d, x) + y) + _mm_move_sd(x, d);  // (X + Y) + D low, (D + Y) + X high
+  }
+}
+
+/// Pairs k .. k + count - 1 of the pair walk, y stored with aligned 16-byte accesses.
+template <int Im, int Re>
+[[gnu::always_inline]] inline void zaxpy_pairs(Int k, Int count, bool xa, __m128d ar, __m128d sa,
+                                               const zcomplex* x, zcomplex* y) {
+  for (Int j = k; j < k + count; ++j) {
+    // (xi_j, xr_j+1) for the direct products, (xr_j, xi_j+1) for the cross products.
+    const __m128d xd = xa ? load_halves(&x[j].im) : load(&x[j].im);
+    const __m128d xc = _mm_loadh_pd(_mm_load_sd(&x[j].re), &x[j + 1].im);
+    double* yp = &y[j].im;
+    store(yp, zaxpy_pair<Im, Re>(ar * xd, xc * sa, load(yp)));
+  }
+}
+
 /// Types 2 and 3 with y 8 bytes past a boundary: the real part of element 1 alone, then the
 /// 16-byte pairs (imaginary part of element k, real part of element k + 1) in passes of 8 pairs
 /// and single blocks of 4, 2 and 1, then the imaginary part of element n alone. The forms of each
 /// block depend on whether x is aligned.
 inline void zaxpy_pair_walk(Int n, zcomplex alpha, const zcomplex* x, zcomplex* y) {
   const bool xa = on16(x);
-  struct Forms {
-    int im, re;
-  };
-  // Blocks: 0 the 8-pair passes, 1 the block of 4, 2 the block of 2, 3 the single pair.
-  const Forms off[4] = {{2, 2}, {3, 3}, {2, 2}, {2, 2}};
-  const Forms aligned[4] = {{1, 2}, {1, 2}, {1, 2}, {2, 1}};
-  const Forms* forms = xa ? aligned : off;
+  const __m128d ar = _mm_set1_pd(alpha.re);
+  const __m128d sa = _mm_set_pd(-alpha.im, alpha.im);  // (ai, -ai): ai*xr, xi*(-ai)
   zpart_re(3, alpha, x[0], y[0]);
-  const auto pairs = [&](Int k, Int count, Forms f) {
-    for (Int j = k; j < k + count; ++j) {
-      zpart_im(f.im, alpha, x[j], y[j]);
-      zpart_re(f.re, alpha, x[j + 1], y[j + 1]);
-    }
-  };
   const Int npairs = n - 1;
   Int k = 0;
-  for (; npairs - k >= 8; k += 8) pairs(k, 8, forms[0]);
-  if (npairs - k >= 4) pairs(k, 4, forms[1]), k += 4;
-  if (npairs - k >= 2) pairs(k, 2, forms[2]), k += 2;
-  if (npairs - k >= 1) pairs(k, 1, forms[3]), k += 1;
+  if (xa) {
+    for (; npairs - k >= 8; k += 8) zaxpy_pairs<1, 2>(k, 8, true, ar, sa, x, y);
+    if (npairs - k >= 4) zaxpy_pairs<1, 2>(k, 4, true, ar, sa, x, y), k += 4;
+    if (npairs - k >= 2) zaxpy_pairs<1, 2>(k, 2, true, ar, sa, x, y), k += 2;
+    if (npairs - k >= 1) zaxpy_pairs<2, 1>(k, 1, true, ar, sa, x, y);
+  } else {
+    for (; npairs - k >= 8; k += 8) zaxpy_pairs<2, 2>(k, 8, false, ar, sa, x, y);
+    if (npairs - k >= 4) zaxpy_pairs<3, 3>(k, 4, false, ar, sa, x, y), k += 4;
+    if (npairs - k >= 2) zaxpy_pairs<2, 2>(k, 2, false, ar, sa, x, y), k += 2;
+    if (npairs - k >= 1) zaxpy_pairs<2, 2>(k, 1, false, ar, sa, x, y);
+  }
   zpart_im(xa ? 3 : 2, alpha, x[n - 1], y[n - 1]);
 }
 
