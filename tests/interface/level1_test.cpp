@@ -7,6 +7,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "blas/level1/fixture.h"
+#include "interface/cblas_codes.h"
 #include "qel/cblas.h"
 #include "qel/lapack.h"
 
@@ -107,6 +108,26 @@ TEST(CblasLevel1, IndexSearchesAreZeroBased) {
   EXPECT_EQ(cblas_izamin(3, z, 1), 2u);
   EXPECT_EQ(cblas_izamax(3, z, 1), 0u);
   EXPECT_EQ(cblas_izamax(-3, z, 1), 0u);
+}
+
+TEST(CblasCodes, LettersOfTheColumnMajorRequest) {
+  EXPECT_EQ(trans_letter(111), 'N');
+  EXPECT_EQ(trans_letter(112), 'T');
+  EXPECT_EQ(trans_letter(113), 'C');
+  EXPECT_EQ(flipped_trans_letter(111), 'T');
+  EXPECT_EQ(flipped_trans_letter(112), 'N');
+  EXPECT_EQ(flipped_trans_letter(113), 'N');
+  EXPECT_EQ(uplo_letter(121, false), 'U');
+  EXPECT_EQ(uplo_letter(121, true), 'L');
+  EXPECT_EQ(uplo_letter(122, true), 'U');
+  EXPECT_EQ(side_letter(141, false), 'L');
+  EXPECT_EQ(side_letter(141, true), 'R');
+  EXPECT_EQ(side_letter(142, true), 'L');
+  EXPECT_EQ(diag_letter(132), 'U');
+  EXPECT_EQ(diag_letter(131), 'N');
+  EXPECT_FALSE(valid_layout(100));
+  EXPECT_TRUE(valid_layout(101) && valid_layout(102));
+  EXPECT_FALSE(valid_trans(110) || valid_trans(114) || valid_uplo(123) || valid_diag(130) || valid_side(143));
 }
 
 }  // namespace
