@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "blas/dispatch/level1.h"
 #include "service/memory.h"
@@ -97,8 +98,9 @@ void qel_blas_daxpy_omp(Int nthr, Int n, double alpha, const double* x, Int incx
 double qel_blas_ddot_omp(Int nthr, Int n, const double* x, Int incx, const double* y, Int incy) {
   constexpr Int kOnStack = 128;
   double on_stack[kOnStack];
-  WorkBlock heap(nthr > kOnStack ? static_cast<std::size_t>(nthr) * sizeof(double) : 0, 0);
-  double* part = nthr > kOnStack ? heap.as<double>() : on_stack;
+  std::optional<WorkBlock> heap;
+  if (nthr > kOnStack) heap.emplace(static_cast<std::size_t>(nthr) * sizeof(double), 0);
+  double* part = heap ? heap->as<double>() : on_stack;
   // Without room for the slab sums the call runs on the calling thread.
   if (part == nullptr) return qel_blas_xddot(n, x, incx, y, incy);
   const Int chunk = (n / nthr) & ~Int{7};
