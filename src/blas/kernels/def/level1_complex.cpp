@@ -27,7 +27,7 @@ void qel_blas_zaxpy_def(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcom
   l1::zaxpy<l1::ZaxpyKind::Def>(n, alpha, x, incx, y, incy);
 }
 void qel_blas_zscal_def(Int n, zcomplex alpha, zcomplex* x, Int incx) {
-  l1::zscal<Sse2, 8>(n, alpha, x, incx);
+  l1::zscal<Sse2, 8, false>(n, alpha, x, incx);
 }
 void qel_blas_zdscal_def(Int n, double alpha, zcomplex* x, Int incx) { l1::zdscal<Sse2>(n, alpha, x, incx); }
 void qel_blas_zcopy_def(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {

@@ -27,7 +27,7 @@ void qel_blas_zaxpy_sse3(Int n, zcomplex alpha, const zcomplex* x, Int incx, zco
   l1::zaxpy<l1::ZaxpyKind::Sse3>(n, alpha, x, incx, y, incy);
 }
 void qel_blas_zscal_sse3(Int n, zcomplex alpha, zcomplex* x, Int incx) {
-  l1::zscal<Sse3, 16>(n, alpha, x, incx);
+  l1::zscal<Sse3, 16, false>(n, alpha, x, incx);
 }
 void qel_blas_zdscal_sse3(Int n, double alpha, zcomplex* x, Int incx) { l1::zdscal<Sse3>(n, alpha, x, incx); }
 void qel_blas_zcopy_sse3(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {

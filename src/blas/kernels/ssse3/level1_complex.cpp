@@ -27,7 +27,7 @@ void qel_blas_zaxpy_ssse3(Int n, zcomplex alpha, const zcomplex* x, Int incx, zc
   l1::zaxpy<l1::ZaxpyKind::Wide>(n, alpha, x, incx, y, incy);
 }
 void qel_blas_zscal_ssse3(Int n, zcomplex alpha, zcomplex* x, Int incx) {
-  l1::zscal<Sse3, 16>(n, alpha, x, incx);
+  l1::zscal<Sse3, 16, true>(n, alpha, x, incx);
 }
 void qel_blas_zdscal_ssse3(Int n, double alpha, zcomplex* x, Int incx) {
   l1::zdscal<Sse3>(n, alpha, x, incx);

@@ -100,6 +100,33 @@ struct DotV4Shape {
   bool general_pairs;  // general path: pairs to V0 (else every product to V0 low)
 };
 
+/// The unit path of `ddot_v4` from element i on, x and y read aligned (XA, YA) or in halves;
+/// both aligned means the vectors share their phase.
+template <DotV4Shape S, bool XA, bool YA>
+[[gnu::always_inline]] inline void ddot_v4_unit(__m128d (&v)[4], Int n, Int i, const double* x,
+                                                const double* y) {
+  const auto lx = [&](Int k) { return XA ? load(x + k) : load_halves(x + k); };
+  const auto ly = [&](Int k) { return YA ? load(y + k) : load_halves(y + k); };
+  constexpr bool same = XA && YA;
+  if constexpr (same) {
+    for (; n - i >= S.same; i += S.same) {
+#pragma GCC unroll 16
+      for (int k = 0; k < S.same / 2; ++k) v[k & 3] = v[k & 3] + load(x + i + 2 * k) * load(y + i + 2 * k);
+    }
+  }
+  for (; n - i >= 8; i += 8) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) v[k] = v[k] + lx(i + 2 * k) * ly(i + 2 * k);
+  }
+  if (same && S.split4 && n - i >= 4) {
+    v[0] = v[0] + lx(i) * ly(i);
+    v[1] = v[1] + lx(i + 2) * ly(i + 2);
+    i += 4;
+  }
+  for (; n - i >= 2; i += 2) v[0] = v[0] + lx(i) * ly(i);
+  if (i < n) v[0] = v[0] + _mm_set_sd(x[i] * y[i]);
+}
+
 template <DotV4Shape S>
 double ddot_v4(Int n, const double* x, Int incx, const double* y, Int incy) {
   if (n < 1) return 0.0;
@@ -116,26 +143,13 @@ double ddot_v4(Int n, const double* x, Int incx, const double* y, Int incy) {
       low(x[0] * y[0]);
       i = 1;
     }
-    const bool xa = on16(x + i), ya = on16(y + i);
-    const auto lx = [&](Int k) { return xa ? load(x + k) : load_halves(x + k); };
-    const auto ly = [&](Int k) { return ya ? load(y + k) : load_halves(y + k); };
     if (same) {
-      for (; n - i >= S.same; i += S.same) {
-#pragma GCC unroll 16
-        for (int k = 0; k < S.same / 2; ++k) v[k & 3] = v[k & 3] + load(x + i + 2 * k) * load(y + i + 2 * k);
-      }
+      ddot_v4_unit<S, true, true>(v, n, i, x, y);
+    } else if (on16(x + i)) {
+      ddot_v4_unit<S, true, false>(v, n, i, x, y);
+    } else {
+      ddot_v4_unit<S, false, true>(v, n, i, x, y);
     }
-    for (; n - i >= 8; i += 8) {
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) v[k] = v[k] + lx(i + 2 * k) * ly(i + 2 * k);
-    }
-    if (same && S.split4 && n - i >= 4) {
-      v[0] = v[0] + lx(i) * ly(i);
-      v[1] = v[1] + lx(i + 2) * ly(i + 2);
-      i += 4;
-    }
-    for (; n - i >= 2; i += 2) v[0] = v[0] + lx(i) * ly(i);
-    if (i < n) low(x[i] * y[i]);
     return finish();
   }
   const double* xp = x + first(n, incx);

@@ -24,9 +24,38 @@ template <class Lanes, bool XA>
   }
 }
 
+/// zscal of types 2 and 3 on an x 8 bytes past a boundary: the real part of element 1 alone, then
+/// the aligned pairs (imaginary part of element k, real part of element k + 1), then the
+/// imaginary part of element n alone. Each part comes from the old values of its own element, so
+/// the old real part of element k and the old imaginary part of element k + 1 are carried in
+/// registers from the loads around the pair.
+template <class Lanes>
+void zscal_pair_walk(Int n, zcomplex alpha, zcomplex* x) {
+  double* p = &x[0].re;
+  const double xr0 = p[0], xi0 = p[1];
+  p[0] = alpha.re * xr0 - alpha.im * xi0;
+  const __m128d ar = Lanes::splat(&alpha.re);
+  const __m128d sa = _mm_set_pd(-alpha.im, alpha.im);  // (ai, -ai): ai*xr, xi*(-ai)
+  __m128d carry = _mm_set_sd(xr0);                     // old real part of element k, low lane
+  __m128d cur = _mm_load_sd(p + 1);                    // (xi_k, xr_k+1) once n > 1
+  if (n > 1) cur = load(p + 1);
+  const auto pair = [&](Int k, __m128d next) {
+    const __m128d r = cur * ar + _mm_unpacklo_pd(carry, next) * sa;
+    store(p + 2 * k + 1, r);
+    carry = _mm_unpackhi_pd(cur, cur);
+    cur = next;
+  };
+  Int k = 0;
+#pragma GCC unroll 8
+  for (; k + 2 < n; ++k) pair(k, load(p + 2 * k + 3));
+  if (k + 1 < n) pair(k, _mm_load_sd(p + 2 * k + 3));
+  p[2 * n - 1] = alpha.re * lo(cur) + alpha.im * lo(carry);
+}
+
 /// alpha = (1, 0) (either sign of zero) returns at once on every type, so that x keeps its
-/// infinities and signed zeros; any other alpha, a NaN part included, is applied.
-template <class Lanes, int Unroll>
+/// infinities and signed zeros; any other alpha, a NaN part included, is applied. `PairWalk`
+/// (types 2 and 3) takes an x 8 bytes past a boundary in aligned pairs.
+template <class Lanes, int Unroll, bool PairWalk>
 void zscal(Int n, zcomplex alpha, zcomplex* x, Int incx) {
   if (n < 1) return;
   if (alpha.re == 1.0 && alpha.im == 0.0) return;
@@ -39,6 +68,8 @@ void zscal(Int n, zcomplex alpha, zcomplex* x, Int incx) {
         for (int k = 0; k < Unroll; ++k) zscal_one<Lanes, true>(ar, ai, x + i + k);
       }
       for (; i < n; ++i) zscal_one<Lanes, true>(ar, ai, x + i);
+    } else if constexpr (PairWalk) {
+      zscal_pair_walk<Lanes>(n, alpha, x);
     } else {
       for (; i < n; ++i) zscal_one<Lanes, false>(ar, ai, x + i);
     }
