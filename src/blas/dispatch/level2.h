@@ -12,11 +12,11 @@
 namespace qel {
 
 /// y := alpha*op(A)*x + beta*y; nothing at all for m < 1 or n < 1.
-using dgemv_fn = void(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
-                      double beta, double* y, Int incy);
+using dgemv_fn = void(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,
+                      Int incx, double beta, double* y, Int incy);
 /// A := alpha*x*y^T + A.
-using dger_fn = void(Int m, Int n, double alpha, const double* x, Int incx, const double* y, Int incy, double* a,
-                     Int lda);
+using dger_fn = void(Int m, Int n, double alpha, const double* x, Int incx, const double* y, Int incy,
+                     double* a, Int lda);
 /// y := alpha*A*x + beta*y with A symmetric, one triangle stored.
 using dsymv_fn = void(Uplo uplo, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
                       double beta, double* y, Int incy);
@@ -50,8 +50,8 @@ extern Dispatcher<dtpsv_fn> qel_blas_xdtpsv;
 void qel_blas_dgemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
                     double beta, double* y, Int incy);
 /// The team of the front: nthr slabs over the single-thread dispatcher.
-void qel_blas_dgemv_omp(Int nthr, Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,
-                        Int incx, double beta, double* y, Int incy);
+void qel_blas_dgemv_omp(Int nthr, Op trans, Int m, Int n, double alpha, const double* a, Int lda,
+                        const double* x, Int incx, double beta, double* y, Int incy);
 
 // The variants by CPU type.
 dgemv_fn qel_blas_dgemv_def, qel_blas_dgemv_sse3, qel_blas_dgemv_ssse3, qel_blas_dgemv_sse42;
@@ -67,7 +67,8 @@ dtpsv_fn qel_blas_dtpsv_def, qel_blas_dtpsv_sse3, qel_blas_dtpsv_ssse3, qel_blas
 
 /// The unit-stride dgemv kernels of types 1 to 3: y[0..m) += alpha*A*x (n) or y[0..n) += alpha*A^T*x
 /// (t), for an even or odd lda as the name says; m, n >= 1 and a, x, y on 8-byte boundaries.
-using dgemv_kernel_fn = void(Int m, Int n, double alpha, const double* a, Int lda, const double* x, double* y);
+using dgemv_kernel_fn = void(Int m, Int n, double alpha, const double* a, Int lda, const double* x,
+                             double* y);
 dgemv_kernel_fn qel_blas_sse3_dgemv_n_even, qel_blas_sse3_dgemv_n_odd, qel_blas_sse3_dgemv_t_even,
     qel_blas_sse3_dgemv_t_odd;
 dgemv_kernel_fn qel_blas_ssse3_dgemv_n_even, qel_blas_ssse3_dgemv_n_odd, qel_blas_ssse3_dgemv_t_even,

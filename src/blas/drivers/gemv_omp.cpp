@@ -30,14 +30,14 @@ void qel_blas_dgemv(Op trans, Int m, Int n, double alpha, const double* a, Int l
   qel_blas_dgemv_omp(nthr, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
 }
 
-void qel_blas_dgemv_omp(Int nthr, Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,
-                        Int incx, double beta, double* y, Int incy) {
+void qel_blas_dgemv_omp(Int nthr, Op trans, Int m, Int n, double alpha, const double* a, Int lda,
+                        const double* x, Int incx, double beta, double* y, Int incy) {
   const bool rows = trans == Op::NoTrans;
   const Int len = rows ? m : n;
   const Int chunk = rows ? ((m / nthr) & ~Int{7}) : n / nthr;
   // The loop runs over slab numbers, so a team smaller than nthr (down to one thread) still does
   // every slab.
-#pragma omp parallel num_threads(static_cast<int>(nthr))
+#pragma omp parallel num_threads(static_cast <int>(nthr))
   {
 #pragma omp for schedule(static)
     for (Int i = 0; i < nthr; ++i) {

@@ -36,7 +36,8 @@ const KernelSet kernel_sets[] = {
 };
 
 /// y_i += a_ij*(x_j*alpha), columns in order.
-void model_n(Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx, double* y, Int incy) {
+void model_n(Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx, double* y,
+             Int incy) {
   for (Int j = 0; j < n; ++j) {
     const double t = x[j * incx] * alpha;
     for (Int i = 0; i < m; ++i) y[i * incy] = y[i * incy] + a[i + j * lda] * t;
@@ -144,7 +145,8 @@ void model_driver(int type, Op trans, Int m, Int n, double alpha, const double* 
   const Int lenx = nt ? n : m, leny = nt ? m : n;
   const double* xs = x + (incx < 0 ? -(lenx - 1) * incx : 0);
   double* ys = y + (incy < 0 ? -(leny - 1) * incy : 0);
-  for (Int i = 0; i < leny; ++i) ys[i * incy] = beta == 0.0 ? 0.0 : (beta == 1.0 ? ys[i * incy] : beta * ys[i * incy]);
+  for (Int i = 0; i < leny; ++i)
+    ys[i * incy] = beta == 0.0 ? 0.0 : (beta == 1.0 ? ys[i * incy] : beta * ys[i * incy]);
   if (alpha == 0.0) return;
   if (nt) return model_n(m, n, alpha, a, lda, xs, incx, ys, incy);
   if (type == 0) {
@@ -197,7 +199,7 @@ TEST(Gemv, DriverFollowsItsCpuTypesOrderOnEveryPath) {
         cases.push_back({t, 9, 4, 1, 1, ph});
       }
   for (Op t : {Op::NoTrans, Op::Trans}) {
-    cases.push_back({t, 1001, 5, 2, 1, 8});  // row blocks of 1000 and 1
+    cases.push_back({t, 1001, 5, 2, 1, 8});   // row blocks of 1000 and 1
     cases.push_back({t, 20, 129, 1, -2, 0});  // column blocks of 128 and 1
     cases.push_back({t, 1003, 131, -1, 3, 8});
   }

@@ -29,7 +29,8 @@ inline bool same(double a, double b) { return bits(a) == bits(b) || (std::isnan(
 /// into s alone, then passes of eight terms as four pairs (first term of a pair in lane 0) into (s, 0),
 /// pairs 1 and 3 of each pass into a second accumulator (0, 0) when `split`; the lanes are then added
 /// and the leftover terms go in one at a time. Otherwise every term in order.
-inline double lane_order(double s, const std::vector<double>& p, bool vec, int peel, bool split, bool sub = false) {
+inline double lane_order(double s, const std::vector<double>& p, bool vec, int peel, bool split,
+                         bool sub = false) {
   const Int m = static_cast<Int>(p.size());
   auto add = [&](double acc, double t) { return sub ? acc - t : acc + t; };
   if (!vec) {

@@ -8,8 +8,8 @@
 
 namespace qel {
 
-void qel_blas_dgemv_def(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
-                        double beta, double* y, Int incy) {
+void qel_blas_dgemv_def(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,
+                        Int incx, double beta, double* y, Int incy) {
   l2::gemv_driver_def<Sse2>(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
 }
 

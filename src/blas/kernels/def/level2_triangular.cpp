@@ -8,10 +8,12 @@
 
 namespace qel {
 
-void qel_blas_dtrmv_diag_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
+void qel_blas_dtrmv_diag_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x,
+                             Int incx) {
   l2::trmv_diag<Sse2>(uplo, trans, diag, n, a, lda, x, incx);
 }
-void qel_blas_dtrmv_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
+void qel_blas_dtrmv_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x,
+                        Int incx) {
   l2::trmv_blocked(&qel_blas_dtrmv_diag_def, uplo, trans, diag, n, a, lda, x, incx);
 }
 
@@ -39,11 +41,12 @@ void qel_blas_dtrsv_diag_ltn_def(Int nb, const double* a, Int lda, double* x, In
 void qel_blas_dtrsv_diag_ltu_def(Int nb, const double* a, Int lda, double* x, Int incx) {
   l2::trsv_diag_t<Sse2, false, true>(nb, a, lda, x, incx);
 }
-void qel_blas_dtrsv_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
-  static constexpr l2::TrsvSolvers solvers{
-      &qel_blas_dtrsv_diag_unn_def, &qel_blas_dtrsv_diag_unu_def, &qel_blas_dtrsv_diag_lnn_def,
-      &qel_blas_dtrsv_diag_lnu_def, &qel_blas_dtrsv_diag_utn_def, &qel_blas_dtrsv_diag_utu_def,
-      &qel_blas_dtrsv_diag_ltn_def, &qel_blas_dtrsv_diag_ltu_def};
+void qel_blas_dtrsv_def(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x,
+                        Int incx) {
+  static constexpr l2::TrsvSolvers solvers{&qel_blas_dtrsv_diag_unn_def, &qel_blas_dtrsv_diag_unu_def,
+                                           &qel_blas_dtrsv_diag_lnn_def, &qel_blas_dtrsv_diag_lnu_def,
+                                           &qel_blas_dtrsv_diag_utn_def, &qel_blas_dtrsv_diag_utu_def,
+                                           &qel_blas_dtrsv_diag_ltn_def, &qel_blas_dtrsv_diag_ltu_def};
   l2::trsv_blocked(solvers, uplo, trans, diag, n, a, lda, x, incx);
 }
 

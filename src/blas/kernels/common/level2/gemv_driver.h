@@ -219,8 +219,8 @@ void gemv_def_t(Int m, Int n, double alpha, const double* a, Int lda, const doub
 
 /// Type 0: prologue, then its own loops in place.
 template <class L>
-void gemv_driver_def(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
-                     double beta, double* y, Int incy) {
+void gemv_driver_def(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,
+                     Int incx, double beta, double* y, Int incy) {
   if (!gemv_prologue<L>(trans, m, n, alpha, beta, y, incy)) return;
   const bool notrans = trans == Op::NoTrans;
   const Int lenx = notrans ? n : m, leny = notrans ? m : n;

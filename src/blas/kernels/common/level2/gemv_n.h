@@ -38,8 +38,8 @@ template <bool Shifted>
 
 /// Rows r .. r+2*Pairs-1 of a sweep over C columns: y pairs plus the columns' products in order.
 template <int C, int Pairs, bool Odd, bool YAligned>
-[[gnu::always_inline]] inline void gemv_n_block(const double* const (&col)[4], const __m128d (&s)[4], double* y,
-                                                Int r) {
+[[gnu::always_inline]] inline void gemv_n_block(const double* const (&col)[4], const __m128d (&s)[4],
+                                                double* y, Int r) {
   __m128d acc[Pairs];
 #pragma GCC unroll 4
   for (int p = 0; p < Pairs; ++p) acc[p] = load2<YAligned>(y + r + 2 * p);
@@ -80,7 +80,8 @@ template <int C>
 /// One sweep over all m rows with C columns.
 template <class L, int C, bool Odd, bool YAligned, bool Prefetch>
 inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, double alpha, double* y) {
-  const double* const col[4] = {a, a + (C > 1 ? lda : 0), a + (C > 2 ? 2 * lda : 0), a + (C > 3 ? 3 * lda : 0)};
+  const double* const col[4] = {a, a + (C > 1 ? lda : 0), a + (C > 2 ? 2 * lda : 0),
+                                a + (C > 3 ? 3 * lda : 0)};
   double sd[4] = {0, 0, 0, 0};
   __m128d s[4];
 #pragma GCC unroll 4

@@ -91,7 +91,8 @@ template <class L>
 template <class L, int C, bool Odd, bool Prefetch>
 inline void gemv_t_pass(Int m, const double* a, Int lda, const double* x, const __m128d& alpha, double* y) {
   if constexpr (!Odd || C == 1) {
-    const double* const col[4] = {a, a + (C > 1 ? lda : 0), a + (C > 2 ? 2 * lda : 0), a + (C > 3 ? 3 * lda : 0)};
+    const double* const col[4] = {a, a + (C > 1 ? lda : 0), a + (C > 2 ? 2 * lda : 0),
+                                  a + (C > 3 ? 3 * lda : 0)};
     __m128d acc[4];
     gemv_t_group<C, Prefetch>(m, col, x, acc, col);
 #pragma GCC unroll 4

@@ -98,8 +98,8 @@ template <class Row, class Pair>
 /// column 3's two accumulators are added lane by lane and every sum becomes lane 0 + lane 1.
 /// Columns flagged in `aligned` (bit k) and x when `XAligned` are read in aligned pairs.
 template <class L, bool Sub, bool XAligned>
-inline void sums4_passes(const double* c0, const double* c1, const double* c2, const double* c3, const double* x,
-                         Int passes, unsigned aligned, double s[4]) {
+inline void sums4_passes(const double* c0, const double* c1, const double* c2, const double* c3,
+                         const double* x, Int passes, unsigned aligned, double s[4]) {
   __m128d acc0 = _mm_set_sd(s[0]), acc1 = _mm_set_sd(s[1]), acc2 = _mm_set_sd(s[2]), acc3 = _mm_set_sd(s[3]);
   __m128d acc3b = _mm_setzero_pd();
   const bool a0 = aligned & 1, a1 = aligned & 2, a2 = aligned & 4, a3 = aligned & 8;

@@ -19,8 +19,8 @@ namespace qel::l2 {
 /// Rows [0, m) of a sweep over four columns (pointers at the sweep's first row), updating y in the
 /// column order O0, O1, O2, O3 and adding the rows into the sums s[0..3]. Unit strides.
 template <class L, int O0, int O1, int O2, int O3>
-inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x, double* y, const double (&t)[4],
-                             double (&s)[4]) {
+inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x, double* y,
+                             const double (&t)[4], double (&s)[4]) {
   auto row = [&](Int i) {
     double v = y[i];
     v = v + c[O0][i] * t[O0];

@@ -37,7 +37,8 @@ inline void syr2_sweep2(Int m, double* lead, double* other, const double* x, con
                         double t2l, double t1o, double t2o) {
   const RangePlan pl = plan_range(m, lead);
   const bool xa = aligned16(x + pl.peel), ya = aligned16(y + pl.peel);
-  const __m128d l1 = broadcast<L>(t1l), l2 = broadcast<L>(t2l), o1 = broadcast<L>(t1o), o2 = broadcast<L>(t2o);
+  const __m128d l1 = broadcast<L>(t1l), l2 = broadcast<L>(t2l), o1 = broadcast<L>(t1o),
+                o2 = broadcast<L>(t2o);
   auto row = [&](Int i) {
     lead[i] = lead[i] + (x[i] * t1l + y[i] * t2l);
     other[i] = other[i] + (x[i] * t1o + y[i] * t2o);
@@ -97,7 +98,8 @@ void syr2(Uplo uplo, Int n, double alpha, const double* x, Int incx, const doubl
         double& d = col(j + 1)[j + 1];
         d = (d + xs[j + 1] * t1k) + ys[j + 1] * t2k;
       } else {
-        syr2_sweep2<L>(n - j - 1, col(j) + j + 1, col(j + 1) + j + 1, xs + j + 1, ys + j + 1, t1j, t2j, t1k, t2k);
+        syr2_sweep2<L>(n - j - 1, col(j) + j + 1, col(j + 1) + j + 1, xs + j + 1, ys + j + 1, t1j, t2j, t1k,
+                       t2k);
         double& d = col(j)[j];
         d = (d + xs[j] * t1j) + ys[j] * t2j;
       }

@@ -30,7 +30,7 @@ void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
   if (!notrans) {
     // The outer rows [i0, i1) added to the four sums. Unit stride: the shared two-lane order, the range
     // decided by `deciding` (the first outer element of column g1 for a lower, x for an upper triangle).
-    auto outer = [&](Int i0, Int i1, const Int (&g)[4], double (&s)[4]) {
+    auto outer = [&](Int i0, Int i1, const Int(&g)[4], double(&s)[4]) {
       auto row = [&](Int i) {
         const double xi = X(i);
         for (int k = 0; k < 4; ++k) s[k] = s[k] + A(i, g[k]) * xi;
@@ -58,9 +58,10 @@ void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
     if (!upper) {
       for (Int c = 0; c < 4 * q; c += 4) {
         const Int g[4] = {c, c + 1, c + 2, c + 3};
-        double s[4] = {((d(c, X(c)) + A(c + 1, c) * X(c + 1)) + A(c + 2, c) * X(c + 2)) + A(c + 3, c) * X(c + 3),
-                       (d(c + 1, X(c + 1)) + A(c + 2, c + 1) * X(c + 2)) + A(c + 3, c + 1) * X(c + 3),
-                       d(c + 2, X(c + 2)) + A(c + 3, c + 2) * X(c + 3), d(c + 3, X(c + 3))};
+        double s[4] = {
+            ((d(c, X(c)) + A(c + 1, c) * X(c + 1)) + A(c + 2, c) * X(c + 2)) + A(c + 3, c) * X(c + 3),
+            (d(c + 1, X(c + 1)) + A(c + 2, c + 1) * X(c + 2)) + A(c + 3, c + 1) * X(c + 3),
+            d(c + 2, X(c + 2)) + A(c + 3, c + 2) * X(c + 3), d(c + 3, X(c + 3))};
         outer(c + 4, n, g, s);
         for (int k = 0; k < 4; ++k) X(g[k]) = s[k];
       }
@@ -100,7 +101,7 @@ void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
   // Not transposed. The outer rows [i0, i1) receive the group's columns g[0..3] with the copies y:
   // unit stride x_i + g1 + g2 + g3 + g4 (a peeled row of a lower group g4, g3, g2, g1), the range
   // decided by x at its first row; the general path (g1 + g2 + g3 + g4) + x_i.
-  auto outer = [&](Int i0, Int i1, const Int (&g)[4], const double (&y)[4]) {
+  auto outer = [&](Int i0, Int i1, const Int(&g)[4], const double(&y)[4]) {
     if (!unit) {
       for (Int i = i0; i < i1; ++i) {
         const double t = ((A(i, g[0]) * y[0] + A(i, g[1]) * y[1]) + A(i, g[2]) * y[2]) + A(i, g[3]) * y[3];
@@ -120,7 +121,8 @@ void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
       if (upper) {
         row(i0);
       } else {
-        xs[i0] = (((xs[i0] + A(i0, g[3]) * y[3]) + A(i0, g[2]) * y[2]) + A(i0, g[1]) * y[1]) + A(i0, g[0]) * y[0];
+        xs[i0] =
+            (((xs[i0] + A(i0, g[3]) * y[3]) + A(i0, g[2]) * y[2]) + A(i0, g[1]) * y[1]) + A(i0, g[0]) * y[0];
       }
     }
     const Int f = i0 + pl.peel;
@@ -171,7 +173,8 @@ void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
         X(c + 1) = y[1] + A(c + 1, c) * y[0];
         X(c) = y[0];
       } else {
-        X(c + 3) = ((A(c + 3, c) * y[0] + A(c + 3, c + 1) * y[1]) + A(c + 3, c + 2) * y[2]) + A(c + 3, c + 3) * y[3];
+        X(c + 3) =
+            ((A(c + 3, c) * y[0] + A(c + 3, c + 1) * y[1]) + A(c + 3, c + 2) * y[2]) + A(c + 3, c + 3) * y[3];
         X(c + 2) = (A(c + 2, c) * y[0] + A(c + 2, c + 1) * y[1]) + A(c + 2, c + 2) * y[2];
         X(c + 1) = A(c + 1, c) * y[0] + A(c + 1, c + 1) * y[1];
         X(c) = A(c, c) * y[0];

@@ -30,7 +30,7 @@ void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
   if (notrans) {
     // Subtracts the group's columns g[0..3] (final values y) from rows [i0, i1): unit stride in the
     // order g1, g2, g3, g4 (a peeled row g4, g3, g2, g1), the general path g1, g4, g3, g2.
-    auto update = [&](Int i0, Int i1, const Int (&g)[4], const double (&y)[4]) {
+    auto update = [&](Int i0, Int i1, const Int(&g)[4], const double(&y)[4]) {
       if (!unit) {
         for (Int i = i0; i < i1; ++i)
           X(i) = (((X(i) - A(i, g[0]) * y[0]) - A(i, g[3]) * y[3]) - A(i, g[2]) * y[2]) - A(i, g[1]) * y[1];
@@ -45,7 +45,8 @@ void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
         return;
       }
       if (pl.peel)
-        xs[i0] = (((xs[i0] - A(i0, g[3]) * y[3]) - A(i0, g[2]) * y[2]) - A(i0, g[1]) * y[1]) - A(i0, g[0]) * y[0];
+        xs[i0] =
+            (((xs[i0] - A(i0, g[3]) * y[3]) - A(i0, g[2]) * y[2]) - A(i0, g[1]) * y[1]) - A(i0, g[0]) * y[0];
       const Int f = i0 + pl.peel;
       const double *c0 = P(f, g[0]), *c1 = P(f, g[1]), *c2 = P(f, g[2]), *c3 = P(f, g[3]);
       const __m128d yv[4] = {broadcast<L>(y[0]), broadcast<L>(y[1]), broadcast<L>(y[2]), broadcast<L>(y[3])};
@@ -63,7 +64,8 @@ void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
         X(c) = div(c, X(c));
         X(c + 1) = div(c + 1, X(c + 1) - A(c + 1, c) * X(c));
         X(c + 2) = div(c + 2, (X(c + 2) - A(c + 2, c) * X(c)) - A(c + 2, c + 1) * X(c + 1));
-        X(c + 3) = div(c + 3, ((X(c + 3) - A(c + 3, c) * X(c)) - A(c + 3, c + 1) * X(c + 1)) - A(c + 3, c + 2) * X(c + 2));
+        X(c + 3) = div(c + 3, ((X(c + 3) - A(c + 3, c) * X(c)) - A(c + 3, c + 1) * X(c + 1)) -
+                                  A(c + 3, c + 2) * X(c + 2));
         const double y[4] = {X(c), X(c + 1), X(c + 2), X(c + 3)};
         update(c + 4, n, g, y);
       }
@@ -85,7 +87,7 @@ void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
 
   // Transposed: s_g = x_g minus the products of the rows [i0, i1) already solved. Unit stride: the
   // shared two-lane order (g4 split); general path: upper ascending, lower descending.
-  auto dots = [&](Int i0, Int i1, const Int (&g)[4], double (&s)[4]) {
+  auto dots = [&](Int i0, Int i1, const Int(&g)[4], double(&s)[4]) {
     for (int k = 0; k < 4; ++k) s[k] = X(g[k]);
     auto row = [&](Int i) {
       const double xi = X(i);
@@ -123,7 +125,8 @@ void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, In
       X(c) = div(c, s[0]);
       X(c + 1) = div(c + 1, s[1] - A(c, c + 1) * X(c));
       X(c + 2) = div(c + 2, (s[2] - A(c, c + 2) * X(c)) - A(c + 1, c + 2) * X(c + 1));
-      X(c + 3) = div(c + 3, ((s[3] - A(c, c + 3) * X(c)) - A(c + 1, c + 3) * X(c + 1)) - A(c + 2, c + 3) * X(c + 2));
+      X(c + 3) =
+          div(c + 3, ((s[3] - A(c, c + 3) * X(c)) - A(c + 1, c + 3) * X(c + 1)) - A(c + 2, c + 3) * X(c + 2));
     }
   } else {
     for (Int j = n - 1; j >= 4 * q; --j) {

@@ -40,7 +40,7 @@ void trmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, 
     };
     // The rectangle rows [i0, i1) of a group with columns k[0..3] (in order of distance from the rows)
     // and their old values y[0..3].
-    auto rect = [&](Int i0, Int i1, const Int (&k)[4], const double (&y)[4]) {
+    auto rect = [&](Int i0, Int i1, const Int(&k)[4], const double(&y)[4]) {
       auto row = [&](Int i) {
         X(i) = (((A(i, k[0]) * y[0] + X(i)) + A(i, k[1]) * y[1]) + A(i, k[2]) * y[2]) + A(i, k[3]) * y[3];
       };
@@ -105,7 +105,7 @@ void trmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, 
     return;
   }
   // The rectangle rows [i0, i1) added to the sums of columns k[0..3] (the last one split).
-  auto rect_sums = [&](Int i0, Int i1, const Int (&k)[4], double (&s)[4]) {
+  auto rect_sums = [&](Int i0, Int i1, const Int(&k)[4], double(&s)[4]) {
     auto row = [&](Int i) {
       const double xi = xs[i];
       for (int q = 0; q < 4; ++q) s[q] = s[q] + A(i, k[q]) * xi;
@@ -127,9 +127,10 @@ void trmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, 
   if (upper) {
     for (Int j = n - 1; j >= r + 3; j -= 4) {
       const Int k[4] = {j, j - 1, j - 2, j - 3};
-      double s[4] = {((D(j, xs[j]) + A(j - 1, j) * xs[j - 1]) + A(j - 2, j) * xs[j - 2]) + A(j - 3, j) * xs[j - 3],
-                     (D(j - 1, xs[j - 1]) + A(j - 2, j - 1) * xs[j - 2]) + A(j - 3, j - 1) * xs[j - 3],
-                     D(j - 2, xs[j - 2]) + A(j - 3, j - 2) * xs[j - 3], D(j - 3, xs[j - 3])};
+      double s[4] = {
+          ((D(j, xs[j]) + A(j - 1, j) * xs[j - 1]) + A(j - 2, j) * xs[j - 2]) + A(j - 3, j) * xs[j - 3],
+          (D(j - 1, xs[j - 1]) + A(j - 2, j - 1) * xs[j - 2]) + A(j - 3, j - 1) * xs[j - 3],
+          D(j - 2, xs[j - 2]) + A(j - 3, j - 2) * xs[j - 3], D(j - 3, xs[j - 3])};
       rect_sums(0, j - 3, k, s);
       for (int q = 0; q < 4; ++q) xs[k[q]] = s[q];
     }
@@ -137,9 +138,10 @@ void trmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, 
   } else {
     for (Int c = 0; c < 4 * g; c += 4) {
       const Int k[4] = {c, c + 1, c + 2, c + 3};
-      double s[4] = {((D(c, xs[c]) + A(c + 1, c) * xs[c + 1]) + A(c + 2, c) * xs[c + 2]) + A(c + 3, c) * xs[c + 3],
-                     (D(c + 1, xs[c + 1]) + A(c + 2, c + 1) * xs[c + 2]) + A(c + 3, c + 1) * xs[c + 3],
-                     D(c + 2, xs[c + 2]) + A(c + 3, c + 2) * xs[c + 3], D(c + 3, xs[c + 3])};
+      double s[4] = {
+          ((D(c, xs[c]) + A(c + 1, c) * xs[c + 1]) + A(c + 2, c) * xs[c + 2]) + A(c + 3, c) * xs[c + 3],
+          (D(c + 1, xs[c + 1]) + A(c + 2, c + 1) * xs[c + 2]) + A(c + 3, c + 1) * xs[c + 3],
+          D(c + 2, xs[c + 2]) + A(c + 3, c + 2) * xs[c + 3], D(c + 3, xs[c + 3])};
       rect_sums(c + 4, n, k, s);
       for (int q = 0; q < 4; ++q) xs[k[q]] = s[q];
     }
@@ -148,8 +150,8 @@ void trmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, 
 }
 
 /// The blocked routine over the block kernel `diag_kernel` of the same CPU type.
-inline void trmv_blocked(dtrmv_fn* diag_kernel, Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda,
-                         double* x, Int incx) {
+inline void trmv_blocked(dtrmv_fn* diag_kernel, Uplo uplo, Op trans, Diag diag, Int n, const double* a,
+                         Int lda, double* x, Int incx) {
   if (n <= 0) return;
   constexpr Int nbw = 64;
   // The lowest address of the sub-vector of elements p..q (0-based), as a strided vector's pointer.
@@ -167,7 +169,8 @@ inline void trmv_blocked(dtrmv_fn* diag_kernel, Uplo uplo, Op trans, Diag diag, 
       for (Int i = n - 1; i >= 0; i -= nbw) {
         const Int s = i - nbw + 1 > 0 ? i - nbw + 1 : 0, nb = i - s + 1;
         if (i < n - 1)
-          qel_blas_dgemv(trans, n - 1 - i, nb, 1.0, A(i + 1, s), lda, sub(s, i), incx, 1.0, sub(i + 1, n - 1), incx);
+          qel_blas_dgemv(trans, n - 1 - i, nb, 1.0, A(i + 1, s), lda, sub(s, i), incx, 1.0, sub(i + 1, n - 1),
+                         incx);
         diag_kernel(uplo, trans, diag, nb, A(s, s), lda, sub(s, i), incx);
       }
     }
@@ -182,7 +185,8 @@ inline void trmv_blocked(dtrmv_fn* diag_kernel, Uplo uplo, Op trans, Diag diag, 
       const Int e = j + nbw - 1 < n - 1 ? j + nbw - 1 : n - 1, nb = e - j + 1;
       diag_kernel(uplo, trans, diag, nb, A(j, j), lda, sub(j, e), incx);
       if (e < n - 1)
-        qel_blas_dgemv(trans, n - 1 - e, nb, 1.0, A(e + 1, j), lda, sub(e + 1, n - 1), incx, 1.0, sub(j, e), incx);
+        qel_blas_dgemv(trans, n - 1 - e, nb, 1.0, A(e + 1, j), lda, sub(e + 1, n - 1), incx, 1.0, sub(j, e),
+                       incx);
     }
   }
 }

@@ -172,8 +172,8 @@ struct TrsvSolvers {
 };
 
 /// The blocked routine over the solvers of its CPU type.
-inline void trsv_blocked(const TrsvSolvers& sv, Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda,
-                         double* x, Int incx) {
+inline void trsv_blocked(const TrsvSolvers& sv, Uplo uplo, Op trans, Diag diag, Int n, const double* a,
+                         Int lda, double* x, Int incx) {
   if (n <= 0) return;
   constexpr Int nbw = 32;
   const bool upper = uplo == Uplo::Upper, notrans = trans == Op::NoTrans, unit = diag == Diag::Unit;
@@ -200,21 +200,23 @@ inline void trsv_blocked(const TrsvSolvers& sv, Uplo uplo, Op trans, Diag diag, 
       const Int s = nbw * k, e = s + nbw - 1;
       block(s, e);
       if (e < n - 1)
-        qel_blas_dgemv(trans, n - 1 - e, nbw, -1.0, A(e + 1, s), lda, sub(s, e), incx, 1.0, sub(e + 1, n - 1), incx);
+        qel_blas_dgemv(trans, n - 1 - e, nbw, -1.0, A(e + 1, s), lda, sub(s, e), incx, 1.0, sub(e + 1, n - 1),
+                       incx);
     }
     if (rem > 0) block(nbw * nblk, n - 1);
   } else if (upper) {
     for (Int s = 0; s < n; s += nbw) {
       const Int e = s + nbw - 1 < n - 1 ? s + nbw - 1 : n - 1;
-      if (s > 0) qel_blas_dgemv(trans, s, e - s + 1, -1.0, A(0, s), lda, sub(0, s - 1), incx, 1.0, sub(s, e), incx);
+      if (s > 0)
+        qel_blas_dgemv(trans, s, e - s + 1, -1.0, A(0, s), lda, sub(0, s - 1), incx, 1.0, sub(s, e), incx);
       block(s, e);
     }
   } else {
     for (Int e = n - 1; e >= 0; e -= nbw) {
       const Int s = e - nbw + 1 > 0 ? e - nbw + 1 : 0;
       if (e < n - 1)
-        qel_blas_dgemv(trans, n - 1 - e, e - s + 1, -1.0, A(e + 1, s), lda, sub(e + 1, n - 1), incx, 1.0, sub(s, e),
-                       incx);
+        qel_blas_dgemv(trans, n - 1 - e, e - s + 1, -1.0, A(e + 1, s), lda, sub(e + 1, n - 1), incx, 1.0,
+                       sub(s, e), incx);
       block(s, e);
     }
   }
