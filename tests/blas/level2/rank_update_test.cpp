@@ -19,8 +19,10 @@ using test::same;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-dsyr_fn* const syr_variants[] = {qel_blas_dsyr_def, qel_blas_dsyr_sse3, qel_blas_dsyr_ssse3, qel_blas_dsyr_sse42};
-dspr_fn* const spr_variants[] = {qel_blas_dspr_def, qel_blas_dspr_sse3, qel_blas_dspr_ssse3, qel_blas_dspr_sse42};
+dsyr_fn* const syr_variants[] = {qel_blas_dsyr_def, qel_blas_dsyr_sse3, qel_blas_dsyr_ssse3,
+                                 qel_blas_dsyr_sse42};
+dspr_fn* const spr_variants[] = {qel_blas_dspr_def, qel_blas_dspr_sse3, qel_blas_dspr_ssse3,
+                                 qel_blas_dspr_sse42};
 dsyr2_fn* const syr2_variants[] = {qel_blas_dsyr2_def, qel_blas_dsyr2_sse3, qel_blas_dsyr2_ssse3,
                                    qel_blas_dsyr2_sse42};
 
@@ -105,7 +107,8 @@ TEST(Syr, EveryPathAndPhaseGivesTheSameBits) {
               ref_full = full;
               ref_packed = packed;
             }
-            for (std::size_t k = 0; k < full.size(); ++k) ASSERT_TRUE(same(full[k], ref_full[k])) << n << " " << k;
+            for (std::size_t k = 0; k < full.size(); ++k)
+              ASSERT_TRUE(same(full[k], ref_full[k])) << n << " " << k;
             for (std::size_t k = 0; k < packed.size(); ++k) ASSERT_TRUE(same(packed[k], ref_packed[k]));
           }
       // dsyr's bits: a(i, j) + x_i*(x_j*alpha); dspr's: ap + (x_i*alpha)*x_j.
@@ -203,9 +206,9 @@ TEST(Syr2, SameBitsOnEveryTypeAndPhaseAndTheProductInLongDouble) {
               for (Int i = 0; i < n; ++i)
                 if ((uplo == Uplo::Upper) ? i <= j : i >= j) {
                   got.push_back(a(i, j));
-                  const long double want = static_cast<long double>(std::sin(2.0 * i + j)) +
-                                           0.6L * (static_cast<long double>(x[i]) * y[j] +
-                                                   static_cast<long double>(y[i]) * x[j]);
+                  const long double want =
+                      static_cast<long double>(std::sin(2.0 * i + j)) +
+                      0.6L * (static_cast<long double>(x[i]) * y[j] + static_cast<long double>(y[i]) * x[j]);
                   EXPECT_NEAR(a(i, j), static_cast<double>(want), 4 * test::eps);
                   if (j == 4) {
                     EXPECT_EQ(a(i, j), std::sin(2.0 * i + j));

@@ -20,8 +20,9 @@ using test::same;
 
 /// The model of the kernels' order; `a` holds the stored triangle, `where` is the y the routine gets
 /// (its addresses decide the vector passes).
-void model_symv(Uplo uplo, Int n, double alpha, const GuardedMatrix<double>& a, const GuardedVector<double>& x,
-                GuardedVector<double>& y, const GuardedVector<double>& where) {
+void model_symv(Uplo uplo, Int n, double alpha, const GuardedMatrix<double>& a,
+                const GuardedVector<double>& x, GuardedVector<double>& y,
+                const GuardedVector<double>& where) {
   const bool unit = x.inc() == 1 && y.inc() == 1;
   auto A = [&](Int i, Int j) { return a(i, j); };
   auto vec_at = [&](Int i, Int m, int& peel) {
@@ -127,8 +128,8 @@ TEST(Symv, OrderOfEveryAdditionAsTheModel) {
             model_symv(uplo, n, 0.75, a, x, want, y);
             qel_blas_xdsymv(uplo, n, 0.75, a.data(), a.ld(), x.data(), x.inc(), 1.0, y.data(), y.inc());
             for (Int i = 0; i < n; ++i)
-              ASSERT_TRUE(same(y[i], want[i])) << "upper " << (uplo == Uplo::Upper) << " n " << n << " inc " << inc
-                                               << " phases " << py << "," << pa << " element " << i;
+              ASSERT_TRUE(same(y[i], want[i])) << "upper " << (uplo == Uplo::Upper) << " n " << n << " inc "
+                                               << inc << " phases " << py << "," << pa << " element " << i;
             ASSERT_TRUE(a.padding_intact());  // the other triangle (canaries) is never read into y
           }
 }

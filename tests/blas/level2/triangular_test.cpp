@@ -117,7 +117,8 @@ TEST(Triangular, EveryCaseComputesItsProductOrSolutionOnEveryType) {
                   // error of a sum of n products: 2n*eps times the sum of their magnitudes.
                   long double s = 0, mag = 0;
                   for (Int k = 0; k < n; ++k) {
-                    const long double t = static_cast<long double>(op_elem(c, a, i, k)) * (solve ? got[k] : b[k]);
+                    const long double t =
+                        static_cast<long double>(op_elem(c, a, i, k)) * (solve ? got[k] : b[k]);
                     s += t;
                     mag += std::fabs(t);
                   }
@@ -130,8 +131,8 @@ TEST(Triangular, EveryCaseComputesItsProductOrSolutionOnEveryType) {
                 }
               }
               for (Int i = 0; i < n; ++i)
-                ASSERT_TRUE(same(got[i], ref[i])) << "type " << type << " routine " << static_cast<int>(r) << " n "
-                                                  << n << " element " << i;
+                ASSERT_TRUE(same(got[i], ref[i])) << "type " << type << " routine " << static_cast<int>(r)
+                                                  << " n " << n << " element " << i;
             }
           }
 }
@@ -190,28 +191,60 @@ struct SolverCase {
   Solver f[4];
 };
 const SolverCase solvers[] = {
-    {"unn", true, false, false, {qel_blas_dtrsv_diag_unn_def, qel_blas_dtrsv_diag_unn_sse3,
-                                 qel_blas_dtrsv_diag_unn_ssse3, qel_blas_dtrsv_diag_unn_sse42}},
-    {"unu", true, false, true, {qel_blas_dtrsv_diag_unu_def, qel_blas_dtrsv_diag_unu_sse3,
-                                qel_blas_dtrsv_diag_unu_ssse3, qel_blas_dtrsv_diag_unu_sse42}},
-    {"lnn", false, false, false, {qel_blas_dtrsv_diag_lnn_def, qel_blas_dtrsv_diag_lnn_sse3,
-                                  qel_blas_dtrsv_diag_lnn_ssse3, qel_blas_dtrsv_diag_lnn_sse42}},
-    {"lnu", false, false, true, {qel_blas_dtrsv_diag_lnu_def, qel_blas_dtrsv_diag_lnu_sse3,
-                                 qel_blas_dtrsv_diag_lnu_ssse3, qel_blas_dtrsv_diag_lnu_sse42}},
-    {"utn", true, true, false, {qel_blas_dtrsv_diag_utn_def, qel_blas_dtrsv_diag_utn_sse3,
-                                qel_blas_dtrsv_diag_utn_ssse3, qel_blas_dtrsv_diag_utn_sse42}},
-    {"utu", true, true, true, {qel_blas_dtrsv_diag_utu_def, qel_blas_dtrsv_diag_utu_sse3,
-                               qel_blas_dtrsv_diag_utu_ssse3, qel_blas_dtrsv_diag_utu_sse42}},
-    {"ltn", false, true, false, {qel_blas_dtrsv_diag_ltn_def, qel_blas_dtrsv_diag_ltn_sse3,
-                                 qel_blas_dtrsv_diag_ltn_ssse3, qel_blas_dtrsv_diag_ltn_sse42}},
-    {"ltu", false, true, true, {qel_blas_dtrsv_diag_ltu_def, qel_blas_dtrsv_diag_ltu_sse3,
-                                qel_blas_dtrsv_diag_ltu_ssse3, qel_blas_dtrsv_diag_ltu_sse42}},
+    {"unn",
+     true,
+     false,
+     false,
+     {qel_blas_dtrsv_diag_unn_def, qel_blas_dtrsv_diag_unn_sse3, qel_blas_dtrsv_diag_unn_ssse3,
+      qel_blas_dtrsv_diag_unn_sse42}},
+    {"unu",
+     true,
+     false,
+     true,
+     {qel_blas_dtrsv_diag_unu_def, qel_blas_dtrsv_diag_unu_sse3, qel_blas_dtrsv_diag_unu_ssse3,
+      qel_blas_dtrsv_diag_unu_sse42}},
+    {"lnn",
+     false,
+     false,
+     false,
+     {qel_blas_dtrsv_diag_lnn_def, qel_blas_dtrsv_diag_lnn_sse3, qel_blas_dtrsv_diag_lnn_ssse3,
+      qel_blas_dtrsv_diag_lnn_sse42}},
+    {"lnu",
+     false,
+     false,
+     true,
+     {qel_blas_dtrsv_diag_lnu_def, qel_blas_dtrsv_diag_lnu_sse3, qel_blas_dtrsv_diag_lnu_ssse3,
+      qel_blas_dtrsv_diag_lnu_sse42}},
+    {"utn",
+     true,
+     true,
+     false,
+     {qel_blas_dtrsv_diag_utn_def, qel_blas_dtrsv_diag_utn_sse3, qel_blas_dtrsv_diag_utn_ssse3,
+      qel_blas_dtrsv_diag_utn_sse42}},
+    {"utu",
+     true,
+     true,
+     true,
+     {qel_blas_dtrsv_diag_utu_def, qel_blas_dtrsv_diag_utu_sse3, qel_blas_dtrsv_diag_utu_ssse3,
+      qel_blas_dtrsv_diag_utu_sse42}},
+    {"ltn",
+     false,
+     true,
+     false,
+     {qel_blas_dtrsv_diag_ltn_def, qel_blas_dtrsv_diag_ltn_sse3, qel_blas_dtrsv_diag_ltn_ssse3,
+      qel_blas_dtrsv_diag_ltn_sse42}},
+    {"ltu",
+     false,
+     true,
+     true,
+     {qel_blas_dtrsv_diag_ltu_def, qel_blas_dtrsv_diag_ltu_sse3, qel_blas_dtrsv_diag_ltu_ssse3,
+      qel_blas_dtrsv_diag_ltu_sse42}},
 };
 
 /// The transposed solvers' lane order on unit stride: two elements per step, the run of solved
 /// elements summed ascending, column f in one accumulator and column g (or a lone element) split.
-std::vector<double> model_trsv_t(const SolverCase& s, Int nb, const GuardedMatrix<double>& a, const double* x0,
-                                 std::vector<double> x) {
+std::vector<double> model_trsv_t(const SolverCase& s, Int nb, const GuardedMatrix<double>& a,
+                                 const double* x0, std::vector<double> x) {
   auto A = [&](Int i, Int j) { return a(i, j); };
   auto fin = [&](Int j, double v) { return s.unit ? v : v / A(j, j); };
   auto dot = [&](double start, Int col, Int r0, Int k, bool split) {
@@ -266,7 +299,8 @@ TEST(TrsvBlockSolvers, LaneOrderPathsAndTypes) {
         }
         if (s.trans) {
           const std::vector<double> want = model_trsv_t(s, nb, a, b.data(), bv);
-          for (Int i = 0; i < nb; ++i) ASSERT_TRUE(same(ref[i], want[i])) << s.name << " nb " << nb << " " << i;
+          for (Int i = 0; i < nb; ++i)
+            ASSERT_TRUE(same(ref[i], want[i])) << s.name << " nb " << nb << " " << i;
         }
         // The general path: the no-transpose solvers keep the unit-stride bits; the upper transposed
         // ones too while every run stays scalar (nb <= 10).
@@ -278,8 +312,7 @@ TEST(TrsvBlockSolvers, LaneOrderPathsAndTypes) {
           double* p = (lowest || inc > 0) ? x.data() : x.data() + (nb - 1) * -inc;
           s.f[3](nb, a.data(), a.ld(), p, inc);
           if (!s.trans || (s.upper && nb <= 10)) {
-            for (Int i = 0; i < nb; ++i)
-              ASSERT_TRUE(same(x[i], ref[i])) << s.name << " inc " << inc;
+            for (Int i = 0; i < nb; ++i) ASSERT_TRUE(same(x[i], ref[i])) << s.name << " inc " << inc;
           }
         }
       }
