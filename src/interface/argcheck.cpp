@@ -8,11 +8,12 @@
 #include <algorithm>
 
 #include "interface/iface.h"
+#include "lapack/base/machine.h"
 #include "service/error.h"
 
 namespace qel {
 
-bool qel_blas_lsame(char ca, char cb) { return upper(ca) == upper(cb); }
+bool qel_blas_lsame(char ca, char cb) { return qel_serv_lsame(ca, cb); }
 
 void qel_blas_xerbla(std::string_view name, Int info) { qel_serv_xerbla_default(name, info); }
 

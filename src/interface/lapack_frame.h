@@ -31,6 +31,8 @@
 //      select_array   selection flags read by the body (select), made only when `used`.
 //    `picks_subset(option)` is the test for `used`: the option is "S" or "s", the only mode in
 //    which the body sorts or reads the flags. An array not made reaches the body as null.
+//    A count below 1 copies nothing; an iwork sized by liwork counts max(1, liwork), so that the
+//    answer of a query with liwork = -1 reaches iwork[0].
 // 4. `run` calls the body with the frame's info; everything else happens there.
 // 5. Exports with a selection function put it in the routine's slot first with a
 //    `SelectionScope` and hand the body the slot's adaptor (`qel_iface_dselect2` ...).

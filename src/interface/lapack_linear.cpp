@@ -15,8 +15,8 @@ using qel::LapackFrame;
 
 extern "C" {
 
-QEL_EXPORT void dgttrf(const std::int32_t* n, double* dl, double* d, double* du, double* du2, std::int32_t* ipiv,
-                       std::int32_t* info) {
+QEL_EXPORT void dgttrf(const std::int32_t* n, double* dl, double* d, double* du, double* du2,
+                       std::int32_t* ipiv, std::int32_t* info) {
   LapackFrame f("DGTTRF", info);
   const Int n_ = f.in(n);
   Int* piv = f.out_array(ipiv, n_);
@@ -24,8 +24,8 @@ QEL_EXPORT void dgttrf(const std::int32_t* n, double* dl, double* d, double* du,
 }
 
 QEL_EXPORT void dgttrs(const char* trans, const std::int32_t* n, const std::int32_t* nrhs, const double* dl,
-                       const double* d, const double* du, const double* du2, const std::int32_t* ipiv, double* b,
-                       const std::int32_t* ldb, std::int32_t* info) {
+                       const double* d, const double* du, const double* du2, const std::int32_t* ipiv,
+                       double* b, const std::int32_t* ldb, std::int32_t* info) {
   LapackFrame f("DGTTRS", info);
   const Int n_ = f.in(n), nrhs_ = f.in(nrhs), ldb_ = f.in(ldb);
   const Int* piv = f.in_array(ipiv, n_);

@@ -378,3 +378,21 @@ TEST_F(LapackFrameTest, OtherAdaptorsPassTheirPointers) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(IfaceIlaenv, AnswersTheSmallestSubproblemAndInstallsTheHandler) {
+  static int host_calls = 0;
+  qel_serv_set_xerbla([](std::string_view, Int) { ++host_calls; });
+  EXPECT_EQ(qel_iface_ilaenv(9, "DGELSD", " ", 0, 0, 0, 0), 25);
+  testing::internal::CaptureStdout();
+  qel_serv_xerbla("DGELSD", 4);
+  const std::string out = testing::internal::GetCapturedStdout();
+  qel_serv_set_xerbla(nullptr);
+  EXPECT_EQ(host_calls, 0);
+  EXPECT_EQ(out, "QEL ERROR: Parameter 4 was incorrect on entry to DGELSD\n");
+}
+
+}  // namespace
+}  // namespace qel
