@@ -33,8 +33,8 @@ void dsymv(const char* uplo, const f_int* n, const double* alpha, const double* 
   qel_blas_xdsymv(parse_uplo(*uplo), n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
 }
 
-void dsyr(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx, double* a,
-          const f_int* lda) {
+void dsyr(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx,
+          double* a, const f_int* lda) {
   const Int n64 = widen(n), incx64 = widen(incx), lda64 = widen(lda);
   if (qel_blas_argcheck_dsyr(*uplo, n64, incx64, lda64)) return;
   qel_blas_xdsyr(parse_uplo(*uplo), n64, *alpha, x, incx64, a, lda64);
@@ -47,15 +47,15 @@ void dsyr2(const char* uplo, const f_int* n, const double* alpha, const double* 
   qel_blas_xdsyr2(parse_uplo(*uplo), n64, *alpha, x, incx64, y, incy64, a, lda64);
 }
 
-void dtrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a, const f_int* lda,
-           double* x, const f_int* incx) {
+void dtrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a,
+           const f_int* lda, double* x, const f_int* incx) {
   const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
   if (qel_blas_argcheck_dtrmv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
   qel_blas_xdtrmv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
 }
 
-void dtrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a, const f_int* lda,
-           double* x, const f_int* incx) {
+void dtrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a,
+           const f_int* lda, double* x, const f_int* incx) {
   const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
   if (qel_blas_argcheck_dtrsv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
   qel_blas_xdtrsv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
@@ -114,8 +114,8 @@ QEL_EXPORT void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRA
 }
 
 QEL_EXPORT void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,
-                            const double alpha, const double* A, const int lda, const double* X, const int incX,
-                            const double beta, double* Y, const int incY) {
+                            const double alpha, const double* A, const int lda, const double* X,
+                            const int incX, const double beta, double* Y, const int incY) {
   using namespace qel;
   constexpr const char* name = "cblas_dsymv";
   if (!valid_layout(layout)) return (void)report(name, 1);
@@ -142,8 +142,8 @@ QEL_EXPORT void cblas_dsyr(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO
 }
 
 QEL_EXPORT void cblas_dsyr2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,
-                            const double alpha, const double* X, const int incX, const double* Y, const int incY,
-                            double* A, const int lda) {
+                            const double alpha, const double* X, const int incX, const double* Y,
+                            const int incY, double* A, const int lda) {
   using namespace qel;
   constexpr const char* name = "cblas_dsyr2";
   if (!valid_layout(layout)) return (void)report(name, 1);

@@ -10,16 +10,17 @@
 namespace qel {
 
 void dgemv(const char* trans, const f_int* m, const f_int* n, const double* alpha, const double* a,
-           const f_int* lda, const double* x, const f_int* incx, const double* beta, double* y, const f_int* incy);
+           const f_int* lda, const double* x, const f_int* incx, const double* beta, double* y,
+           const f_int* incy);
 void dsymv(const char* uplo, const f_int* n, const double* alpha, const double* a, const f_int* lda,
            const double* x, const f_int* incx, const double* beta, double* y, const f_int* incy);
-void dsyr(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx, double* a,
-          const f_int* lda);
+void dsyr(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx,
+          double* a, const f_int* lda);
 void dsyr2(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx,
            const double* y, const f_int* incy, double* a, const f_int* lda);
-void dtrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a, const f_int* lda,
-           double* x, const f_int* incx);
-void dtrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a, const f_int* lda,
-           double* x, const f_int* incx);
+void dtrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a,
+           const f_int* lda, double* x, const f_int* incx);
+void dtrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const double* a,
+           const f_int* lda, double* x, const f_int* incx);
 
 }  // namespace qel

@@ -70,8 +70,8 @@ TEST(CblasLevel2, FirstBadArgumentIsReportedAndNothingIsComputed) {
     testing::internal::CaptureStdout();
     c.call(a.data(), x.data(), y.data());
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "QEL ERROR: Parameter " + std::to_string(c.position) + " was incorrect on entry to " + c.name +
-                       "\n");
+    EXPECT_EQ(out, "QEL ERROR: Parameter " + std::to_string(c.position) + " was incorrect on entry to " +
+                       c.name + "\n");
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(a[i] == 1.0 && x[i] == 1.0 && y[i] == 1.0) << c.name;
   }
 }
