@@ -3,8 +3,6 @@
 //
 // Only CPU types 2 and 3 form a team. Each slab applies beta to its own part of y and adds its part
 // of the product; slabs write disjoint parts of y, so nothing is combined after the join.
-#include <omp.h>
-
 #include "blas/dispatch/level2.h"
 #include "service/cpu.h"
 #include "service/threads.h"

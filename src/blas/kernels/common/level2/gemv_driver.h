@@ -58,7 +58,7 @@ inline bool gemv_prologue(Op trans, Int m, Int n, double alpha, double beta, dou
   if (m == 0 || n == 0) return false;
   if (alpha == 0.0 && beta == 1.0) return false;
   const Int leny = trans == Op::NoTrans ? m : n;
-  scale_vector<L>(leny, beta, incy < 0 ? y : y, incy);
+  scale_vector<L>(leny, beta, y, incy);
   return alpha != 0.0;
 }
 

@@ -28,7 +28,7 @@ template <int G, bool XAligned, bool Prefetch>
     for (int k = 0; k < G; ++k) acc[k] = _mm_add_sd(acc[k], _mm_mul_sd(_mm_load_sd(col[k]), xv));
     i = 1;
   }
-  auto pair = [&](Int r) [[gnu::always_inline]] {
+  auto pair = [&](Int r) __attribute__((always_inline)) {
     const __m128d xv = load2<XAligned>(x + r);
 #pragma GCC unroll 4
     for (int k = 0; k < G; ++k) acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(_mm_load_pd(col[k] + r), xv));

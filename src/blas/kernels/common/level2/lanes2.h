@@ -103,7 +103,7 @@ inline void sums4_passes(const double* c0, const double* c1, const double* c2, c
   __m128d acc0 = _mm_set_sd(s[0]), acc1 = _mm_set_sd(s[1]), acc2 = _mm_set_sd(s[2]), acc3 = _mm_set_sd(s[3]);
   __m128d acc3b = _mm_setzero_pd();
   const bool a0 = aligned & 1, a1 = aligned & 2, a2 = aligned & 4, a3 = aligned & 8;
-  auto step = [&](Int i, __m128d& last) [[gnu::always_inline]] {
+  auto step = [&](Int i, __m128d & last) __attribute__((always_inline)) {
     const __m128d xv = load2<XAligned>(x + i);
     const __m128d p0 = _mm_mul_pd(load2(c0 + i, a0), xv);
     const __m128d p1 = _mm_mul_pd(load2(c1 + i, a1), xv);

@@ -46,7 +46,7 @@ inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x
   const __m128d tv[4] = {broadcast<L>(t[0]), broadcast<L>(t[1]), broadcast<L>(t[2]), broadcast<L>(t[3])};
   __m128d acc[4] = {_mm_set_sd(s[0]), _mm_set_sd(s[1]), _mm_set_sd(s[2]), _mm_set_sd(s[3])};
   __m128d acc3b = _mm_setzero_pd();
-  auto pair = [&](Int i, __m128d& last) [[gnu::always_inline]] {
+  auto pair = [&](Int i, __m128d & last) __attribute__((always_inline)) {
     const __m128d xv = load2(x + i, xa);
     const __m128d cp[4] = {load2(c[0] + i, al[0]), load2(c[1] + i, al[1]), load2(c[2] + i, al[2]),
                            load2(c[3] + i, al[3])};
@@ -90,7 +90,7 @@ inline void symv_sweep1_unit(Int m, const double* c, const double* x, double* y,
   const bool xa = aligned16(x + r), ca = aligned16(c + r);
   const __m128d tv = broadcast<L>(t);
   __m128d v = _mm_set_sd(s), w = _mm_setzero_pd();
-  auto pair = [&](Int i, __m128d& acc) [[gnu::always_inline]] {
+  auto pair = [&](Int i, __m128d & acc) __attribute__((always_inline)) {
     const __m128d cp = load2(c + i, ca);
     _mm_store_pd(y + i, _mm_add_pd(_mm_load_pd(y + i), _mm_mul_pd(cp, tv)));
     acc = _mm_add_pd(acc, _mm_mul_pd(cp, load2(x + i, xa)));

@@ -61,7 +61,7 @@ void syr(Uplo uplo, Int n, double alpha, const double* x, Int incx, double* a, I
         col[k] = col[k] + xf[k] * t;
       }
     };
-    auto pair = [&](Int k) [[gnu::always_inline]] {
+    auto pair = [&](Int k) __attribute__((always_inline)) {
       const __m128d xv = load2(xf + k, xa);
       const __m128d prod = Packed ? _mm_mul_pd(_mm_mul_pd(xv, al), xjv) : _mm_mul_pd(xv, tv);
       _mm_store_pd(col + k, _mm_add_pd(_mm_load_pd(col + k), prod));

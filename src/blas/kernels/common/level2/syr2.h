@@ -20,7 +20,7 @@ inline void syr2_sweep1(Int m, double* c, const double* x, const double* y, doub
   const bool xa = aligned16(x + pl.peel), ya = aligned16(y + pl.peel);
   const __m128d v1 = broadcast<L>(t1), v2 = broadcast<L>(t2);
   auto row = [&](Int i) { c[i] = (c[i] + x[i] * t1) + y[i] * t2; };
-  auto pair = [&](Int i) [[gnu::always_inline]] {
+  auto pair = [&](Int i) __attribute__((always_inline)) {
     const __m128d xv = load2(x + i, xa), yv = load2(y + i, ya);
     __m128d cv = _mm_load_pd(c + i);
     cv = _mm_add_pd(cv, _mm_mul_pd(xv, v1));
@@ -43,7 +43,7 @@ inline void syr2_sweep2(Int m, double* lead, double* other, const double* x, con
     lead[i] = lead[i] + (x[i] * t1l + y[i] * t2l);
     other[i] = other[i] + (x[i] * t1o + y[i] * t2o);
   };
-  auto pair = [&](Int i) [[gnu::always_inline]] {
+  auto pair = [&](Int i) __attribute__((always_inline)) {
     const __m128d xv = load2(x + i, xa), yv = load2(y + i, ya);
     const __m128d cl = _mm_load_pd(lead + i), co = load2<false>(other + i);
     _mm_store_pd(lead + i, _mm_add_pd(cl, _mm_add_pd(_mm_mul_pd(xv, l1), _mm_mul_pd(yv, l2))));

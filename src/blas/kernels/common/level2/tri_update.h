@@ -15,7 +15,7 @@ template <bool Sub>
 inline void update4_passes(const double* c0, const double* c1, const double* c2, const double* c3, double* x,
                            Int passes, unsigned aligned, const __m128d (&y)[4]) {
   const bool a0 = aligned & 1, a1 = aligned & 2, a2 = aligned & 4, a3 = aligned & 8;
-  auto pair = [&](Int i) [[gnu::always_inline]] {
+  auto pair = [&](Int i) __attribute__((always_inline)) {
     __m128d v = _mm_load_pd(x + i);
     const __m128d p0 = _mm_mul_pd(load2(c0 + i, a0), y[0]);
     const __m128d p1 = _mm_mul_pd(load2(c1 + i, a1), y[1]);
