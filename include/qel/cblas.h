@@ -78,7 +78,41 @@ size_t cblas_idamin(const int N, const double* X, const int incX);
 size_t cblas_izamax(const int N, const void* X, const int incX);
 size_t cblas_izamin(const int N, const void* X, const int incX);
 
-/* Level 2 */
+/* Level 2
+ *
+ * Matrices are in the layout the first argument names, with a leading dimension lda of at least
+ * max(1, the length of a row (row-major) or of a column (column-major)). Vectors are given by a
+ * pointer and an increment, which must not be 0; a negative increment walks the vector from its far
+ * end. Symmetric and triangular matrices are read (and updated) in the triangle Uplo names only;
+ * the other triangle is never touched. A bad code, a negative size, a too small lda or a zero
+ * increment is reported by its position in the argument list (the layout is 1) and nothing is
+ * computed. */
+
+/* Y := alpha*op(A)*X + beta*Y, op(A) = A (CblasNoTrans) or A^T (CblasTrans, CblasConjTrans), A of M
+ * rows and N columns. M or N = 0 leaves Y alone; beta = 0 sets Y to zero without reading it. */
+void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
+                 const double alpha, const double* A, const int lda, const double* X, const int incX,
+                 const double beta, double* Y, const int incY);
+/* Y := alpha*A*X + beta*Y, A symmetric of order N. */
+void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                 const double* A, const int lda, const double* X, const int incX, const double beta,
+                 double* Y, const int incY);
+/* A := alpha*X*X^T + A on one triangle; a column whose element of X is zero is left as it is. */
+void cblas_dsyr(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                const double* X, const int incX, double* A, const int lda);
+/* A := alpha*X*Y^T + alpha*Y*X^T + A on one triangle; a column where both X and Y are zero is left
+ * as it is. */
+void cblas_dsyr2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                 const double* X, const int incX, const double* Y, const int incY, double* A, const int lda);
+/* X := op(A)*X, A triangular of order N; with CblasUnit the diagonal is taken as ones and not read. */
+void cblas_dtrmv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const double* A,
+                 const int lda, double* X, const int incX);
+/* Solves op(A)*X = B in place (B given in X), A triangular of order N. No test for singularity is
+ * made: a zero diagonal element gives infinities or NaNs. */
+void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const double* A,
+                 const int lda, double* X, const int incX);
 
 /* Level 3 */
 
