@@ -15,6 +15,38 @@
 typedef void* (*malloc_fn)(size_t, int);
 typedef void (*free_fn)(void*);
 typedef void (*threads_fn)(int);
+/* cblas_dgemm with its enumerations as ints: 102 column-major, 111 no transpose, 112 transposed. */
+typedef void (*dgemm_fn)(int, int, int, int, int, int, double, const double*, int, const double*, int, double,
+                         double*, int);
+
+/* C := 1.5*A*B' - 0.5*C on 300 x 200 x 250 through the module, and the largest error against a
+ * long double product, in units of k*eps*(|alpha||A||B| + |beta||C|) per element. */
+static int multiply(dgemm_fn dgemm) {
+  enum { m = 300, n = 200, k = 250 };
+  static double a[m * k], b[n * k], c[m * n], c0[m * n];
+  unsigned s = 12345;
+  for (int i = 0; i < m * k; ++i) a[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0 - 0.5;
+  for (int i = 0; i < n * k; ++i) b[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0 - 0.5;
+  for (int i = 0; i < m * n; ++i) c[i] = c0[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0;
+  dgemm(102, 111, 112, m, n, k, 1.5, a, m, b, n, -0.5, c, m);
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      long double sum = 0, mag = 0;
+      for (int l = 0; l < k; ++l) {
+        const long double t = (long double)a[i + l * m] * b[j + l * n];
+        sum += t;
+        mag += t < 0 ? -t : t;
+      }
+      const long double ref = 1.5L * sum - 0.5L * c0[i + j * m];
+      const long double err = c[i + j * m] > ref ? c[i + j * m] - ref : ref - c[i + j * m];
+      const long double unit = k * 2.220446049250313e-16L * (1.5L * mag + 0.5L * c0[i + j * m]);
+      const double r = (double)(err / unit);
+      if (!(r <= worst)) worst = r;
+    }
+  printf("cblas_dgemm 300 x 200 x 250: residual %.3g (below 1 is within the rounding bound)\n", worst);
+  return worst < 1.0 ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "../" QEL_MODULE_NAME;
@@ -40,5 +72,10 @@ int main(int argc, char** argv) {
          ((uintptr_t)v % 64 == 0) ? "" : "NOT ");
   qel_free(v);
   printf("services work\n");
-  return 0;
+  dgemm_fn dgemm = (dgemm_fn)SYM(lib, "cblas_dgemm");
+  if (dgemm == NULL) {
+    printf("this build does not export cblas_dgemm yet\n");
+    return 0;
+  }
+  return multiply(dgemm);
 }

@@ -274,9 +274,10 @@ TEST(Dgemm2DAbcopy, WalksEachSlabInPackedBlocks) {
 }
 
 TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
-  // Three threads run as two; the last slab's final block is 3596 rows, past twice the A block.
-  compute(partitioned(N, N, 10000, 8, 8), [](Operands& o) {
-    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 8, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+  // Three threads run as two; the last slab's final block is 3596 rows (X = 1024), past twice the A
+  // block, at the full padded depth of 256: its panel must be sized from it.
+  compute(partitioned(N, N, 10000, 8, 255), [](Operands& o) {
+    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 255, 1.5, o.a.data(), o.a.ld(), o.b.data(),
                                          o.b.ld(), o.c.data(), o.c.ld());
     const Int x = qel_serv_l2_at_most_3mib() ? 448 : 1024;
     const Int last_block = 6668 - (3332 - 1) / x * x;
