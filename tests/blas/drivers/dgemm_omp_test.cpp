@@ -294,8 +294,6 @@ TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
 // --- work memory and short teams --------------------------------------------------------------------
 
 TEST(DgemmPartitions, WithoutWorkMemoryEachSlabMultipliesAlone) {
-  // Cached blocks would be handed out without the heap: these run with the cache off.
-  if (std::getenv("QEL_DISABLE_FAST_MM") == nullptr) GTEST_SKIP() << "runs with QEL_DISABLE_FAST_MM=1";
   compute(partitioned(T, N, 300, 50, 40), [](Operands& o) {
     const test::HeapFailure refuse(0);
     dgemm_1D_with_copy(4, T, N, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),
