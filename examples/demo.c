@@ -19,15 +19,21 @@ typedef void (*threads_fn)(int);
 typedef void (*dgemm_fn)(int, int, int, int, int, int, double, const double*, int, const double*, int, double,
                          double*, int);
 
+/* A value in [0, 1) with all 48 of its fraction bits random, so that products round. */
+static double draw(void) {
+  static unsigned s = 12345;
+  const unsigned hi = (s = s * 1103515245u + 12345u) >> 8, lo = (s = s * 1103515245u + 12345u) >> 8;
+  return (double)hi / 16777216.0 + (double)lo / 281474976710656.0;
+}
+
 /* C := 1.5*A*B' - 0.5*C on 300 x 200 x 250 through the module, and the largest error against a
  * long double product, in units of k*eps*(|alpha||A||B| + |beta||C|) per element. */
 static int multiply(dgemm_fn dgemm) {
   enum { m = 300, n = 200, k = 250 };
   static double a[m * k], b[n * k], c[m * n], c0[m * n];
-  unsigned s = 12345;
-  for (int i = 0; i < m * k; ++i) a[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0 - 0.5;
-  for (int i = 0; i < n * k; ++i) b[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0 - 0.5;
-  for (int i = 0; i < m * n; ++i) c[i] = c0[i] = (double)((s = s * 1103515245u + 12345u) >> 8) / 16777216.0;
+  for (int i = 0; i < m * k; ++i) a[i] = draw() - 0.5;
+  for (int i = 0; i < n * k; ++i) b[i] = draw() - 0.5;
+  for (int i = 0; i < m * n; ++i) c[i] = c0[i] = draw();
   dgemm(102, 111, 112, m, n, k, 1.5, a, m, b, n, -0.5, c, m);
   double worst = 0.0;
   for (int j = 0; j < n; ++j)
