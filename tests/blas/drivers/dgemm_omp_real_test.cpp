@@ -39,6 +39,20 @@ TEST(DgemmFrontReal, MeetsTheOracleOnEveryCpuType) {
       }
 }
 
+TEST(DgemmFrontReal, ARepeatedCallTakesNoHeapBlock) {
+  const Threads four(4);
+  const Product p{N, N, 400, 300, 200, 1.0, 0.5};
+  Operands o(p);
+  const auto call = [&] {
+    qel_blas_dgemm(p.ta, p.tb, p.m, p.n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), p.beta,
+                   o.c.data(), o.c.ld());
+  };
+  call();
+  const test::HeapFailure count(-1, test::HeapFailure::Cache::keep);
+  call();
+  EXPECT_EQ(count.requests(), 0);
+}
+
 TEST(DgemmFrontReal, TakesTheCopyingPartitionOfCpuType2WithSse41) {
   if (test::current_cpu_type() != cpu_ssse3 || qel_serv_has_sse41() == 0)
     GTEST_SKIP() << "CPU type 2 with SSE4.1";
