@@ -77,9 +77,10 @@ TEST(DgemmPartitionsReal, MeetTheOracle) {
                                           {100, 20, 10, 32}}) {
         const Product p{ta, tb, m, n, k, 1.5, 1.0, 8, 1};
         Operands o(p);
+        const Int threads = nthr;
         const auto args = [&](auto part, Operands& x) {
-          part(nthr, ta, tb, m, n, k, p.alpha, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), x.c.data(),
-               x.c.ld());
+          part(threads, p.ta, p.tb, p.m, p.n, p.k, p.alpha, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(),
+               x.c.data(), x.c.ld());
         };
         if (type == cpu_sse42) {
           args(dgemm_2D_sse42, o);
