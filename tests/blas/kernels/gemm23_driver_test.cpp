@@ -19,6 +19,20 @@ namespace {
 
 using test::GuardedMatrix;
 
+/// Runs `work` on a new thread while the heap refuses (or, with `refuse` false, only counts), so
+/// that no block cached by an earlier call of this thread can stand in. Returns the requests
+/// that reached the heap.
+template <class Work>
+long on_refusing_heap(bool refuse, Work work) {
+  long requests = 0;
+  std::thread([&] {
+    test::HeapFailure heap(refuse ? 0 : -1);
+    work();
+    requests = heap.requests();
+  }).join();
+  return requests;
+}
+
 struct Shape {
   Int m, n, k;
 };
@@ -179,9 +193,11 @@ TEST(Gemm23Drivers, WithoutTheWorkBlockTheSmallMultiplyDoesTheProduct) {
     for (Op ta : ops)
       for (Op tb : ops) {
         Operands x(ta, tb, 37, 29, 300, 8, 1);
-        test::HeapFailure refuse(0);
-        e.f(ta, tb, 37, 29, 300, 1.25, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 3.0, x.c.data(), x.c.ld());
-        EXPECT_GT(refuse.requests(), 0) << e.name;
+        const long requests = on_refusing_heap(true, [&] {
+          e.f(ta, tb, 37, 29, 300, 1.25, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 3.0, x.c.data(),
+              x.c.ld());
+        });
+        EXPECT_GT(requests, 0) << e.name;
         ASSERT_TRUE(residual(x, 1.25, 3.0)) << e.name;
       }
 }
@@ -200,6 +216,21 @@ TEST(Gemm23Drivers, TileWorkersRunConcurrentlyOnDisjointTiles) {
       });
     for (auto& th : team) th.join();
     ASSERT_TRUE(residual(x, 1.5, -0.5));
+  }
+}
+
+TEST(Gemm23Drivers, ARepeatedCallTakesNoNewBlockFromTheHeap) {
+  // Buffer sizes are fixed, so the second call of a thread is served by the block it gave back.
+  for (const Entry& e : entries) {
+    Operands x(Op::NoTrans, Op::Trans, 64, 48, 300, 0, 2);
+    std::thread([&] {
+      e.f(x.ta, x.tb, 64, 48, 300, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
+          x.c.ld());
+      test::HeapFailure count(-1);
+      e.f(x.ta, x.tb, 64, 40, 200, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
+          x.c.ld());
+      EXPECT_EQ(count.requests(), 0) << e.name;
+    }).join();
   }
 }
 
@@ -232,9 +263,10 @@ TEST(Gemm23Workers, OneDimensionalWorkerOnASharedBPanel) {
           Int ldbp = 0;
           double* bp = nullptr;
           const std::vector<double> keep = pack_b(x, false, ldbp, bp);
-          test::HeapFailure refuse(refuse_heap ? 0 : -1);
-          qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(),
-                                      bp, ldbp, 0.5, x.c.data(), x.c.ld());
+          on_refusing_heap(refuse_heap, [&] {
+            qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(),
+                                        x.b.ld(), bp, ldbp, 0.5, x.c.data(), x.c.ld());
+          });
           ASSERT_TRUE(residual(x, -1.5, 0.5)) << s.m << "x" << s.n << "x" << s.k << " heap " << !refuse_heap;
         }
 }
@@ -257,9 +289,10 @@ TEST(Gemm23Workers, TileOnSharedAAndBPanels) {
                                                    ~std::uintptr_t{15});
             (ta == Op::NoTrans ? qel_blas_dgemm_copyan_sse41 : qel_blas_dgemm_copyat_ssse3)(
                 s.m, s.k, x.a.data(), x.a.ld(), ap, ldap, alpha);
-            test::HeapFailure refuse(refuse_heap ? 0 : -1);
-            qel_blas_dgemm_abcopy_tile_sse41(ta, tb, s.m, s.n, s.k, alpha, x.a.data(), x.a.ld(), ap, ldap,
-                                             x.b.data(), x.b.ld(), bp, ldbp, 2.0, x.c.data(), x.c.ld());
+            on_refusing_heap(refuse_heap, [&] {
+              qel_blas_dgemm_abcopy_tile_sse41(ta, tb, s.m, s.n, s.k, alpha, x.a.data(), x.a.ld(), ap, ldap,
+                                               x.b.data(), x.b.ld(), bp, ldbp, 2.0, x.c.data(), x.c.ld());
+            });
             ASSERT_TRUE(residual(x, alpha, 2.0)) << s.m << "x" << s.n << "x" << s.k << " phase " << phase;
           }
 }
