@@ -2,14 +2,17 @@
 // workers) against a long double triple loop, over shapes that enter each path and block edge.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <thread>
 
 #include "blas/kernels/common/gemm/kernel23.h"
 #include "blas/kernels/gemm23_support.h"
+#include "service/cpu.h"
 #include "support/guarded.h"
 #include "support/heap.h"
 #include "support/oracle.h"
@@ -147,6 +150,36 @@ TEST(Gemm23Drivers, WideColumnBlocksAndTheType2PanelChoice) {
               x.c.ld());
           ASSERT_TRUE(residual(x, 2.0, -1.0)) << label(e, ta, tb, s, 8, 1);
         }
+}
+
+// Records the largest block that reaches the heap.
+std::atomic<std::size_t> g_largest{0};
+void* recording_malloc(std::size_t n) {
+  if (n > g_largest.load()) g_largest.store(n);
+  return std::malloc(n);
+}
+
+TEST(Gemm23Drivers, Type2EntryChoosesByTheSizeOfOneBPanel) {
+  // k = 256: n = 1024 makes a 2 MiB panel (the fused drivers, A panel only), n = 1025 more (the
+  // packed drivers, both panels). The buffer taken shows which driver ran.
+  const bool sse41 = qel_serv_has_sse41() != 0;
+  const std::size_t fused = sse41 ? 2'069'248 : 1'078'016, packed = sse41 ? 22'557'952 : 21'566'720;
+  for (const auto& [n, bytes] : {std::pair<Int, std::size_t>{1024, fused}, {1025, packed}}) {
+    Operands x(Op::NoTrans, Op::NoTrans, 8, n, 256, 0, 2);
+    std::size_t largest = 0;
+    std::thread([&] {
+      const HeapTable saved = qel_serv_heap();
+      g_largest.store(0);
+      qel_serv_heap().malloc = &recording_malloc;
+      qel_blas_dgemm_ssse3(x.ta, x.tb, 8, n, 256, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 1.0,
+                           x.c.data(), x.c.ld());
+      qel_serv_heap() = saved;
+      largest = g_largest.load();
+    }).join();
+    EXPECT_GE(largest, bytes) << n;
+    EXPECT_LT(largest, bytes + 8192) << n;
+    ASSERT_TRUE(residual(x, 1.0, 1.0));
+  }
 }
 
 TEST(Gemm23Drivers, EdgeRulesOfTheContract) {
