@@ -164,7 +164,8 @@ TEST(Gemm23Drivers, Type2EntryChoosesByTheSizeOfOneBPanel) {
   // packed drivers, both panels). The buffer taken shows which driver ran.
   const bool sse41 = qel_serv_has_sse41() != 0;
   const std::size_t fused = sse41 ? 2'069'248 : 1'078'016, packed = sse41 ? 22'557'952 : 21'566'720;
-  for (const auto& [n, bytes] : {std::pair<Int, std::size_t>{1024, fused}, {1025, packed}}) {
+  for (const auto& [n_case, bytes] : {std::pair<Int, std::size_t>{1024, fused}, {1025, packed}}) {
+    const Int n = n_case;
     Operands x(Op::NoTrans, Op::NoTrans, 8, n, 256, 0, 2);
     std::size_t largest = 0;
     std::thread([&] {
