@@ -1,4 +1,4 @@
-// The pieces of the CPU type 2 and 3 multiply: block sizes, work buffers, panel copies, kernels
+// The building blocks of the CPU type 2 and 3 multiply: block sizes, work buffers, panel copies, kernels
 // and small multiplies, against their layouts and scalar models of their order of sums.
 #include <gtest/gtest.h>
 
