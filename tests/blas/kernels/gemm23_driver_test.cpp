@@ -260,7 +260,7 @@ TEST(Gemm23Drivers, ARepeatedCallTakesNoNewBlockFromTheHeap) {
     std::thread([&] {
       e.f(x.ta, x.tb, 64, 48, 300, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
           x.c.ld());
-      test::HeapFailure count(-1);
+      test::HeapFailure count(-1, test::HeapFailure::Cache::keep);
       e.f(x.ta, x.tb, 64, 40, 200, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
           x.c.ld());
       EXPECT_EQ(count.requests(), 0) << e.name;
