@@ -28,6 +28,7 @@ bool bind_thread(std::uint64_t mask);
 void yield();
 
 /// A thread-local slot with a destructor run when a thread that stored a non-null value ends.
+/// Windows keeps one such destructor for the process (the allocator's).
 using ThreadExitFn = void (*)(void*);
 bool tls_create(std::uint32_t& key, ThreadExitFn on_exit);
 void* tls_get(std::uint32_t key);
@@ -40,9 +41,13 @@ void pin_module();
 /// The calling thread's locale identifier (1033 for English, United States).
 unsigned long thread_locale();
 
-/// A message module opened for reading its message table only; null when absent.
+/// The message module of `locale`: a table of message texts by identifier and language, opened
+/// for reading only (no code of it runs); null when there is none. On Windows it is the resource
+/// module "<locale>\qel_msg.dll", elsewhere the text file "<locale>/qel_msg.txt", both found from
+/// the current directory.
 using MessageModule = void*;
-MessageModule open_message_module(const char* path);
+MessageModule open_message_module(unsigned long locale);
+void close_message_module(MessageModule module);
 /// Text of message `id` in `language` from the module, allocated by the system, or null; give it
 /// back with free_message_text.
 char* message_module_text(MessageModule module, std::uint32_t id, std::uint32_t language);

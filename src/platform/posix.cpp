@@ -1,10 +1,10 @@
 // The platform interface on Linux and other POSIX systems.
 #include <cpuid.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +34,8 @@ bool affinity_masks(std::uint64_t& process, std::uint64_t& system) {
   process = 0;
   for (int i = 0; i < 64; ++i)
     if (CPU_ISSET(i, &set)) process |= std::uint64_t{1} << i;
-  const long online = sysconf(_SC_NPROCESSORS_CONF);
+  // The system mask: the processors that are online.
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
   system = online >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (online > 0 ? online : 1)) - 1;
   return true;
 }
@@ -60,10 +61,93 @@ void tls_set(std::uint32_t key, void* value) { pthread_setspecific(static_cast<p
 
 void pin_module() {}  // linked with -z nodelete
 
+// No locale identifier of the Windows kind here: English, United States.
 unsigned long thread_locale() { return 1033; }
 
-MessageModule open_message_module(const char*) { return nullptr; }
-char* message_module_text(MessageModule, std::uint32_t, std::uint32_t) { return nullptr; }
+// The message module is a small text file, read whole once and only parsed, never run. Each line
+// is "<identifier> <language> <text>", the identifier in hexadecimal with 0x or in decimal, the
+// text running to the end of the line; other lines are ignored. A file above 64 KiB is not read.
+namespace {
+
+constexpr std::size_t kMaxModuleBytes = 64 * 1024;
+
+struct TextModule {
+  std::size_t size;
+  char data[1];
+};
+
+/// Reads a number at `p` (hexadecimal after 0x, else decimal) no greater than 0xFFFFFFFF.
+bool read_number(const char*& p, const char* end, std::uint32_t& out) {
+  unsigned base = 10;
+  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  std::uint64_t v = 0;
+  const char* start = p;
+  for (; p < end; ++p) {
+    unsigned d;
+    if (*p >= '0' && *p <= '9') {
+      d = static_cast<unsigned>(*p - '0');
+    } else if (base == 16 && *p >= 'a' && *p <= 'f') {
+      d = static_cast<unsigned>(*p - 'a' + 10);
+    } else if (base == 16 && *p >= 'A' && *p <= 'F') {
+      d = static_cast<unsigned>(*p - 'A' + 10);
+    } else {
+      break;
+    }
+    v = v * base + d;
+    if (v > 0xFFFFFFFFU) return false;
+  }
+  out = static_cast<std::uint32_t>(v);
+  return p > start;
+}
+
+}  // namespace
+
+MessageModule open_message_module(unsigned long locale) {
+  char path[64];
+  std::snprintf(path, sizeof path, "%lu/qel_msg.txt", locale);
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return nullptr;
+  auto* m = static_cast<TextModule*>(std::malloc(sizeof(TextModule) + kMaxModuleBytes));
+  if (m != nullptr) {
+    m->size = std::fread(m->data, 1, kMaxModuleBytes + 1, f);
+    if (m->size > kMaxModuleBytes || std::ferror(f)) {
+      std::free(m);
+      m = nullptr;
+    }
+  }
+  std::fclose(f);
+  return m;
+}
+
+void close_message_module(MessageModule module) { std::free(module); }
+
+char* message_module_text(MessageModule module, std::uint32_t id, std::uint32_t language) {
+  const auto* m = static_cast<const TextModule*>(module);
+  const char* p = m->data;
+  const char* const end = m->data + m->size;
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (eol == nullptr) eol = end;
+    const char* q = p;
+    std::uint32_t line_id, line_language;
+    if (read_number(q, eol, line_id) && q < eol && *q++ == ' ' && read_number(q, eol, line_language) &&
+        q < eol && *q++ == ' ' && line_id == id && line_language == language) {
+      const char* text_end = (eol > q && eol[-1] == '\r') ? eol - 1 : eol;
+      const auto n = static_cast<std::size_t>(text_end - q);
+      char* text = static_cast<char*>(std::malloc(n + 1));
+      if (text == nullptr) return nullptr;
+      std::memcpy(text, q, n);
+      text[n] = '\0';
+      return text;
+    }
+    p = eol + 1;
+  }
+  return nullptr;
+}
+
 void free_message_text(char* text) { std::free(text); }
 
 }  // namespace qel::platform

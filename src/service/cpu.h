@@ -32,12 +32,20 @@ void qel_serv_cache_sizes(qel_cache_info& out);
 std::int32_t qel_serv_has_sse41();
 /// The one question callers ask of the cache record: is there a second cache of at most 3 MiB?
 bool qel_serv_l2_at_most_3mib();
+/// The same question of a given record: it has caches and its second is at most 3 MiB.
+bool qel_serv_l2_at_most_3mib(const qel_cache_info& info);
 
 /// Where the CPUID answers come from. The library uses the processor's own; tests install a
 /// processor profile before the first query.
 using CpuidSource = platform::CpuidRegs (*)(std::uint32_t leaf, std::uint32_t subleaf);
 void qel_serv_set_cpuid_source(CpuidSource source);
 CpuidSource qel_serv_cpuid_source();
+
+/// The cache record that the leaf 4 answers of `source` give (the walk behind the cache sizes).
+qel_cache_info qel_serv_walk_caches(CpuidSource source);
+
+/// True when the vendor string of CPUID leaf 0 (EBX, EDX, ECX) is `kVendor`.
+bool qel_serv_vendor_is_ours(CpuidSource source);
 
 /// The pure detection rule: the type that `override_text` (the variable's value, or null when
 /// unset) and the CPUID answers of `source` give.

@@ -6,6 +6,7 @@
 // standard output. Reporting never stops the computation's caller from returning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -41,6 +42,21 @@ struct MsgArg {
 };
 
 /// Formats message `n` with `args` and prints it with a newline; message 0 prints a newline.
+/// Without arguments the text is printed as it stands. A formatted line of 512 characters or more
+/// ends the process with exit code 8 after two lines that say so.
 void qel_serv_print(std::int32_t n, std::initializer_list<MsgArg> args = {});
+
+/// The print buffer: a formatted message and its terminating zero.
+inline constexpr std::size_t msg_buffer_size = 512;
+using MsgBuffer = char[msg_buffer_size];
+
+/// The text of message `n`: the message module's when it has a usable one (copied into `copy`),
+/// else the built-in one. The module is looked for once, under the thread's locale.
+const char* qel_serv_msg_text(std::int32_t n, MsgBuffer& copy);
+/// The built-in text of message `n`; empty for the numbers that this library never prints.
+const char* qel_serv_msg_builtin(std::int32_t n);
+/// True when `text` has exactly the conversions of `builtin`, in the same order: a module text
+/// is used only then, so that it can never make the formatter read what the caller did not pass.
+bool qel_serv_msg_conversions_match(std::string_view text, std::string_view builtin);
 
 }  // namespace qel

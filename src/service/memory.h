@@ -29,6 +29,20 @@ struct HeapTable {
 };
 HeapTable& qel_serv_heap();
 
+/// The calling thread's cached blocks, as tests inspect them.
+struct MmCacheState {
+  bool has_record = false;
+  std::int64_t count = 0;  // slots filled so far
+  std::uint64_t capacity[5] = {};
+  std::int64_t in_use[5] = {};
+  void* aligned[5] = {};
+};
+MmCacheState qel_serv_mm_cache_state();
+/// The number of threads that hold a record now.
+std::int32_t qel_serv_mm_record_count();
+/// While on, requests go straight to the heap table (tests that make the heap fail use it).
+void qel_serv_mm_bypass_cache(bool on);
+
 /// Owner of one work block: frees it on destruction, tests for null.
 class WorkBlock {
  public:

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "service/cpu.h"
 
 namespace qel {
 
@@ -23,5 +26,31 @@ void qel_serv_set_num_threads(std::int32_t n);
 /// The number of distinct physical cores the calling thread can be bound to (1 when the process
 /// affinity is narrowed).
 std::int32_t qel_serv_physical_cores();
+
+// The rules behind the settings, as pure functions of their texts.
+
+/// The number a count text gives: its decimal value when it is all digits (0 when that value is
+/// beyond 32 bits, so that it is ignored), 1 when any other character occurs or it is empty.
+std::int32_t qel_serv_count_text(std::string_view text);
+/// The counts of the four domains; -1 while unset.
+struct DomainCounts {
+  std::int32_t all = -1, blas = -1, fft = -1, zot = -1;
+};
+/// Walks a `QEL_DOMAIN_NUM_THREADS` list and fills the counts it names that are still unset.
+void qel_serv_parse_domain_list(std::string_view text, DomainCounts& counts);
+/// The dynamic flag that a `QEL_DYNAMIC` text gives: 0 for the token "FALSE" or "false", else 1.
+std::int32_t qel_serv_dynamic_text(std::string_view text);
+
+/// What the core count asks of the system: CPUID answers on the processor the thread runs on,
+/// the affinity masks, binding the calling thread, and yielding so that it moves.
+struct CoreWalk {
+  CpuidSource cpuid;
+  bool (*masks)(std::uint64_t& process, std::uint64_t& system);
+  bool (*bind)(std::uint64_t mask);
+  void (*yield)();
+};
+/// The distinct (package, core) parts of the initial APIC IDs over the processors of the system
+/// mask; 1 when the process mask is narrower or fewer than two processors answer.
+std::int32_t qel_serv_count_cores(const CoreWalk& walk);
 
 }  // namespace qel

@@ -37,6 +37,25 @@ TEST(Dispatch, ConcurrentFirstCallsBindTheProfilesVariant) {
   }
 }
 
+// A family whose result is the caller's result pointer, as the complex dot products have it.
+template <int Tag>
+zcomplex* store_tag(zcomplex* result, Int n) {
+  *result = {static_cast<double>(Tag), static_cast<double>(n)};
+  return result;
+}
+using PointerFamily = zcomplex*(zcomplex*, Int);
+constinit Dispatcher<PointerFamily> pointers{&store_tag<0>, &store_tag<1>, &store_tag<2>, &store_tag<3>};
+
+TEST(Dispatch, ResultsAndArgumentsPassUnchanged) {
+  zcomplex r;
+  EXPECT_EQ(pointers(&r, 7), &r);
+  EXPECT_EQ(r, (zcomplex{static_cast<double>(test::current_cpu_type()), 7.0}));
+  for (int t = 0; t < 4; ++t) {
+    pointers.variant(t)(&r, -1);
+    EXPECT_EQ(r.re, t) << "the table is in the order def, sse3, ssse3, sse42";
+  }
+}
+
 TEST(Dispatch, NoopEntriesDoNothing) {
   Int out = -1;
   sparse(&out);

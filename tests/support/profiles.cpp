@@ -66,7 +66,9 @@ platform::CpuidRegs profile_cpuid(const Profile& p, std::uint32_t leaf, std::uin
       break;
     case 1:
       r.eax = p.leaf1_eax;
-      r.ebx = 0x00010800;  // one logical processor per package
+      // One logical processor per package; the initial APIC ID is the real processor's, so that
+      // the core count sees the processors the thread is bound to.
+      r.ebx = (platform::cpuid(1, 0).ebx & 0xFF000000U) | 0x00010800U;
       r.ecx = p.leaf1_ecx;
       r.edx = 0x07880000;  // SSE, SSE2 and the older bits, no hyper-threading
       break;

@@ -18,9 +18,9 @@ using dgemm_fn = void(Op transa, Op transb, Int m, Int n, Int k, double alpha, c
 /// C := beta*C on an m x n block.
 using dgemm_scalec_fn = void(Int m, Int n, double beta, double* c, Int ldc);
 /// The contract on one tile with op(B) already packed (`bp`, leading dimension `ldbp`).
-using dgemm_tile1d_fn = void(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-                             const double* b, Int ldb, const double* bp, Int ldbp, double beta, double* c,
-                             Int ldc);
+using dgemm_tile1d_fn = void(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
+                             Int lda, const double* b, Int ldb, const double* bp, Int ldbp, double beta,
+                             double* c, Int ldc);
 /// Fills each of mb, nb, kb that is 0 on entry and leaves the others.
 using dgemm_blksz_fn = void(Int m, Int n, Int k, Int& mb, Int& nb, Int& kb);
 /// Packs the k x n block of op(B) at b into dst, groups at stride ldd.

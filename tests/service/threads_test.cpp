@@ -1,0 +1,218 @@
+// Thread counts: the setting texts, the core count over a stand-in topology, and the queries. The
+// runs registered with their own environment check the settings read once per process.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+TEST(ThreadSettings, CountTexts) {
+  struct Case {
+    const char* text;
+    std::int32_t number;
+  };
+  const Case cases[] = {{"8", 8},
+                        {"0008", 8},
+                        {"0", 0},
+                        {"000", 0},
+                        {"2147483647", 2147483647},
+                        {"2147483648", 0},
+                        {"99999999999999999999", 0},
+                        {"-3", 1},
+                        {"+3", 1},
+                        {" 3", 1},
+                        {"3 ", 1},
+                        {"4x", 1},
+                        {"", 1}};
+  for (const Case& c : cases) EXPECT_EQ(qel_serv_count_text(c.text), c.number) << '"' << c.text << '"';
+}
+
+TEST(ThreadSettings, DomainLists) {
+  struct Case {
+    const char* text;
+    DomainCounts want;
+  };
+  const Case cases[] = {
+      {"QEL_BLAS=4,QEL_BLAS=2", {-1, 4, -1, -1}},
+      {"QEL_FFT=3", {-1, -1, 3, -1}},
+      {"QEL_ALL=6; QEL_ZOT = 5 :QEL_BLAS=2", {6, 2, -1, 5}},
+      {"  'QEL_ALL = 6'; \"QEL_ZOT\"=5 :QEL_BLAS=2",
+       {6, -1, -1, 1}},  // the quote after the key ends an empty value, the '=' then an empty key
+      {"QEL_BLAS=0,QEL_BLAS=7", {-1, 7, -1, -1}},
+      {"QEL_BLAS=x,QEL_FFT=", {-1, 1, 1, -1}},
+      {"QEL_BLAS:4,QEL_FFT=2", {-1, -1, -1, -1}},  // the key runs on to the next '=' and matches nothing
+      {"qel_blas=4,QEL_ALL=3", {3, -1, -1, -1}},
+      {"QEL_BLAS=99999999999,QEL_BLAS=3", {-1, 3, -1, -1}},
+      {"=4,QEL_BLAS=3", {-1, -1, -1, -1}},  // an empty key ends the walk
+      {"", {-1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    DomainCounts got;
+    qel_serv_parse_domain_list(c.text, got);
+    EXPECT_EQ(got.all, c.want.all) << c.text;
+    EXPECT_EQ(got.blas, c.want.blas) << c.text;
+    EXPECT_EQ(got.fft, c.want.fft) << c.text;
+    EXPECT_EQ(got.zot, c.want.zot) << c.text;
+  }
+  DomainCounts preset{2, -1, -1, -1};
+  qel_serv_parse_domain_list("QEL_ALL=9", preset);
+  EXPECT_EQ(preset.all, 2) << "a count that is set stays";
+}
+
+TEST(ThreadSettings, DynamicTexts) {
+  struct Case {
+    const char* text;
+    std::int32_t flag;
+  };
+  const Case cases[] = {{"false", 0},       {"FALSE", 0},  {"  \"false\"", 0},
+                        {"'FALSE' yes", 0}, {"False", 1},  {"0", 1},
+                        {"no", 1},          {"falsey", 1}, {"", 1}};
+  for (const Case& c : cases) EXPECT_EQ(qel_serv_dynamic_text(c.text), c.flag) << '"' << c.text << '"';
+}
+
+// A stand-in machine: `processors` logical processors whose initial APIC IDs are their numbers,
+// a CPUID of our vendor with hyper-threading, and a record of the bindings.
+struct Machine {
+  bool ours = true;
+  std::uint32_t per_package = 8, cores_per_package = 4;
+  std::uint64_t process = 0xFF, system = 0xFF;
+  std::uint64_t refused = 0;  // processors that cannot be bound
+  int bound = 0;
+  std::uint64_t last_bind = 0;
+  int binds = 0;
+};
+Machine g_machine;
+
+platform::CpuidRegs machine_cpuid(std::uint32_t leaf, std::uint32_t) {
+  const Machine& m = g_machine;
+  platform::CpuidRegs r{};
+  if (leaf == 0) {
+    r.eax = 0xB;
+    std::memcpy(&r.ebx, m.ours ? "Genu" : "Othe", 4);
+    std::memcpy(&r.edx, m.ours ? "ineK" : "rVen", 4);
+    std::memcpy(&r.ecx, m.ours ? "erbo" : "dorX", 4);
+  } else if (leaf == 1) {
+    r.ebx = (static_cast<std::uint32_t>(m.bound) << 24) | (m.per_package << 16);
+    r.edx = 1U << 28;
+  } else if (leaf == 4) {
+    r.eax = (m.cores_per_package - 1) << 26 | 0x21;
+  }
+  return r;
+}
+bool machine_masks(std::uint64_t& process, std::uint64_t& system) {
+  process = g_machine.process;
+  system = g_machine.system;
+  return true;
+}
+bool machine_bind(std::uint64_t mask) {
+  g_machine.last_bind = mask;
+  ++g_machine.binds;
+  if (mask & g_machine.refused) return false;
+  g_machine.bound = std::countr_zero(mask);
+  return true;
+}
+void machine_yield() {}
+
+std::int32_t cores_of(const Machine& m) {
+  g_machine = m;
+  return qel_serv_count_cores({&machine_cpuid, &machine_masks, &machine_bind, &machine_yield});
+}
+
+TEST(CoreCount, DistinctCoresOfTheApicIds) {
+  EXPECT_EQ(cores_of({}), 4) << "4 cores with 2 threads each";
+  EXPECT_EQ(g_machine.last_bind, 0xFFU) << "the thread goes back to the process mask";
+  EXPECT_EQ(cores_of({.per_package = 4, .cores_per_package = 4, .process = 0xF, .system = 0xF}), 4);
+  EXPECT_EQ(cores_of({.ours = false}), 8) << "another vendor counts logical processors";
+  EXPECT_EQ(cores_of({.process = 0x0F}), 1) << "a narrowed affinity mask";
+  EXPECT_EQ(cores_of({.refused = 0xAA}), 4) << "unbindable processors are left out";
+  EXPECT_EQ(cores_of({.refused = 0xFE}), 1) << "one processor answered";
+  Machine wide{.per_package = 0, .cores_per_package = 1, .process = ~0ULL, .system = ~0ULL};
+  wide.ours = false;
+  EXPECT_EQ(cores_of(wide), 64);
+  EXPECT_EQ(g_machine.binds, 65) << "every bit of a full 64-bit mask, then the process mask";
+}
+
+TEST(ThreadQueries, EveryAnswerIsACountAndNestedDynamicCallsGetOne) {
+  EXPECT_GE(qel_serv_get_max_threads(), 1);
+  EXPECT_GE(qel_serv_domain_get_max_threads(domain_blas), 1);
+  EXPECT_GE(qel_serv_physical_cores(), 1);
+  if (qel_serv_get_dynamic() == 1) {
+    int inside = -1;
+    bool active = false;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+      {
+        active = omp_in_parallel() != 0;
+        inside = qel_serv_domain_get_max_threads(domain_blas);
+      }
+    }
+    if (active) {
+      EXPECT_EQ(inside, 1);
+    }
+  }
+}
+
+// The runs below see the settings of their own environment (tests/service/CMakeLists.txt).
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::strcmp(v, value) == 0;
+}
+
+TEST(ThreadEnvNumThreads, EnvironmentCountThenSetNumThreads) {
+  if (!env_is("QEL_NUM_THREADS", "8")) GTEST_SKIP();
+  EXPECT_EQ(qel_serv_get_dynamic(), 0);
+  EXPECT_EQ(qel_serv_get_max_threads(), 8);
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_blas), 8) << "no BLAS count: the all-domain count";
+  qel_serv_set_num_threads(0);
+  qel_serv_set_num_threads(-3);
+  EXPECT_EQ(qel_serv_get_max_threads(), 8);
+  qel_serv_set_num_threads(6);
+  EXPECT_EQ(qel_serv_get_max_threads(), 6);
+  int inside = -1;
+#pragma omp parallel num_threads(2)
+  {
+#pragma omp single
+    inside = qel_serv_get_max_threads();
+  }
+  EXPECT_EQ(inside, 6) << "without dynamic mode nested calls keep the count";
+}
+
+TEST(ThreadEnvSetFirst, SetBeforeTheFirstQueryWinsOverTheEnvironment) {
+  if (!env_is("QEL_NUM_THREADS", "8")) GTEST_SKIP();
+  qel_serv_set_num_threads(3);
+  EXPECT_EQ(qel_serv_get_max_threads(), 3);
+}
+
+TEST(ThreadEnvDomains, DomainCountsFirstItemWins) {
+  if (std::getenv("QEL_DOMAIN_NUM_THREADS") == nullptr) GTEST_SKIP();
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_blas), 4);
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_fft), 3);
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_zot), 5) << "no ZOT count: the all-domain count";
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_all), 5) << "QEL_NUM_THREADS wins over QEL_ALL";
+  EXPECT_EQ(qel_serv_domain_get_max_threads(7), 5);
+}
+
+TEST(ThreadEnvDynamicCap, CapitalisedFalseKeepsTheCoreCap) {
+  if (!env_is("QEL_DYNAMIC", "False")) GTEST_SKIP();
+  EXPECT_EQ(qel_serv_get_dynamic(), 1);
+  const auto cores = qel_serv_physical_cores();
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_blas), std::min(omp_get_max_threads(), cores))
+      << "only an FFT count: BLAS asks the OpenMP default, capped";
+}
+
+TEST(ThreadEnvOverlong, OverlongAndOutOfRangeValuesCountAsUnset) {
+  if (!env_is("QEL_DYNAMIC", "false") || std::getenv("QEL_NUM_THREADS") == nullptr) GTEST_SKIP();
+  EXPECT_GE(std::strlen(std::getenv("QEL_NUM_THREADS")), 256U);
+  EXPECT_EQ(qel_serv_get_max_threads(), omp_get_max_threads());
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_blas), omp_get_max_threads());
+}
+
+}  // namespace
+}  // namespace qel
