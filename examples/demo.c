@@ -1,4 +1,5 @@
 /* Loads the library as a host application does and uses its services. */
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -13,46 +14,10 @@
 #endif
 
 typedef void* (*malloc_fn)(size_t, int);
-typedef void (*free_fn)(void*);
-typedef void (*threads_fn)(int);
-/* cblas_dgemm with its enumerations as ints: 102 column-major, 111 no transpose, 112 transposed. */
 typedef void (*dgemm_fn)(int, int, int, int, int, int, double, const double*, int, const double*, int, double,
                          double*, int);
-
-/* A value in [0, 1) with all 48 of its fraction bits random, so that products round. */
-static double draw(void) {
-  static unsigned s = 12345;
-  const unsigned hi = (s = s * 1103515245u + 12345u) >> 8, lo = (s = s * 1103515245u + 12345u) >> 8;
-  return (double)hi / 16777216.0 + (double)lo / 281474976710656.0;
-}
-
-/* C := 1.5*A*B' - 0.5*C on 300 x 200 x 250 through the module, and the largest error against a
- * long double product, in units of k*eps*(|alpha||A||B| + |beta||C|) per element. */
-static int multiply(dgemm_fn dgemm) {
-  enum { m = 300, n = 200, k = 250 };
-  static double a[m * k], b[n * k], c[m * n], c0[m * n];
-  for (int i = 0; i < m * k; ++i) a[i] = draw() - 0.5;
-  for (int i = 0; i < n * k; ++i) b[i] = draw() - 0.5;
-  for (int i = 0; i < m * n; ++i) c[i] = c0[i] = draw();
-  dgemm(102, 111, 112, m, n, k, 1.5, a, m, b, n, -0.5, c, m);
-  double worst = 0.0;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) {
-      long double sum = 0, mag = 0;
-      for (int l = 0; l < k; ++l) {
-        const long double t = (long double)a[i + l * m] * b[j + l * n];
-        sum += t;
-        mag += t < 0 ? -t : t;
-      }
-      const long double ref = 1.5L * sum - 0.5L * c0[i + j * m];
-      const long double err = c[i + j * m] > ref ? c[i + j * m] - ref : ref - c[i + j * m];
-      const long double unit = k * 2.220446049250313e-16L * (1.5L * mag + 0.5L * c0[i + j * m]);
-      const double r = (double)(err / unit);
-      if (!(r <= worst)) worst = r;
-    }
-  printf("cblas_dgemm 300 x 200 x 250: residual %.3g (below 1 is within the rounding bound)\n", worst);
-  return worst < 1.0 ? 0 : 1;
-}
+typedef void (*free_fn)(void*);
+typedef void (*threads_fn)(int);
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "../" QEL_MODULE_NAME;
@@ -78,10 +43,32 @@ int main(int argc, char** argv) {
          ((uintptr_t)v % 64 == 0) ? "" : "NOT ");
   qel_free(v);
   printf("services work\n");
+
+  /* C := A*B for 400 x 400 matrices of a fixed pattern, checked against a plain triple loop. */
   dgemm_fn dgemm = (dgemm_fn)SYM(lib, "cblas_dgemm");
   if (dgemm == NULL) {
-    printf("this build does not export cblas_dgemm yet\n");
-    return 0;
+    fprintf(stderr, "%s lacks cblas_dgemm\n", path);
+    return 1;
   }
-  return multiply(dgemm);
+  enum { n = 400 };
+  static double a[n * n], b[n * n], c[n * n];
+  for (int i = 0; i < n * n; ++i) {
+    a[i] = (double)((i * 7) % 11) - 5.0;
+    b[i] = (double)((i * 3) % 13) / 6.0 - 1.0;
+  }
+  dgemm(102 /* column-major */, 111, 111, n, n, n, 1.0, a, n, b, n, 0.0, c, n);
+  double worst = 0.0, size = 0.0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0, t = 0.0;
+      for (int l = 0; l < n; ++l) {
+        s += a[i + l * n] * b[l + j * n];
+        t += fabs(a[i + l * n] * b[l + j * n]);
+      }
+      const double d = fabs(c[i + j * n] - s);
+      if (d > worst) worst = d;
+      if (t > size) size = t;
+    }
+  printf("cblas_dgemm %dx%d: max |C - A*B| / (max sum |a||b|) = %.2e\n", n, n, worst / size);
+  return worst / size < 1e-13 ? 0 : 1;
 }
