@@ -93,6 +93,10 @@ size_t cblas_izamin(const int N, const void* X, const int incX);
 void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
                  const double alpha, const double* A, const int lda, const double* X, const int incX,
                  const double beta, double* Y, const int incY);
+/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as it
+ * is. */
+void cblas_dger(const enum CBLAS_LAYOUT layout, const int M, const int N, const double alpha, const double* X,
+                const int incX, const double* Y, const int incY, double* A, const int lda);
 /* Y := alpha*A*X + beta*Y, A symmetric of order N. */
 void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                  const double* A, const int lda, const double* X, const int incX, const double beta,
