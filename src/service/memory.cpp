@@ -36,6 +36,9 @@ constinit std::atomic<std::int32_t> g_tls_state{0};  // 0 none yet, 1 ready, -1 
 constinit std::atomic<std::uint32_t> g_tls_key{0};
 constinit std::atomic<std::int32_t> g_switches{-1};  // -1 not read, 1 read
 constinit std::atomic<std::int32_t> g_manager_off{0};
+// Set by tests that make the heap fail: new requests skip the cache, so that no idle block can
+// stand in for the one the heap refuses. Frees are unaffected.
+constinit std::atomic<bool> g_bypass_cache{false};
 constinit std::atomic<std::int32_t> g_records{0};
 
 void lock() {
@@ -164,7 +167,8 @@ HeapTable& qel_serv_heap() {
 void* qel_serv_mm_alloc(std::uint64_t size, std::int32_t align) {
   const bool have_tls = tls_ready();
   if (size == 0) return nullptr;
-  if (manager_off() || size > kCacheLimit || !have_tls) return qel_serv_heap().malloc(size);
+  if (manager_off() || size > kCacheLimit || !have_tls || g_bypass_cache.load(std::memory_order_relaxed))
+    return qel_serv_heap().malloc(size);
 
   const std::uint64_t a =
       align < 4 ? 0 : (is_pow2(static_cast<std::uint64_t>(align)) ? static_cast<std::uint64_t>(align) : 32);
@@ -236,6 +240,8 @@ void qel_serv_free(void* p) {
   std::memcpy(&raw, static_cast<char*>(p) - 8, sizeof raw);
   if (raw != nullptr) qel_serv_heap().free(raw);
 }
+
+void qel_serv_mm_bypass_cache(bool on) { g_bypass_cache.store(on, std::memory_order_relaxed); }
 
 MmCacheState qel_serv_mm_cache_state() {
   MmCacheState s;

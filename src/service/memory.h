@@ -40,6 +40,8 @@ struct MmCacheState {
 MmCacheState qel_serv_mm_cache_state();
 /// The number of threads that hold a record now.
 std::int32_t qel_serv_mm_record_count();
+/// While on, requests go straight to the heap table (tests that make the heap fail use it).
+void qel_serv_mm_bypass_cache(bool on);
 
 /// Owner of one work block: frees it on destruction, tests for null.
 class WorkBlock {

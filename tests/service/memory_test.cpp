@@ -59,7 +59,7 @@ TEST(MmAlloc, SameSizeIsGrantedAgainWithoutTheHeap) {
   on_fresh_thread([] {
     void* first = qel_serv_mm_alloc(1000, 128);
     qel_serv_mm_free(first);
-    test::HeapFailure counting(-1);
+    test::HeapFailure counting(-1, test::HeapFailure::Cache::keep);
     void* again = qel_serv_mm_alloc(1000, 128);
     EXPECT_EQ(again, first);
     EXPECT_EQ(counting.requests(), 0);
@@ -123,13 +123,13 @@ TEST(MmAlloc, FullCacheGrantsFirstLargerElseReplacesFirstSmaller) {
 TEST(MmAlloc, RefusedBlockLeavesItsSlotUnfilled) {
   on_fresh_thread([] {
     {
-      test::HeapFailure refuse(0);
+      test::HeapFailure refuse(0, test::HeapFailure::Cache::keep);
       EXPECT_EQ(qel_serv_mm_alloc(10, 0), nullptr) << "no record and no heap block";
     }
     void* a = qel_serv_mm_alloc(10, 0);
     ASSERT_NE(a, nullptr);
     {
-      test::HeapFailure refuse(0);
+      test::HeapFailure refuse(0, test::HeapFailure::Cache::keep);
       EXPECT_EQ(qel_serv_mm_alloc(20, 0), nullptr);
     }
     EXPECT_EQ(qel_serv_mm_cache_state().count, 1) << "a refused block fills no slot";
@@ -140,7 +140,7 @@ TEST(MmAlloc, RefusedBlockLeavesItsSlotUnfilled) {
     for (int i = 0; i < 5; ++i) p[i] = qel_serv_mm_alloc(10 * (i + 1), 0);
     for (void* q : p) qel_serv_mm_free(q);
     {
-      test::HeapFailure refuse(0);
+      test::HeapFailure refuse(0, test::HeapFailure::Cache::keep);
       EXPECT_EQ(qel_serv_mm_alloc(100, 0), nullptr) << "the replacement of slot 0 was refused";
     }
     MmCacheState s = qel_serv_mm_cache_state();
@@ -235,14 +235,14 @@ TEST(QelMalloc, LayoutAndAlignment) {
 }
 
 TEST(QelMalloc, SizesThatWouldWrapAreRefusedBeforeTheHeap) {
-  test::HeapFailure counting(-1);
+  test::HeapFailure counting(-1, test::HeapFailure::Cache::keep);
   EXPECT_EQ(qel_serv_malloc(SIZE_MAX - 4, 64), nullptr);
   EXPECT_EQ(qel_serv_malloc(SIZE_MAX, 0), nullptr);
   EXPECT_EQ(qel_serv_malloc(SIZE_MAX - 8 - 31, 6), nullptr);
   EXPECT_EQ(qel_serv_malloc(SIZE_MAX - 8 - (1u << 30) + 1, 1 << 30), nullptr);
   EXPECT_EQ(counting.requests(), 0);
   {
-    test::HeapFailure refuse(0);
+    test::HeapFailure refuse(0, test::HeapFailure::Cache::keep);
     EXPECT_EQ(qel_serv_malloc(100, 64), nullptr);
   }
 }
@@ -252,7 +252,7 @@ TEST(MmAllocManagerOff, EveryRequestGoesToTheHeap) {
   const char* v = std::getenv("QEL_DISABLE_FAST_MM");
   if (v == nullptr || *v == '\0') GTEST_SKIP() << "run with QEL_DISABLE_FAST_MM set";
   on_fresh_thread([] {
-    test::HeapFailure counting(-1);
+    test::HeapFailure counting(-1, test::HeapFailure::Cache::keep);
     for (int i = 0; i < 2; ++i) {
       void* p = qel_serv_mm_alloc(1000, 128);
       ASSERT_NE(p, nullptr);

@@ -18,13 +18,15 @@ void* failing_malloc(std::size_t n) {
 }
 }  // namespace
 
-HeapFailure::HeapFailure(long grants) : saved_(qel_serv_heap()) {
+HeapFailure::HeapFailure(long grants, Cache cache) : saved_(qel_serv_heap()) {
   g_requests.store(0);
   g_left.store(grants);
   qel_serv_heap().malloc = &failing_malloc;
+  qel_serv_mm_bypass_cache(cache == Cache::bypass);
 }
 
 HeapFailure::~HeapFailure() {
+  qel_serv_mm_bypass_cache(false);
   qel_serv_heap() = saved_;
   g_left.store(-1);
 }

@@ -9,10 +9,13 @@
 namespace qel::test {
 
 /// While alive, the library's heap grants `grants` more blocks and refuses every later request
-/// (a negative count never refuses; it only counts). Restores the real heap when it ends.
+/// (a negative count never refuses; it only counts), and work-memory requests skip the per-thread
+/// cache, so that every one of them reaches the heap. Restores both when it ends.
 class HeapFailure {
  public:
-  explicit HeapFailure(long grants);
+  /// Tests of the cache itself keep it in the way.
+  enum class Cache : bool { bypass, keep };
+  explicit HeapFailure(long grants, Cache cache = Cache::bypass);
   ~HeapFailure();
   HeapFailure(const HeapFailure&) = delete;
   HeapFailure& operator=(const HeapFailure&) = delete;

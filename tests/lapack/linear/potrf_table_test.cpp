@@ -2,6 +2,7 @@
 // model checks that each step finds the tiles it needs complete.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -130,9 +131,12 @@ TEST(PotrfTable, RealThreadsPublishWithoutTheLock) {
   std::mutex lock, model_lock;
   Model model(nt);
   std::vector<std::thread> team;
+  // First tasks are taken before any search, as the factorization's barrier ensures.
+  std::latch firsts_taken(threads);
   for (Int t = 0; t < threads; ++t)
     team.emplace_back([&, t] {
       PotrfTask task = qel_lapack_potrf_table_first(table.data(), t);
+      firsts_taken.arrive_and_wait();
       while (!qel_lapack_potrf_table_finished(table.data())) {
         if (task.step > 0) {
           std::lock_guard<std::mutex> hold(model_lock);

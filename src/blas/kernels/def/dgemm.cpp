@@ -1,0 +1,115 @@
+// The single-thread real multiply of CPU type 0, `qel_blas_dgemm_def`.
+//
+// Reached through `qel_blas_xdgemm` from the threaded front, from each slab of the one-dimensional
+// partition and from the type 0 level-3 drivers. It scales C by beta once, packs alpha*op(A) in row
+// pairs and op(B) in 12-column groups into one work block, and runs the 2 x 12 kernels over
+// (column chunk, k block, row block); the odd last row goes to the small multiply for each
+// (chunk, k block) and the last n mod 4 columns are finished one column at a time. Family 10h
+// processors take their own path before any of this.
+#include <algorithm>
+#include <cstdint>
+
+#include "blas/dispatch/dgemm.h"
+#include "blas/kernels/def/dgemm_def.h"
+#include "service/cpu.h"
+#include "service/memory.h"
+
+namespace qel {
+namespace {
+
+Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
+
+/// The k block: 128, but half of k rounded down to 4 for 129 <= k <= 256.
+Int k_block(Int k) {
+  if (k >= 129 && k <= 256) return std::max<Int>((k / 2) & ~Int{3}, 4);
+  return 128;
+}
+
+/// The m block: 512, taller for large shallow products so that each B panel serves more rows.
+Int m_block(Int m, Int n, Int k, Int kmin) {
+  if (k > 256 || m + n < 10000) return 512;
+  if (kmin <= 16) return 1536;
+  if (kmin <= 32) return 1024;
+  if (kmin <= 64) return 768;
+  return 512;
+}
+
+/// The three areas of the work block at p: the A panel and the B panel on 4 KiB boundaries, the
+/// kernels' work area on a 128-byte boundary between them.
+struct Areas {
+  double* apanel;
+  double* work;
+  double* bpanel;
+};
+Areas carve(void* block, Int kb, Int mb) {
+  const auto p = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t apanel_bytes = static_cast<std::uintptr_t>(kb * mb * 8);
+  const std::uintptr_t a = (p / 4096) * 4096 + 4096;
+  const std::uintptr_t w = ((p + apanel_bytes + 8704) / 128) * 128 + 640;
+  const std::uintptr_t bp =
+      ((p + apanel_bytes + 8704 + static_cast<std::uintptr_t>(kb) * 192 + 768) / 4096) * 4096 + 4096;
+  return {reinterpret_cast<double*>(a), reinterpret_cast<double*>(w), reinterpret_cast<double*>(bp)};
+}
+
+/// Column j of C from column j of op(B): C(:, j) += alpha*op(A)*op(B)(:, j).
+void last_column(Op transa, Op transb, Int m, Int k, double alpha, const double* a, Int lda, const double* b,
+                 Int ldb, Int j, double* c, Int ldc) {
+  const double* bj = transb == Op::NoTrans ? b + j * ldb : b + j;
+  qel_blas_def_dgemm_small(transa, transb, m, 1, k, alpha, a, lda, bj, ldb, 1.0, c + j * ldc, ldc);
+}
+
+}  // namespace
+
+void qel_blas_dgemm_def(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
+                        const double* b, Int ldb, double beta, double* c, Int ldc) {
+  if (m < 1 || n < 1) return;
+  if (qel_serv_cpu_detect() == cpu_def && qel_blas_def_dgemm_is_amd_fam10h() != 0) {
+    qel_blas_def_dgemm_amd(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+    return;
+  }
+  // Ordered comparisons: a NaN beta scales C and a NaN alpha reaches the product.
+  if (!(beta == 1.0)) qel_blas_def_dgemm_scalec(m, n, beta, c, ldc);
+  if (alpha == 0.0) return;
+  if (m < 2 || n < 2 || k < 2) {
+    qel_blas_def_dgemm_small(transa, transb, m, n, k, alpha, a, lda, b, ldb, 1.0, c, ldc);
+    return;
+  }
+
+  const Int kb = k_block(k);
+  const Int mb = m_block(m, n, k, std::min(k, kb));
+  const Int nc = std::min<Int>(n, 4992);
+  const WorkBlock block(static_cast<std::size_t>(kb * 192 + kb * mb * 8 + kb * nc * 8 + 18176), 128);
+  if (!block) {
+    // No work memory: the plain multiply needs none. C is already scaled.
+    qel_blas_def_dgemm_small(transa, transb, m, n, k, alpha, a, lda, b, ldb, 1.0, c, ldc);
+    return;
+  }
+  const Areas areas = carve(block.get(), kb, mb);
+
+  const bool an = transa == Op::NoTrans, bn = transb == Op::NoTrans;
+  const Int m2 = m & ~Int{1}, nk = n & ~Int{3};
+  auto* const copya = an ? &qel_blas_def_dgemm_copya_n : &qel_blas_dgemm_copyat_def;
+  auto* const copyb = bn ? &qel_blas_def_dgemm_copyb_n : &qel_blas_def_dgemm_copyb_t;
+  const auto a_at = [&](Int i, Int l) { return an ? a + i + l * lda : a + l + i * lda; };
+  const auto b_at = [&](Int l, Int j) { return bn ? b + l + j * ldb : b + j + l * ldb; };
+
+  for (Int j0 = 0; j0 < nk; j0 += nc) {
+    const Int nn = std::min(j0 + nc, nk) - j0;
+    for (Int l0 = 0; l0 < k; l0 += kb) {
+      const Int kk = std::min(kb, k - l0), kpad = round_up4(kk);
+      auto* const kernel = kpad == 128 ? &qel_blas_def_dgemm_kernel_kb128 : &qel_blas_def_dgemm_kernel;
+      copyb(kk, nn, b_at(l0, j0), ldb, areas.bpanel);
+      for (Int i0 = 0; i0 < m2; i0 += mb) {
+        const Int mm = std::min(mb, m2 - i0);
+        copya(mm, kk, a_at(i0, l0), lda, areas.apanel, 2 * kpad, alpha);
+        kernel(mm, nn, kpad, areas.apanel, areas.bpanel, c + i0 + j0 * ldc, ldc, areas.work);
+      }
+      if (m2 < m)
+        qel_blas_def_dgemm_small(transa, transb, 1, nn, kk, alpha, a_at(m2, l0), lda, b_at(l0, j0), ldb, 1.0,
+                                 c + m2 + j0 * ldc, ldc);
+    }
+  }
+  for (Int j = nk; j < n; ++j) last_column(transa, transb, m, k, alpha, a, lda, b, ldb, j, c, ldc);
+}
+
+}  // namespace qel

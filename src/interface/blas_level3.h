@@ -1,0 +1,16 @@
+// The Fortran-style level-3 BLAS entries that the CBLAS functions call.
+//
+// Each takes the classic argument list (everything by address, 32-bit integers, options as one
+// character), widens the integers once, lets the routine's checker report a bad argument, and
+// calls the internal routine. They are internal, not exported.
+#pragma once
+
+#include <cstdint>
+
+namespace qel {
+
+void dgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
+           const std::int32_t* k, const double* alpha, const double* a, const std::int32_t* lda,
+           const double* b, const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
+
+}  // namespace qel
