@@ -128,6 +128,17 @@ void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose Tr
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);
 
+/* Solves op(A)*X = alpha*B (Side CblasLeft, A M x M) or X*op(A) = alpha*B (CblasRight, A N x N)
+ * for the M x N matrix X, which overwrites B; A is triangular in its Uplo triangle, with a unit
+ * diagonal (not read) for CblasUnit. alpha = 0 sets B to zero without reading A. Reports Side 2,
+ * Uplo 3, TransA 4, Diag 5, M 6, N 7, then a layout that is neither 1, then lda 10, ldb 12. */
+void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
+/* B := alpha*op(A)*B (CblasLeft) or alpha*B*op(A) (CblasRight), A triangular as for cblas_dtrsm;
+ * the same reports. */
+void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
+
 #ifdef __cplusplus
 }
 #endif
