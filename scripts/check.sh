@@ -36,9 +36,6 @@ clang++ -std=c++20 -g -O1 -fopenmp -fsanitize=thread scripts/selftest/openmp_rac
 TSAN_OPTIONS=ignore_noninstrumented_modules=1 build/tsan/openmp_race >build/tsan/openmp_race.out 2>&1 || true
 grep -q "team of 4" build/tsan/openmp_race.out || fail "OpenMP regions do not run threaded under ThreadSanitizer"
 grep -q "ThreadSanitizer: data race" build/tsan/openmp_race.out || fail "ThreadSanitizer misses a race in an OpenMP region"
-# The reload test loads the module with dlopen; the sanitizer does not see the joins of the OpenMP
-# runtime that the module brings in and reports the results read after a region as races. The
-# normal and the address-sanitized runs cover it.
 ctest --preset tsan
 
 section "Linux module: exports and instruction sets"
