@@ -93,6 +93,10 @@ size_t cblas_izamin(const int N, const void* X, const int incX);
 void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
                  const double alpha, const double* A, const int lda, const double* X, const int incX,
                  const double beta, double* Y, const int incY);
+/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as it
+ * is. */
+void cblas_dger(const enum CBLAS_LAYOUT layout, const int M, const int N, const double alpha, const double* X,
+                const int incX, const double* Y, const int incY, double* A, const int lda);
 /* Y := alpha*A*X + beta*Y, A symmetric of order N. */
 void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                  const double* A, const int lda, const double* X, const int incX, const double beta,
@@ -158,6 +162,17 @@ void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, con
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);
+
+/* Solves op(A)*X = alpha*B (Side CblasLeft, A M x M) or X*op(A) = alpha*B (CblasRight, A N x N)
+ * for the M x N matrix X, which overwrites B; A is triangular in its Uplo triangle, with a unit
+ * diagonal (not read) for CblasUnit. alpha = 0 sets B to zero without reading A. Reports Side 2,
+ * Uplo 3, TransA 4, Diag 5, M 6, N 7, then a layout that is neither 1, then lda 10, ldb 12. */
+void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
+/* B := alpha*op(A)*B (CblasLeft) or alpha*B*op(A) (CblasRight), A triangular as for cblas_dtrsm;
+ * the same reports. */
+void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 #include "interface/blas_level3.h"
 
 #include "blas/drivers/dgemm_omp.h"
+#include "blas/drivers/trxm_omp.h"
 #include "core/types.h"
 #include "interface/argcheck.h"
 
@@ -14,6 +15,33 @@ void dgemm(const char* transa, const char* transb, const std::int32_t* m, const 
   if (qel_blas_argcheck_dgemm(*transa, *transb, m64, n64, k64, lda64, ldb64, ldc64)) return;
   qel_blas_dgemm(parse_op(*transa), parse_op(*transb), m64, n64, k64, *alpha, a, lda64, b, ldb64, *beta, c,
                  ldc64);
+}
+
+namespace {
+
+/// The triangular entries' common body: widen, check under the routine's name, call `run`.
+template <class Check, class Run>
+void trxm_entry(Check check, Run run, const char* side, const char* uplo, const char* transa,
+                const char* diag, const std::int32_t* m, const std::int32_t* n, const double* alpha,
+                const double* a, const std::int32_t* lda, double* b, const std::int32_t* ldb) {
+  const Int m64 = *m, n64 = *n, lda64 = *lda, ldb64 = *ldb;
+  if (check(*side, *uplo, *transa, *diag, m64, n64, lda64, ldb64)) return;
+  run(parse_side(*side), parse_uplo(*uplo), parse_op(*transa), parse_diag(*diag), m64, n64, *alpha, a, lda64,
+      b, ldb64);
+}
+
+}  // namespace
+
+void dtrsm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const double* alpha, const double* a, const std::int32_t* lda, double* b,
+           const std::int32_t* ldb) {
+  trxm_entry(qel_blas_argcheck_dtrsm, qel_blas_dtrsm, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+
+void dtrmm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const double* alpha, const double* a, const std::int32_t* lda, double* b,
+           const std::int32_t* ldb) {
+  trxm_entry(qel_blas_argcheck_dtrmm, qel_blas_dtrmm, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
 }
 
 }  // namespace qel

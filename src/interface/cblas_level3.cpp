@@ -25,6 +25,51 @@ const char* trans_char(int code) {
   }
 }
 
+/// The option characters of the side, triangle and diagonal codes (null for a bad code); a
+/// row-major request flips the side and the triangle.
+const char* side_char(int code, bool flip) {
+  if (code != CblasLeft && code != CblasRight) return nullptr;
+  return (code == CblasLeft) != flip ? "L" : "R";
+}
+const char* uplo_char(int code, bool flip) {
+  if (code != CblasUpper && code != CblasLower) return nullptr;
+  return (code == CblasUpper) != flip ? "U" : "L";
+}
+const char* diag_char(int code) {
+  if (code == CblasNonUnit) return "N";
+  if (code == CblasUnit) return "U";
+  return nullptr;
+}
+
+using trxm_entry_fn = void(const char*, const char*, const char*, const char*, const std::int32_t*,
+                           const std::int32_t*, const double*, const double*, const std::int32_t*, double*,
+                           const std::int32_t*);
+
+/// The triangular multiply and solve: Side 2, Uplo 3, TransA 4, Diag 5, M 6, N 7, then lda 10 and
+/// ldb 12 against the layout; a row-major B is the column-major N x M B' with A on the other side.
+template <class T>
+void cblas_trxm(const char* name, trxm_entry_fn* entry, int layout, int side, int uplo, int transa, int diag,
+                int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
+  const bool row = layout == CblasRowMajor;
+  const char* const ta = trans_char(transa);
+  if (side_char(side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (uplo_char(uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (ta == nullptr) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (diag_char(diag) == nullptr) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (m < 0) return qel::qel_serv_cblas_xerbla(name, 6);
+  if (n < 0) return qel::qel_serv_cblas_xerbla(name, 7);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int ka = side == CblasLeft ? m : n;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldb < std::max(1, row ? n : m)) return qel::qel_serv_cblas_xerbla(name, 12);
+  if (row) {
+    entry(side_char(side, true), uplo_char(uplo, true), ta, diag_char(diag), &n, &m, alpha, a, &lda, b, &ldb);
+  } else {
+    entry(side_char(side, false), uplo_char(uplo, false), ta, diag_char(diag), &m, &n, alpha, a, &lda, b,
+          &ldb);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,6 +100,20 @@ QEL_EXPORT void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_t
   } else {
     qel::qel_serv_cblas_xerbla(name, 1);
   }
+}
+
+QEL_EXPORT void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B,
+                            int ldb) {
+  cblas_trxm<double>("cblas_dtrsm", qel::dtrsm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
+                     ldb);
+}
+
+QEL_EXPORT void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B,
+                            int ldb) {
+  cblas_trxm<double>("cblas_dtrmm", qel::dtrmm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
+                     ldb);
 }
 
 }  // extern "C"
