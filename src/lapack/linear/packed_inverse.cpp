@@ -1,5 +1,7 @@
 // The inverses of a packed triangular matrix and of a packed positive definite matrix from its
 // Cholesky factor, column by column on level-2 packed operations.
+#include <cmath>
+
 #include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/linear/blas_calls.h"
@@ -9,7 +11,7 @@
 namespace qel {
 namespace {
 
-bool is_zero(double d) { return !(d != 0.0); }  // a NaN counts as zero
+bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
 
 }  // namespace
 

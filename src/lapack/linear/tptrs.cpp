@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -41,7 +42,7 @@ bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Int& in
   return info == 0;
 }
 
-bool is_zero(double d) { return !(d != 0.0); }  // a NaN counts as zero
+bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
 
 /// The first zero diagonal entry of a non-unit triangle (1-based), else 0.
 template <Scalar T>
