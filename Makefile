@@ -8,7 +8,7 @@ all: lib
 
 lib:
 	@scripts/deps.sh build
-	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS)
+	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS) --target TN100000_BLASLAPACK
 
 demo: lib
 	@cmake --build --preset release --target demo && (cd build/release/examples && ./demo)
@@ -31,16 +31,19 @@ bench:
 
 install: lib
 	@cmake --install build/release --prefix $(PREFIX)
+	@if [ "$$(id -u)" -eq 0 ] && [ "$(PREFIX)" = /usr/local ]; then ldconfig; fi
 
 format:
 	@scripts/deps.sh format
 	@git ls-files -co --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
-# clang-tidy over the library's sources, with the compile commands of the test build.
+# clang-tidy over the library's Linux sources, with the compile commands of the test build (the
+# kernels' g++-only flag is ignored).
 tidy:
 	@scripts/deps.sh build test tidy
 	@cmake --preset test >/dev/null
-	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build/test --quiet
+	@git ls-files 'src/*.cpp' ':!src/platform/windows.cpp' | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p build/test --quiet --extra-arg=-Wno-ignored-optimization-argument
 
 clean:
 	rm -rf build

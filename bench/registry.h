@@ -1,8 +1,7 @@
 // The benchmark registry. A routine joins with one line in its folder's bench source:
 //
 //   const bool registered = qel::bench::add("dgemm", qel::bench::Measure::flops, {256, 1024},
-//                                           [](benchmark::State& state, qel::Int n) { ...; return 2.0 * n * n
-//                                           * n; });
+//       [](benchmark::State& state, qel::Int n) { ...; return 2.0 * n * n * n; });
 //
 // The body sets up a problem of size n, runs `for (auto _ : state)` over one call, and returns the
 // work of one call: floating-point operations (Measure::flops) or bytes moved (Measure::bytes).

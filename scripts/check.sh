@@ -57,7 +57,6 @@ imports=$(awk '/DLL Name:/ {print tolower($3)}' build/windows/dll.txt | sort | t
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "the DLL imports $imports(only KERNEL32 and the C runtime may be)"
 python3 scripts/scan_isa.py --objdump x86_64-w64-mingw32-objdump --no-weak-check build/windows
 ctest --preset windows
-tests/windows/run.sh
 
 section "Installed package"
 stage=build/install-check

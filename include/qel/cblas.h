@@ -27,9 +27,96 @@ typedef enum CBLAS_UPLO cblas_uplo;
 typedef enum CBLAS_DIAG cblas_diag;
 typedef enum CBLAS_SIDE cblas_side;
 
-/* Level 1 */
+/* Level 1
+ *
+ * Vectors are given by a pointer, a count N and an increment; a negative increment walks the
+ * vector from its far end (element 0 at X + (N-1)*|incX|), an increment of 0 uses the first
+ * element every time. Nothing is checked: N < 1 does nothing and gives 0. Complex vectors and
+ * scalars are pointers to pairs of doubles. */
 
-/* Level 2 */
+/* The sum of |X[i]|. */
+double cblas_dasum(const int N, const double* X, const int incX);
+/* The sum of |re| + |im| over the elements of a complex vector. */
+double cblas_dzasum(const int N, const void* X, const int incX);
+/* The Euclidean norm, by a scaled sum of squares (no overflow on the way); the stride is |incX|. */
+double cblas_dnrm2(const int N, const double* X, const int incX);
+/* The Euclidean norm of a complex vector, over its 2N parts; the stride is |incX|. */
+double cblas_dznrm2(const int N, const void* X, const int incX);
+/* The dot product X^T Y. */
+double cblas_ddot(const int N, const double* X, const int incX, const double* Y, const int incY);
+/* *dotu = the sum of X[i]*Y[i] (no conjugation). */
+void cblas_zdotu_sub(const int N, const void* X, const int incX, const void* Y, const int incY, void* dotu);
+/* *dotc = the sum of conj(X[i])*Y[i]. */
+void cblas_zdotc_sub(const int N, const void* X, const int incX, const void* Y, const int incY, void* dotc);
+/* Y := X. */
+void cblas_dcopy(const int N, const double* X, const int incX, double* Y, const int incY);
+void cblas_zcopy(const int N, const void* X, const int incX, void* Y, const int incY);
+/* Exchanges X and Y. */
+void cblas_dswap(const int N, double* X, const int incX, double* Y, const int incY);
+void cblas_zswap(const int N, void* X, const int incX, void* Y, const int incY);
+/* Y := alpha*X + Y; nothing happens for alpha = 0. */
+void cblas_daxpy(const int N, const double alpha, const double* X, const int incX, double* Y, const int incY);
+void cblas_zaxpy(const int N, const void* alpha, const void* X, const int incX, void* Y, const int incY);
+/* X := alpha*X; every element is multiplied, also for alpha = 0. */
+void cblas_dscal(const int N, const double alpha, double* X, const int incX);
+void cblas_zscal(const int N, const void* alpha, void* X, const int incX);
+/* Applies the plane rotation (c, s): X := c*X + s*Y, Y := c*Y - s*X. */
+void cblas_drot(const int N, double* X, const int incX, double* Y, const int incY, const double c,
+                const double s);
+/* Applies the modified rotation of P = (flag, h11, h21, h12, h22) to X and Y. */
+void cblas_drotm(const int N, double* X, const int incX, double* Y, const int incY, const double* P);
+/* Constructs the rotation that zeroes b: c and s, then *a := r and *b := z. */
+void cblas_drotg(double* a, double* b, double* c, double* s);
+/* Constructs the modified rotation for the weighted pair (d1, d2, b1, b2): updates d1, d2 and b1,
+ * writes P. */
+void cblas_drotmg(double* d1, double* d2, double* b1, const double b2, double* P);
+/* The 0-based position of the first element of largest (smallest) |X[i]|; 0 when N < 1 or
+ * incX < 1. A NaN element is always taken, and so is the element after it. */
+size_t cblas_idamax(const int N, const double* X, const int incX);
+size_t cblas_idamin(const int N, const double* X, const int incX);
+/* As cblas_idamax for complex vectors, by |re| + |im|. */
+size_t cblas_izamax(const int N, const void* X, const int incX);
+size_t cblas_izamin(const int N, const void* X, const int incX);
+
+/* Level 2
+ *
+ * Matrices are in the layout the first argument names, with a leading dimension lda of at least
+ * max(1, the length of a row (row-major) or of a column (column-major)). Vectors are given by a
+ * pointer and an increment, which must not be 0; a negative increment walks the vector from its far
+ * end. Symmetric and triangular matrices are read (and updated) in the triangle Uplo names only;
+ * the other triangle is never touched. A bad code, a negative size, a too small lda or a zero
+ * increment is reported by its position in the argument list (the layout is 1) and nothing is
+ * computed. */
+
+/* Y := alpha*op(A)*X + beta*Y, op(A) = A (CblasNoTrans) or A^T (CblasTrans, CblasConjTrans), A of M
+ * rows and N columns. M or N = 0 leaves Y alone; beta = 0 sets Y to zero without reading it. */
+void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
+                 const double alpha, const double* A, const int lda, const double* X, const int incX,
+                 const double beta, double* Y, const int incY);
+/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as it
+ * is. */
+void cblas_dger(const enum CBLAS_LAYOUT layout, const int M, const int N, const double alpha, const double* X,
+                const int incX, const double* Y, const int incY, double* A, const int lda);
+/* Y := alpha*A*X + beta*Y, A symmetric of order N. */
+void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                 const double* A, const int lda, const double* X, const int incX, const double beta,
+                 double* Y, const int incY);
+/* A := alpha*X*X^T + A on one triangle; a column whose element of X is zero is left as it is. */
+void cblas_dsyr(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                const double* X, const int incX, double* A, const int lda);
+/* A := alpha*X*Y^T + alpha*Y*X^T + A on one triangle; a column where both X and Y are zero is left
+ * as it is. */
+void cblas_dsyr2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                 const double* X, const int incX, const double* Y, const int incY, double* A, const int lda);
+/* X := op(A)*X, A triangular of order N; with CblasUnit the diagonal is taken as ones and not read. */
+void cblas_dtrmv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const double* A,
+                 const int lda, double* X, const int incX);
+/* Solves op(A)*X = B in place (B given in X), A triangular of order N. No test for singularity is
+ * made: a zero diagonal element gives infinities or NaNs. */
+void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const double* A,
+                 const int lda, double* X, const int incX);
 
 /* Level 3 */
 

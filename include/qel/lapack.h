@@ -10,6 +10,13 @@
 extern "C" {
 #endif
 
+/* Applies the real plane rotation (c, s) to two complex vectors, the real and the imaginary parts
+ * alike: cx := c*cx + s*cy, cy := c*cy - s*cx. Negative increments walk from the far end. */
+void zdrot(const int* n, void* cx, const int* incx, void* cy, const int* incy, const double* c,
+           const double* s);
+/* Constructs the rotation with real c and complex s that zeroes cb against ca; ca := the rotated
+ * first component. cb is only read. */
+void zrotg_(void* ca, const void* cb, double* c, void* s);
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and

@@ -1,19 +1,20 @@
 /* The Windows module as a host sees it: loaded by name from the program's folder, its services
  * called through GetProcAddress, and loaded, called and freed over and over. */
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 #include <windows.h>
 
 #include "check.h"
-#include "qel/cblas.h"
 
 static const char module_name[] = "TN100000_BLASLAPACK.dll";
 
 typedef void* (*malloc_fn)(size_t, int);
 typedef void (*free_fn)(void*);
 typedef void (*threads_fn)(int);
-typedef void (*dgemm_fn)(cblas_layout, cblas_transpose, cblas_transpose, int, int, int, double, const double*,
-                         int, const double*, int, double, double*, int);
+typedef void (*dgttrf_fn)(const int*, double*, double*, double*, double*, int*, int*);
+typedef void (*dgttrs_fn)(const char*, const int*, const int*, const double*, const double*, const double*,
+                          const double*, const int*, double*, const int*, int*);
 
 static FARPROC get(HMODULE m, const char* name) {
   FARPROC f = GetProcAddress(m, name);
@@ -55,21 +56,32 @@ static void test_threads(HMODULE m) {
   set_threads(4);
 }
 
-/* A product large enough to open a parallel region inside the module, once it exports one. */
+/* A tridiagonal solve with enough right-hand sides to spread them over a parallel region inside
+ * the module: A = tridiag(-1, 4, -1) and B = A * ones, so every entry of X is 1. */
 static void threaded_call(HMODULE m) {
-  dgemm_fn dgemm = (dgemm_fn)GetProcAddress(m, "cblas_dgemm");
-  if (dgemm == NULL) return;
-  enum { n = 256 };
-  static double a[n * n], b[n * n], c[n * n];
-  for (int i = 0; i < n * n; ++i) a[i] = 1.0, b[i] = 2.0, c[i] = -1.0;
-  dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a, n, b, n, 0.0, c, n);
+  dgttrf_fn dgttrf = (dgttrf_fn)get(m, "dgttrf");
+  dgttrs_fn dgttrs = (dgttrs_fn)get(m, "dgttrs");
+  if (dgttrf == NULL || dgttrs == NULL) return;
+  enum { n = 100, nrhs = 512 };
+  static double dl[n - 1], d[n], du[n - 1], du2[n - 2], b[n * nrhs];
+  static int ipiv[n];
+  for (int i = 0; i < n; ++i) d[i] = 4.0;
+  for (int i = 0; i < n - 1; ++i) dl[i] = du[i] = -1.0;
+  for (int i = 0; i < n * nrhs; ++i) b[i] = (i % n == 0 || i % n == n - 1) ? 3.0 : 2.0;
+  const int nn = n, nr = nrhs;
+  int info = -1;
+  dgttrf(&nn, dl, d, du, du2, ipiv, &info);
+  CHECK(info == 0, "dgttrf gave info %d", info);
+  dgttrs("N", &nn, &nr, dl, d, du, du2, ipiv, b, &nn, &info);
+  CHECK(info == 0, "dgttrs gave info %d", info);
   int wrong = 0;
-  for (int i = 0; i < n * n; ++i) wrong += c[i] != 2.0 * n;
-  CHECK(wrong == 0, "cblas_dgemm got %d entries wrong", wrong);
+  for (int i = 0; i < n * nrhs; ++i) wrong += !(fabs(b[i] - 1.0) < 1e-13);
+  CHECK(wrong == 0, "dgttrs got %d entries wrong", wrong);
 }
 
-/* Idle OpenMP workers of an earlier call still run in the module, so the module pins itself on
- * first use: the host's FreeLibrary must leave it mapped, and the next load finds it. */
+/* Idle OpenMP workers of a threaded call still run in the module, so the module pins itself
+ * before its first region: after such a call the host's FreeLibrary must leave it mapped. Every
+ * round loads, calls and frees it; the process must survive them all. */
 static void test_reload(void) {
   for (int round = 0; round < 20; ++round) {
     HMODULE m = LoadLibraryA(module_name);

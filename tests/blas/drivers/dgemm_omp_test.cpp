@@ -274,9 +274,10 @@ TEST(Dgemm2DAbcopy, WalksEachSlabInPackedBlocks) {
 }
 
 TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
-  // Three threads run as two; the last slab's final block is 3596 rows, past twice the A block.
-  compute(partitioned(N, N, 10000, 8, 8), [](Operands& o) {
-    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 8, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+  // Three threads run as two; the last slab's final block is 3596 rows (X = 1024), past twice the A
+  // block, at the full padded depth of 256: its panel must be sized from it.
+  compute(partitioned(N, N, 10000, 8, 255), [](Operands& o) {
+    dgemm_2D_abcopy_abx_m_km_par_p_sse41(3, N, N, 10000, 8, 255, 1.5, o.a.data(), o.a.ld(), o.b.data(),
                                          o.b.ld(), o.c.data(), o.c.ld());
     const Int x = qel_serv_l2_at_most_3mib() ? 448 : 1024;
     const Int last_block = 6668 - (3332 - 1) / x * x;
@@ -293,8 +294,6 @@ TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
 // --- work memory and short teams --------------------------------------------------------------------
 
 TEST(DgemmPartitions, WithoutWorkMemoryEachSlabMultipliesAlone) {
-  // Cached blocks would be handed out without the heap: these run with the cache off.
-  if (std::getenv("QEL_DISABLE_FAST_MM") == nullptr) GTEST_SKIP() << "runs with QEL_DISABLE_FAST_MM=1";
   compute(partitioned(T, N, 300, 50, 40), [](Operands& o) {
     const test::HeapFailure refuse(0);
     dgemm_1D_with_copy(4, T, N, 300, 50, 40, 1.5, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), o.c.data(),

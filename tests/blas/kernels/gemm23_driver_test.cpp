@@ -2,14 +2,17 @@
 // workers) against a long double triple loop, over shapes that enter each path and block edge.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <thread>
 
 #include "blas/kernels/common/gemm/kernel23.h"
 #include "blas/kernels/gemm23_support.h"
+#include "service/cpu.h"
 #include "support/guarded.h"
 #include "support/heap.h"
 #include "support/oracle.h"
@@ -18,6 +21,20 @@ namespace qel {
 namespace {
 
 using test::GuardedMatrix;
+
+/// Runs `work` on a new thread while the heap refuses (or, with `refuse` false, only counts), so
+/// that no block cached by an earlier call of this thread can stand in. Returns the requests
+/// that reached the heap.
+template <class Work>
+long on_refusing_heap(bool refuse, Work work) {
+  long requests = 0;
+  std::thread([&] {
+    test::HeapFailure heap(refuse ? 0 : -1);
+    work();
+    requests = heap.requests();
+  }).join();
+  return requests;
+}
 
 struct Shape {
   Int m, n, k;
@@ -135,6 +152,37 @@ TEST(Gemm23Drivers, WideColumnBlocksAndTheType2PanelChoice) {
         }
 }
 
+// Records the largest block that reaches the heap.
+std::atomic<std::size_t> g_largest{0};
+void* recording_malloc(std::size_t n) {
+  if (n > g_largest.load()) g_largest.store(n);
+  return std::malloc(n);
+}
+
+TEST(Gemm23Drivers, Type2EntryChoosesByTheSizeOfOneBPanel) {
+  // k = 256: n = 1024 makes a 2 MiB panel (the fused drivers, A panel only), n = 1025 more (the
+  // packed drivers, both panels). The buffer taken shows which driver ran.
+  const bool sse41 = qel_serv_has_sse41() != 0;
+  const std::size_t fused = sse41 ? 2'069'248 : 1'078'016, packed = sse41 ? 22'557'952 : 21'566'720;
+  for (const auto& [n_case, bytes] : {std::pair<Int, std::size_t>{1024, fused}, {1025, packed}}) {
+    const Int n = n_case;
+    Operands x(Op::NoTrans, Op::NoTrans, 8, n, 256, 0, 2);
+    std::size_t largest = 0;
+    std::thread([&] {
+      const HeapTable saved = qel_serv_heap();
+      g_largest.store(0);
+      qel_serv_heap().malloc = &recording_malloc;
+      qel_blas_dgemm_ssse3(x.ta, x.tb, 8, n, 256, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 1.0,
+                           x.c.data(), x.c.ld());
+      qel_serv_heap() = saved;
+      largest = g_largest.load();
+    }).join();
+    EXPECT_GE(largest, bytes) << n;
+    EXPECT_LT(largest, bytes + 8192) << n;
+    ASSERT_TRUE(residual(x, 1.0, 1.0));
+  }
+}
+
 TEST(Gemm23Drivers, EdgeRulesOfTheContract) {
   const double nan = test::quiet_nan();
   for (const Entry& e : entries) {
@@ -179,9 +227,11 @@ TEST(Gemm23Drivers, WithoutTheWorkBlockTheSmallMultiplyDoesTheProduct) {
     for (Op ta : ops)
       for (Op tb : ops) {
         Operands x(ta, tb, 37, 29, 300, 8, 1);
-        test::HeapFailure refuse(0);
-        e.f(ta, tb, 37, 29, 300, 1.25, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 3.0, x.c.data(), x.c.ld());
-        EXPECT_GT(refuse.requests(), 0) << e.name;
+        const long requests = on_refusing_heap(true, [&] {
+          e.f(ta, tb, 37, 29, 300, 1.25, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 3.0, x.c.data(),
+              x.c.ld());
+        });
+        EXPECT_GT(requests, 0) << e.name;
         ASSERT_TRUE(residual(x, 1.25, 3.0)) << e.name;
       }
 }
@@ -200,6 +250,21 @@ TEST(Gemm23Drivers, TileWorkersRunConcurrentlyOnDisjointTiles) {
       });
     for (auto& th : team) th.join();
     ASSERT_TRUE(residual(x, 1.5, -0.5));
+  }
+}
+
+TEST(Gemm23Drivers, ARepeatedCallTakesNoNewBlockFromTheHeap) {
+  // Buffer sizes are fixed, so the second call of a thread is served by the block it gave back.
+  for (const Entry& e : entries) {
+    Operands x(Op::NoTrans, Op::Trans, 64, 48, 300, 0, 2);
+    std::thread([&] {
+      e.f(x.ta, x.tb, 64, 48, 300, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
+          x.c.ld());
+      test::HeapFailure count(-1, test::HeapFailure::Cache::keep);
+      e.f(x.ta, x.tb, 64, 40, 200, 1.0, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(), 0.0, x.c.data(),
+          x.c.ld());
+      EXPECT_EQ(count.requests(), 0) << e.name;
+    }).join();
   }
 }
 
@@ -232,9 +297,10 @@ TEST(Gemm23Workers, OneDimensionalWorkerOnASharedBPanel) {
           Int ldbp = 0;
           double* bp = nullptr;
           const std::vector<double> keep = pack_b(x, false, ldbp, bp);
-          test::HeapFailure refuse(refuse_heap ? 0 : -1);
-          qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(), x.b.ld(),
-                                      bp, ldbp, 0.5, x.c.data(), x.c.ld());
+          on_refusing_heap(refuse_heap, [&] {
+            qel_blas_dgemm_tile1d_ssse3(ta, tb, s.m, s.n, s.k, -1.5, x.a.data(), x.a.ld(), x.b.data(),
+                                        x.b.ld(), bp, ldbp, 0.5, x.c.data(), x.c.ld());
+          });
           ASSERT_TRUE(residual(x, -1.5, 0.5)) << s.m << "x" << s.n << "x" << s.k << " heap " << !refuse_heap;
         }
 }
@@ -257,9 +323,10 @@ TEST(Gemm23Workers, TileOnSharedAAndBPanels) {
                                                    ~std::uintptr_t{15});
             (ta == Op::NoTrans ? qel_blas_dgemm_copyan_sse41 : qel_blas_dgemm_copyat_ssse3)(
                 s.m, s.k, x.a.data(), x.a.ld(), ap, ldap, alpha);
-            test::HeapFailure refuse(refuse_heap ? 0 : -1);
-            qel_blas_dgemm_abcopy_tile_sse41(ta, tb, s.m, s.n, s.k, alpha, x.a.data(), x.a.ld(), ap, ldap,
-                                             x.b.data(), x.b.ld(), bp, ldbp, 2.0, x.c.data(), x.c.ld());
+            on_refusing_heap(refuse_heap, [&] {
+              qel_blas_dgemm_abcopy_tile_sse41(ta, tb, s.m, s.n, s.k, alpha, x.a.data(), x.a.ld(), ap, ldap,
+                                               x.b.data(), x.b.ld(), bp, ldbp, 2.0, x.c.data(), x.c.ld());
+            });
             ASSERT_TRUE(residual(x, alpha, 2.0)) << s.m << "x" << s.n << "x" << s.k << " phase " << phase;
           }
 }

@@ -1,4 +1,4 @@
-// The pieces of the CPU type 2 and 3 multiply: block sizes, work buffers, panel copies, kernels
+// The building blocks of the CPU type 2 and 3 multiply: block sizes, work buffers, panel copies, kernels
 // and small multiplies, against their layouts and scalar models of their order of sums.
 #include <gtest/gtest.h>
 
@@ -164,18 +164,21 @@ TEST(Gemm23Buffers, SizesAndPlacements) {
 }
 
 TEST(Gemm23Buffers, NullBlockDerivesNoArea) {
-  double* const mark = reinterpret_cast<double*>(std::uintptr_t{16});
-  test::HeapFailure refuse(0);
-  for (dgemm_getbufs_fn* get :
-       {&qel_blas_sse42_dgemm_getbufs, &qel_blas_ssse3_dgemm_getbufs, &qel_blas_sse41_dgemm_getbufs}) {
-    void* raw = mark;
-    double *pa = mark, *pb = mark, *work = mark;
-    get(640, 1000, 256, raw, pa, pb, work);
-    EXPECT_EQ(raw, nullptr);
-    EXPECT_EQ(work, nullptr);
-    EXPECT_EQ(pa, mark);
-    EXPECT_EQ(pb, mark);
-  }
+  // On a new thread, so that no cached block answers.
+  std::thread([] {
+    double* const mark = reinterpret_cast<double*>(std::uintptr_t{16});
+    test::HeapFailure refuse(0);
+    for (dgemm_getbufs_fn* get :
+         {&qel_blas_sse42_dgemm_getbufs, &qel_blas_ssse3_dgemm_getbufs, &qel_blas_sse41_dgemm_getbufs}) {
+      void* raw = mark;
+      double *pa = mark, *pb = mark, *work = mark;
+      get(640, 1000, 256, raw, pa, pb, work);
+      EXPECT_EQ(raw, nullptr);
+      EXPECT_EQ(work, nullptr);
+      EXPECT_EQ(pa, mark);
+      EXPECT_EQ(pb, mark);
+    }
+  }).join();
 }
 
 // ---- Panel copies ---------------------------------------------------------------------------------

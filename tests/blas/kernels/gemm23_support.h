@@ -1,4 +1,4 @@
-// Test helpers for the multiply pieces of CPU types 2 and 3: aligned scratch, the packed layouts
+// Test support for the multiply of CPU types 2 and 3: aligned scratch, the packed layouts
 // written out from their definition, and random operands.
 #pragma once
 

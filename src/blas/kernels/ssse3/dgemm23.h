@@ -1,4 +1,4 @@
-// Internal pieces of the CPU type 2 multiply shared between its files.
+// Internal routines of the CPU type 2 multiply shared between its files.
 #pragma once
 
 #include "core/types.h"

@@ -2,8 +2,6 @@
 // path, against the long double oracle and, where the order of sums is fixed, scalar models.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -306,8 +304,6 @@ TEST(DgemmDefAmd, IsTakenOnFamily10hOnly) {
 }
 
 TEST(DgemmDef, WithoutWorkMemoryGivesTheSmallMultiply) {
-  // Cached blocks would be handed out without the heap: these run with the cache off.
-  if (std::getenv("QEL_DISABLE_FAST_MM") == nullptr) GTEST_SKIP() << "runs with QEL_DISABLE_FAST_MM=1";
   for (Driver d : {&qel_blas_dgemm_def, &qel_blas_def_dgemm_amd_large, &qel_blas_def_dgemm_amd_small})
     for (Op ta : kOps)
       for (Op tb : kOps) {

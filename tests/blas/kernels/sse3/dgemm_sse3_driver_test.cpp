@@ -40,10 +40,11 @@ const Shape kShapes[] = {
 };
 
 struct Operands {
-  Operands(Op ta, Op tb, Int m, Int n, Int k, int phase)
+  /// C at 16-byte phase `phase` with leading dimension m + c_extra.
+  Operands(Op ta, Op tb, Int m, Int n, Int k, int phase, Int c_extra = 1)
       : a(ta == Op::NoTrans ? m : k, ta == Op::NoTrans ? k : m, (ta == Op::NoTrans ? m : k) + 1, phase),
         b(tb == Op::NoTrans ? k : n, tb == Op::NoTrans ? n : k, (tb == Op::NoTrans ? k : n) + 3, 8 - phase),
-        c(m, n, m + (m % 2 ? 0 : 1), phase),
+        c(m, n, m + c_extra, phase),
         trans_a(ta != Op::NoTrans),
         trans_b(tb != Op::NoTrans) {
     a.fill_random(static_cast<std::uint64_t>(m * 7 + n * 3 + k));
@@ -98,7 +99,8 @@ TEST(Sse3Dgemm, ShapesOfEveryPathMatchTheBlockedOrderAndTheOracle) {
       for (Op tb : {Op::NoTrans, Op::Trans})
         for (double beta : {0.0, 1.0, -0.7}) {
           const int phase = static_cast<int>((s.m + s.k) % 2) * 8;
-          Operands o(ta, tb, s.m, s.n, s.k, phase);
+          // Both parities of ldc, so that whole tiles take the aligned and the split C accesses.
+          Operands o(ta, tb, s.m, s.n, s.k, phase, tb == Op::NoTrans ? 0 : 1);
           if (beta == 0.0) o.c(s.m - 1, 0) = test::quiet_nan();  // never read
           const auto c0 = o.c.copy();
           const double alpha = -1.25;

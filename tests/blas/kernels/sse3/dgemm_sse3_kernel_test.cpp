@@ -50,7 +50,7 @@ const KernelCase kKernels[] = {
 /// A copy of `v` in memory that ends at an unreadable page and starts 16-byte aligned.
 struct Guarded {
   explicit Guarded(const std::vector<double>& v) : buf(std::max<std::size_t>(v.size(), 2) * 8, 0) {
-    std::memcpy(buf.data(), v.data(), v.size() * 8);
+    if (!v.empty()) std::memcpy(buf.data(), v.data(), v.size() * 8);
   }
   const double* data() const { return static_cast<const double*>(buf.data()); }
   GuardedBuffer buf;

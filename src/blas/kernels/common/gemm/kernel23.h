@@ -1,5 +1,5 @@
-// The real multiply of CPU types 2 (ssse3, with its sse41 sub-path) and 3 (sse42): the helper
-// families that the single-thread drivers and the per-thread tile workers are built from, and
+// The real multiply of CPU types 2 (ssse3, with its sse41 sub-path) and 3 (sse42): the
+// families of routines that the single-thread drivers and the per-thread tile workers are built from, and
 // every member of them.
 //
 // A product is assembled the same way on both types: C is scaled once by beta, small products go

@@ -11,8 +11,8 @@
 // What differs between the kernels is fixed at compile time:
 // - how op(B) is read: from the packed B panel, or where it lies in a non-transposed or transposed B;
 // - the store: C += sum, C := sum (C never read), or C := sum + beta*C;
-// - the depth form: the fixed 112 steps, written out without a test, or groups of 4 steps with an
-//   exit test per group, followed (in place, where the depth is exact) by 1 to 4 leftover steps;
+// - the depth form: the fixed 112 steps, or groups of 4 steps up to the block's depth, followed (in
+//   place, where the depth is exact) by 1 to 4 leftover steps;
 // - whether the kernel has edge tiles at all (the whole-tile member has none).
 #pragma once
 
@@ -44,8 +44,16 @@ struct Kernel {
 enum Hint : int { kNta = 0, kT2 = 1, kT0 = 3 };
 template <int H>
 [[gnu::always_inline]] inline void hint(const double* base, std::ptrdiff_t doubles) {
+  // Volatile, so that each hint stays in its step instead of being gathered at the tile's start.
   const auto address = reinterpret_cast<std::uintptr_t>(base) + static_cast<std::uintptr_t>(doubles) * 8u;
-  __builtin_prefetch(reinterpret_cast<const void*>(address), 0, H);
+  const char* p = reinterpret_cast<const char*>(address);
+  if constexpr (H == kNta) {
+    asm volatile("prefetchnta %0" : : "m"(*p));
+  } else if constexpr (H == kT2) {
+    asm volatile("prefetcht2 %0" : : "m"(*p));
+  } else {
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+  }
 }
 
 /// What the tiles of one call share, derived once at entry.
@@ -86,18 +94,17 @@ struct Tile {
     }
   }
 
-  // Each B value is loaded afresh for each row pair and takes its product in its own register, so
-  // that the A pairs need no copies (the compiler would otherwise keep the four B values and copy
-  // A for every product of the two-operand SSE multiply).
+  // The W duplicated B values of a step serve both row pairs. (Loading them afresh for each row
+  // pair, as the two-operand multiply would have it without register copies, measured slower.)
   [[gnu::always_inline]] void step(Int t) {
-    const double* bt = b;
+    __m128d bv[W];
+#pragma GCC unroll 4
+    for (int j = 0; j < W; ++j) bv[j] = Sse3::splat(b_at(b, t, j));
 #pragma GCC unroll 2
     for (int p = 0; p < pairs; ++p) {
       const __m128d ap = _mm_load_pd(a + R * t + 2 * p);
-      if (p > 0) asm("" : "+r"(bt));
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j)
-        acc[p][j] = _mm_add_pd(acc[p][j], _mm_mul_pd(Sse3::splat(b_at(bt, t, j)), ap));
+      for (int j = 0; j < W; ++j) acc[p][j] = _mm_add_pd(acc[p][j], _mm_mul_pd(bv[j], ap));
     }
   }
 
@@ -124,26 +131,21 @@ struct Tile {
   }
 };
 
-template <class TileT, std::size_t... T>
-[[gnu::always_inline]] inline void run_fixed112(TileT& tile, std::index_sequence<T...>) {
-  ((tile.read_ahead(static_cast<Int>(T), static_cast<int>(T % 4), false), tile.step(static_cast<Int>(T))),
+template <class TileT, std::size_t... S>
+[[gnu::always_inline]] inline void run_steps_from(TileT& tile, Int first, std::index_sequence<S...>) {
+  ((tile.read_ahead(first + static_cast<Int>(S), static_cast<int>(S), false),
+    tile.step(first + static_cast<Int>(S))),
    ...);
 }
 
-template <std::size_t G, class TileT>
-[[gnu::always_inline]] inline void run_group(TileT& tile) {
-  [&]<std::size_t... S>(std::index_sequence<S...>) {
-    ((tile.read_ahead(static_cast<Int>(4 * G + S), static_cast<int>(S), false),
-      tile.step(static_cast<Int>(4 * G + S))),
-     ...);
-  }
-  (std::make_index_sequence<4>{});
-}
-
-/// Runs groups 0, 1, ... while fewer than `groups` have run: straight-line code, one test per group.
-template <class TileT, std::size_t... G>
-[[gnu::always_inline]] inline void run_groups(TileT& tile, Int groups, std::index_sequence<G...>) {
-  (void)((static_cast<Int>(G) < groups && (run_group<G>(tile), true)) && ...);
+/// Runs `groups` groups of 4 steps, a test per group. The groups form a loop whose body is two
+/// groups written out: the whole depth written out (112 steps of some 26 instructions in each of
+/// eight tile shapes) overflows the processor's decoded-instruction cache, and the kernel then runs
+/// at the speed of the decoders, about two thirds of the loop's.
+template <class TileT>
+[[gnu::always_inline]] inline void run_group_loop(TileT& tile, Int groups) {
+#pragma GCC unroll 2
+  for (Int g = 0; g < groups; ++g) run_steps_from(tile, 4 * g, std::make_index_sequence<4>{});
 }
 
 /// The 1 to 4 steps after the full groups, a test after each.
@@ -205,11 +207,11 @@ template <class K, int R, int W>
 
   constexpr Depth form = depth_form<K, R, W>;
   if constexpr (form == Depth::Fixed112) {
-    run_fixed112(t, std::make_index_sequence<112>{});
+    run_group_loop(t, 28);
   } else if constexpr (form == Depth::Groups) {
-    run_groups(t, f.groups, std::make_index_sequence<28>{});
+    run_group_loop(t, f.groups);
   } else {
-    run_groups(t, f.groups, std::make_index_sequence<27>{});
+    run_group_loop(t, f.groups);
     run_leftover(t, 4 * f.groups, f.leftover);
   }
 
@@ -276,18 +278,19 @@ void kernel(Int m, Int n, Int depth, const double* pa, const double* b, Int ldb,
       return b + j;
     }
   };
+  const auto block = [&]<int W>(Int j) { column_block<K, W>(f, pa, b_block(j), c + j * ldc); };
   Int j = 0;
-  for (; n - j >= 4; j += 4) column_block<K, 4>(f, pa, b_block(j), c + j * ldc);
+  for (; n - j >= 4; j += 4) block.template operator()<4>(j);
   if constexpr (!K::whole_tiles) {
     switch (n - j) {
       case 1:
-        column_block<K, 1>(f, pa, b_block(j), c + j * ldc);
+        block.template operator()<1>(j);
         break;
       case 2:
-        column_block<K, 2>(f, pa, b_block(j), c + j * ldc);
+        block.template operator()<2>(j);
         break;
       case 3:
-        column_block<K, 3>(f, pa, b_block(j), c + j * ldc);
+        block.template operator()<3>(j);
         break;
       default:
         break;

@@ -23,6 +23,10 @@
 
 namespace qel::gemm23 {
 
+/// Keeps a loaded unit in a register: without it g++ loads a unit once for each of its uses,
+/// and the loads, not the arithmetic, bound the tile.
+[[gnu::always_inline]] inline void in_register(__m128d& v) { asm("" : "+x"(v)); }
+
 /// (v[1], v[0]) by a 32-bit-lane shuffle.
 [[gnu::always_inline]] inline __m128d swap_halves(__m128d v) {
   return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(v), 0x4E));
@@ -57,10 +61,13 @@ template <bool Aligned>
 template <int U>
 [[gnu::always_inline]] inline void step_2x(__m128d (&direct)[U], __m128d (&crossed)[U], const double* pa,
                                            const double* pb) {
-  const __m128d a = _mm_load_pd(pa), s = swap_halves(a);
+  __m128d a = _mm_load_pd(pa);
+  in_register(a);
+  const __m128d s = swap_halves(a);
 #pragma GCC unroll 4
   for (int u = 0; u < U; ++u) {
-    const __m128d bu = _mm_load_pd(pb + 2 * u);
+    __m128d bu = _mm_load_pd(pb + 2 * u);
+    in_register(bu);
     direct[u] = _mm_add_pd(direct[u], _mm_mul_pd(a, bu));
     crossed[u] = _mm_add_pd(crossed[u], _mm_mul_pd(s, bu));
   }
@@ -170,7 +177,8 @@ inline void tile_4x_bcast(Int kp, const double* pa, const double* bb, double* c,
       const __m128d a0 = _mm_load_pd(ps), a1 = _mm_load_pd(ps + 2);
 #pragma GCC unroll 4
       for (int t = 0; t < W; ++t) {
-        const __m128d bv = _mm_load_pd(bb + 2 * W * (l + s) + 2 * t);
+        __m128d bv = _mm_load_pd(bb + 2 * W * (l + s) + 2 * t);
+        in_register(bv);
         acc[t][0] = _mm_add_pd(acc[t][0], _mm_mul_pd(a0, bv));
         acc[t][1] = _mm_add_pd(acc[t][1], _mm_mul_pd(a1, bv));
       }
@@ -275,7 +283,9 @@ inline void tile_4x_swap(Int kp, const double* pa, const double* pb, double* c, 
       const __m128d a0 = _mm_load_pd(ps), a1 = _mm_load_pd(ps + 2);
 #pragma GCC unroll 2
       for (int u = 0; u < U; ++u) {
-        const __m128d v = _mm_load_pd(pb + 2 * U * (l + s) + 2 * u), vs = swap_halves(v);
+        __m128d v = _mm_load_pd(pb + 2 * U * (l + s) + 2 * u);
+        in_register(v);
+        const __m128d vs = swap_halves(v);
         p[2 * u][0] = _mm_add_pd(p[2 * u][0], _mm_mul_pd(a0, v));
         p[2 * u + 1][0] = _mm_add_pd(p[2 * u + 1][0], _mm_mul_pd(a0, vs));
         p[2 * u][1] = _mm_add_pd(p[2 * u][1], _mm_mul_pd(a1, v));

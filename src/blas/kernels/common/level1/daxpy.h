@@ -1,0 +1,76 @@
+// y := alpha*x + y on real vectors, one template for every CPU type.
+//
+// Each element is updated on its own (product rounded, then sum rounded), so the loops change no
+// value; they only choose how the vectors are read. `same` and `diff` are the elements per pass of
+// the unit path when x and y share their 16-byte phase or not; `rebuild` reads a shifted x with
+// aligned loads (types 2 and 3) instead of in 8-byte halves.
+#pragma once
+
+#include "blas/kernels/common/level1/vector.h"
+
+namespace qel::l1 {
+
+struct AxpyShape {
+  int same;
+  int diff;
+  bool rebuild;
+};
+
+template <class Lanes, AxpyShape S>
+void daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
+  if (n < 1) return;
+  if (alpha == 0.0) return;
+  if (unit_pair(incx, incy)) {
+    const __m128d a = Lanes::splat(&alpha);
+    Int i = 0;
+    if (on16(x) == on16(y)) {
+      if (!on16(x)) {
+        y[0] = y[0] + alpha * x[0];
+        i = 1;
+      }
+      for (; n - i >= S.same; i += S.same) {
+#pragma GCC unroll 32
+        for (int k = 0; k < S.same; k += 2) store(y + i + k, load(y + i + k) + a * load(x + i + k));
+      }
+      for (; n - i >= 2; i += 2) store(y + i, load(y + i) + a * load(x + i));
+    } else {
+      if (!on16(y)) {
+        y[0] = y[0] + alpha * x[0];
+        i = 1;
+      }
+      if constexpr (S.rebuild) {
+        if (n - i >= 2) {
+          Rebuilt xs(x + i);
+          for (; n - i > S.diff; i += S.diff) {
+#pragma GCC unroll 16
+            for (int k = 0; k < S.diff; k += 2) store(y + i + k, load(y + i + k) + a * xs.next());
+          }
+          for (; n - i > 2; i += 2) store(y + i, load(y + i) + a * xs.next());
+          if (n - i == 2) {
+            store(y + i, load(y + i) + a * xs.last_pair());
+            i += 2;
+          }
+        }
+      } else {
+        for (; n - i >= S.diff; i += S.diff) {
+#pragma GCC unroll 16
+          for (int k = 0; k < S.diff; k += 2) store(y + i + k, load(y + i + k) + a * load_halves(x + i + k));
+        }
+        for (; n - i >= 2; i += 2) store(y + i, load(y + i) + a * load_halves(x + i));
+      }
+    }
+    if (i < n) y[i] = y[i] + alpha * x[i];
+    return;
+  }
+  const double* xp = x + first(n, incx);
+  if (incy == 0) {
+    // Every term goes into y[0] in turn, through memory, so that x may be y itself.
+    for (Int i = 0; i < n; ++i, xp += incx) y[0] = y[0] + alpha * *xp;
+    return;
+  }
+  double* yp = y + first(n, incy);
+#pragma GCC unroll 4
+  for (Int i = 0; i < n; ++i, xp += incx, yp += incy) *yp = *yp + alpha * *xp;
+}
+
+}  // namespace qel::l1
