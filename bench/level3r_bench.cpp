@@ -37,7 +37,8 @@ double trxm(benchmark::State& state, Int n) {
     state.PauseTiming();
     b = b0;
     state.ResumeTiming();
-    (Solve ? qel::qel_blas_dtrsm : qel::qel_blas_dtrmm)(S, U, T, Diag::NonUnit, n, n, 1.0, a.data(), n, b.data(), n);
+    (Solve ? qel::qel_blas_dtrsm : qel::qel_blas_dtrmm)(S, U, T, Diag::NonUnit, n, n, 1.0, a.data(), n,
+                                                        b.data(), n);
     benchmark::ClobberMemory();
   }
   return cube(n);
