@@ -123,6 +123,11 @@ void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);
+/* The complex twin of cblas_dgemm: alpha and beta point at complex values (real part first),
+ * CblasConjTrans conjugates its operand. The same checks, reported as "cblas_zgemm". */
+void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
+                 const void* alpha, const void* A, int lda, const void* B, int ldb, const void* beta, void* C,
+                 int ldc);
 
 #ifdef __cplusplus
 }
