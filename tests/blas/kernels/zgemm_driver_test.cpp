@@ -60,6 +60,7 @@ TEST(ZgemmSingle, LargeShapesCrossEveryBlock) {
                             {T, C, 6, 2003, 20, z(-1, 2), z(1, 0), 0},
                             {C, T, 10, 7, 1025, z(0.5, 0.5), z(2, -1), 8},
                             {N, C, 9, 4005, 8, z(1, 0), z(0.5, 0), 0},
+                            {T, N, 4, 5003, 6, z(0, 1), z(1, 0), 8},
                             // a short odd k with many rows: the row block of CPU type 2 fits its panel
                             {N, N, 16001, 4, 3, z(1, 0), z(1, 0), 8}};
   for (const Variant& v : variants)
