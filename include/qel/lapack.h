@@ -65,6 +65,31 @@ void dgttrf(const int* n, double* dl, double* d, double* du, double* du2, int* i
 void dgttrs(const char* trans, const int* n, const int* nrhs, const double* dl, const double* d,
             const double* du, const double* du2, const int* ipiv, double* b, const int* ldb, int* info);
 
+/* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
+ * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
+ * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */
+
+/* Solves A*X = B with the packed Cholesky factor of dpptrf (A = U**T*U for uplo "U", L*L**T for
+ * "L", either case); b is n x nrhs with ldb >= max(1, n) and receives X. The factor is not
+ * examined. info: 0, or -i for a bad argument i (1 uplo, 2 n, 3 nrhs, 6 ldb). */
+void dpptrs(const char* uplo, const int* n, const int* nrhs, const double* ap, double* b, const int* ldb,
+            int* info);
+
+/* Replaces the packed Cholesky factor of dpptrf by the same triangle of inv(A). info: 0; -1 uplo,
+ * -2 n; k > 0 when the factor's k-th diagonal entry is zero (or NaN), ap then unchanged. */
+void dpptri(const char* uplo, const int* n, double* ap, int* info);
+
+/* Inverts the packed triangular matrix in place; diag "N" reads the diagonal, "U" takes it as
+ * ones. info: 0; -1 uplo, -2 diag, -3 n; k > 0 when diag is "N" and A(k,k) is zero or NaN, ap
+ * then unchanged. */
+void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* info);
+
+/* Solves op(A)*X = B with the packed triangular A, op(A) = A (trans "N") or A**T ("T" or "C");
+ * b is n x nrhs with ldb >= max(1, n) and receives X. info: 0; -1 uplo, -2 trans, -3 diag, -4 n,
+ * -5 nrhs, -8 ldb; k > 0 when diag is "N" and A(k,k) is zero or NaN, b then unchanged. */
+void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+            const double* ap, double* b, const int* ldb, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else
