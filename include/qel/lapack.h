@@ -17,6 +17,18 @@ void zdrot(const int* n, void* cx, const int* incx, void* cy, const int* incy, c
 /* Constructs the rotation with real c and complex s that zeroes cb against ca; ca := the rotated
  * first component. cb is only read. */
 void zrotg_(void* ca, const void* cb, double* c, void* s);
+/* Band systems */
+
+/* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
+ * storage: A(i,j) in ab(kl+ku+1+i-j, j) (1-based), ldab >= 2*kl+ku+1, rows 1..kl free. On return
+ * ab holds the LU factors (U in rows 1..kl+ku+1, the multipliers below), ipiv (n entries, 1-based)
+ * the row interchanges and b (n x nrhs, ldb >= max(1, n)) the solution. The matrix is factored
+ * even when nrhs = 0. Wide bands (ku > 64, kl >= 32) are factored on several threads.
+ * info: 0; -i for a bad argument i (1 n, 2 kl, 3 ku, 4 nrhs, 6 ldab, 9 ldb); k > 0 when U(k,k)
+ * is zero (or NaN): the factorization is complete and b is left as it was. */
+void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
+           int* ipiv, double* b, const int* ldb, int* info);
+
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and
