@@ -48,6 +48,17 @@ void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* wo
  * diagonal, are neither read nor written. info: 0; -1 uplo, -2 diag, -3 n, -5 lda; k > 0 when
  * A(k,k) is exactly zero: A is left unchanged. A NaN on the diagonal is not zero. */
 void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
+/* Band systems */
+
+/* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
+ * storage: A(i,j) in ab(kl+ku+1+i-j, j) (1-based), ldab >= 2*kl+ku+1, rows 1..kl free. On return
+ * ab holds the LU factors (U in rows 1..kl+ku+1, the multipliers below), ipiv (n entries, 1-based)
+ * the row interchanges and b (n x nrhs, ldb >= max(1, n)) the solution. The matrix is factored
+ * even when nrhs = 0. Wide bands (ku > 64, kl >= 32) are factored on several threads.
+ * info: 0; -i for a bad argument i (1 n, 2 kl, 3 ku, 4 nrhs, 6 ldab, 9 ldb); k > 0 when U(k,k)
+ * is zero (or NaN): the factorization is complete and b is left as it was. */
+void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
+           int* ipiv, double* b, const int* ldb, int* info);
 
 /* Tridiagonal systems */
 
