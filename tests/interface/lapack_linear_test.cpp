@@ -142,6 +142,8 @@ TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
   EXPECT_EQ(t[1], 99.0);
   EXPECT_EQ(t[2], -0.125);
   EXPECT_EQ(t[3], 0.25);
+}
+
 TEST(LinearExports, BandSolveThrough32BitPivots) {
   // kl = 1, ku = 1: [1 2 0; 3 1 1; 0 1 4], whose first column pivots on row 2.
   int n = 3, kl = 1, ku = 1, nrhs = 1, ldab = 4, ldb = 3, info = -7;
