@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 exports=$(grep -E '^[A-Za-z_][A-Za-z0-9_]*$' src/interface/exports.txt | sort)
 
-section() { echo "== $*"; }
+section() { echo "== $* (at $SECONDS s)"; }
 fail() {
   echo "check failed: $*"
   exit 1
@@ -30,7 +30,11 @@ ctest --preset asan
 
 section "ThreadSanitizer"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
+# Only the threaded tests run here: build the module and their programs, not every test.
+threaded=$(ctest --preset tsan --show-only=json-v1 | python3 -c '
+import json, os, sys
+print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
+cmake --build --preset tsan -j "$jobs" --target TN100000_BLASLAPACK $threaded
 # The sanitizer must see OpenMP threads: a racy region runs on four and is reported.
 clang++ -std=c++20 -g -O1 -fopenmp -fsanitize=thread scripts/selftest/openmp_race.cpp -o build/tsan/openmp_race
 TSAN_OPTIONS=ignore_noninstrumented_modules=1 build/tsan/openmp_race >build/tsan/openmp_race.out 2>&1 || true
@@ -72,4 +76,4 @@ PKG_CONFIG_PATH="$libdir/pkgconfig" cc tests/install/consumer.c -o "$stage/consu
   $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs qel)
 LD_LIBRARY_PATH="$libdir" "$stage/consumer-pc"
 
-echo "check passed"
+echo "check passed in $SECONDS s"

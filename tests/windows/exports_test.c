@@ -6,12 +6,15 @@
 #include <windows.h>
 
 #include "check.h"
+#include "qel/cblas.h"
 
 static const char module_name[] = "TN100000_BLASLAPACK.dll";
 
 typedef void* (*malloc_fn)(size_t, int);
 typedef void (*free_fn)(void*);
 typedef void (*threads_fn)(int);
+typedef void (*dgemm_fn)(cblas_layout, cblas_transpose, cblas_transpose, int, int, int, double, const double*,
+                         int, const double*, int, double, double*, int);
 typedef void (*dgttrf_fn)(const int*, double*, double*, double*, double*, int*, int*);
 typedef void (*dgttrs_fn)(const char*, const int*, const int*, const double*, const double*, const double*,
                           const double*, const int*, double*, const int*, int*);
@@ -79,6 +82,22 @@ static void threaded_call(HMODULE m) {
   CHECK(wrong == 0, "dgttrs got %d entries wrong", wrong);
 }
 
+/* A product that the threaded multiply splits over the team: A has entries i + 2j, B is all
+ * ones, so C(i, j) = n*i + n(n-1) exactly in doubles (n = 300), on every CPU type's path. */
+static void threaded_product(HMODULE m) {
+  dgemm_fn dgemm = (dgemm_fn)get(m, "cblas_dgemm");
+  if (dgemm == NULL) return;
+  enum { n = 300 };
+  static double a[n * n], b[n * n], c[n * n];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) a[i + j * n] = i + 2.0 * j, b[i + j * n] = 1.0, c[i + j * n] = -1.0;
+  dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a, n, b, n, 0.0, c, n);
+  int wrong = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) wrong += c[i + j * n] != (double)n * i + (double)n * (n - 1);
+  CHECK(wrong == 0, "cblas_dgemm got %d entries wrong", wrong);
+}
+
 /* Idle OpenMP workers of a threaded call still run in the module, so the module pins itself
  * before its first region: after such a call the host's FreeLibrary must leave it mapped. Every
  * round loads, calls and frees it; the process must survive them all. */
@@ -89,6 +108,7 @@ static void test_reload(void) {
     if (m == NULL) return;
     test_threads(m);
     threaded_call(m);
+    threaded_product(m);
     CHECK(FreeLibrary(m), "round %d: FreeLibrary failed", round);
     CHECK(GetModuleHandleA(module_name) != NULL, "round %d: the module was unloaded", round);
   }
@@ -101,6 +121,7 @@ int main(void) {
   test_malloc(m);
   test_threads(m);
   threaded_call(m);
+  threaded_product(m);
   FreeLibrary(m);
   test_reload();
   return check_report();
