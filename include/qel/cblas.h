@@ -174,6 +174,23 @@ void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_tr
 void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
                  cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
 
+/* C := alpha*A*B + beta*C (Side CblasLeft, A M x M) or alpha*B*A + beta*C (CblasRight, A N x N),
+ * A symmetric and read from its Uplo triangle only, B and C M x N. alpha = 0 only scales C;
+ * beta = 0 sets C without reading it. Reports Side 2, Uplo 3, M 4, N 5, then a layout that is
+ * neither 1, then lda 8, ldb 10, ldc 13. */
+void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
+                 const double* A, int lda, const double* B, int ldb, double beta, double* C, int ldc);
+/* The Uplo triangle of the N x N matrix C := alpha*A*A' + beta*C (CblasNoTrans, A N x K) or
+ * alpha*A'*A + beta*C (otherwise, A K x N); the other triangle is not touched. Reports Uplo 2,
+ * Trans 3, N 4, K 5, then a layout that is neither 1, then lda 8, ldc 11. */
+void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
+                 const double* A, int lda, double beta, double* C, int ldc);
+/* The Uplo triangle of C := alpha*(A*B' + B*A') + beta*C (CblasNoTrans, A and B N x K) or
+ * alpha*(A'*B + B'*A) + beta*C (otherwise, K x N). Reports Uplo 2, Trans 3, N 4, K 5, then a
+ * layout that is neither 1, then lda 8, ldb 10, ldc 13. */
+void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
+                  const double* A, int lda, const double* B, int ldb, double beta, double* C, int ldc);
+
 #ifdef __cplusplus
 }
 #endif
