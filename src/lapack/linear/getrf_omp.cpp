@@ -9,7 +9,8 @@
 // The table is built inside the region, for the threads the runtime actually granted: the owned
 // block columns are dealt to thread numbers, and a thread number that does not run would leave its
 // columns for ever unfinished. Block width and the table's run lengths still follow the requested
-// count. The table is searched under a critical section of the library's own name, so a host that
+// count. The table is searched under the critical section of the library's own name that every
+// task-scheduled routine shares, so a host that
 // holds its own unnamed one around the call cannot deadlock with it.
 #include <omp.h>
 
@@ -77,7 +78,7 @@ void run_tasks(const TaskLoop& s) {
   if (first < 0 || (s.stop.load(std::memory_order_acquire) & 1) != 0) return;
   for (;;) {
     Int kind;
-#pragma omp critical(qel_lapack_task_tables)
+#pragma omp critical(qel_lapack_task_table)
     kind = qel_lapack_getrf_table_next(t, s.table, task);
     if (kind < 0) return;
     if (kind == 0) {

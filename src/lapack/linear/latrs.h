@@ -1,0 +1,20 @@
+// Triangular solve with a scale factor that keeps every intermediate result finite, and the
+// division of a vector by a scalar without an overflowing reciprocal.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// Solves op(A)*x = s*b in place for the uplo ("U"/"L") triangle, trans "N", "T" or "C" (the
+/// transpose), diag "N"/"U", choosing s = scale <= 1 so that nothing overflows, also for a
+/// singular A (scale = 0 and x a null vector). cnorm(j) holds the 1-norms of the off-diagonal
+/// columns: given (normin "Y") or computed ("N"). info: 0, or -1 uplo, -2 trans, -3 diag,
+/// -4 normin, -5 n, -7 lda ("DLATRS").
+void qel_lapack_dlatrs(char uplo, char trans, char diag, char normin, Int n, const double* a, Int lda,
+                       double* x, double& scale, double* cnorm, Int& info);
+
+/// x := x / sa in steps of safe factors; an infinite sa takes one step of 1/sa.
+void qel_lapack_drscl(Int n, double sa, double* sx, Int incx);
+
+}  // namespace qel
