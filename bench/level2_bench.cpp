@@ -1,5 +1,5 @@
-// The real matrix-vector operations: dgemv (both directions), dsymv and (with the vector kernels)
-// dger out of cache, by the bytes they move; dgemv at 200 x 200 in cache, by its flops.
+// The real matrix-vector operations: dgemv (both directions), dsymv and dger out of cache, by the
+// bytes they move; dgemv at 200 x 200 in cache, by its flops.
 #include <vector>
 
 #include "blas/dispatch/level2.h"
@@ -45,6 +45,17 @@ const bool symv =
         benchmark::ClobberMemory();
       }
       return 8.0 * static_cast<double>(n * (n + 1) / 2 + 3 * n);  // one triangle of A, x, y
+    });
+
+const bool ger =
+    qel::bench::add("dger", qel::bench::Measure::bytes, {4000}, [](benchmark::State& state, Int n) {
+      std::vector<double> a = filled(n * n, 0.5);
+      const std::vector<double> x = filled(n, 1e-9), y = filled(n, 1.0);
+      for (auto _ : state) {
+        qel::qel_blas_xdger(n, n, 1.0, x.data(), 1, y.data(), 1, a.data(), n);
+        benchmark::ClobberMemory();
+      }
+      return 8.0 * static_cast<double>(2 * n * n + 2 * n);  // A read and written, x and y read
     });
 
 }  // namespace

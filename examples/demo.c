@@ -70,7 +70,8 @@ static int multiply(void* lib) {
       if (t > size) size = t;
     }
   const double r = worst / (size * 2.220446049250313e-16);
-  printf("multiplied two %d x %d matrices: |C - A*B| / (|A||B| eps) = %.3g (%s)\n", m, m, r, r < m ? "good" : "BAD");
+  printf("multiplied two %d x %d matrices: |C - A*B| / (|A||B| eps) = %.3g (%s)\n", m, m, r,
+         r < m ? "good" : "BAD");
   return r < m;
 }
 

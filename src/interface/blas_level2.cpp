@@ -26,6 +26,13 @@ void dgemv(const char* trans, const f_int* m, const f_int* n, const double* alph
   qel_blas_dgemv(parse_op(*trans), m64, n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
 }
 
+void dger(const f_int* m, const f_int* n, const double* alpha, const double* x, const f_int* incx,
+          const double* y, const f_int* incy, double* a, const f_int* lda) {
+  const Int m64 = widen(m), n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
+  if (qel_blas_argcheck_dger(m64, n64, incx64, incy64, lda64)) return;
+  qel_blas_xdger(m64, n64, *alpha, x, incx64, y, incy64, a, lda64);
+}
+
 void dsymv(const char* uplo, const f_int* n, const double* alpha, const double* a, const f_int* lda,
            const double* x, const f_int* incx, const double* beta, double* y, const f_int* incy) {
   const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx), incy64 = widen(incy);
@@ -111,6 +118,25 @@ QEL_EXPORT void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRA
   const char trans = row ? flipped_trans_letter(TransA) : trans_letter(TransA);
   const f_int m = row ? N : M, n = row ? M : N;
   qel::dgemv(&trans, &m, &n, &alpha, A, &lda, X, &incX, &beta, Y, &incY);
+}
+
+QEL_EXPORT void cblas_dger(const enum CBLAS_LAYOUT layout, const int M, const int N, const double alpha,
+                           const double* X, const int incX, const double* Y, const int incY, double* A,
+                           const int lda) {
+  using namespace qel;
+  constexpr const char* name = "cblas_dger";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (M < 0) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, row ? N : M)) return (void)report(name, 10);
+  if (incX == 0) return (void)report(name, 6);
+  if (incY == 0) return (void)report(name, 8);
+  if (row) {
+    qel::dger(&N, &M, &alpha, Y, &incY, X, &incX, A, &lda);
+  } else {
+    qel::dger(&M, &N, &alpha, X, &incX, Y, &incY, A, &lda);
+  }
 }
 
 QEL_EXPORT void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,

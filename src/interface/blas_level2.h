@@ -12,6 +12,8 @@ namespace qel {
 void dgemv(const char* trans, const f_int* m, const f_int* n, const double* alpha, const double* a,
            const f_int* lda, const double* x, const f_int* incx, const double* beta, double* y,
            const f_int* incy);
+void dger(const f_int* m, const f_int* n, const double* alpha, const double* x, const f_int* incx,
+          const double* y, const f_int* incy, double* a, const f_int* lda);
 void dsymv(const char* uplo, const f_int* n, const double* alpha, const double* a, const f_int* lda,
            const double* x, const f_int* incx, const double* beta, double* y, const f_int* incy);
 void dsyr(const char* uplo, const f_int* n, const double* alpha, const double* x, const f_int* incx,

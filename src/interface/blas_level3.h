@@ -14,6 +14,22 @@ namespace qel {
 void dgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
            const std::int32_t* k, const double* alpha, const double* a, const std::int32_t* lda,
            const double* b, const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
+void dtrsm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const double* alpha, const double* a, const std::int32_t* lda, double* b,
+           const std::int32_t* ldb);
+void dtrmm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const double* alpha, const double* a, const std::int32_t* lda, double* b,
+           const std::int32_t* ldb);
+
+void dsymm(const char* side, const char* uplo, const std::int32_t* m, const std::int32_t* n,
+           const double* alpha, const double* a, const std::int32_t* lda, const double* b,
+           const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
+void dsyrk(const char* uplo, const char* trans, const std::int32_t* n, const std::int32_t* k,
+           const double* alpha, const double* a, const std::int32_t* lda, const double* beta, double* c,
+           const std::int32_t* ldc);
+void dsyr2k(const char* uplo, const char* trans, const std::int32_t* n, const std::int32_t* k,
+            const double* alpha, const double* a, const std::int32_t* lda, const double* b,
+            const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
 
 void zgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
            const std::int32_t* k, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,

@@ -26,6 +26,51 @@ const char* trans_char(int code) {
   }
 }
 
+/// The option characters of the side, triangle and diagonal codes (null for a bad code); a
+/// row-major request flips the side and the triangle.
+const char* side_char(int code, bool flip) {
+  if (code != CblasLeft && code != CblasRight) return nullptr;
+  return (code == CblasLeft) != flip ? "L" : "R";
+}
+const char* uplo_char(int code, bool flip) {
+  if (code != CblasUpper && code != CblasLower) return nullptr;
+  return (code == CblasUpper) != flip ? "U" : "L";
+}
+const char* diag_char(int code) {
+  if (code == CblasNonUnit) return "N";
+  if (code == CblasUnit) return "U";
+  return nullptr;
+}
+
+using trxm_entry_fn = void(const char*, const char*, const char*, const char*, const std::int32_t*,
+                           const std::int32_t*, const double*, const double*, const std::int32_t*, double*,
+                           const std::int32_t*);
+
+/// The triangular multiply and solve: Side 2, Uplo 3, TransA 4, Diag 5, M 6, N 7, then lda 10 and
+/// ldb 12 against the layout; a row-major B is the column-major N x M B' with A on the other side.
+template <class T>
+void cblas_trxm(const char* name, trxm_entry_fn* entry, int layout, int side, int uplo, int transa, int diag,
+                int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
+  const bool row = layout == CblasRowMajor;
+  const char* const ta = trans_char(transa);
+  if (side_char(side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (uplo_char(uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (ta == nullptr) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (diag_char(diag) == nullptr) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (m < 0) return qel::qel_serv_cblas_xerbla(name, 6);
+  if (n < 0) return qel::qel_serv_cblas_xerbla(name, 7);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int ka = side == CblasLeft ? m : n;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldb < std::max(1, row ? n : m)) return qel::qel_serv_cblas_xerbla(name, 12);
+  if (row) {
+    entry(side_char(side, true), uplo_char(uplo, true), ta, diag_char(diag), &n, &m, alpha, a, &lda, b, &ldb);
+  } else {
+    entry(side_char(side, false), uplo_char(uplo, false), ta, diag_char(diag), &m, &n, alpha, a, &lda, b,
+          &ldb);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,6 +135,77 @@ QEL_EXPORT void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_t
   } else {
     qel::qel_serv_cblas_xerbla(name, 1);
   }
+}
+
+QEL_EXPORT void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B,
+                            int ldb) {
+  cblas_trxm<double>("cblas_dtrsm", qel::dtrsm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
+                     ldb);
+}
+
+QEL_EXPORT void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B,
+                            int ldb) {
+  cblas_trxm<double>("cblas_dtrmm", qel::dtrmm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
+                     ldb);
+}
+
+QEL_EXPORT void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
+                            const double* A, int lda, const double* B, int ldb, double beta, double* C,
+                            int ldc) {
+  constexpr const char* name = "cblas_dsymm";
+  const bool row = layout == CblasRowMajor;
+  if (side_char(Side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (M < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int ka = Side == CblasLeft ? M : N, rows = row ? N : M;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldb < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldc < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 13);
+  if (row) {
+    qel::dsymm(side_char(Side, true), uplo_char(Uplo, true), &N, &M, &alpha, A, &lda, B, &ldb, &beta, C,
+               &ldc);
+  } else {
+    qel::dsymm(side_char(Side, false), uplo_char(Uplo, false), &M, &N, &alpha, A, &lda, B, &ldb, &beta, C,
+               &ldc);
+  }
+}
+
+QEL_EXPORT void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                            double alpha, const double* A, int lda, double beta, double* C, int ldc) {
+  constexpr const char* name = "cblas_dsyrk";
+  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  if (lda < std::max(1, plain != row ? N : K)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 11);
+  // Row-major: the flipped triangle of C' with the transposed form.
+  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
+  qel::dsyrk(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, &beta, C, &ldc);
+}
+
+QEL_EXPORT void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                             double alpha, const double* A, int lda, const double* B, int ldb, double beta,
+                             double* C, int ldc) {
+  constexpr const char* name = "cblas_dsyr2k";
+  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int kb = plain != row ? N : K;
+  if (lda < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldb < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 13);
+  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
+  qel::dsyr2k(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
 }
 
 }  // extern "C"

@@ -42,6 +42,13 @@ TEST(CblasLevel2, FirstBadArgumentIsReportedAndNothingIsComputed) {
       {"cblas_dgemv", 7, [=](double* a, double* x, double* y) { cblas_dgemv(R, NT, 2, 3, 1, a, 2, x, 1, 1, y, 1); }},
       {"cblas_dgemv", 9, [=](double* a, double* x, double* y) { cblas_dgemv(C, NT, 2, 2, 1, a, 2, x, 0, 1, y, 0); }},
       {"cblas_dgemv", 12, [=](double* a, double* x, double* y) { cblas_dgemv(R, CT, 2, 2, 1, a, 2, x, 1, 1, y, 0); }},
+      {"cblas_dger", 1, [=](double* a, double* x, double* y) { cblas_dger(lay0, -1, 2, 1, x, 1, y, 1, a, 2); }},
+      {"cblas_dger", 2, [=](double* a, double* x, double* y) { cblas_dger(C, -1, 2, 1, x, 1, y, 1, a, 2); }},
+      {"cblas_dger", 3, [=](double* a, double* x, double* y) { cblas_dger(R, 2, -1, 1, x, 1, y, 1, a, 2); }},
+      {"cblas_dger", 10, [=](double* a, double* x, double* y) { cblas_dger(C, 3, 2, 1, x, 0, y, 1, a, 2); }},
+      {"cblas_dger", 10, [=](double* a, double* x, double* y) { cblas_dger(R, 2, 3, 1, x, 1, y, 0, a, 2); }},
+      {"cblas_dger", 6, [=](double* a, double* x, double* y) { cblas_dger(C, 2, 2, 1, x, 0, y, 0, a, 2); }},
+      {"cblas_dger", 8, [=](double* a, double* x, double* y) { cblas_dger(R, 2, 2, 1, x, 1, y, 0, a, 2); }},
       {"cblas_dsymv", 1, [=](double* a, double* x, double* y) { cblas_dsymv(lay0, up0, 2, 1, a, 2, x, 1, 1, y, 1); }},
       {"cblas_dsymv", 2, [=](double* a, double* x, double* y) { cblas_dsymv(R, up0, 2, 1, a, 2, x, 1, 1, y, 1); }},
       {"cblas_dsymv", 3, [=](double* a, double* x, double* y) { cblas_dsymv(C, U, -2, 1, a, 2, x, 1, 1, y, 1); }},
@@ -97,6 +104,18 @@ TEST(CblasLevel2, RowMajorGemvIsTheTransposedColumnMajorProduct) {
   cblas_dgemv(C, NT, 2, 3, 1.0, ac, 2, x3, 1, 0.0, z, 1);
   EXPECT_EQ(z[0], 5.0);
   EXPECT_EQ(z[1], 11.0);
+}
+
+TEST(CblasLevel2, RowMajorGerSwapsTheVectors) {
+  const double x[2] = {1, 2}, y[3] = {3, 4, 5};
+  double r[6] = {0, 0, 0, 0, 0, 0}, c[6] = {0, 0, 0, 0, 0, 0};
+  cblas_dger(R, 2, 3, 1.0, x, 1, y, 1, r, 3);  // r[i*3 + j] = x_i*y_j
+  cblas_dger(C, 2, 3, 1.0, x, 1, y, 1, c, 2);  // c[i + 2*j] = x_i*y_j
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(r[i * 3 + j], x[i] * y[j]);
+      EXPECT_EQ(c[i + 2 * j], x[i] * y[j]);
+    }
 }
 
 TEST(CblasLevel2, RowMajorTrianglesFlip) {

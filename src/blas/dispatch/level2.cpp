@@ -5,6 +5,8 @@ namespace qel {
 
 constinit Dispatcher<dgemv_fn> qel_blas_xdgemv{&qel_blas_dgemv_def, &qel_blas_dgemv_sse3,
                                                &qel_blas_dgemv_ssse3, &qel_blas_dgemv_sse42};
+constinit Dispatcher<dger_fn> qel_blas_xdger{&qel_blas_dger_def, &qel_blas_dger_sse3, &qel_blas_dger_ssse3,
+                                             &qel_blas_dger_sse42};
 constinit Dispatcher<dsymv_fn> qel_blas_xdsymv{&qel_blas_dsymv_def, &qel_blas_dsymv_sse3,
                                                &qel_blas_dsymv_ssse3, &qel_blas_dsymv_sse42};
 constinit Dispatcher<dsyr_fn> qel_blas_xdsyr{&qel_blas_dsyr_def, &qel_blas_dsyr_sse3, &qel_blas_dsyr_ssse3,

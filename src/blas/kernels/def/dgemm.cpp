@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "blas/dispatch/dgemm.h"
+#include "blas/dispatch/level2.h"
 #include "blas/kernels/def/dgemm_def.h"
 #include "service/cpu.h"
 #include "service/memory.h"
@@ -51,11 +52,14 @@ Areas carve(void* block, Int kb, Int mb) {
   return {reinterpret_cast<double*>(a), reinterpret_cast<double*>(w), reinterpret_cast<double*>(bp)};
 }
 
-/// Column j of C from column j of op(B): C(:, j) += alpha*op(A)*op(B)(:, j).
+/// Column j of C from column j of op(B): C(:, j) += alpha*op(A)*op(B)(:, j), by the matrix-vector
+/// front on the stored shape of A.
 void last_column(Op transa, Op transb, Int m, Int k, double alpha, const double* a, Int lda, const double* b,
                  Int ldb, Int j, double* c, Int ldc) {
-  const double* bj = transb == Op::NoTrans ? b + j * ldb : b + j;
-  qel_blas_def_dgemm_small(transa, transb, m, 1, k, alpha, a, lda, bj, ldb, 1.0, c + j * ldc, ldc);
+  const bool bn = transb == Op::NoTrans;
+  const double* bj = bn ? b + j * ldb : b + j;
+  const Int rows = transa == Op::NoTrans ? m : k, cols = transa == Op::NoTrans ? k : m;
+  qel_blas_dgemv(transa, rows, cols, alpha, a, lda, bj, bn ? 1 : ldb, 1.0, c + j * ldc, 1);
 }
 
 }  // namespace

@@ -16,6 +16,40 @@
 
 namespace qel::l2 {
 
+/// The passes of a four-column sweep from its first paired row: y in aligned pairs, x and the columns
+/// in aligned pairs when XA and CA say so (CA: all four columns), in halves otherwise.
+template <class L, int O0, int O1, int O2, int O3, bool XA, bool CA>
+inline void symv_passes4(Int passes, const double* const (&c)[4], const double* x, double* y,
+                         const double (&t)[4], double (&s)[4]) {
+  const __m128d tv[4] = {broadcast<L>(t[0]), broadcast<L>(t[1]), broadcast<L>(t[2]), broadcast<L>(t[3])};
+  __m128d acc[4] = {_mm_set_sd(s[0]), _mm_set_sd(s[1]), _mm_set_sd(s[2]), _mm_set_sd(s[3])};
+  __m128d acc3b = _mm_setzero_pd();
+  auto pair = [&](Int i, __m128d & last) __attribute__((always_inline)) {
+    const __m128d xv = load2<XA>(x + i);
+    const __m128d cp[4] = {load2<CA>(c[0] + i), load2<CA>(c[1] + i), load2<CA>(c[2] + i),
+                           load2<CA>(c[3] + i)};
+    __m128d yv = _mm_load_pd(y + i);
+    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O0], tv[O0]));
+    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O1], tv[O1]));
+    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O2], tv[O2]));
+    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O3], tv[O3]));
+    _mm_store_pd(y + i, yv);
+    acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(cp[0], xv));
+    acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(cp[1], xv));
+    acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(cp[2], xv));
+    last = _mm_add_pd(last, _mm_mul_pd(cp[3], xv));
+  };
+  for (Int k = 0; k < passes; ++k) {
+    const Int i = 8 * k;
+    pair(i, acc[3]);
+    pair(i + 2, acc3b);
+    pair(i + 4, acc[3]);
+    pair(i + 6, acc3b);
+  }
+  acc[3] = _mm_add_pd(acc[3], acc3b);
+  for (int k = 0; k < 4; ++k) s[k] = lane_sum<L>(acc[k]);
+}
+
 /// Rows [0, m) of a sweep over four columns (pointers at the sweep's first row), updating y in the
 /// column order O0, O1, O2, O3 and adding the rows into the sums s[0..3]. Unit strides.
 template <class L, int O0, int O1, int O2, int O3>
@@ -41,35 +75,17 @@ inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x
   }
   if (pl.peel) row(0);
   const Int r = pl.peel;
-  const bool xa = aligned16(x + r);
-  const bool al[4] = {aligned16(c[0] + r), aligned16(c[1] + r), aligned16(c[2] + r), aligned16(c[3] + r)};
-  const __m128d tv[4] = {broadcast<L>(t[0]), broadcast<L>(t[1]), broadcast<L>(t[2]), broadcast<L>(t[3])};
-  __m128d acc[4] = {_mm_set_sd(s[0]), _mm_set_sd(s[1]), _mm_set_sd(s[2]), _mm_set_sd(s[3])};
-  __m128d acc3b = _mm_setzero_pd();
-  auto pair = [&](Int i, __m128d & last) __attribute__((always_inline)) {
-    const __m128d xv = load2(x + i, xa);
-    const __m128d cp[4] = {load2(c[0] + i, al[0]), load2(c[1] + i, al[1]), load2(c[2] + i, al[2]),
-                           load2(c[3] + i, al[3])};
-    __m128d yv = _mm_load_pd(y + i);
-    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O0], tv[O0]));
-    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O1], tv[O1]));
-    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O2], tv[O2]));
-    yv = _mm_add_pd(yv, _mm_mul_pd(cp[O3], tv[O3]));
-    _mm_store_pd(y + i, yv);
-    acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(cp[0], xv));
-    acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(cp[1], xv));
-    acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(cp[2], xv));
-    last = _mm_add_pd(last, _mm_mul_pd(cp[3], xv));
-  };
-  for (Int k = 0; k < pl.passes; ++k) {
-    const Int i = r + 8 * k;
-    pair(i, acc[3]);
-    pair(i + 2, acc3b);
-    pair(i + 4, acc[3]);
-    pair(i + 6, acc3b);
+  const double* const cr[4] = {c[0] + r, c[1] + r, c[2] + r, c[3] + r};
+  const bool xa = aligned16(x + r), ca = aligned_mask(cr[0], cr[1], cr[2], cr[3]) == 15;
+  if (xa && ca) {
+    symv_passes4<L, O0, O1, O2, O3, true, true>(pl.passes, cr, x + r, y + r, t, s);
+  } else if (xa) {
+    symv_passes4<L, O0, O1, O2, O3, true, false>(pl.passes, cr, x + r, y + r, t, s);
+  } else if (ca) {
+    symv_passes4<L, O0, O1, O2, O3, false, true>(pl.passes, cr, x + r, y + r, t, s);
+  } else {
+    symv_passes4<L, O0, O1, O2, O3, false, false>(pl.passes, cr, x + r, y + r, t, s);
   }
-  acc[3] = _mm_add_pd(acc[3], acc3b);
-  for (int k = 0; k < 4; ++k) s[k] = lane_sum<L>(acc[k]);
   for (Int i = pl.rest; i < m; ++i) row(i);
 }
 

@@ -1,0 +1,23 @@
+// The tables of the real triangular and symmetric matrix-matrix families. The triangular solve
+// and multiply of CPU types 2 and 3 run the CPU type 0 driver until their own drivers exist.
+#include "blas/dispatch/level3r.h"
+
+namespace qel {
+
+constinit Dispatcher<trxm_fn> qel_blas_xdtrsm{&qel_blas_dtrsm_def, &qel_blas_dtrsm_sse3, &qel_blas_dtrsm_def,
+                                              &qel_blas_dtrsm_def};
+constinit Dispatcher<trxm_fn> qel_blas_xdtrmm{&qel_blas_dtrmm_def, &qel_blas_dtrmm_sse3, &qel_blas_dtrmm_def,
+                                              &qel_blas_dtrmm_def};
+
+constinit Dispatcher<dsymm_fn> qel_blas_xdsymm{&qel_blas_dsymm_def, &qel_blas_dsymm_sse3,
+                                               &qel_blas_dsymm_ssse3, &qel_blas_dsymm_sse42};
+constinit Dispatcher<dsyr2k_fn> qel_blas_xdsyr2k{&qel_blas_dsyr2k_def, &qel_blas_dsyr2k_sse3,
+                                                 &qel_blas_dsyr2k_ssse3, &qel_blas_dsyr2k_sse42};
+constinit Dispatcher<dsyrk_fn> qel_blas_xdsyrk{&qel_blas_dsyrk_def, &qel_blas_dsyrk_sse3,
+                                               &qel_blas_dsyrk_ssse3, &qel_blas_dsyrk_sse42};
+constinit Dispatcher<dsyrk_fn> qel_blas_xdsyrk_blk{qel_blas_noop<dsyrk_fn>, qel_blas_noop<dsyrk_fn>,
+                                                   &qel_blas_dsyrk_blk_ssse3, &qel_blas_dsyrk_blk_sse42};
+constinit Dispatcher<dsyrk_fn> qel_blas_xdsyrk_n4{qel_blas_noop<dsyrk_fn>, qel_blas_noop<dsyrk_fn>,
+                                                  &qel_blas_dsyrk_n4_ssse3, &qel_blas_dsyrk_n4_sse42};
+
+}  // namespace qel

@@ -1,0 +1,69 @@
+// The slab front of the threaded triangular solve and multiply, real and complex.
+//
+// The front asks the BLAS thread count P; with one thread, or when the CPU type's go/no-go rule
+// finds the problem too small, the whole problem goes to the single-thread routine. Otherwise B is
+// cut into P slabs along the dimension the operation keeps independent (columns when A is on the
+// left, rows when it is on the right): slab i starts at i*c and is c wide, the last one takes
+// the rest; on CPU types 2 and 3 c is a multiple of 4 (right side always, left side when m > 512).
+// The region loops over slab numbers, so a smaller team than P still covers every slab.
+#pragma once
+
+#include <omp.h>
+
+#include "core/types.h"
+#include "service/cpu.h"
+#include "service/threads.h"
+
+namespace qel::slab {
+
+/// What a go/no-go rule sees: the CPU type, the side, the sizes, the slab width c and the
+/// measures T = k(k+1)/256 and U = k*c/128 of the triangle's order k.
+struct Problem {
+  qel_cpu_type type;
+  bool left;
+  Int m, n, c;
+  double t, u;
+};
+using Rule = bool (*)(const Problem&);
+
+/// The slab width and measures of a problem split over p threads.
+inline Problem measure(qel_cpu_type type, bool left, Int m, Int n, Int p) {
+  const Int s = left ? n : m, k = left ? m : n;
+  Int c = s / p;
+  if ((type == cpu_ssse3 || type == cpu_sse42) && (!left || m > 512)) c = c / 4 * 4;
+  const double kd = static_cast<double>(k);
+  return {type, left, m, n, c, kd * (kd + 1.0) / 256.0, kd * static_cast<double>(c) / 128.0};
+}
+
+/// B := solve or product on the m x n matrix B, by `single` on the whole or on P slabs.
+template <Scalar T, class Single>
+void trxm_front(Rule go, const Single& single, Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n,
+                T alpha, const T* a, Int lda, T* b, Int ldb) {
+  if (n == 0) return;
+  const Int p = qel_serv_domain_get_max_threads(domain_blas);
+  if (p <= 1) {
+    single(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+    return;
+  }
+  const bool left = side == Side::Left;
+  const Problem pr = measure(qel_serv_cpu_detect(), left, m, n, p);
+  if (!go(pr)) {
+    single(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+    return;
+  }
+  const Int s = left ? n : m;
+#pragma omp parallel num_threads(static_cast <int>(p))
+#pragma omp for schedule(static)
+  for (Int i = 0; i < p; ++i) {
+    const Int start = i * pr.c;
+    const Int width = i < p - 1 ? pr.c : s - start;
+    if (width <= 0 || start >= s) continue;
+    if (left) {
+      single(side, uplo, transa, diag, m, width, alpha, a, lda, b + start * ldb, ldb);
+    } else {
+      single(side, uplo, transa, diag, width, n, alpha, a, lda, b + start, ldb);
+    }
+  }
+}
+
+}  // namespace qel::slab

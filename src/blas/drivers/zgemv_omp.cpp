@@ -1,0 +1,67 @@
+// The threaded zgemv front: decides whether a call is worth a thread team and splits y.
+//
+// Only CPU types 2 and 3 thread. The split is along y, so every thread owns its outputs and no
+// reduction is needed: slab t holds logical elements t*chunk onward of y and the matching rows
+// (NoTrans) or columns of A, and reads all of x. The loop runs over slab numbers under the static
+// schedule, so a team smaller than asked, or none, still computes every slab exactly once.
+#include "blas/drivers/zgemv_omp.h"
+
+#include "blas/dispatch/zlevel2.h"
+#include "service/cpu.h"
+#include "service/threads.h"
+
+namespace qel {
+
+bool qel_blas_zgemv_threads(Op trans, Int m, Int n, int cpu, Int nthr) {
+  if (m < 64 && n < 64) return false;
+  if (cpu != cpu_ssse3 && cpu != cpu_sse42) return false;
+  if (nthr <= 1) return false;
+  const Int slab = trans == Op::NoTrans ? (m / nthr) & ~Int{7} : n / nthr;
+  const Int work = slab * (trans == Op::NoTrans ? n : m);
+  return work >= (slab < 32 ? 512 : 1024);
+}
+
+void qel_blas_zgemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                    Int incx, zcomplex beta, zcomplex* y, Int incy) {
+  if (m < 1 || n < 1) return;
+  if (m >= 64 || n >= 64) {
+    const int cpu = qel_serv_cpu_detect();
+    if (cpu == cpu_ssse3 || cpu == cpu_sse42) {
+      const Int nthr = qel_serv_domain_get_max_threads(domain_blas);
+      if (qel_blas_zgemv_threads(trans, m, n, cpu, nthr)) {
+        qel_blas_zgemv_omp(nthr, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+        return;
+      }
+    }
+  }
+  qel_blas_xzgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+
+void qel_blas_zgemv_omp(Int nthr, Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+                        const zcomplex* x, Int incx, zcomplex beta, zcomplex* y, Int incy) {
+  const bool rows = trans == Op::NoTrans;
+  const Int len = rows ? m : n;
+  const Int chunk = rows ? (m / nthr) & ~Int{7} : n / nthr;
+#pragma omp parallel num_threads(static_cast <int>(nthr))
+  {
+#pragma omp for schedule(static)
+    for (Int t = 0; t < nthr; ++t) {
+      const Int start = t * chunk;
+      Int count = chunk;
+      if (t == nthr - 1) {
+        count = len - (nthr - 1) * chunk;
+        if (count < 0) count = 0;
+      }
+      const Int s = start < len - 1 ? start : len - 1;
+      const zcomplex* at = rows ? a + s : a + s * lda;
+      zcomplex* yt = incy >= 0 ? y + s * incy : y + (s + count - len) * incy;
+      if (rows) {
+        qel_blas_xzgemv(trans, count, n, alpha, at, lda, x, incx, beta, yt, incy);
+      } else {
+        qel_blas_xzgemv(trans, m, count, alpha, at, lda, x, incx, beta, yt, incy);
+      }
+    }
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,19 @@
+// zhemv and zher2 of CPU type 0 (SSE2 only): its own code.
+#include "blas/dispatch/zlevel2.h"
+#include "blas/kernels/common/zlevel2/zhemv.h"
+#include "blas/kernels/common/zlevel2/zher2.h"
+#include "core/lanes.h"
+
+namespace qel {
+
+void qel_blas_zhemv_def(Uplo uplo, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                        Int incx, zcomplex beta, zcomplex* y, Int incy) {
+  zl2::zhemv<Sse2, true>(uplo, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+
+void qel_blas_zher2_def(Uplo uplo, Int n, zcomplex alpha, const zcomplex* x, Int incx, const zcomplex* y,
+                        Int incy, zcomplex* a, Int lda) {
+  zl2::zher2<true>(uplo, n, alpha, x, incx, y, incy, a, lda);
+}
+
+}  // namespace qel

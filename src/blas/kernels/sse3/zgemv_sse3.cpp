@@ -1,0 +1,29 @@
+// zgemv of CPU type 1 (SSE3): the staging driver and its three contiguous kernels.
+#include "blas/dispatch/zlevel2.h"
+#include "blas/kernels/common/zlevel2/zgemv_driver.h"
+#include "blas/kernels/common/zlevel2/zgemv_n.h"
+#include "blas/kernels/common/zlevel2/zgemv_t.h"
+
+namespace qel {
+
+void qel_blas_zgemv_n_sse3(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                           zcomplex* y) {
+  zl2::zgemv_n_sse3(m, n, alpha, a, lda, x, y);
+}
+void qel_blas_zgemv_t_sse3(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                           zcomplex* y) {
+  zl2::zgemv_t<Sse3, false, zl2::TPrefetch{8, 16}>(m, n, alpha, a, lda, x, 1, y, 1);
+}
+void qel_blas_zgemv_c_sse3(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                           zcomplex* y) {
+  zl2::zgemv_t<Sse3, true, zl2::TPrefetch{8, 16}>(m, n, alpha, a, lda, x, 1, y, 1);
+}
+
+void qel_blas_zgemv_sse3(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+                         const zcomplex* x, Int incx, zcomplex beta, zcomplex* y, Int incy) {
+  static constexpr zl2::ContiguousKernels kernels{&qel_blas_zgemv_n_sse3, &qel_blas_zgemv_t_sse3,
+                                                  &qel_blas_zgemv_c_sse3};
+  zl2::zgemv_driver_staged(kernels, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+
+}  // namespace qel

@@ -1,0 +1,13 @@
+// dger of this CPU type: one axpy per column, through the daxpy kernel of its own type.
+#include "blas/dispatch/level1.h"
+#include "blas/dispatch/level2.h"
+#include "blas/kernels/common/level2/ger.h"
+
+namespace qel {
+
+void qel_blas_dger_sse42(Int m, Int n, double alpha, const double* x, Int incx, const double* y, Int incy,
+                         double* a, Int lda) {
+  l2::ger(&qel_blas_daxpy_sse42, m, n, alpha, x, incx, y, incy, a, lda);
+}
+
+}  // namespace qel
