@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "blas/dispatch/zgemm.h"
+#include "blas/drivers/zgemv_omp.h"
 #include "blas/kernels/common/zgemm/panels.h"
 #include "blas/kernels/common/zgemm/small.h"
 #include "core/types.h"
@@ -166,12 +167,22 @@ struct Path01 {
   bool sse3;  // the beta vector's layout
 };
 
-/// The last n mod 4 columns, over all rows and all of k, with the caller's beta.
+/// The last n mod 4 columns, over all rows and all of k, with the caller's beta: one column at a
+/// time by the matrix-vector product, or by the small multiply when B is conjugated (the
+/// matrix-vector product cannot conjugate x).
 inline void edge_columns(const Path01& p, Op transa, Op transb, Int m, Int n, Int ne, Int k, zcomplex alpha,
                          const zcomplex* a, Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c,
                          Int ldc) {
-  p.small(transa, transb, m, n - ne, k, alpha, a, lda, at(transb, b, ldb, 0, ne), ldb, beta, c + ne * ldc,
-          ldc);
+  if (transb == Op::ConjTrans) {
+    p.small(transa, transb, m, n - ne, k, alpha, a, lda, b + ne, ldb, beta, c + ne * ldc, ldc);
+    return;
+  }
+  const Int rows = transa == Op::NoTrans ? m : k, cols = transa == Op::NoTrans ? k : m;
+  for (Int j = ne; j < n; ++j) {
+    const zcomplex* x = transb == Op::NoTrans ? b + j * ldb : b + j;
+    qel_blas_zgemv(transa, rows, cols, alpha, a, lda, x, transb == Op::NoTrans ? 1 : ldb, beta, c + j * ldc,
+                   1);
+  }
 }
 
 inline void single01(const Path01& p, Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha,

@@ -54,18 +54,25 @@ template <int W, bool Aligned>
   __m128d p[W], q[W];
 #pragma GCC unroll 4
   for (int j = 0; j < W; ++j) p[j] = q[j] = _mm_setzero_pd();
-  for (Int l = 0; l < k; l += 4) {
+  const auto step = [&](Int l) {
+    const __m128d a = _mm_load_pd(arow + 2 * l), as = swap_halves(a);
+    const double* bl = stage + 2 * W * l;
 #pragma GCC unroll 4
-    for (int s = 0; s < 4; ++s) {
-      const __m128d a = _mm_load_pd(arow + 2 * (l + s)), as = swap_halves(a);
-      const double* bl = stage + 2 * W * (l + s);
-#pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) {
-        const __m128d bv = _mm_load_pd(bl + 2 * j);
-        p[j] = _mm_add_pd(p[j], _mm_mul_pd(a, bv));
-        q[j] = _mm_add_pd(q[j], _mm_mul_pd(as, bv));
-      }
+    for (int j = 0; j < W; ++j) {
+      const __m128d bv = _mm_load_pd(bl + 2 * j);
+      p[j] = _mm_add_pd(p[j], _mm_mul_pd(a, bv));
+      q[j] = _mm_add_pd(q[j], _mm_mul_pd(as, bv));
     }
+  };
+  // Passes of 8 steps, then one of 4 when k mod 8 is 4.
+  Int l = 0;
+  for (; l + 8 <= k; l += 8) {
+#pragma GCC unroll 8
+    for (int s = 0; s < 8; ++s) step(l + s);
+  }
+  if (l < k) {
+#pragma GCC unroll 4
+    for (int s = 0; s < 4; ++s) step(l + s);
   }
 #pragma GCC unroll 4
   for (int j = 0; j < W; ++j) {
@@ -81,7 +88,8 @@ void group_1xw(Int m, Int k, const zcomplex* ap, Int ldpa, const zcomplex* bgrou
   const double* src = dp(bgroup);
   double* stage = dp(work);
   for (Int l = 0; l < k; l += 4) {
-    _mm_prefetch(reinterpret_cast<const char*>(stage + 2 * W * l) + 1024, _MM_HINT_T0);
+    for (int ahead = 1024; ahead <= 1216; ahead += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(stage + 2 * W * l) + ahead, _MM_HINT_T0);
     for (Int e = 2 * W * l; e < 2 * W * (l + 4); e += 2) _mm_store_pd(stage + e, _mm_load_pd(src + e));
   }
   for (Int i = 0; i < m; ++i) {
@@ -121,6 +129,9 @@ void kernel_2x2_direct(Int m, Int n, Int k, const zcomplex* ap, Int ldpa, const 
   for (Int j = 0; j < n; j += 2) {
     const bool both = j + 1 < n;
     const double* bg = dp(bp + (j / 2) * ldpb);
+    // Touch the panels 4 KiB ahead, as hints: the addresses may lie past their data.
+    _mm_prefetch(reinterpret_cast<const char*>(ap) + 4096, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bg) + 4096, _MM_HINT_T0);
     for (Int i = 0; i + 2 <= m; i += 2) {
       const double* ag = dp(ap + (i / 2) * ldpa);
       _mm_prefetch(reinterpret_cast<const char*>(c + i + 2 + j * ldc), _MM_HINT_NTA);
