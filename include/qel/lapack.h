@@ -17,6 +17,49 @@ void zdrot(const int* n, void* cx, const int* incx, void* cy, const int* incy, c
 /* Constructs the rotation with real c and complex s that zeroes cb against ca; ca := the rotated
  * first component. cb is only read. */
 void zrotg_(void* ca, const void* cb, double* c, void* s);
+/* General systems */
+
+/* Solves A*X = B for the n x n matrix A (leading dimension lda) and the n x nrhs right-hand
+ * sides B (ldb), by the LU factorization with partial pivoting A = P*L*U. On return a holds L
+ * (unit diagonal not stored) and U, ipiv (n entries, 1-based) the row interchanges, b the
+ * solution X. info: 0; -i for a bad argument i (1 n, 2 nrhs, 4 lda, 7 ldb); k > 0 when U(k,k)
+ * is exactly zero (or NaN): A is factored but B is left unchanged. */
+void dgesv(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
+           int* info);
+
+/* Factors the m x n matrix A (leading dimension lda >= max(1, m)) as A = P*L*U with partial
+ * pivoting, in place, using the library's threads: L unit lower trapezoidal (its unit diagonal
+ * not stored), U upper trapezoidal. Row i was interchanged with row ipiv(i) (min(m, n) entries,
+ * 1-based); no further entry of ipiv is written. info: 0; -1 m, -2 n, -4 lda; k > 0 when U(k,k)
+ * is exactly zero or NaN -- the factorization is still complete. */
+void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+
+/* Overwrites the LU factors of dgetrf (n x n, leading dimension lda) with the inverse of the
+ * matrix they factor, using ipiv from dgetrf. work has lwork >= max(1, n) entries; work(1)
+ * receives the size that runs fastest (n times the block size), and lwork = -1 only asks for it.
+ * info: 0; -1 n, -3 lda, -6 lwork; k > 0 when U(k,k) is exactly zero: A is left unchanged. */
+void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
+            int* info);
+
+/* Triangular systems */
+
+/* Inverts in place the upper (uplo "U") or lower ("L") triangle of the n x n matrix A (leading
+ * dimension lda), with a general ("N") or unit ("U") diagonal; the other triangle, and a unit
+ * diagonal, are neither read nor written. info: 0; -1 uplo, -2 diag, -3 n, -5 lda; k > 0 when
+ * A(k,k) is exactly zero: A is left unchanged. A NaN on the diagonal is not zero. */
+void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
+/* Band systems */
+
+/* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
+ * storage: A(i,j) in ab(kl+ku+1+i-j, j) (1-based), ldab >= 2*kl+ku+1, rows 1..kl free. On return
+ * ab holds the LU factors (U in rows 1..kl+ku+1, the multipliers below), ipiv (n entries, 1-based)
+ * the row interchanges and b (n x nrhs, ldb >= max(1, n)) the solution. The matrix is factored
+ * even when nrhs = 0. Wide bands (ku > 64, kl >= 32) are factored on several threads.
+ * info: 0; -i for a bad argument i (1 n, 2 kl, 3 ku, 4 nrhs, 6 ldab, 9 ldb); k > 0 when U(k,k)
+ * is zero (or NaN): the factorization is complete and b is left as it was. */
+void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
+           int* ipiv, double* b, const int* ldb, int* info);
+
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and
