@@ -76,9 +76,27 @@ void dgttrf(const int* n, double* dl, double* d, double* du, double* du2, int* i
 void dgttrs(const char* trans, const int* n, const int* nrhs, const double* dl, const double* d,
             const double* du, const double* du2, const int* ipiv, double* b, const int* ldb, int* info);
 
+/* Positive definite systems. uplo "U" or "L" (either case) names the triangle that is read and
+ * overwritten; the other strict triangle is never touched. info > 0 is the order of the first
+ * leading minor that is not positive definite (a NaN pivot included). */
+
+/* Factors A = U**T*U ("U") or L*L**T ("L") in place, threaded for large orders. info: 0; -1 uplo,
+ * -2 n, -4 lda; k > 0 as above, the leading block of order k-1 then holding its factor. */
+void dpotrf(const char* uplo, const int* n, double* a, const int* lda, int* info);
+
+/* Factors A as dpotrf does and, when that succeeds, overwrites b (n x nrhs, ldb) with the
+ * solution of A*X = B. info: 0; -1 uplo, -2 n, -3 nrhs, -5 lda, -7 ldb; k > 0 from the
+ * factorization, b then unchanged. */
+void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+           const int* ldb, int* info);
+
 /* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
  * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
  * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */
+
+/* Factors the packed matrix A = U**T*U ("U") or L*L**T ("L") in place. info: 0; -1 uplo, -2 n;
+ * k > 0 when the leading minor of order k is not positive definite (a NaN included). */
+void dpptrf(const char* uplo, const int* n, double* ap, int* info);
 
 /* Solves A*X = B with the packed Cholesky factor of dpptrf (A = U**T*U for uplo "U", L*L**T for
  * "L", either case); b is n x nrhs with ldb >= max(1, n) and receives X. The factor is not

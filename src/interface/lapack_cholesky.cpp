@@ -3,12 +3,33 @@
 
 #include "interface/export.h"
 #include "interface/lapack_frame.h"
+#include "lapack/linear/cholesky.h"
 #include "lapack/linear/packed.h"
 
 using qel::Int;
 using qel::LapackFrame;
 
 extern "C" {
+
+QEL_EXPORT void dpotrf(const char* uplo, const std::int32_t* n, double* a, const std::int32_t* lda,
+                       std::int32_t* info) {
+  LapackFrame f("DPOTRF", info);
+  const Int n_ = f.in(n), lda_ = f.in(lda);
+  f.run([&](Int& inf) { qel::qel_lapack_dpotrf(*uplo, n_, a, lda_, inf); });
+}
+
+QEL_EXPORT void dposv(const char* uplo, const std::int32_t* n, const std::int32_t* nrhs, double* a,
+                      const std::int32_t* lda, double* b, const std::int32_t* ldb, std::int32_t* info) {
+  LapackFrame f("DPOSV ", info);
+  const Int n_ = f.in(n), nrhs_ = f.in(nrhs), lda_ = f.in(lda), ldb_ = f.in(ldb);
+  f.run([&](Int& inf) { qel::qel_lapack_dposv(*uplo, n_, nrhs_, a, lda_, b, ldb_, inf); });
+}
+
+QEL_EXPORT void dpptrf(const char* uplo, const std::int32_t* n, double* ap, std::int32_t* info) {
+  LapackFrame f("DPPTRF", info);
+  const Int n_ = f.in(n);
+  f.run([&](Int& inf) { qel::qel_lapack_dpptrf(*uplo, n_, ap, inf); });
+}
 
 QEL_EXPORT void dpptrs(const char* uplo, const std::int32_t* n, const std::int32_t* nrhs, const double* ap,
                        double* b, const std::int32_t* ldb, std::int32_t* info) {

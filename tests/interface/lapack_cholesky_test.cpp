@@ -40,6 +40,27 @@ TEST(CholeskyExports, PackedRoutinesSolveAndInvert) {
   EXPECT_EQ(u[1], -0.25);
 }
 
+TEST(CholeskyExports, FactorAndSolveOnFullAndPackedStorage) {
+  // A = [4 2; 2 5] = U**T*U with U = [2 1; 0 2]; A * (1.375, 1.25) = (8, 9).
+  std::vector<double> a{4, 2, 2, 5}, b{8, 9};
+  int n = 2, nrhs = 1, info = -7;
+  dposv("L", &n, &nrhs, a.data(), &n, b.data(), &n, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(b[0], 1.375, 1e-15);
+  EXPECT_NEAR(b[1], 1.25, 1e-15);
+  std::vector<double> f{4, -1, 2, 5};  // the -1 is outside the upper triangle
+  dpotrf("U", &n, f.data(), &n, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(f, (std::vector<double>{2, -1, 1, 2}));
+  std::vector<double> ap{4, 2, 5};  // lower, packed
+  dpptrf("l", &n, ap.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ap, (std::vector<double>{2, 1, 2}));
+  std::vector<double> bad{1, 2, 2, 1};
+  dpotrf("U", &n, bad.data(), &n, &info);
+  EXPECT_EQ(info, 2);
+}
+
 TEST(CholeskyExports, ReportBadArgumentsUnderTheBodysName) {
   std::vector<double> ap{1, 1, 1}, b{1, 1};
   int n = 2, bad = -1, one = 1, info = 0;
@@ -57,7 +78,13 @@ TEST(CholeskyExports, ReportBadArgumentsUnderTheBodysName) {
   cases.push_back({out, info, "Parameter 2 was incorrect on entry to DTPTRI"});
   out = printed([&] { dtptrs("L", "N", "N", &n, &one, ap.data(), b.data(), &one, &info); });
   cases.push_back({out, info, "Parameter 8 was incorrect on entry to DTPTRS"});
-  const int expected[] = {-3, -1, -2, -8};
+  out = printed([&] { dpotrf("U", &n, ap.data(), &one, &info); });
+  cases.push_back({out, info, "Parameter 4 was incorrect on entry to DPOTRF"});
+  out = printed([&] { dposv("U", &n, &one, ap.data(), &n, b.data(), &one, &info); });
+  cases.push_back({out, info, "Parameter 7 was incorrect on entry to DPOSV "});
+  out = printed([&] { dpptrf("U", &bad, ap.data(), &info); });
+  cases.push_back({out, info, "Parameter 2 was incorrect on entry to DPPTRF"});
+  const int expected[] = {-3, -1, -2, -8, -4, -7, -2};
   for (std::size_t k = 0; k < cases.size(); ++k) {
     EXPECT_NE(cases[k].text.find(cases[k].out), std::string::npos) << cases[k].text;
     EXPECT_EQ(cases[k].info, expected[k]);

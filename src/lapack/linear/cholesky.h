@@ -7,6 +7,8 @@
 // Options arrive as the caller's letters because these routines check them.
 #pragma once
 
+#include <string_view>
+
 #include "core/types.h"
 
 namespace qel {
@@ -40,5 +42,24 @@ inline constexpr auto& qel_lapack_dpotrs = potrs<double>;
 template <Scalar T>
 void posv(char uplo, Int n, Int nrhs, T* a, Int lda, T* b, Int ldb, Int& info);
 inline constexpr auto& qel_lapack_dposv = posv<double>;
+
+/// inv(A) from the Cholesky factor in a, in the same triangle. Errors as "DPOTRI": -1 uplo,
+/// -2 n, -4 lda; j > 0 when the factor's j-th diagonal entry is zero (the triangle then as the
+/// triangular inverse left it).
+template <Scalar T>
+void potri(char uplo, Int n, T* a, Int lda, Int& info);
+inline constexpr auto& qel_lapack_dpotri = potri<double>;
+
+/// U*U^T or L^T*L of the triangle in a, in place; blocked with blocks of 64 over the unblocked
+/// lauu2. Errors as "DLAUUM" / "DLAUU2": -1 uplo, -2 n, -4 lda.
+template <Scalar T>
+void lauum(char uplo, Int n, T* a, Int lda, Int& info);
+template <Scalar T>
+void lauu2(char uplo, Int n, T* a, Int lda, Int& info);
+inline constexpr auto& qel_lapack_dlauum = lauum<double>;
+inline constexpr auto& qel_lapack_dlauu2 = lauu2<double>;
+/// The checks of the product routines and of the inverse: -1 uplo, -2 n, -4 lda, reported under
+/// `name`; true when all pass.
+bool lauum_checked(std::string_view name, char uplo, Int n, Int lda, Int& info);
 
 }  // namespace qel

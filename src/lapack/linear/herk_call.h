@@ -1,7 +1,7 @@
 // The rank-k update of the Cholesky family, by element type.
 #pragma once
 
-#include "blas/drivers/syrk_omp.h"
+#include "blas/drivers/sym_omp.h"
 #include "lapack/linear/blas3_calls.h"
 
 namespace qel::lin {

@@ -12,20 +12,16 @@
 
 namespace qel::test {
 
-/// A full symmetric positive definite n x n matrix, column-major: M^T*M/n + I for M uniform in
-/// [-1, 1), so that its condition stays small.
+/// A full symmetric positive definite n x n matrix, column-major: uniform in [-1, 1) off the
+/// diagonal and n + 1 on it, so strictly diagonally dominant and well-conditioned.
 inline std::vector<double> spd(Int n, std::uint64_t seed) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> m(static_cast<std::size_t>(n * n)), a(static_cast<std::size_t>(n * n));
-  for (double& x : m) x = u(gen);
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i <= j; ++i) {
-      long double s = 0;
-      for (Int k = 0; k < n; ++k) s += static_cast<long double>(m[k + i * n]) * m[k + j * n];
-      const double v = static_cast<double>(s / n) + (i == j ? 1.0 : 0.0);
-      a[i + j * n] = a[j + i * n] = v;
-    }
+  std::vector<double> a(static_cast<std::size_t>(n * n));
+  for (Int j = 0; j < n; ++j) {
+    for (Int i = 0; i < j; ++i) a[i + j * n] = a[j + i * n] = u(gen);
+    a[j + j * n] = static_cast<double>(n + 1);
+  }
   return a;
 }
 
@@ -38,15 +34,13 @@ inline double max_abs(const std::vector<double>& a) {
 /// ||A - U^T*U|| / (n*eps*||A||) (max norms) for the factor F in the `upper` triangle of f (ld),
 /// the other triangle ignored.
 inline double factor_residual(bool upper, Int n, const std::vector<double>& a, const double* f, Int ld) {
-  const auto factor = [&](Int i, Int j) -> long double {  // U(i, j) or L(i, j), 0-based
-    if (upper ? i > j : i < j) return 0;
-    return f[i + j * ld];
-  };
+  // U(k, i) (upper) or L(i, k) (lower), for k <= i.
+  const auto factor = [&](Int k, Int i) -> long double { return upper ? f[k + i * ld] : f[i + k * ld]; };
   long double worst = 0;
   for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < n; ++i) {
+    for (Int i = j; i < n; ++i) {
       long double s = 0;
-      for (Int k = 0; k < n; ++k) s += upper ? factor(k, i) * factor(k, j) : factor(i, k) * factor(j, k);
+      for (Int k = 0; k <= j; ++k) s += factor(k, i) * factor(k, j);
       worst = std::max(worst, std::fabs(s - a[i + j * n]));
     }
   return static_cast<double>(worst / (static_cast<long double>(n) * eps * max_abs(a)));
