@@ -90,24 +90,45 @@ double limit_flops(int threads, int runs, double seconds) {
   });
 }
 
+namespace {
+
+/// y += a*x on n (even) elements, two at a time with SSE2: the plain loop that streams best.
+[[gnu::noinline]] void axpy_slab(double* __restrict y, const double* __restrict x, std::int64_t n) {
+  const __m128d a = _mm_set1_pd(1e-9);
+  for (std::int64_t i = 0; i < n; i += 4) {
+    const __m128d y0 = _mm_add_pd(_mm_load_pd(y + i), _mm_mul_pd(a, _mm_load_pd(x + i)));
+    const __m128d y1 = _mm_add_pd(_mm_load_pd(y + i + 2), _mm_mul_pd(a, _mm_load_pd(x + i + 2)));
+    _mm_store_pd(y + i, y0);
+    _mm_store_pd(y + i + 2, y1);
+  }
+}
+
+}  // namespace
+
 double stream_bytes(int threads, int runs, double seconds) {
-  // 2 x 64 MiB, beyond the last cache of any machine we run on.
-  const std::int64_t n = std::int64_t{8} << 20;
+  // 2 x 64 MiB, beyond the last cache of any machine we run on, in slabs of 64 KiB.
+  constexpr std::int64_t n = std::int64_t{8} << 20, slab = 8192, slabs = n / slab;
   std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+  double* const px = x.data();
+  double* const py = y.data();
+  const auto sweep = [&] {
 #pragma omp parallel for schedule(static) num_threads(threads)
-  for (std::int64_t i = 0; i < n; ++i) x[i] = 1.0, y[i] = 0.0;  // first touch by the thread that streams it
+    for (std::int64_t s = 0; s < slabs; ++s) axpy_slab(py + s * slab, px + s * slab, slab);
+  };
+  // First touch by the threads that stream each slab.
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (std::int64_t s = 0; s < slabs; ++s)
+    for (std::int64_t i = s * slab; i < (s + 1) * slab; ++i) px[i] = 1.0, py[i] = 0.0;
   const Clock::time_point t0 = Clock::now();
   int sweeps = 0;
   while (seconds_since(t0) < seconds / 4 || sweeps == 0) {
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (std::int64_t i = 0; i < n; ++i) y[i] += 1e-9 * x[i];
+    sweep();
     ++sweeps;
   }
-  const int per_run = std::max(1, static_cast<int>(4 * sweeps));
+  const int per_run = std::max(1, 4 * sweeps);
   return best_rate(runs, [&] {
-    for (int s = 0; s < per_run; ++s) {
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (std::int64_t i = 0; i < n; ++i) y[i] += 1e-9 * x[i];
+    for (int r = 0; r < per_run; ++r) {
+      sweep();
       benchmark::ClobberMemory();
     }
     return 24.0 * static_cast<double>(n) * per_run;  // read x and y, write y

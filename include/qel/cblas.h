@@ -118,6 +118,41 @@ void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
                  const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const double* A,
                  const int lda, double* X, const int incX);
 
+/* The complex matrix-vector functions. Complex scalars, vectors and matrices are pointers to pairs
+ * of doubles (real part first). Hermitian matrices are read (and updated) in the triangle Uplo
+ * names only, and the imaginary parts of their diagonal are never read. Row-major requests that
+ * need a conjugated matrix conjugate the vectors instead: X is copied (the copy is freed before
+ * the return) and Y is conjugated in place during the call and back after it, so an imaginary
+ * part of -0.0 in Y may come back as +0.0. When the copy cannot be allocated, "QEL INTERNAL
+ * ERROR: Not enough work memory in function cblas_zxxx" is printed and nothing is changed. */
+
+/* Y := alpha*op(A)*X + beta*Y, op(A) = A, A^T or A^H, A of M rows and N columns. M or N = 0
+ * leaves Y alone; beta = 0 sets Y to zero without reading it. Column-major calls report TransA 2,
+ * M 3, N 4, lda 7, incX 9, incY 12; row-major calls check the sizes, lda and increments before
+ * TransA. */
+void cblas_zgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
+                 const void* alpha, const void* A, const int lda, const void* X, const int incX,
+                 const void* beta, void* Y, const int incY);
+/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as
+ * it is. Reports M 2, N 3, lda 10, incX 6, incY 8. */
+void cblas_zgeru(const enum CBLAS_LAYOUT layout, const int M, const int N, const void* alpha, const void* X,
+                 const int incX, const void* Y, const int incY, void* A, const int lda);
+/* A := alpha*X*Y^H + A, as cblas_zgeru. */
+void cblas_zgerc(const enum CBLAS_LAYOUT layout, const int M, const int N, const void* alpha, const void* X,
+                 const int incX, const void* Y, const int incY, void* A, const int lda);
+/* Y := alpha*A*X + beta*Y, A Hermitian of order N. Reports Uplo 2, N 3, lda 6, incX 8, incY 11. */
+void cblas_zhemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const void* alpha,
+                 const void* A, const int lda, const void* X, const int incX, const void* beta, void* Y,
+                 const int incY);
+/* A := alpha*X*X^H + A with a real alpha, A Hermitian of order N; once alpha is not zero every
+ * diagonal element leaves with imaginary part +0.0. Reports Uplo 2, N 3, lda 8, incX 6. */
+void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
+                const void* X, const int incX, void* A, const int lda);
+/* A := alpha*X*Y^H + conj(alpha)*Y*X^H + A, A Hermitian of order N, with the diagonal rule of
+ * cblas_zher. Reports Uplo 2, N 3, lda 10, incX 6, incY 8. */
+void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const void* alpha,
+                 const void* X, const int incX, const void* Y, const int incY, void* A, const int lda);
+
 /* Level 3 */
 
 /* C := alpha*op(A)*op(B) + beta*C, op(A) M x K, op(B) K x N, C M x N, each op(X) being X,
@@ -126,6 +161,11 @@ void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
  * K 6, then lda 9, ldb 11, ldc 14 against the layout, then a layout that is neither 1. */
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
+                 int ldc);
+/* The complex twin of cblas_dgemm: alpha and beta point at complex values (real part first),
+ * CblasConjTrans conjugates its operand. The same checks, reported as "cblas_zgemm". */
+void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
+                 const void* alpha, const void* A, int lda, const void* B, int ldb, const void* beta, void* C,
                  int ldc);
 
 /* Solves op(A)*X = alpha*B (Side CblasLeft, A M x M) or X*op(A) = alpha*B (CblasRight, A N x N)
@@ -138,6 +178,23 @@ void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_tr
  * the same reports. */
 void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
                  cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
+
+/* C := alpha*A*B + beta*C (Side CblasLeft, A M x M) or alpha*B*A + beta*C (CblasRight, A N x N),
+ * A symmetric and read from its Uplo triangle only, B and C M x N. alpha = 0 only scales C;
+ * beta = 0 sets C without reading it. Reports Side 2, Uplo 3, M 4, N 5, then a layout that is
+ * neither 1, then lda 8, ldb 10, ldc 13. */
+void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
+                 const double* A, int lda, const double* B, int ldb, double beta, double* C, int ldc);
+/* The Uplo triangle of the N x N matrix C := alpha*A*A' + beta*C (CblasNoTrans, A N x K) or
+ * alpha*A'*A + beta*C (otherwise, A K x N); the other triangle is not touched. Reports Uplo 2,
+ * Trans 3, N 4, K 5, then a layout that is neither 1, then lda 8, ldc 11. */
+void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
+                 const double* A, int lda, double beta, double* C, int ldc);
+/* The Uplo triangle of C := alpha*(A*B' + B*A') + beta*C (CblasNoTrans, A and B N x K) or
+ * alpha*(A'*B + B'*A) + beta*C (otherwise, K x N). Reports Uplo 2, Trans 3, N 4, K 5, then a
+ * layout that is neither 1, then lda 8, ldb 10, ldc 13. */
+void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
+                  const double* A, int lda, const double* B, int ldb, double beta, double* C, int ldc);
 
 #ifdef __cplusplus
 }

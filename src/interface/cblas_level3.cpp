@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/types.h"
 #include "interface/blas_level3.h"
 #include "interface/export.h"
 #include "qel/cblas.h"
@@ -114,6 +115,97 @@ QEL_EXPORT void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
                             int ldb) {
   cblas_trxm<double>("cblas_dtrmm", qel::dtrmm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
                      ldb);
+}
+
+QEL_EXPORT void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
+                            const double* A, int lda, const double* B, int ldb, double beta, double* C,
+                            int ldc) {
+  constexpr const char* name = "cblas_dsymm";
+  const bool row = layout == CblasRowMajor;
+  if (side_char(Side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (M < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int ka = Side == CblasLeft ? M : N, rows = row ? N : M;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldb < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldc < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 13);
+  if (row) {
+    qel::dsymm(side_char(Side, true), uplo_char(Uplo, true), &N, &M, &alpha, A, &lda, B, &ldb, &beta, C,
+               &ldc);
+  } else {
+    qel::dsymm(side_char(Side, false), uplo_char(Uplo, false), &M, &N, &alpha, A, &lda, B, &ldb, &beta, C,
+               &ldc);
+  }
+}
+
+QEL_EXPORT void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                            double alpha, const double* A, int lda, double beta, double* C, int ldc) {
+  constexpr const char* name = "cblas_dsyrk";
+  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  if (lda < std::max(1, plain != row ? N : K)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 11);
+  // Row-major: the flipped triangle of C' with the transposed form.
+  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
+  qel::dsyrk(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, &beta, C, &ldc);
+}
+
+QEL_EXPORT void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                             double alpha, const double* A, int lda, const double* B, int ldb, double beta,
+                             double* C, int ldc) {
+  constexpr const char* name = "cblas_dsyr2k";
+  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
+  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int kb = plain != row ? N : K;
+  if (lda < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldb < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 13);
+  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
+  qel::dsyr2k(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+}
+
+QEL_EXPORT void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N,
+                            int K, const void* alpha, const void* A, int lda, const void* B, int ldb,
+                            const void* beta, void* C, int ldc) {
+  constexpr const char* name = "cblas_zgemm";
+  const char* const ta = trans_char(TransA);
+  const char* const tb = trans_char(TransB);
+  const bool an = TransA == CblasNoTrans, bn = TransB == CblasNoTrans;
+  const auto* al = static_cast<const qel::zcomplex*>(alpha);
+  const auto* be = static_cast<const qel::zcomplex*>(beta);
+  const auto* a = static_cast<const qel::zcomplex*>(A);
+  const auto* b = static_cast<const qel::zcomplex*>(B);
+  auto* c = static_cast<qel::zcomplex*>(C);
+  if (ta == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (tb == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (M < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 6);
+  if (layout == CblasRowMajor) {
+    if (lda < std::max(1, an ? K : M)) return qel::qel_serv_cblas_xerbla(name, 9);
+    if (ldb < std::max(1, bn ? N : K)) return qel::qel_serv_cblas_xerbla(name, 11);
+    if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 14);
+    // C' = op(B)' op(A)': the operands, their options and M with N swap (a conjugated operand
+    // stays conjugated).
+    qel::zgemm(tb, ta, &N, &M, &K, al, b, &ldb, a, &lda, be, c, &ldc);
+  } else if (layout == CblasColMajor) {
+    if (lda < std::max(1, an ? M : K)) return qel::qel_serv_cblas_xerbla(name, 9);
+    if (ldb < std::max(1, bn ? K : N)) return qel::qel_serv_cblas_xerbla(name, 11);
+    if (ldc < std::max(1, M)) return qel::qel_serv_cblas_xerbla(name, 14);
+    qel::zgemm(ta, tb, &M, &N, &K, al, a, &lda, b, &ldb, be, c, &ldc);
+  } else {
+    qel::qel_serv_cblas_xerbla(name, 1);
+  }
 }
 
 }  // extern "C"

@@ -9,12 +9,47 @@
 #include "lapack/band/gbsv.h"
 #include "lapack/band/tridiagonal.h"
 #include "lapack/base/norms.h"
+#include "lapack/linear/getrf.h"
+#include "lapack/linear/getri.h"
+#include "lapack/linear/getrs.h"
+#include "lapack/linear/trtri.h"
 #include "service/error.h"
 
 using qel::Int;
 using qel::LapackFrame;
 
 extern "C" {
+
+QEL_EXPORT void dgesv(const std::int32_t* n, const std::int32_t* nrhs, double* a, const std::int32_t* lda,
+                      std::int32_t* ipiv, double* b, const std::int32_t* ldb, std::int32_t* info) {
+  LapackFrame f("DGESV ", info);
+  const Int n_ = f.in(n), nrhs_ = f.in(nrhs), lda_ = f.in(lda), ldb_ = f.in(ldb);
+  Int* piv = f.out_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_dgesv(n_, nrhs_, a, lda_, piv, b, ldb_, inf); });
+}
+
+QEL_EXPORT void dgetrf(const std::int32_t* m, const std::int32_t* n, double* a, const std::int32_t* lda,
+                       std::int32_t* ipiv, std::int32_t* info) {
+  LapackFrame f("DGETRF", info);
+  const Int m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda);
+  Int* piv = f.out_array(ipiv, std::min(m_, n_));
+  f.run([&](Int& inf) { qel::qel_lapack_dgetrf(m_, n_, a, lda_, piv, inf); });
+}
+
+QEL_EXPORT void dgetri(const std::int32_t* n, double* a, const std::int32_t* lda, const std::int32_t* ipiv,
+                       double* work, const std::int32_t* lwork, std::int32_t* info) {
+  LapackFrame f("DGETRI", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  const Int* piv = f.in_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_dgetri(n_, a, lda_, piv, work, lwork_, inf); });
+}
+
+QEL_EXPORT void dtrtri(const char* uplo, const char* diag, const std::int32_t* n, double* a,
+                       const std::int32_t* lda, std::int32_t* info) {
+  LapackFrame f("DTRTRI", info);
+  const Int n_ = f.in(n), lda_ = f.in(lda);
+  f.run([&](Int& inf) { qel::qel_lapack_dtrtri(*uplo, *diag, n_, a, lda_, inf); });
+}
 
 QEL_EXPORT void dgttrf(const std::int32_t* n, double* dl, double* d, double* du, double* du2,
                        std::int32_t* ipiv, std::int32_t* info) {

@@ -60,19 +60,4 @@ inline double lane_order(double s, const std::vector<double>& p, bool vec, int p
   return s;
 }
 
-/// Raw memory holding n doubles at a chosen byte offset from a 16-byte boundary (0, 4 or 8).
-class Placed {
- public:
-  Placed(Int n, int offset) : raw_(static_cast<std::size_t>(n) * 8 + 32) {
-    auto base = reinterpret_cast<std::uintptr_t>(raw_.data());
-    p_ = reinterpret_cast<double*>(((base + 15) & ~std::uintptr_t{15}) + static_cast<std::uintptr_t>(offset));
-  }
-  double* data() const { return p_; }
-  double& operator[](Int i) const { return p_[i]; }
-
- private:
-  std::vector<unsigned char> raw_;
-  double* p_;
-};
-
 }  // namespace qel::test

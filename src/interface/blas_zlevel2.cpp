@@ -1,0 +1,303 @@
+// The Fortran-style entries of the complex matrix-vector operations and their CBLAS functions.
+//
+// A CBLAS function checks its layout code first, then its other codes, sizes, leading dimension and
+// increments in its own order, and reports the first bad one by its CBLAS position under its own
+// name. A row-major request becomes the column-major request of the transposed problem. Where that
+// problem would need the conjugate of the matrix, the function works on conjugates instead: it
+// passes conjugated scalars, contiguous conjugated copies of input vectors, and conjugates an output
+// vector in place before the call and back after it. Every check is made before anything is copied
+// or conjugated, so a report leaves the caller's arrays as they were. A copy that cannot be
+// allocated is reported as "Not enough work memory" under the function's name, and the call returns
+// with every array as it was.
+#include "interface/blas_zlevel2.h"
+
+#include <algorithm>
+
+#include "blas/dispatch/zlevel2.h"
+#include "blas/drivers/zgemv_omp.h"
+#include "interface/argcheck.h"
+#include "interface/cblas_codes.h"
+#include "interface/export.h"
+#include "qel/cblas.h"
+#include "service/error.h"
+#include "service/memory.h"
+
+namespace qel {
+
+void zgemv(const char* trans, const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* a,
+           const f_int* lda, const zcomplex* x, const f_int* incx, const zcomplex* beta, zcomplex* y,
+           const f_int* incy) {
+  const Int m64 = widen(m), n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx), incy64 = widen(incy);
+  if (qel_blas_argcheck_zgemv(*trans, m64, n64, lda64, incx64, incy64)) return;
+  qel_blas_zgemv(parse_op(*trans), m64, n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
+}
+
+void zgeru(const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
+           const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
+  const Int m64 = widen(m), n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
+  if (qel_blas_argcheck_zgeru(m64, n64, incx64, incy64, lda64)) return;
+  qel_blas_xzgeru(m64, n64, *alpha, x, incx64, y, incy64, a, lda64);
+}
+
+void zgerc(const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
+           const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
+  const Int m64 = widen(m), n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
+  if (qel_blas_argcheck_zgerc(m64, n64, incx64, incy64, lda64)) return;
+  qel_blas_xzgerc(m64, n64, *alpha, x, incx64, y, incy64, a, lda64);
+}
+
+void zhemv(const char* uplo, const f_int* n, const zcomplex* alpha, const zcomplex* a, const f_int* lda,
+           const zcomplex* x, const f_int* incx, const zcomplex* beta, zcomplex* y, const f_int* incy) {
+  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx), incy64 = widen(incy);
+  if (qel_blas_argcheck_zhemv(*uplo, n64, lda64, incx64, incy64)) return;
+  qel_blas_xzhemv(parse_uplo(*uplo), n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
+}
+
+void zher(const char* uplo, const f_int* n, const double* alpha, const zcomplex* x, const f_int* incx,
+          zcomplex* a, const f_int* lda) {
+  const Int n64 = widen(n), incx64 = widen(incx), lda64 = widen(lda);
+  if (qel_blas_argcheck_zher(*uplo, n64, incx64, lda64)) return;
+  qel_blas_xzher(parse_uplo(*uplo), n64, *alpha, x, incx64, a, lda64);
+}
+
+void zher2(const char* uplo, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
+           const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
+  const Int n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
+  if (qel_blas_argcheck_zher2(*uplo, n64, incx64, incy64, lda64)) return;
+  qel_blas_xzher2(parse_uplo(*uplo), n64, *alpha, x, incx64, y, incy64, a, lda64);
+}
+
+}  // namespace qel
+
+namespace {
+
+using qel::f_int;
+using qel::Int;
+using qel::zcomplex;
+
+const zcomplex* zc(const void* p) { return static_cast<const zcomplex*>(p); }
+zcomplex* zm(void* p) { return static_cast<zcomplex*>(p); }
+
+/// Reports `position` under `name` and answers true, so that a check reads `if (bad(...)) return;`.
+bool report(const char* name, int position) {
+  qel::qel_serv_cblas_xerbla(name, position);
+  return true;
+}
+
+/// The conjugate as the wrappers form it: the imaginary part becomes 0.0 minus itself.
+zcomplex conj0(zcomplex z) { return {z.re, 0.0 - z.im}; }
+
+/// The step between stored elements, formed in 64 bits (|INT_MIN| does not fit 32).
+Int stride(int inc) { return inc < 0 ? -static_cast<Int>(inc) : static_cast<Int>(inc); }
+
+/// A contiguous conjugated copy of the n-element vector x (increment inc), in logical order, in a
+/// block from the host allocator; null when the block cannot be had.
+class ConjCopy {
+ public:
+  ConjCopy(Int n, const zcomplex* x, int inc)
+      : p_(static_cast<zcomplex*>(
+            qel::qel_serv_malloc(static_cast<std::uint64_t>(n) * sizeof(zcomplex), 128))) {
+    if (p_ == nullptr) return;
+    const Int step = stride(inc);
+    for (Int k = 0; k < n; ++k) {
+      // Read forward from the start; a negative increment fills the copy from its end.
+      const zcomplex v = conj0(x[k * step]);
+      p_[inc < 0 ? n - 1 - k : k] = v;
+    }
+  }
+  ~ConjCopy() { qel::qel_serv_free(p_); }
+  ConjCopy(const ConjCopy&) = delete;
+  ConjCopy& operator=(const ConjCopy&) = delete;
+  explicit operator bool() const { return p_ != nullptr; }
+  const zcomplex* get() const { return p_; }
+
+ private:
+  zcomplex* p_;
+};
+
+/// Replaces the imaginary parts of the n stored elements of x by 0.0 minus themselves.
+void conjugate_in_place(Int n, zcomplex* x, int inc) {
+  const Int step = stride(inc);
+  if (step == 0) {
+    x[0] = conj0(x[0]);
+    return;
+  }
+  for (Int k = 0; k < n; ++k) x[k * step] = conj0(x[k * step]);
+}
+
+void report_no_memory(const char* name) { qel::qel_serv_print(qel::msg_no_memory, {name}); }
+
+const f_int kOne = 1;
+
+}  // namespace
+
+extern "C" {
+
+QEL_EXPORT void cblas_zgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M,
+                            const int N, const void* alpha, const void* A, const int lda, const void* X,
+                            const int incX, const void* beta, void* Y, const int incY) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zgemv";
+  if (layout == cblas_col_major) {
+    if (!valid_trans(TransA)) return (void)report(name, 2);
+    if (M < 0) return (void)report(name, 3);
+    if (N < 0) return (void)report(name, 4);
+    if (lda < std::max(1, M)) return (void)report(name, 7);
+    if (incX == 0) return (void)report(name, 9);
+    if (incY == 0) return (void)report(name, 12);
+    const char trans = trans_letter(TransA);
+    qel::zgemv(&trans, &M, &N, zc(alpha), zc(A), &lda, zc(X), &incX, zc(beta), zm(Y), &incY);
+    return;
+  }
+  if (layout != cblas_row_major) return (void)report(name, 1);
+  // Row-major: the sizes come before the transpose code.
+  if (M < 0) return (void)report(name, 3);
+  if (N < 0) return (void)report(name, 4);
+  if (lda < std::max(1, N)) return (void)report(name, 7);
+  if (incX == 0) return (void)report(name, 9);
+  if (incY == 0) return (void)report(name, 12);
+  if (!valid_trans(TransA)) return (void)report(name, 2);
+  if (TransA != cblas_conj_trans) {
+    const char trans = flipped_trans_letter(TransA);
+    qel::zgemv(&trans, &N, &M, zc(alpha), zc(A), &lda, zc(X), &incX, zc(beta), zm(Y), &incY);
+    return;
+  }
+  // y := alpha*A^H*x + beta*y on the row-major A is conj(y) := conj(alpha)*A'*conj(x) + conj(beta)*conj(y)
+  // on its column-major view A'.
+  const zcomplex calpha = conj0(*zc(alpha)), cbeta = conj0(*zc(beta));
+  const char trans = 'N';
+  if (M < 1) {
+    qel::zgemv(&trans, &N, &M, &calpha, zc(A), &lda, zc(X), &incX, &cbeta, zm(Y), &incY);
+    return;
+  }
+  const ConjCopy xc(M, zc(X), incX);
+  if (!xc) return report_no_memory(name);
+  if (N >= 1) conjugate_in_place(N, zm(Y), incY);
+  qel::zgemv(&trans, &N, &M, &calpha, zc(A), &lda, xc.get(), &kOne, &cbeta, zm(Y), &incY);
+  if (N >= 1) conjugate_in_place(N, zm(Y), incY);
+}
+
+QEL_EXPORT void cblas_zgeru(const enum CBLAS_LAYOUT layout, const int M, const int N, const void* alpha,
+                            const void* X, const int incX, const void* Y, const int incY, void* A,
+                            const int lda) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zgeru";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (M < 0) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, row ? N : M)) return (void)report(name, 10);
+  if (incX == 0) return (void)report(name, 6);
+  if (incY == 0) return (void)report(name, 8);
+  if (row) {
+    qel::zgeru(&N, &M, zc(alpha), zc(Y), &incY, zc(X), &incX, zm(A), &lda);
+  } else {
+    qel::zgeru(&M, &N, zc(alpha), zc(X), &incX, zc(Y), &incY, zm(A), &lda);
+  }
+}
+
+QEL_EXPORT void cblas_zgerc(const enum CBLAS_LAYOUT layout, const int M, const int N, const void* alpha,
+                            const void* X, const int incX, const void* Y, const int incY, void* A,
+                            const int lda) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zgerc";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (M < 0) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, row ? N : M)) return (void)report(name, 10);
+  if (incX == 0) return (void)report(name, 6);
+  if (incY == 0) return (void)report(name, 8);
+  if (!row) {
+    qel::zgerc(&M, &N, zc(alpha), zc(X), &incX, zc(Y), &incY, zm(A), &lda);
+    return;
+  }
+  // The transpose of A + alpha*x*y^H is A' + alpha*conj(y)*x^T.
+  if (N < 1) {
+    qel::zgeru(&N, &M, zc(alpha), zc(Y), &incY, zc(X), &incX, zm(A), &lda);
+    return;
+  }
+  const ConjCopy yc(N, zc(Y), incY);
+  if (!yc) return report_no_memory(name);
+  qel::zgeru(&N, &M, zc(alpha), yc.get(), &kOne, zc(X), &incX, zm(A), &lda);
+}
+
+QEL_EXPORT void cblas_zhemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,
+                            const void* alpha, const void* A, const int lda, const void* X, const int incX,
+                            const void* beta, void* Y, const int incY) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zhemv";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (!valid_uplo(Uplo)) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, N)) return (void)report(name, 6);
+  if (incX == 0) return (void)report(name, 8);
+  if (incY == 0) return (void)report(name, 11);
+  const char uplo = uplo_letter(Uplo, row);
+  if (!row) {
+    qel::zhemv(&uplo, &N, zc(alpha), zc(A), &lda, zc(X), &incX, zc(beta), zm(Y), &incY);
+    return;
+  }
+  // The stored triangle read column-major with the flipped uplo is conj(A): conj(y) :=
+  // conj(alpha)*conj(A)*conj(x) + conj(beta)*conj(y).
+  const zcomplex calpha = conj0(*zc(alpha)), cbeta = conj0(*zc(beta));
+  if (N < 1) {
+    qel::zhemv(&uplo, &N, &calpha, zc(A), &lda, zc(X), &incX, &cbeta, zm(Y), &incY);
+    return;
+  }
+  const ConjCopy xc(N, zc(X), incX);
+  if (!xc) return report_no_memory(name);
+  conjugate_in_place(N, zm(Y), incY);
+  qel::zhemv(&uplo, &N, &calpha, zc(A), &lda, xc.get(), &kOne, &cbeta, zm(Y), &incY);
+  conjugate_in_place(N, zm(Y), incY);
+}
+
+QEL_EXPORT void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,
+                           const double alpha, const void* X, const int incX, void* A, const int lda) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zher";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (!valid_uplo(Uplo)) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, N)) return (void)report(name, 8);
+  if (incX == 0) return (void)report(name, 6);
+  const char uplo = uplo_letter(Uplo, row);
+  if (!row || N < 1) {
+    qel::zher(&uplo, &N, &alpha, zc(X), &incX, zm(A), &lda);
+    return;
+  }
+  // The transpose of A + alpha*x*x^H is A' + alpha*conj(x)*conj(x)^H.
+  const ConjCopy xc(N, zc(X), incX);
+  if (!xc) return report_no_memory(name);
+  qel::zher(&uplo, &N, &alpha, xc.get(), &kOne, zm(A), &lda);
+}
+
+QEL_EXPORT void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N,
+                            const void* alpha, const void* X, const int incX, const void* Y, const int incY,
+                            void* A, const int lda) {
+  using namespace qel;
+  constexpr const char* name = "cblas_zher2";
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (!valid_uplo(Uplo)) return (void)report(name, 2);
+  if (N < 0) return (void)report(name, 3);
+  if (lda < std::max(1, N)) return (void)report(name, 10);
+  if (incX == 0) return (void)report(name, 6);
+  if (incY == 0) return (void)report(name, 8);
+  const char uplo = uplo_letter(Uplo, row);
+  if (!row || N < 1) {
+    qel::zher2(&uplo, &N, zc(alpha), zc(X), &incX, zc(Y), &incY, zm(A), &lda);
+    return;
+  }
+  // The transpose of A + alpha*x*y^H + conj(alpha)*y*x^H is
+  // A' + alpha*conj(y)*conj(x)^H + conj(alpha)*conj(x)*conj(y)^H: the conjugated vectors trade places.
+  const ConjCopy xc(N, zc(X), incX);
+  if (!xc) return report_no_memory(name);
+  const ConjCopy yc(N, zc(Y), incY);
+  if (!yc) return report_no_memory(name);
+  qel::zher2(&uplo, &N, zc(alpha), yc.get(), &kOne, xc.get(), &kOne, zm(A), &lda);
+}
+
+}  // extern "C"

@@ -1,0 +1,115 @@
+// The inverses of a packed triangular matrix and of a packed positive definite matrix from its
+// Cholesky factor, column by column on level-2 packed operations.
+#include <cmath>
+
+#include "core/view.h"
+#include "lapack/base/machine.h"
+#include "lapack/linear/blas_calls.h"
+#include "lapack/linear/packed.h"
+#include "service/error.h"
+
+namespace qel {
+namespace {
+
+bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
+
+}  // namespace
+
+template <Scalar T>
+void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
+  info = 0;
+  const bool upper = qel_serv_lsame(uplo, 'U');
+  const bool nounit = qel_serv_lsame(diag, 'N');
+  if (!upper && !qel_serv_lsame(uplo, 'L')) {
+    info = -1;
+  } else if (!nounit && !qel_serv_lsame(diag, 'U')) {
+    info = -2;
+  } else if (n < 0) {
+    info = -3;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(is_complex<T> ? "ZTPTRI" : "DTPTRI", -info);
+    return;
+  }
+  const VectorView<T> ap{ap_};
+  if (nounit) {
+    Int jj = 1;
+    for (Int j = 1; j <= n; ++j) {
+      if (is_zero(ap(jj))) {
+        info = j;
+        return;
+      }
+      jj += upper ? j + 1 : n - j + 1;
+    }
+  }
+  const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
+  if (upper) {
+    Int jc = 1;
+    for (Int j = 1; j <= n; ++j) {
+      T ajj = -1.0;
+      if (nounit) {
+        ap(jc + j - 1) = 1.0 / ap(jc + j - 1);
+        ajj = -ap(jc + j - 1);
+      }
+      lin::tpmv(Uplo::Upper, Op::NoTrans, d, j - 1, ap_, ap.at(jc), 1);
+      lin::scal(j - 1, ajj, ap.at(jc), 1);
+      jc += j;
+    }
+  } else {
+    Int jc = n * (n + 1) / 2, jclast = 0;
+    for (Int j = n; j >= 1; --j) {
+      T ajj = -1.0;
+      if (nounit) {
+        ap(jc) = 1.0 / ap(jc);
+        ajj = -ap(jc);
+      }
+      if (j < n) {
+        lin::tpmv(Uplo::Lower, Op::NoTrans, d, n - j, ap.at(jclast), ap.at(jc + 1), 1);
+        lin::scal(n - j, ajj, ap.at(jc + 1), 1);
+      }
+      jclast = jc;
+      jc = jc - n + j - 2;
+    }
+  }
+}
+
+template <Scalar T>
+void pptri(char uplo, Int n, T* ap_, Int& info) {
+  info = 0;
+  const bool upper = qel_serv_lsame(uplo, 'U');
+  if (!upper && !qel_serv_lsame(uplo, 'L')) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(is_complex<T> ? "ZPPTRI" : "DPPTRI", -info);
+    return;
+  }
+  if (n == 0) return;
+  tptri<T>(uplo, 'N', n, ap_, info);
+  if (info > 0) return;
+  const VectorView<T> ap{ap_};
+  if (upper) {
+    Int jj = 0;
+    for (Int j = 1; j <= n; ++j) {
+      const Int jc = jj + 1;
+      jj += j;
+      if (j > 1) lin::hpr(Uplo::Upper, j - 1, 1.0, ap.at(jc), 1, ap_);
+      lin::rscal(j, real(ap(jj)), ap.at(jc), 1);
+    }
+  } else {
+    Int jj = 1;
+    for (Int j = 1; j <= n; ++j) {
+      const Int jjn = jj + n - j + 1;
+      ap(jj) = lin::dotc(n - j + 1, ap.at(jj), 1, ap.at(jj), 1);
+      if (j < n) lin::tpmv(Uplo::Lower, lin::op_c<T>, Diag::NonUnit, n - j, ap.at(jjn), ap.at(jj + 1), 1);
+      jj = jjn;
+    }
+  }
+}
+
+template void tptri<double>(char, char, Int, double*, Int&);
+template void pptri<double>(char, Int, double*, Int&);
+
+}  // namespace qel

@@ -1,0 +1,127 @@
+// The packed triangular solve: a threaded front that hands slabs of B to threads, and a body
+// that solves column by column below the crossover and by unpacked row blocks above it.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/base/machine.h"
+#include "lapack/linear/packed.h"
+#include "lapack/linear/packed_solve.h"
+#include "service/error.h"
+#include "service/memory.h"
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+template <Scalar T>
+constexpr std::string_view tptrs_name = is_complex<T> ? "ZTPTRS" : "DTPTRS";
+
+template <Scalar T>
+bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Int& info) {
+  info = 0;
+  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
+    info = -1;
+  } else if (!qel_serv_lsame(trans, 'N') && !qel_serv_lsame(trans, 'T') && !qel_serv_lsame(trans, 'C')) {
+    info = -2;
+  } else if (!qel_serv_lsame(diag, 'N') && !qel_serv_lsame(diag, 'U')) {
+    info = -3;
+  } else if (n < 0) {
+    info = -4;
+  } else if (nrhs < 0) {
+    info = -5;
+  } else if (ldb < std::max<Int>(1, n)) {
+    info = -8;
+  }
+  if (info != 0) qel_serv_xerbla(tptrs_name<T>, -info);
+  return info == 0;
+}
+
+bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
+
+/// The first zero diagonal entry of a non-unit triangle (1-based), else 0.
+template <Scalar T>
+Int singular(bool upper, char diag, Int n, const T* ap) {
+  if (!qel_serv_lsame(diag, 'N')) return 0;
+  Int jj = 0;
+  for (Int j = 1; j <= n; ++j) {
+    if (is_zero(ap[jj])) return j;
+    jj += upper ? j + 1 : n - j + 1;
+  }
+  return 0;
+}
+
+template <Scalar T>
+Op op_of(char trans) {
+  if (qel_serv_lsame(trans, 'N')) return Op::NoTrans;
+  return is_complex<T> && qel_serv_lsame(trans, 'C') ? Op::ConjTrans : Op::Trans;
+}
+
+}  // namespace
+
+template <Scalar T>
+void tptrs_seq(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_, Int ldb, Int& info) {
+  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, info) || n == 0) return;
+  const bool upper = qel_serv_lsame(uplo, 'U');
+  info = singular<T>(upper, diag, n, ap);
+  if (info != 0) return;
+  const Uplo ul = upper ? Uplo::Upper : Uplo::Lower;
+  const Op op = op_of<T>(trans);
+  const Diag dg = qel_serv_lsame(diag, 'N') ? Diag::NonUnit : Diag::Unit;
+  const MatrixView<T> b{b_, ldb};
+  const auto level2 = [&] {
+    for (Int j = 1; j <= nrhs; ++j) lin::tpsv(ul, op, dg, n, ap, b.at(1, j), 1);
+  };
+  if (n <= qel_lapack_ilaenv(3, tptrs_name<T>, "  ", n, nrhs, -1, -1)) {
+    level2();
+    return;
+  }
+  Int nb = qel_lapack_ilaenv(1, tptrs_name<T>, std::string_view(&uplo, 1), n, nrhs, -1, -1);
+  std::optional<WorkBlock> w(std::in_place, static_cast<std::size_t>(n * nb) * sizeof(T), 128);
+  if (!*w) {
+    // A quarter of the block, or the column-by-column solve when that is too thin.
+    w.reset();
+    nb /= 4;
+    if (nb >= 8) w.emplace(static_cast<std::size_t>(n * nb) * sizeof(T), 128);
+    if (nb < 8 || !*w) {
+      level2();
+      return;
+    }
+  }
+  for (Int jj = 1; jj <= nrhs; jj += nb)
+    packed::block_solve<T>(ul, op, dg, n, nb, ap, std::min(nb, nrhs - jj + 1), b.at(1, jj), ldb, w->as<T>());
+}
+
+template <Scalar T>
+void tptrs(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_, Int ldb, Int& info) {
+  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, info) || n == 0) return;
+  const Int nthr = qel_serv_get_max_threads();
+  if (nthr <= 1 || nrhs == 1) {
+    tptrs_seq<T>(uplo, trans, diag, n, nrhs, ap, b_, ldb, info);
+    return;
+  }
+  info = singular<T>(qel_serv_lsame(uplo, 'U'), diag, n, ap);
+  if (info != 0) return;
+  // Slabs of an even width; the last one takes the rest.
+  const Int w = nrhs / nthr / 2 * 2;
+  const MatrixView<T> b{b_, ldb};
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (Int t = 0; t < nthr; ++t) {
+      const Int cols = t == nthr - 1 ? nrhs - t * w : w;
+      Int slab_info = 0;
+      if (cols > 0) tptrs_seq<T>(uplo, trans, diag, n, cols, ap, b.at(1, t * w + 1), ldb, slab_info);
+    }
+  }
+}
+
+template void tptrs_seq<double>(char, char, char, Int, Int, const double*, double*, Int, Int&);
+template void tptrs<double>(char, char, char, Int, Int, const double*, double*, Int, Int&);
+
+}  // namespace qel

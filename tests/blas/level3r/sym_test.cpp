@@ -1,0 +1,143 @@
+// The single-thread symmetric multiply and rank-k and rank-2k updates of every CPU type, through
+// their dispatchers (one run per processor profile) and by name: sizes that enter each cut and
+// block, NaN where A may not be read, canaries where C may not be written, the alpha and beta
+// steps, the order-4 update's sums, and the symmetric multiply without its work buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "blas/dispatch/level3r.h"
+#include "blas/kernels/common/symm/sym_names.h"
+#include "blas/level3r/sym_check.h"
+#include "support/heap.h"
+#include "support/profiles.h"
+
+namespace qel::test {
+namespace {
+
+void syrk_dispatched(Uplo u, Op t, Int n, Int k, double al, const double* a, Int lda, const double*, Int,
+                     double be, double* c, Int ldc) {
+  qel_blas_xdsyrk(u, t, n, k, al, a, lda, be, c, ldc);
+}
+void syr2k_dispatched(Uplo u, Op t, Int n, Int k, double al, const double* a, Int lda, const double* b,
+                      Int ldb, double be, double* c, Int ldc) {
+  qel_blas_xdsyr2k(u, t, n, k, al, a, lda, b, ldb, be, c, ldc);
+}
+void symm_dispatched(Side s, Uplo u, Int m, Int n, double al, const double* a, Int lda, const double* b,
+                     Int ldb, double be, double* c, Int ldc) {
+  qel_blas_xdsymm(s, u, m, n, al, a, lda, b, ldb, be, c, ldc);
+}
+
+struct Scalars {
+  double alpha, beta;
+  bool nan_c;
+};
+const Scalars kScalars[] = {{1.5, 0.5, false}, {-1.0, 1.0, false}, {0.75, 0.0, true}};
+
+// Orders that enter the five-way and three-way cuts (4, 12, 19, 20, 24, 40, 100), the 32-wide
+// diagonal blocks and their odd sizes (33, 7), and the 128- and 64-wide blocks of types 0 and 1.
+TEST(Syrk, EveryCutAndBlockMatchesTheOracle) {
+  std::uint64_t seed = 1;
+  for (Int n : {1, 2, 4, 7, 12, 19, 20, 24, 33, 40, 65, 100, 129, 260})
+    for (Int k : {1, 6, 73})
+      for (Uplo u : {Uplo::Upper, Uplo::Lower})
+        for (Op t : {Op::NoTrans, Op::Trans}) {
+          const Scalars& s = kScalars[seed % 3];
+          check_update(syrk_dispatched, false, u, t, n, k, s.alpha, s.beta, s.nan_c,
+                       static_cast<int>(seed % 2) * 8, seed);
+          ++seed;
+        }
+}
+
+TEST(Syr2k, EveryBlockMatchesTheOracle) {
+  std::uint64_t seed = 50;
+  for (Int n : {1, 17, 128, 129, 300})
+    for (Int k : {1, 40})
+      for (Uplo u : {Uplo::Upper, Uplo::Lower})
+        for (Op t : {Op::NoTrans, Op::Trans}) {
+          const Scalars& s = kScalars[seed % 3];
+          check_update(syr2k_dispatched, true, u, t, n, k, s.alpha, s.beta, s.nan_c,
+                       static_cast<int>(seed % 2) * 8, seed);
+          ++seed;
+        }
+}
+
+// Orders past 128 (type 1), 256, 512 (type 0 halves the right side from 513) and the chunks of
+// the free dimension (1000 for the left upper case).
+TEST(Symm, EveryBlockAndChunkMatchesTheOracle) {
+  std::uint64_t seed = 90;
+  for (const auto& [ka, f] :
+       {std::pair<Int, Int>{1, 1}, {17, 16}, {129, 7}, {257, 5}, {513, 3}, {300, 40}, {3, 1001}})
+    for (Side s : {Side::Left, Side::Right})
+      for (Uplo u : {Uplo::Upper, Uplo::Lower}) {
+        const Int m = s == Side::Left ? ka : f, n = s == Side::Left ? f : ka;
+        const Scalars& sc = kScalars[seed % 3];
+        check_symm(symm_dispatched, s, u, m, n, sc.alpha, sc.beta, sc.nan_c, static_cast<int>(seed % 2) * 8,
+                   seed);
+        ++seed;
+      }
+}
+
+// Without its work buffer the symmetric multiply still computes the product, with a small square.
+TEST(Symm, WithoutWorkMemory) {
+  const HeapFailure fail(0);
+  check_symm(symm_dispatched, Side::Left, Uplo::Upper, 70, 9, 1.25, 0.5, false, 0, 7);
+  check_symm(symm_dispatched, Side::Right, Uplo::Lower, 11, 600, -1.0, 0.0, true, 8, 8);
+}
+
+// alpha = 0: only beta reaches C (zeros stored over NaN for beta = 0, A of NaN never read);
+// k = 0 scales only; n = 0 touches nothing; a NaN alpha reaches the triangle.
+TEST(SymmetricUpdates, AlphaAndBetaSteps) {
+  const Int n = 37, k = 5;
+  GuardedMatrix<double> a(n, n, n), c(n, n, n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      a(i, j) = quiet_nan();
+      c(i, j) = i <= j ? INFINITY : 2.0;
+    }
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) c(i, j) = quiet_nan();
+  qel_blas_xdsyrk(Uplo::Upper, Op::NoTrans, n, k, 0.0, a.data(), n, 0.0, c.data(), n);
+  qel_blas_xdsyr2k(Uplo::Lower, Op::Trans, n, k, 0.0, a.data(), n, a.data(), n, 0.0, c.data(), n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) ASSERT_EQ(c(i, j), 0.0) << i << " " << j;
+  qel_blas_xdsymm(Side::Left, Uplo::Upper, n, n, 0.0, a.data(), n, a.data(), n, 2.0, c.data(), n);
+  qel_blas_xdsyrk(Uplo::Lower, Op::Trans, n, 0, 1.0, a.data(), n, 3.0, c.data(), n);
+  qel_blas_xdsyrk(Uplo::Lower, Op::Trans, 0, k, 1.0, a.data(), n, 0.0, c.data(), n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) ASSERT_EQ(c(i, j), 0.0);
+  c(5, 5) = 1.0;
+  qel_blas_xdsyrk(Uplo::Lower, Op::Trans, n, 0, 1.0, a.data(), n, 3.0, c.data(), n);
+  EXPECT_EQ(c(5, 5), 3.0);
+  GuardedMatrix<double> x(n, k, n);
+  x.fill_random(3);
+  qel_blas_xdsyrk(Uplo::Lower, Op::NoTrans, n, k, NAN, x.data(), n, 1.0, c.data(), n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j; i < n; ++i) ASSERT_TRUE(std::isnan(c(i, j)));
+  for (Int j = 1; j < n; ++j) ASSERT_EQ(c(0, j), 0.0);
+}
+
+// The update of order 4, transposed form: the sums follow the pairing that the address of A
+// decides (here k = 6 on both 16-byte phases), and both triangles receive the same bits.
+TEST(SyrkOrder4, TransposedSumsFollowThePairing) {
+  if (current_cpu_type() < 2) GTEST_SKIP() << "types 2 and 3 only";
+  const Int k = 6;
+  for (int phase : {0, 8}) {
+    GuardedMatrix<double> a(k, 4, k, phase);
+    a.fill_random(21);
+    double up[16] = {}, lo[16] = {};
+    qel_blas_xdsyrk_n4(Uplo::Upper, Op::Trans, 4, k, 1.0, a.data(), k, 0.0, up, 4);
+    qel_blas_xdsyrk_n4(Uplo::Lower, Op::Trans, 4, k, 1.0, a.data(), k, 0.0, lo, 4);
+    for (Int i = 0; i < 4; ++i)
+      for (Int j = i; j < 4; ++j) {
+        const auto p = [&](Int l) { return a(l, i) * a(l, j); };
+        const double want = phase == 8 ? (((p(0) + p(1)) + p(3)) + ((0.0 + p(2)) + p(4))) + p(5)
+                                       : ((((p(0) + p(1)) + p(2)) + p(4)) + ((0.0 + p(3)) + p(5)));
+        EXPECT_EQ(up[i + j * 4], want) << phase << " " << i << " " << j;
+        EXPECT_EQ(lo[j + i * 4], want);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qel::test

@@ -1,0 +1,89 @@
+// Symmetric positive definite test matrices, packed copies and the scaled residuals of the
+// Cholesky family, in long double.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/types.h"
+#include "support/oracle.h"
+
+namespace qel::test {
+
+/// A full symmetric positive definite n x n matrix, column-major: M^T*M/n + I for M uniform in
+/// [-1, 1), so that its condition stays small.
+inline std::vector<double> spd(Int n, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> m(static_cast<std::size_t>(n * n)), a(static_cast<std::size_t>(n * n));
+  for (double& x : m) x = u(gen);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i <= j; ++i) {
+      long double s = 0;
+      for (Int k = 0; k < n; ++k) s += static_cast<long double>(m[k + i * n]) * m[k + j * n];
+      const double v = static_cast<double>(s / n) + (i == j ? 1.0 : 0.0);
+      a[i + j * n] = a[j + i * n] = v;
+    }
+  return a;
+}
+
+inline double max_abs(const std::vector<double>& a) {
+  double m = 0;
+  for (double x : a) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+/// ||A - U^T*U|| / (n*eps*||A||) (max norms) for the factor F in the `upper` triangle of f (ld),
+/// the other triangle ignored.
+inline double factor_residual(bool upper, Int n, const std::vector<double>& a, const double* f, Int ld) {
+  const auto factor = [&](Int i, Int j) -> long double {  // U(i, j) or L(i, j), 0-based
+    if (upper ? i > j : i < j) return 0;
+    return f[i + j * ld];
+  };
+  long double worst = 0;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      long double s = 0;
+      for (Int k = 0; k < n; ++k) s += upper ? factor(k, i) * factor(k, j) : factor(i, k) * factor(j, k);
+      worst = std::max(worst, std::fabs(s - a[i + j * n]));
+    }
+  return static_cast<double>(worst / (static_cast<long double>(n) * eps * max_abs(a)));
+}
+
+/// The packed copy of one triangle of the full matrix a (n x n, ld n).
+inline std::vector<double> pack(bool upper, Int n, const std::vector<double>& a) {
+  std::vector<double> ap;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = upper ? 0 : j; i < (upper ? j + 1 : n); ++i) ap.push_back(a[i + j * n]);
+  return ap;
+}
+
+/// The full n x n matrix (ld n) of a packed triangle, zeros outside it.
+inline std::vector<double> unpack(bool upper, Int n, const std::vector<double>& ap) {
+  std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+  std::size_t k = 0;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = upper ? 0 : j; i < (upper ? j + 1 : n); ++i) a[i + j * n] = ap[k++];
+  return a;
+}
+
+/// max |A*X - B| / (n*eps*||A||*||X||) over the columns, A full (ld n), X and B with ld ldb.
+inline double solve_residual(Int n, Int nrhs, const std::vector<double>& a, const double* x, const double* b,
+                             Int ldb) {
+  double worst = 0;
+  for (Int c = 0; c < nrhs; ++c) {
+    long double err = 0, xs = 0;
+    for (Int i = 0; i < n; ++i) {
+      long double s = 0;
+      for (Int k = 0; k < n; ++k) s += static_cast<long double>(a[i + k * n]) * x[k + c * ldb];
+      err = std::max(err, std::fabs(s - b[i + c * ldb]));
+      xs = std::max(xs, std::fabs(static_cast<long double>(x[i + c * ldb])));
+    }
+    worst = std::max(worst, static_cast<double>(err / (static_cast<long double>(n) * eps * max_abs(a) * xs)));
+  }
+  return worst;
+}
+
+}  // namespace qel::test
