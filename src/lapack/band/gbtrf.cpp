@@ -79,14 +79,14 @@ struct OnTeam {
 };
 
 /// B := inv(L)*B for the unit lower jb x jb triangle L, in the team's column slabs of B.
-template <class Team>
-void solve_slabs(const Team& team, Int jb, Int width, const double* l, Int ldl, double* b, Int ldb) {
+template <Scalar T, class Team>
+void solve_slabs(const Team& team, Int jb, Int width, const T* l, Int ldl, T* b, Int ldb) {
   const Int chunk = width / team.slabs;
   team.for_each(team.slabs, [&](Int s) {
     const Int first = (s - 1) * chunk + 1, last = s == team.slabs ? width : s * chunk;
     if (last >= first)
-      bandops::trsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, jb, last - first + 1, 1.0, l, ldl,
-                    b + (first - 1) * ldb, ldb);
+      bandops::trsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, jb, last - first + 1, bandops::one<T>,
+                    l, ldl, b + (first - 1) * ldb, ldb);
   });
 }
 

@@ -130,11 +130,12 @@ struct Shape {
 
 // Narrow and wide bands, square and rectangular; the wide ones (kl >= 32, ku >= 65) take the
 // blocked path on one thread and the threaded one on several, with rows below the band's edge
-// pivoting into the block's work array.
+// pivoting into the block's work array. At 131 = 4*32 + 3 the block before the last has only 3
+// columns to its right, fewer than the slabs of its triangular solve.
 TEST(Gbtrf, FactorsReproduceTheMatrixOnEveryPath) {
   const Shape shapes[] = {{1, 1, 0, 0},       {7, 7, 0, 3},       {40, 40, 3, 0},     {50, 30, 5, 7},
-                          {30, 50, 6, 4},     {200, 200, 32, 65}, {150, 260, 40, 70}, {260, 150, 33, 66},
-                          {100, 100, 31, 80}, {100, 100, 40, 64}, {90, 90, 64, 100}};
+                          {30, 50, 6, 4},     {200, 200, 32, 65}, {131, 131, 32, 65}, {150, 260, 40, 70},
+                          {260, 150, 33, 66}, {100, 100, 31, 80}, {100, 100, 40, 64}, {90, 90, 64, 100}};
   for (const Shape& s : shapes)
     for (int threads : {1, 4}) {
       Threads team(threads);

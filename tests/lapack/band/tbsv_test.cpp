@@ -230,6 +230,59 @@ TEST(Dtbsv, PartialSumsOfTheSingleColumnForm) {
     }
 }
 
+/// The pair form of the first column: E takes the even terms of each block, O the odd ones.
+double pair_first_model(double rhs, const std::vector<double>& t, bool peel) {
+  const Int m = static_cast<Int>(t.size());
+  if (m < 9) {
+    double s = rhs;
+    for (double v : t) s -= v;
+    return s;
+  }
+  const Int p = peel ? 1 : 0, blocks = (m - p) / 8;
+  double e = rhs, o = 0;
+  if (peel) e -= t[0];
+  for (Int q = 0; q < blocks; ++q)
+    for (int h = 0; h < 8; ++h) (h % 2 == 0 ? e : o) -= t[p + 8 * q + h];
+  double v = e + o;
+  for (Int i = p + 8 * blocks; i < m; ++i) v -= t[i];
+  return v;
+}
+
+// The pair (k+1, k+2) of an upper transposed solve with n = k+2: the first column's common run
+// in the pair form and its top row last, the second's run in the single-column form and its
+// row k+1 from the first's solution, both to the bit.
+TEST(Dtbsv, PartialSumsOfThePairForm) {
+  for (int phase : {0, 8})
+    for (Int k : {9, 10, 17, 26}) {
+      const Int n = k + 2;
+      GuardedMatrix<double> ab(k + 1, n, k + 1, phase);
+      GuardedVector<double> x(n, 1, phase);
+      std::mt19937_64 gen(k);
+      std::uniform_real_distribution<double> u(-1.0, 1.0);
+      const auto A = [&](Int i, Int j) -> double& { return ab(k + i - j, j - 1); };
+      for (Int j = 1; j <= n; ++j)
+        for (Int i = std::max<Int>(1, j - k); i < j; ++i)
+          A(i, j) = j > k ? std::ldexp(u(gen), static_cast<int>(i % 5) * 20) : 0.0;
+      for (Int i = 0; i < n; ++i) x[i] = std::ldexp(u(gen), static_cast<int>(i % 3) * 15);
+      std::vector<double> t1, t2;
+      for (Int i = 2; i <= k; ++i) {
+        t1.push_back(A(i, k + 1) * x[i - 1]);
+        t2.push_back(A(i, k + 2) * x[i - 1]);
+      }
+      const bool peel = (reinterpret_cast<std::uintptr_t>(x.data() + 1) & 15) != 0;
+      const double s = pair_first_model(x[k], t1, peel) - A(1, k + 1) * x[0];
+      const double t = single_column_model(x[k + 1], t2, peel) - s * A(k + 1, k + 2);
+      for (int ty = 0; ty < 4; ++ty) {
+        GuardedVector<double> y(n, 1, phase);
+        for (Int i = 0; i < n; ++i) y[i] = x[i];
+        qel_blas_xdtbsv.variant(static_cast<qel_cpu_type>(ty))(Uplo::Upper, Op::Trans, Diag::Unit, n, k,
+                                                               ab.data(), k + 1, y.data(), 1);
+        EXPECT_TRUE(same_bits(y[k], s)) << phase << " " << k << " " << ty;
+        EXPECT_TRUE(same_bits(y[k + 1], t)) << phase << " " << k << " " << ty;
+      }
+    }
+}
+
 // A no-transpose solve gives the same bits with any stride.
 TEST(Dtbsv, NoTransposeBitsDoNotDependOnTheStride) {
   for (Uplo uplo : {Uplo::Upper, Uplo::Lower}) {
