@@ -11,8 +11,8 @@ extern "C" {
 
 /* Returns a block of at least `size` bytes straight from the heap, or NULL (size 0, or the heap
  * refuses, or size is so large that the block's bookkeeping would overflow). The block is aligned
- * to `align` when that is a power of two of at least 8, to 32 for other values of at least 8, and
- * to 8 otherwise. Give it back with QEL_free. */
+ * to `align` when that is a power of two of at least 8; to 32 for every other value from 3 up and
+ * for negative values; to 8 for 0, 1, 2 and 4. Give it back with QEL_free; blocks are not cached. */
 void* QEL_malloc(size_t size, int align);
 
 /* Frees a block that QEL_malloc returned; NULL does nothing. */
