@@ -80,8 +80,8 @@ void close_message_module(MessageModule module) { FreeLibrary(static_cast<HMODUL
 char* message_module_text(MessageModule module, std::uint32_t id, std::uint32_t language) {
   char* text = nullptr;
   const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module, id,
-      language, reinterpret_cast<LPSTR>(&text), 512, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module,
+      id, language, reinterpret_cast<LPSTR>(&text), 512, nullptr);
   if (n == 0) {
     if (text != nullptr) LocalFree(text);
     return nullptr;

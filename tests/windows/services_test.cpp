@@ -55,9 +55,11 @@ void check_thread_exit() {
 void check_environment() {
   char buf[32];
   SetEnvironmentVariableA("QEL_TEST_VALUE", "0123456789012345678901234567890123456789");
-  check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) >= sizeof buf, "an overlong value reports its size");
+  check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) >= sizeof buf,
+        "an overlong value reports its size");
   SetEnvironmentVariableA("QEL_TEST_VALUE", "2");
-  check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) == 1 && std::strcmp(buf, "2") == 0, "a short value");
+  check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) == 1 && std::strcmp(buf, "2") == 0,
+        "a short value");
   SetEnvironmentVariableA("QEL_TEST_VALUE", nullptr);
   check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) == 0, "an unset variable");
 }
