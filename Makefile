@@ -1,23 +1,46 @@
-# Thin calls of the CMake presets. Each target installs the packages it lacks first.
+# Thin calls of the CMake presets. Each target first installs the Debian packages it lacks
+# (scripts/deps.sh says which). JOBS sets the build's parallelism; PREFIX the install folder.
 JOBS ?= $(shell nproc)
-.PHONY: all lib demo test check dll bench install deps format clean
+PREFIX ?= /usr/local
+.PHONY: all lib demo test check dll bench install format tidy clean
 
 all: lib
+
 lib:
+	@scripts/deps.sh build
 	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS)
-demo:
-	@scripts/deps.sh build && $(MAKE) -s lib && cmake --build --preset release --target demo && (cd build/release/examples && ./demo)
+
+demo: lib
+	@cmake --build --preset release --target demo && (cd build/release/examples && ./demo)
+
 test:
-	@scripts/deps.sh build test && cmake --preset test >/dev/null && cmake --build --preset test -j $(JOBS) && ctest --preset test
+	@scripts/deps.sh build test
+	@cmake --preset test >/dev/null && cmake --build --preset test -j $(JOBS) && ctest --preset test
+
 check:
-	@scripts/deps.sh build test check && scripts/check.sh
+	@scripts/deps.sh check
+	@JOBS=$(JOBS) scripts/check.sh
+
 dll:
-	@scripts/deps.sh windows && cmake --preset windows >/dev/null && cmake --build --preset windows -j $(JOBS)
+	@scripts/deps.sh build windows
+	@cmake --preset windows >/dev/null && cmake --build --preset windows -j $(JOBS) --target TN100000_BLASLAPACK
+
 bench:
-	@scripts/deps.sh build bench && cmake --preset bench >/dev/null && cmake --build --preset bench -j $(JOBS) && build/bench/bench/qel_bench
-install:
-	@scripts/deps.sh build && $(MAKE) -s lib && cmake --install build/release --prefix $(or $(PREFIX),/usr/local)
+	@scripts/deps.sh build bench
+	@cmake --preset bench >/dev/null && cmake --build --preset bench -j $(JOBS) && build/bench/bench/qel_bench
+
+install: lib
+	@cmake --install build/release --prefix $(PREFIX)
+
 format:
-	@git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i
+	@scripts/deps.sh format
+	@git ls-files -co --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
+
+# clang-tidy over the library's sources, with the compile commands of the test build.
+tidy:
+	@scripts/deps.sh build test tidy
+	@cmake --preset test >/dev/null
+	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build/test --quiet
+
 clean:
 	rm -rf build

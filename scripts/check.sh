@@ -1,34 +1,74 @@
 #!/usr/bin/env bash
 # The deep checks: the tests under AddressSanitizer and UBSan, the threaded tests under
-# ThreadSanitizer, the format check and the export list of the module.
+# ThreadSanitizer, the Windows module under Wine, the format, the export lists of both modules,
+# the disassembly scan of the library's objects, and the installed package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
+exports=$(grep -E '^[A-Za-z_][A-Za-z0-9_]*$' src/interface/exports.txt | sort)
 
-echo "== AddressSanitizer and UBSan"
+section() { echo "== $*"; }
+fail() {
+  echo "check failed: $*"
+  exit 1
+}
+# same_names WHAT ACTUAL: the names of ACTUAL are exactly those of the export list.
+same_names() {
+  if [ "$exports" != "$2" ]; then
+    diff <(echo "$exports") <(echo "$2") || true
+    fail "the exports of $1 differ from src/interface/exports.txt"
+  fi
+}
+
+section "Format"
+git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format --dry-run --Werror
+
+section "AddressSanitizer and UBSan"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan
 
-echo "== ThreadSanitizer"
+section "ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
+# The sanitizer must see OpenMP threads: a racy region runs on four and is reported.
+clang++ -std=c++20 -g -O1 -fopenmp -fsanitize=thread scripts/selftest/openmp_race.cpp -o build/tsan/openmp_race
+TSAN_OPTIONS=ignore_noninstrumented_modules=1 build/tsan/openmp_race >build/tsan/openmp_race.out 2>&1 || true
+grep -q "team of 4" build/tsan/openmp_race.out || fail "OpenMP regions do not run threaded under ThreadSanitizer"
+grep -q "ThreadSanitizer: data race" build/tsan/openmp_race.out || fail "ThreadSanitizer misses a race in an OpenMP region"
 ctest --preset tsan
 
-echo "== Format"
-git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format --dry-run --Werror
-
-echo "== Exports of the Linux module"
+section "Linux module: exports and instruction sets"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-expected=$(grep -E '^[A-Za-z_][A-Za-z0-9_]*$' src/interface/exports.txt | sort)
-actual=$(nm -D --defined-only build/release/libTN100000_BLASLAPACK.so | awk '$2 ~ /^[TWiDB]$/ {print $3}' | sort)
-if [ "$expected" != "$actual" ]; then
-  diff <(echo "$expected") <(echo "$actual") || true
-  echo "the module's exports differ from interface/exports.txt"
-  exit 1
-fi
-echo "== Windows services under Wine"
+same_names libTN100000_BLASLAPACK.so \
+  "$(nm -D --defined-only build/release/libTN100000_BLASLAPACK.so | awk '$2 ~ /^[TWiDBVR]$/ {print $3}' | sort)"
+scripts/selftest/scan_isa.sh
+python3 scripts/scan_isa.py build/release
+
+section "Windows module under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target TN100000_BLASLAPACK wine_tests
+dll=build/windows/TN100000_BLASLAPACK.dll
+x86_64-w64-mingw32-objdump -p "$dll" >build/windows/dll.txt
+same_names TN100000_BLASLAPACK.dll \
+  "$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' build/windows/dll.txt | awk '/^\t\[/ {print $NF}' | sort)"
+imports=$(awk '/DLL Name:/ {print tolower($3)}' build/windows/dll.txt | sort | tr '\n' ' ')
+[ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "the DLL imports $imports(only KERNEL32 and the C runtime may be)"
+python3 scripts/scan_isa.py --objdump x86_64-w64-mingw32-objdump --no-weak-check build/windows
+ctest --preset windows
 tests/windows/run.sh
+
+section "Installed package"
+stage=build/install-check
+rm -rf "$stage"
+cmake --install build/release --prefix "$stage/prefix" >/dev/null
+cmake -S tests/install -B "$stage/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$PWD/$stage/prefix" >/dev/null
+cmake --build "$stage/cmake" >/dev/null
+"$stage/cmake/consumer"
+libdir=$(dirname "$(find "$stage/prefix" -name libTN100000_BLASLAPACK.so)")
+PKG_CONFIG_PATH="$libdir/pkgconfig" cc tests/install/consumer.c -o "$stage/consumer-pc" \
+  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs qel)
+LD_LIBRARY_PATH="$libdir" "$stage/consumer-pc"
 
 echo "check passed"

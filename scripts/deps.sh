@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named tasks need and this machine lacks, and says which.
-# Tasks: build test check bench windows.
+# Tasks: build test windows check bench format tidy. This is the project's one list of packages.
 set -euo pipefail
 
 declare -A need=(
   [build]="g++ cmake ninja-build ccache"
   [test]="libgtest-dev"
-  [check]="clang libomp-dev clang-format clang-tidy binutils g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64"
-  [bench]="libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine wine64"
+  [check]="clang libomp-dev binutils python3 pkgconf"
+  [bench]="libbenchmark-dev"
+  [format]="clang-format"
+  [tidy]="clang-tidy"
 )
+# The deep checks build and run everything.
+need[check]="${need[check]} ${need[build]} ${need[test]} ${need[windows]} ${need[format]}"
 
 missing=()
 for task in "$@"; do
-  for pkg in ${need[$task]:-}; do
+  [ -n "${need[$task]+set}" ] || { echo "deps.sh: unknown task $task" >&2; exit 2; }
+  for pkg in ${need[$task]}; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
 done

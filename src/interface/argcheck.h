@@ -7,6 +7,8 @@
 // name, and answers true when it reported. Option letters are compared ignoring ASCII case.
 #pragma once
 
+#include <string_view>
+
 #include "core/types.h"
 
 namespace qel {
@@ -54,6 +56,10 @@ bool qel_blas_argcheck_ztrsm(char side, char uplo, char transa, char diag, Int m
 
 /// Option-letter comparison of the interface layer: the first characters match ignoring case.
 bool qel_blas_lsame(char ca, char cb);
+
+/// The interface layer's error forwarder: passes the report on to the default handler, never to a
+/// handler the host installed.
+void qel_blas_xerbla(std::string_view name, Int info);
 
 /// Parses option letters the checkers have accepted. Real routines read "C" as "T".
 Op parse_op(char c);

@@ -138,7 +138,7 @@ class GuardedVector {
   bool padding_intact() const {
     const Int step = inc_ < 0 ? -inc_ : inc_;
     for (Int k = 0; k < span(n_, inc_); ++k)
-      if ((step == 0 || k % step != 0 || k / step >= n_) && !is_canary(mat_.data()[k])) return false;
+      if (k > 0 && (step == 0 || k % step != 0 || k / step >= n_) && !is_canary(mat_.data()[k])) return false;
     return true;
   }
 

@@ -1,0 +1,30 @@
+// Copying, filling and conjugating whole matrices, triangles and vectors.
+//
+// `uplo` "U" selects the upper triangle, "L" the lower one (any case), any other letter the
+// whole matrix. Copies move elements bit for bit.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// B := A on the selected part of the m x n matrices.
+template <Scalar T>
+void lacpy(char uplo, Int m, Int n, const T* a, Int lda, T* b, Int ldb);
+inline constexpr auto& qel_lapack_dlacpy = lacpy<double>;
+inline constexpr auto& qel_lapack_zlacpy = lacpy<zcomplex>;
+
+/// B := A with +0.0 imaginary parts on the selected part.
+void qel_lapack_zlacp2(char uplo, Int m, Int n, const double* a, Int lda, zcomplex* b, Int ldb);
+
+/// The selected off-diagonal part := alpha, the leading min(m, n) diagonal := beta.
+template <Scalar T>
+void laset(char uplo, Int m, Int n, T alpha, T beta, T* a, Int lda);
+inline constexpr auto& qel_lapack_dlaset = laset<double>;
+inline constexpr auto& qel_lapack_zlaset = laset<zcomplex>;
+
+/// x := conj(x) over n elements at increment incx (a negative one starts at the far end); the new
+/// imaginary part is 0.0 - im, so -0.0 becomes +0.0.
+void qel_lapack_zlacgv(Int n, zcomplex* x, Int incx);
+
+}  // namespace qel

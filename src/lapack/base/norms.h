@@ -1,0 +1,38 @@
+// Norms, scaled sums of squares and overflow-safe lengths.
+//
+// `lange` measures a general matrix by its max-abs, one, infinity or Frobenius norm; `lassq`
+// accumulates a sum of squares as scale^2 * sumsq so that nothing overflows; `dlapy2` and
+// `dlapy3` are Euclidean lengths without overflow. A NaN reaches the result of the maxima and of
+// the lengths; the sums of squares skip it.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// The norm of the m x n matrix a selected by `norm` ("M", "O" or "1", "I", "F" or "E", any
+/// case); 0 for an empty matrix or another letter. work holds m doubles for "I" only.
+template <Scalar T>
+double lange(char norm, Int m, Int n, const T* a, Int lda, double* work);
+inline constexpr auto& qel_lapack_dlange = lange<double>;
+inline constexpr auto& qel_lapack_zlange = lange<zcomplex>;
+
+/// Absorbs the n elements x(1), x(1+incx), ... (the real and imaginary parts of complex ones)
+/// into the pair (scale, sumsq), which stands for scale^2 * sumsq. Zeros and NaNs are skipped.
+template <Scalar T>
+void lassq(Int n, const T* x, Int incx, double& scale, double& sumsq);
+inline constexpr auto& qel_lapack_dlassq = lassq<double>;
+inline constexpr auto& qel_lapack_zlassq = lassq<zcomplex>;
+
+/// sqrt(x^2 + y^2) and sqrt(x^2 + y^2 + z^2) without overflow. NaN when an argument is NaN, else
+/// infinity when one is infinite.
+double qel_lapack_dlapy2(double x, double y);
+double qel_lapack_dlapy3(double x, double y, double z);
+
+/// The larger of a and b, keeping a NaN from either.
+inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
+
+/// |z| by a hypot that neither overflows nor underflows.
+double modulus(zcomplex z);
+
+}  // namespace qel

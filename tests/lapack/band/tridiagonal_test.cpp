@@ -1,0 +1,208 @@
+// Tridiagonal LU and solve: residuals, the pivoting rule, zero pivots, both kernel paths and the
+// threaded split of the right-hand sides.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "lapack/band/tridiagonal.h"
+#include "support/guarded.h"
+#include "support/heap.h"
+#include "support/oracle.h"
+
+namespace qel {
+namespace {
+
+struct Tridiagonal {
+  std::vector<double> dl, d, du;
+  explicit Tridiagonal(Int n, std::uint64_t seed) : dl(n > 1 ? n - 1 : 0), d(n), du(n > 1 ? n - 1 : 0) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto* v : {&dl, &d, &du})
+      for (double& x : *v) x = u(gen);
+  }
+  /// (op(A) x)(i), 0-based, in long double.
+  long double apply(bool trans, const double* x, Int n, Int i) const {
+    long double s = static_cast<long double>(d[i]) * x[i];
+    const auto& lower = trans ? du : dl;  // A(i, i-1)
+    const auto& upper = trans ? dl : du;  // A(i, i+1)
+    if (i > 0) s += static_cast<long double>(lower[i - 1]) * x[i - 1];
+    if (i + 1 < n) s += static_cast<long double>(upper[i]) * x[i + 1];
+    return s;
+  }
+};
+
+struct Factored {
+  std::vector<double> dl, d, du, du2;
+  std::vector<Int> ipiv;
+  Int info = -99;
+  explicit Factored(const Tridiagonal& a)
+      : dl(a.dl), d(a.d), du(a.du), du2(a.d.size() > 2 ? a.d.size() - 2 : 0), ipiv(a.d.size()) {
+    qel_lapack_dgttrf(static_cast<Int>(a.d.size()), dl.data(), d.data(), du.data(), du2.data(), ipiv.data(),
+                      info);
+  }
+};
+
+/// Max over columns of |op(A) x - b| / (|A| |x| n eps).
+double residual(const Tridiagonal& a, bool trans, const test::GuardedMatrix<double>& x,
+                const std::vector<double>& b) {
+  const Int n = x.rows();
+  double worst = 0.0;
+  for (Int j = 0; j < x.cols(); ++j) {
+    long double err = 0, size = 0;
+    for (Int i = 0; i < n; ++i) {
+      err = std::max(err, std::fabs(a.apply(trans, &x(0, j), n, i) - b[i + j * x.ld()]));
+      size = std::max(size, std::fabs(static_cast<long double>(x(i, j))));
+    }
+    worst = std::max(worst, static_cast<double>(err / (size * 3 * n * test::eps)));
+  }
+  return worst;
+}
+
+TEST(Gttrs, SolvesBothOperationsOnBothKernelPaths) {
+  for (Int n : {1, 2, 3, 17, 200})
+    for (Int nrhs : {1, 3, 4, 5, 9})
+      for (char trans : {'N', 't', 'C'}) {
+        const Tridiagonal a(n, 7 + n);
+        const Factored f(a);
+        ASSERT_EQ(f.info, 0);
+        test::GuardedMatrix<double> x(n, nrhs, n + 1);
+        x.fill_random(static_cast<std::uint64_t>(n * nrhs));
+        const std::vector<double> b = x.copy();
+        Int info = -99;
+        qel_lapack_dgttrs(trans, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                          x.data(), x.ld(), info);
+        EXPECT_EQ(info, 0);
+        EXPECT_TRUE(test::residual_ok(residual(a, trans != 'N', x, b), 30))
+            << n << " " << nrhs << " " << trans;
+        EXPECT_TRUE(x.padding_intact());
+      }
+}
+
+TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
+  const Int n = 50, nrhs = 6;
+  const Tridiagonal a(n, 3);
+  const Factored f(a);
+  test::GuardedMatrix<double> x(n, nrhs, n), y(n, nrhs, n);
+  x.fill_random(5);
+  y.fill_random(5);
+  const std::vector<double> b = x.copy();
+  Int info;
+  qel_lapack_dgtts2(0, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), x.data(),
+                    n);
+  {
+    test::HeapFailure fail(0);
+    qel_lapack_dgttrs('N', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                      y.data(), n, info);
+  }
+  EXPECT_TRUE(test::residual_ok(residual(a, false, x, b), 30));
+  EXPECT_TRUE(test::residual_ok(residual(a, false, y, b), 30));
+  // The column path divides: for one column it equals the reciprocal-free model bit for bit.
+  test::GuardedMatrix<double> one(n, 1, n);
+  one.fill_random(5);
+  std::vector<double> model(b.begin(), b.begin() + n);
+  for (Int i = 0; i + 1 < n; ++i) {
+    if (f.ipiv[i] == i + 1) {
+      model[i + 1] -= f.dl[i] * model[i];
+    } else {
+      const double t = model[i] - f.dl[i] * model[i + 1];
+      model[i] = model[i + 1];
+      model[i + 1] = t;
+    }
+  }
+  model[n - 1] /= f.d[n - 1];
+  model[n - 2] = (model[n - 2] - f.du[n - 2] * model[n - 1]) / f.d[n - 2];
+  for (Int i = n - 3; i >= 0; --i)
+    model[i] = (model[i] - f.du[i] * model[i + 1] - f.du2[i] * model[i + 2]) / f.d[i];
+  qel_lapack_dgtts2(0, n, 1, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(), one.data(),
+                    n);
+  for (Int i = 0; i < n; ++i) EXPECT_EQ(one(i, 0), model[i]) << i;
+}
+
+TEST(Gttrs, ThreadedSplitCoversEveryColumn) {
+  const Int n = 40, nrhs = 200;
+  const Tridiagonal a(n, 11);
+  const Factored f(a);
+  for (int limit : {1, 2, 8}) {
+    omp_set_num_threads(limit);
+    test::GuardedMatrix<double> x(n, nrhs, n, 8);
+    x.fill_random(9);
+    const std::vector<double> b = x.copy();
+    Int info = -1;
+    qel_lapack_dgttrs('T', n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                      x.data(), n, info);
+    EXPECT_EQ(info, 0);
+    EXPECT_TRUE(test::residual_ok(residual(a, true, x, b), 30)) << limit;
+  }
+}
+
+TEST(Gttrf, PivotingRuleZeroPivotsAndNan) {
+  {  // A tie keeps the row; a larger subdiagonal swaps.
+    std::vector<double> dl{2, 3}, d{2, 1, 1}, du{1, 1}, du2(1);
+    std::vector<Int> ipiv(3);
+    Int info;
+    qel_lapack_dgttrf(3, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), info);
+    EXPECT_EQ(ipiv[0], 1);
+    EXPECT_EQ(ipiv[1], 3);
+    EXPECT_EQ(info, 0);
+  }
+  {  // n = 2 interchanges without touching du2.
+    std::vector<double> dl{5}, d{1, 2}, du{3};
+    double du2 = 42;
+    Int ipiv[2], info;
+    qel_lapack_dgttrf(2, dl.data(), d.data(), du.data(), &du2, ipiv, info);
+    EXPECT_EQ(ipiv[0], 2);
+    EXPECT_EQ(du2, 42.0);
+    EXPECT_EQ(d[0], 5.0);
+  }
+  {  // d(1) = dl(1) = 0: the step changes nothing, later steps run, info reports column 1.
+    std::vector<double> dl{0, 1}, d{0, 4, 2}, du{1, 1}, du2(1);
+    std::vector<Int> ipiv(3);
+    Int info;
+    qel_lapack_dgttrf(3, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), info);
+    EXPECT_EQ(info, 1);
+    EXPECT_DOUBLE_EQ(d[2], 2.0 - 0.25);
+  }
+  {  // A NaN on the diagonal of U is reported like a zero.
+    std::vector<double> dl{0}, d{1, std::nan("")}, du{0};
+    Int ipiv[2], info;
+    qel_lapack_dgttrf(2, dl.data(), d.data(), du.data(), nullptr, ipiv, info);
+    EXPECT_EQ(info, 2);
+  }
+  {
+    double d = 0;
+    Int ipiv, info;
+    qel_lapack_dgttrf(1, nullptr, &d, nullptr, nullptr, &ipiv, info);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(ipiv, 1);
+  }
+}
+
+TEST(Gttrs, ArgumentErrors) {
+  struct Case {
+    char trans;
+    Int n, nrhs, ldb, info;
+  };
+  for (const Case& c : {Case{'X', 1, 1, 1, -1}, Case{'N', -1, 1, 1, -2}, Case{'N', 1, -1, 1, -3},
+                        Case{'N', 0, 0, 0, -10}, Case{'N', 3, 1, 2, -10}}) {
+    Int info = 0;
+    double b = 1;
+    testing::internal::CaptureStdout();
+    qel_lapack_dgttrs(c.trans, c.n, c.nrhs, nullptr, nullptr, nullptr, nullptr, nullptr, &b, c.ldb, info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, c.info);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-c.info) + " was incorrect on entry to DGTTRS"),
+              std::string::npos);
+  }
+  Int info = 0;
+  testing::internal::CaptureStdout();
+  qel_lapack_dgttrf(-1, nullptr, nullptr, nullptr, nullptr, nullptr, info);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 1 was incorrect on entry to DGTTRF"),
+            std::string::npos);
+  EXPECT_EQ(info, -1);
+}
+
+}  // namespace
+}  // namespace qel
