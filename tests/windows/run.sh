@@ -13,8 +13,9 @@ cross=x86_64-w64-mingw32
 "$cross-windres" messages.rc -o messages.o
 "$cross-gcc" -shared -nostdlib -Wl,-e,0 -o qel_msg.dll messages.o
 "$cross-g++-posix" -std=c++20 -O1 -Wall -Wextra -Wshadow -Werror -I"$root/src" -I"$root/include" \
-  "$root/tests/windows/services_test.cpp" "$root/src/service/error.cpp" "$root/src/service/memory.cpp" \
-  "$root/src/platform/windows.cpp" -static -o services_test.exe
+  -fopenmp "$root/tests/windows/services_test.cpp" "$root/src/service/error.cpp" "$root/src/service/memory.cpp" \
+  "$root/src/service/threads.cpp" "$root/src/service/cpu.cpp" "$root/src/platform/windows.cpp" -static \
+  -o services_test.exe
 
 # The Windows build's prefix when it exists; no Mono or Gecko prompts, no display.
 export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine-prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=
