@@ -11,15 +11,17 @@ extern "C" {
 
 /* Returns a block of at least `size` bytes straight from the heap, or NULL (size 0, or the heap
  * refuses, or size is so large that the block's bookkeeping would overflow). The block is aligned
- * to `align` when that is a power of two of at least 8, to 32 for other values of at least 8, and
- * to 8 otherwise. Give it back with QEL_free. */
+ * to `align` when that is a power of two of at least 8; to 32 for every other value from 3 up and
+ * for negative values; to 8 for 0, 1, 2 and 4. Give it back with QEL_free; blocks are not cached. */
 void* QEL_malloc(size_t size, int align);
 
 /* Frees a block that QEL_malloc returned; NULL does nothing. */
 void QEL_free(void* p);
 
-/* A value above 0 becomes the thread count of every later call; 0 and negative values are
- * ignored. */
+/* A value above 0 becomes the thread count of every later call, in place of QEL_NUM_THREADS and
+ * of any earlier value; 0 and negative values are ignored. In dynamic mode (the default, turned
+ * off by QEL_DYNAMIC=false) a call still uses at most one thread per physical core, and one
+ * thread when the process's affinity is narrowed or when it is made from a parallel region. */
 void QEL_Set_Num_Threads(int n);
 
 #ifdef __cplusplus

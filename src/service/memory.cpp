@@ -86,9 +86,8 @@ void release_record(void* p) {
   for (std::int64_t i = 0; i < rec->count; ++i)
     if (rec->in_use[i] == 0 && rec->raw[i] != nullptr) heap.free(rec->raw[i]);
   heap.free(rec);
-  lock();
+  // No lock on the way out: at process end the lock may belong to a thread that no longer runs.
   g_records.fetch_sub(1, std::memory_order_relaxed);
-  unlock();
 }
 
 /// The thread-local index, created on first use; false when the system has none to give.

@@ -247,10 +247,10 @@ TEST(QelMalloc, SizesThatWouldWrapAreRefusedBeforeTheHeap) {
   }
 }
 
-// Run with QEL_DISABLE_FAST_MM set: every block comes from the heap and goes straight back.
+// Run with QEL_DISABLE_FAST_MM or QEL_MM_DISABLE set: every block comes from the heap and goes
+// straight back.
 TEST(MmAllocManagerOff, EveryRequestGoesToTheHeap) {
-  const char* v = std::getenv("QEL_DISABLE_FAST_MM");
-  if (v == nullptr || *v == '\0') GTEST_SKIP() << "run with QEL_DISABLE_FAST_MM set";
+  if (std::getenv("QEL_DISABLE_FAST_MM") == nullptr && std::getenv("QEL_MM_DISABLE") == nullptr) GTEST_SKIP();
   on_fresh_thread([] {
     test::HeapFailure counting(-1, test::HeapFailure::Cache::keep);
     for (int i = 0; i < 2; ++i) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "service/threads.h"
 
@@ -94,9 +97,10 @@ platform::CpuidRegs machine_cpuid(std::uint32_t leaf, std::uint32_t) {
   platform::CpuidRegs r{};
   if (leaf == 0) {
     r.eax = 0xB;
-    std::memcpy(&r.ebx, m.ours ? "Genu" : "Othe", 4);
-    std::memcpy(&r.edx, m.ours ? "ineK" : "rVen", 4);
-    std::memcpy(&r.ecx, m.ours ? "erbo" : "dorX", 4);
+    const char* vendor = m.ours ? kVendor : "OtherVendorX";
+    std::memcpy(&r.ebx, vendor, 4);
+    std::memcpy(&r.edx, vendor + 4, 4);
+    std::memcpy(&r.ecx, vendor + 8, 4);
   } else if (leaf == 1) {
     r.ebx = (static_cast<std::uint32_t>(m.bound) << 24) | (m.per_package << 16);
     r.edx = 1U << 28;
@@ -188,6 +192,26 @@ TEST(ThreadEnvSetFirst, SetBeforeTheFirstQueryWinsOverTheEnvironment) {
   if (!env_is("QEL_NUM_THREADS", "8")) GTEST_SKIP();
   qel_serv_set_num_threads(3);
   EXPECT_EQ(qel_serv_get_max_threads(), 3);
+}
+
+TEST(ThreadEnvConcurrentFirst, ConcurrentFirstQueriesKeepASetCount) {
+  if (!env_is("QEL_NUM_THREADS", "8")) GTEST_SKIP();
+  std::vector<std::thread> threads;
+  std::atomic<bool> go{false};
+  std::atomic<int> bad{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) {
+      }
+      if (t == 3) qel_serv_set_num_threads(3);
+      const std::int32_t n = qel_serv_get_max_threads();
+      if (n != 8 && n != 3) bad.fetch_add(1);
+    });
+  }
+  go.store(true);
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(qel_serv_get_max_threads(), 3) << "the environment fills the count only while it is unset";
 }
 
 TEST(ThreadEnvDomains, DomainCountsFirstItemWins) {

@@ -13,11 +13,15 @@ cross=x86_64-w64-mingw32
 "$cross-windres" messages.rc -o messages.o
 "$cross-gcc" -shared -nostdlib -Wl,-e,0 -o qel_msg.dll messages.o
 "$cross-g++-posix" -std=c++20 -O1 -Wall -Wextra -Wshadow -Werror -I"$root/src" -I"$root/include" \
-  "$root/tests/windows/services_test.cpp" "$root/src/service/error.cpp" "$root/src/service/memory.cpp" \
-  "$root/src/platform/windows.cpp" -static -o services_test.exe
+  -fopenmp "$root/tests/windows/services_test.cpp" "$root/src/service/error.cpp" "$root/src/service/memory.cpp" \
+  "$root/src/service/threads.cpp" "$root/src/service/cpu.cpp" "$root/src/platform/windows.cpp" -static \
+  -o services_test.exe
 
-export WINEDEBUG=-all
-locale=$(wine ./services_test.exe locale | tr -d '\r')
+# The Windows build's prefix when it exists; no Mono or Gecko prompts, no display.
+export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine-prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=
+mkdir -p "$WINEPREFIX"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+locale=$("$wine" ./services_test.exe locale | tr -d '\r')
 rm -rf with without
 mkdir -p "with/$locale" without
 cp qel_msg.dll "with/$locale/"
@@ -45,8 +49,8 @@ QEL ERROR: Incompatible optional parameters on entry to a name of thirty-two cha
 TEXT
 
 status=0
-(cd without && wine ../services_test.exe builtin) | tr -d '\r' >builtin.got || status=1
-(cd with && wine ../services_test.exe module) | tr -d '\r' >module.got || status=1
+(cd without && "$wine" ../services_test.exe builtin) | tr -d '\r' >builtin.got || status=1
+(cd with && "$wine" ../services_test.exe module) | tr -d '\r' >module.got || status=1
 diff builtin.want.full builtin.got || status=1
 diff module.want module.got || status=1
 if [ "$status" -eq 0 ]; then

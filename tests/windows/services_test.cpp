@@ -1,5 +1,6 @@
 // The runtime services on Windows: message texts from a real resource module, read through
-// FormatMessageA, the allocator's thread-exit callback, and the environment buffer rule.
+// FormatMessageA, the allocator's thread-exit callback, the environment buffer rule, and the
+// core count's walk over the affinity mask.
 //
 // "services_test locale" prints the thread's locale identifier; "services_test builtin" and
 // "services_test module" print the messages that run.sh compares with the texts it expects,
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "service/error.h"
 #include "service/memory.h"
+#include "service/threads.h"
 
 namespace {
 
@@ -64,6 +66,16 @@ void check_environment() {
   check(qel::platform::env_get("QEL_TEST_VALUE", buf, sizeof buf) == 0, "an unset variable");
 }
 
+void check_core_count() {
+  const std::int32_t cores = qel::qel_serv_physical_cores();
+  check(cores >= 1 && cores <= 64, "a core count of 1 to 64");
+  DWORD_PTR process = 0, system = 0;
+  check(GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0, "the affinity masks");
+  const DWORD_PTR after_walk = SetThreadAffinityMask(GetCurrentThread(), process);
+  check(after_walk == process, "the walk leaves the thread on the process mask");
+  check(qel::qel_serv_get_max_threads() >= 1, "a thread count");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +91,7 @@ int main(int argc, char** argv) {
   print_messages();
   check_thread_exit();
   check_environment();
+  check_core_count();
   std::fflush(stdout);
   return g_failures;
 }
