@@ -193,5 +193,17 @@ TEST(Sse3Dgemm, WithoutItsWorkBlockTheSmallMultiplyDoesTheProduct) {
     }
 }
 
+TEST(Sse3Dgemm, ARepeatedCallTakesItsBlockFromTheThreadsCache) {
+  Operands o(Op::NoTrans, Op::NoTrans, 300, 200, 250, 0);
+  const auto call = [&] {
+    qel_blas_dgemm_sse3(Op::NoTrans, Op::NoTrans, 300, 200, 250, 1.0, o.a.data(), o.a.ld(), o.b.data(),
+                        o.b.ld(), 0.0, o.c.data(), o.c.ld());
+  };
+  call();
+  test::HeapFailure count(-1, test::HeapFailure::Cache::keep);
+  call();
+  EXPECT_EQ(count.requests(), 0);
+}
+
 }  // namespace
 }  // namespace qel
