@@ -17,5 +17,7 @@ constinit Dispatcher<zhpr_fn> qel_blas_xzhpr{&qel_blas_zhpr_def, &qel_blas_zhpr_
                                              &qel_blas_zhpr_sse42};
 constinit Dispatcher<zher2_fn> qel_blas_xzher2{&qel_blas_zher2_def, &qel_blas_zher2_sse3,
                                                &qel_blas_zher2_ssse3, &qel_blas_zher2_sse42};
+constinit Dispatcher<ztpsv_fn> qel_blas_xztpsv{&qel_blas_ztpsv_def, &qel_blas_ztpsv_sse3,
+                                               &qel_blas_ztpsv_ssse3, &qel_blas_ztpsv_sse42};
 
 }  // namespace qel

@@ -23,6 +23,8 @@ using zhemv_fn = void(Uplo uplo, Int n, zcomplex alpha, const zcomplex* a, Int l
 using zher_fn = void(Uplo uplo, Int n, double alpha, const zcomplex* x, Int incx, zcomplex* a, Int lda);
 /// The same update on A in packed storage.
 using zhpr_fn = void(Uplo uplo, Int n, double alpha, const zcomplex* x, Int incx, zcomplex* ap);
+/// Solves op(A)*x = b in place (b given in x), A triangular in packed storage.
+using ztpsv_fn = void(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx);
 /// A := alpha*x*y^H + conj(alpha)*y*x^H + A with A Hermitian, one triangle stored.
 using zher2_fn = void(Uplo uplo, Int n, zcomplex alpha, const zcomplex* x, Int incx, const zcomplex* y,
                       Int incy, zcomplex* a, Int lda);
@@ -34,6 +36,7 @@ extern Dispatcher<zhemv_fn> qel_blas_xzhemv;
 extern Dispatcher<zher_fn> qel_blas_xzher;
 extern Dispatcher<zhpr_fn> qel_blas_xzhpr;
 extern Dispatcher<zher2_fn> qel_blas_xzher2;
+extern Dispatcher<ztpsv_fn> qel_blas_xztpsv;
 
 // The single-thread drivers and the variants of every CPU type (def, sse3, ssse3, sse42).
 zgemv_fn qel_blas_zgemv_def, qel_blas_zgemv_sse3, qel_blas_zgemv_ssse3, qel_blas_zgemv_sse42;
@@ -43,6 +46,7 @@ zhemv_fn qel_blas_zhemv_def, qel_blas_zhemv_sse3, qel_blas_zhemv_ssse3, qel_blas
 zher_fn qel_blas_zher_def, qel_blas_zher_sse3, qel_blas_zher_ssse3, qel_blas_zher_sse42;
 zhpr_fn qel_blas_zhpr_def, qel_blas_zhpr_sse3, qel_blas_zhpr_ssse3, qel_blas_zhpr_sse42;
 zher2_fn qel_blas_zher2_def, qel_blas_zher2_sse3, qel_blas_zher2_ssse3, qel_blas_zher2_sse42;
+ztpsv_fn qel_blas_ztpsv_def, qel_blas_ztpsv_sse3, qel_blas_ztpsv_ssse3, qel_blas_ztpsv_sse42;
 
 // The kernels behind the zgemv drivers. Type 0 takes strided vectors as they are (x and y point
 // at their first logical elements, so a negative increment steps down from there); types 1 to 3

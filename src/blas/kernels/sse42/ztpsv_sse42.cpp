@@ -1,0 +1,11 @@
+// ztpsv of CPU type 3: the code of type 1.
+#include "blas/dispatch/zlevel2.h"
+#include "blas/kernels/common/zlevel2/ztpsv.h"
+
+namespace qel {
+
+void qel_blas_ztpsv_sse42(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  zl2::ztpsv<false>(uplo, trans, diag, n, ap, x, incx);
+}
+
+}  // namespace qel
