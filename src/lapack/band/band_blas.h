@@ -1,6 +1,7 @@
 // The BLAS calls of the band LU and solve, overloaded on the element type, so that one template
 // serves real and complex; and the constants they pass. Level 1 and 2 go through the dispatchers
-// (single-thread kernels), level 3 through the threaded fronts.
+// (single-thread kernels), level 3 through the threaded fronts, the interchanges through the
+// dense LU's row-interchange routine.
 //
 // The complex level-3 overloads join when the complex multiply and triangular solve exist; until
 // then only the real blocked routines are instantiated.
@@ -13,6 +14,7 @@
 #include "blas/drivers/dgemm_omp.h"
 #include "blas/drivers/trxm_omp.h"
 #include "core/types.h"
+#include "lapack/linear/getrf.h"
 
 namespace qel::bandops {
 
@@ -81,6 +83,14 @@ inline void trsm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, doubl
 inline void trmm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha, const double* a,
                  Int lda, double* b, Int ldb) {
   qel_blas_dtrmm(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+
+/// The row interchanges ipiv(k1..k2) on n columns.
+inline void laswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx) {
+  qel_lapack_dlaswp(n, a, lda, k1, k2, ipiv, incx);
+}
+inline void laswp(Int n, zcomplex* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx) {
+  qel_lapack_zlaswp(n, a, lda, k1, k2, ipiv, incx);
 }
 
 }  // namespace qel::bandops

@@ -155,11 +155,7 @@ void gbtrf_blocked(const Team& team, Int nb, Int m, Int n, Int kl, Int ku, T* ab
     if (j + jb <= n) {
       const Int j2 = std::min(ju - j + 1, kv) - jb, j3 = std::max<Int>(0, ju - j - kv + 1);
       // The block's interchanges on A12, A22, A32 (pivots still counted from the block's first row).
-      const MatrixView<T> A2{AB.at(kv + 1 - jb, j + jb), ldr};
-      for (Int i = 1; i <= jb; ++i) {
-        const Int ip = ipiv(j + i - 1);
-        if (ip != i && j2 > 0) swap(j2, A2.at(i, 1), ldr, A2.at(ip, 1), ldr);
-      }
+      laswp(j2, AB.at(kv + 1 - jb, j + jb), ldr, 1, jb, ipiv.at(j), 1);
       for (Int i = j; i <= j + jb - 1; ++i) ipiv(i) += j - 1;
       // ... and on A13, A23, A33, column by column.
       for (Int i = 1; i <= j3; ++i) {
