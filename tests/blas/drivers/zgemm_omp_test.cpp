@@ -84,6 +84,7 @@ TEST(ZgemmFront, ScalarCases) {
   front(ZProduct{C, N, 40, 64, 300, z(nan, 0), z(1, 0)});
   front(ZProduct{T, C, 40, 64, 300, z(1, 0), z(1, nan)});
   front(ZProduct{N, N, 60, 50, 40, z(0, 1), z(1, 0.5)});
+  front(ZProduct{T, N, 60, 50, 0, z(nan, 0), z(0.5, 1)});  // k = 0: only the beta step
 }
 
 /// The product C += alpha*op(A)*op(B) of a partition on a C the front would have scaled.

@@ -3,6 +3,7 @@
 // path, small path and edge path, against the long double oracle; without work memory as well.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "blas/dispatch/zgemm.h"
@@ -76,6 +77,7 @@ TEST(ZgemmSingle, BetaAndAlphaCases) {
       {N, N, 21, 17, 30, z(0, 0), z(1, 0), 0},          {T, T, 21, 17, 30, z(0, 0), z(-2, 0.5), 8},
       {N, C, 21, 17, 30, z(nan, 0), z(1, 0), 0},        {C, C, 21, 17, 30, z(1, 0), z(1, nan), 8},
       {T, N, 21, 17, 0, z(1, 0), z(0, 0), 0, 1, true},  {N, N, 21, 17, 0, z(1, 0), z(3, 1), 8},
+      {T, C, 21, 17, 0, z(nan, 1), z(3, 1), 0},         {C, N, 21, 17, 0, z(INFINITY, 0), z(1, 0), 8},
       {N, N, 21, 17, 30, z(0, 1), z(1, 0.5), 0}};
   for (const Variant& v : variants)
     for (const ZProduct& p : table) run(v.f, p, v.name);

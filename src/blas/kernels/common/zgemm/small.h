@@ -62,7 +62,14 @@ void small(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcom
   const bool column_update = transa == Op::NoTrans || (transa == Op::Trans && transb == Op::ConjTrans);
   for (Int j = 0; j < n; ++j) {
     zcomplex* cj = c + j * ldc;
-    if (column_update) {
+    if (k < 1) {
+      // No product to form: only the beta step, so that a NaN or infinite alpha leaves C alone.
+      if (beta0) {
+        for (Int i = 0; i < m; ++i) cj[i] = zcomplex{0.0, 0.0};
+      } else if (!beta1) {
+        for (Int i = 0; i < m; ++i) cj[i] = cj[i] * beta;
+      }
+    } else if (column_update) {
       if (beta0) {
         for (Int i = 0; i < m; ++i) cj[i] = zcomplex{0.0, 0.0};
       } else if (!beta1) {
