@@ -30,11 +30,8 @@ ctest --preset asan
 
 section "ThreadSanitizer"
 cmake --preset tsan >/dev/null
-# Only the threaded tests run here: build the module and their programs, not every test.
-threaded=$(ctest --preset tsan --show-only=json-v1 | python3 -c '
-import json, os, sys
-print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
-cmake --build --preset tsan -j "$jobs" --target TN100000_BLASLAPACK $threaded
+# Only the threaded tests run here: build their programs, not every test.
+cmake --build --preset tsan -j "$jobs" --target threaded_tests
 # The sanitizer must see OpenMP threads: a racy region runs on four and is reported.
 clang++ -std=c++20 -g -O1 -fopenmp -fsanitize=thread scripts/selftest/openmp_race.cpp -o build/tsan/openmp_race
 TSAN_OPTIONS=ignore_noninstrumented_modules=1 build/tsan/openmp_race >build/tsan/openmp_race.out 2>&1 || true
