@@ -6,6 +6,7 @@
 #include "interface/export.h"
 #include "interface/iface.h"
 #include "interface/lapack_frame.h"
+#include "lapack/band/gbsv.h"
 #include "lapack/band/tridiagonal.h"
 #include "lapack/base/norms.h"
 #include "lapack/linear/getrf.h"
@@ -65,6 +66,16 @@ QEL_EXPORT void dgttrs(const char* trans, const std::int32_t* n, const std::int3
   const Int n_ = f.in(n), nrhs_ = f.in(nrhs), ldb_ = f.in(ldb);
   const Int* piv = f.in_array(ipiv, n_);
   f.run([&](Int& inf) { qel::qel_lapack_dgttrs(*trans, n_, nrhs_, dl, d, du, du2, piv, b, ldb_, inf); });
+}
+
+QEL_EXPORT void dgbsv(const std::int32_t* n, const std::int32_t* kl, const std::int32_t* ku,
+                      const std::int32_t* nrhs, double* ab, const std::int32_t* ldab, std::int32_t* ipiv,
+                      double* b, const std::int32_t* ldb, std::int32_t* info) {
+  LapackFrame f("DGBSV ", info);
+  const Int n_ = f.in(n), kl_ = f.in(kl), ku_ = f.in(ku), nrhs_ = f.in(nrhs), ldab_ = f.in(ldab),
+            ldb_ = f.in(ldb);
+  Int* piv = f.out_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_dgbsv(n_, kl_, ku_, nrhs_, ab, ldab_, piv, b, ldb_, inf); });
 }
 
 QEL_EXPORT double dlapy2(const double* x, const double* y) {

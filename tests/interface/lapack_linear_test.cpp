@@ -144,6 +144,46 @@ TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
   EXPECT_EQ(t[3], 0.25);
 }
 
+TEST(LinearExports, BandSolveThrough32BitPivots) {
+  // kl = 1, ku = 1: [1 2 0; 3 1 1; 0 1 4], whose first column pivots on row 2.
+  int n = 3, kl = 1, ku = 1, nrhs = 1, ldab = 4, ldb = 3, info = -7;
+  double ab[12] = {0, 0, 1, 3, 0, 2, 1, 1, 0, 1, 4, 0};
+  std::vector<int> ipiv(3, -7);
+  std::vector<double> b{3, 5, 5};  // A * (1, 1, 1)
+  dgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv.data(), b.data(), &ldb, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ipiv[0], 2);
+  for (double v : b) EXPECT_NEAR(v, 1.0, 1e-15);
+}
+
+TEST(LinearExports, BandErrorPositionsAndZeroPivot) {
+  double ab[8] = {}, b[2] = {};
+  int ipiv[2] = {-5, -5};
+  struct Row {
+    int n, kl, ku, nrhs, ldab, ldb, info;
+  };
+  const Row rows[] = {{-1, 0, 0, 0, 1, 1, -1}, {1, -1, 0, 0, 1, 1, -2}, {1, 0, -1, 0, 1, 1, -3},
+                      {1, 0, 0, -1, 1, 1, -4}, {1, 1, 0, 0, 2, 1, -6},  {2, 0, 0, 1, 1, 1, -9}};
+  for (const Row& r : rows) {
+    int info = 0;
+    testing::internal::CaptureStdout();
+    dgbsv(&r.n, &r.kl, &r.ku, &r.nrhs, ab, &r.ldab, ipiv, b, &r.ldb, &info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, r.info);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-r.info) + " was incorrect on entry to DGBSV"),
+              std::string::npos);
+    EXPECT_EQ(ipiv[0], -5);
+  }
+  // A zero column: info names it, the pivots come back, b stays.
+  int n = 2, kl = 0, ku = 0, nrhs = 1, ldab = 1, ldb = 2, info = 0;
+  double d[2] = {2, 0}, rhs[2] = {4, 6};
+  dgbsv(&n, &kl, &ku, &nrhs, d, &ldab, ipiv, rhs, &ldb, &info);
+  EXPECT_EQ(info, 2);
+  EXPECT_EQ(ipiv[0], 1);
+  EXPECT_EQ(ipiv[1], 2);
+  EXPECT_EQ(rhs[0], 4.0);
+}
+
 TEST(LinearExports, Dlapy2) {
   const double x = 3, y = 4;
   EXPECT_EQ(dlapy2(&x, &y), 5.0);
