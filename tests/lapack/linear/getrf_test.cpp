@@ -50,10 +50,11 @@ struct Shape {
   Int m, n, ld;
 };
 
-// Square, tall and wide; below and above every crossover and block width; odd leading dimensions.
+// Square, tall and wide; below and above every crossover and block width (20 x 300 is narrower
+// than the threaded block: factored unblocked); odd leading dimensions.
 const Shape shapes[] = {{1, 1, 1},     {5, 3, 7},       {3, 5, 3},       {17, 17, 17},    {64, 64, 65},
                         {65, 65, 65},  {129, 129, 131}, {200, 200, 201}, {300, 120, 301}, {150, 300, 151},
-                        {40, 300, 41}, {333, 333, 333}, {520, 700, 521}};
+                        {40, 300, 41}, {20, 300, 20},   {333, 333, 333}, {520, 700, 521}};
 
 void expect_factors(const Method& method, const Shape& s, unsigned seed) {
   const auto a = random_matrix(s.m, s.n, s.ld, seed);
