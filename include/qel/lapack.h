@@ -90,6 +90,11 @@ void dpotrf(const char* uplo, const int* n, double* a, const int* lda, int* info
 void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b,
            const int* ldb, int* info);
 
+/* Replaces the Cholesky factor of dpotrf in the uplo triangle of a by the same triangle of
+ * inv(A). info: 0; -1 uplo, -2 n, -4 lda; k > 0 when the factor's k-th diagonal entry is zero,
+ * the triangle then holding part of the inverse of the factor. */
+void dpotri(const char* uplo, const int* n, double* a, const int* lda, int* info);
+
 /* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
  * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
  * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */

@@ -25,6 +25,13 @@ QEL_EXPORT void dposv(const char* uplo, const std::int32_t* n, const std::int32_
   f.run([&](Int& inf) { qel::qel_lapack_dposv(*uplo, n_, nrhs_, a, lda_, b, ldb_, inf); });
 }
 
+QEL_EXPORT void dpotri(const char* uplo, const std::int32_t* n, double* a, const std::int32_t* lda,
+                       std::int32_t* info) {
+  LapackFrame f("DPOTRI", info);
+  const Int n_ = f.in(n), lda_ = f.in(lda);
+  f.run([&](Int& inf) { qel::qel_lapack_dpotri(*uplo, n_, a, lda_, inf); });
+}
+
 QEL_EXPORT void dpptrf(const char* uplo, const std::int32_t* n, double* ap, std::int32_t* info) {
   LapackFrame f("DPPTRF", info);
   const Int n_ = f.in(n);

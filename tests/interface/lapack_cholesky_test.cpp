@@ -56,6 +56,12 @@ TEST(CholeskyExports, FactorAndSolveOnFullAndPackedStorage) {
   dpptrf("l", &n, ap.data(), &info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(ap, (std::vector<double>{2, 1, 2}));
+  dpotri("U", &n, f.data(), &n, &info);  // inv(A) = [5 -2; -2 4]/16
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(f[0], 5.0 / 16, 1e-15);
+  EXPECT_NEAR(f[2], -2.0 / 16, 1e-15);
+  EXPECT_NEAR(f[3], 4.0 / 16, 1e-15);
+  EXPECT_EQ(f[1], -1.0);
   std::vector<double> bad{1, 2, 2, 1};
   dpotrf("U", &n, bad.data(), &n, &info);
   EXPECT_EQ(info, 2);

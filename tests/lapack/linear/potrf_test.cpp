@@ -233,5 +233,46 @@ TEST(Lauum, FormsTheProductOfTheTriangleWithItsTranspose) {
     }
 }
 
+TEST(Potri, InvertsFromTheFactorOrStopsAtAZeroDiagonal) {
+  for (bool upper : {true, false})
+    for (Int n : {1, 40, 130}) {
+      const std::vector<double> a = test::spd(n, 12);
+      GuardedMatrix<double> g(n, n, n);
+      load(g, upper, n, a);
+      Int info = -1;
+      qel_lapack_dpotrf(upper ? 'U' : 'L', n, g.data(), n, info);
+      qel_lapack_dpotri(upper ? 'U' : 'L', n, g.data(), n, info);
+      EXPECT_EQ(info, 0);
+      EXPECT_TRUE(opposite_untouched(upper, g));
+      // ||A*X - I|| / (n*eps*||A||_1*max|X|), X read from its stored triangle.
+      long double worst = 0, norm_a = 0, max_x = 0;
+      for (Int j = 0; j < n; ++j) {
+        long double col = 0;
+        for (Int i = 0; i < n; ++i) {
+          col += std::fabs(a[i + j * n]);
+          const bool stored = upper ? i <= j : i >= j;
+          max_x = std::max(max_x, std::fabs(static_cast<long double>(stored ? g(i, j) : g(j, i))));
+          long double s = 0;
+          for (Int k = 0; k < n; ++k) {
+            const bool in = upper ? k <= j : k >= j;
+            s += static_cast<long double>(a[i + k * n]) * (in ? g(k, j) : g(j, k));
+          }
+          worst = std::max(worst, std::fabs(s - (i == j ? 1.0L : 0.0L)));
+        }
+        norm_a = std::max(norm_a, col);
+      }
+      EXPECT_TRUE(test::residual_ok(static_cast<double>(worst / (n * test::eps * norm_a * max_x)), 30.0))
+          << upper << n;
+    }
+  double f[9] = {2, 0, 0, 1, 3, 0, 1, 1, 0};  // an upper factor with U(3,3) = 0
+  Int info = 0;
+  qel_lapack_dpotri('U', 3, f, 3, info);
+  EXPECT_EQ(info, 3);
+  testing::internal::CaptureStdout();
+  qel_lapack_dpotri('U', 3, f, 2, info);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("DPOTRI"), std::string::npos);
+  EXPECT_EQ(info, -4);
+}
+
 }  // namespace
 }  // namespace qel
