@@ -59,6 +59,31 @@ void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const i
  * is zero (or NaN): the factorization is complete and b is left as it was. */
 void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
            int* ipiv, double* b, const int* ldb, int* info);
+/* Orthogonal factorizations */
+
+/* Factors the m x n matrix a (leading dimension lda >= max(1, m)) as A = L*Q: on exit L (m x
+ * min(m, n), lower trapezoidal) on and below the diagonal, and to the right of the diagonal of
+ * row i the vector of the reflector H(i) = I - tau(i)*v*v**T (v(i) = 1 implied), Q = H(k)...H(1),
+ * k = min(m, n); tau has k entries. work has lwork >= max(1, m) entries; lwork = -1 asks for the
+ * optimal size, m*32, returned in work(1) (a shorter lwork only lowers the block size). info: 0,
+ * or -i for a bad argument i (1 m, 2 n, 4 lda, 7 lwork). */
+void dgelqf(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+            const int* lwork, int* info);
+
+/* Overwrites a (m x n, leading dimension lda >= max(1, m), 0 <= k <= n <= m) with the first n
+ * columns of Q = H(1)...H(k), the k reflectors being stored below the diagonal of the first k
+ * columns as a QR factorization leaves them, with their factors in tau. work has lwork >= max(1, n)
+ * entries; lwork = -1 asks for the optimal size, returned in work(1). info: 0, or -i for a bad
+ * argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void dorgqr(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Overwrites a (m x n, leading dimension lda >= max(1, m), 0 <= k <= m <= n) with the first m rows
+ * of Q = H(k)...H(1), the k reflectors being stored to the right of the diagonal of the first k
+ * rows as an LQ factorization leaves them. work has lwork >= max(1, m) entries; lwork = -1 asks
+ * for the optimal size. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+            double* work, const int* lwork, int* info);
 
 /* Tridiagonal systems */
 

@@ -1,0 +1,37 @@
+// The exported LAPACK routines of the orthogonal factorizations, each a frame around one body.
+#include <cstdint>
+
+#include "interface/export.h"
+#include "interface/lapack_frame.h"
+#include "lapack/orthogonal/generate.h"
+#include "lapack/orthogonal/lq.h"
+
+using qel::Int;
+using qel::LapackFrame;
+
+extern "C" {
+
+QEL_EXPORT void dgelqf(const std::int32_t* m, const std::int32_t* n, double* a, const std::int32_t* lda,
+                       double* tau, double* work, const std::int32_t* lwork, std::int32_t* info) {
+  LapackFrame f("DGELQF", info, {lwork});
+  const Int m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) { qel::qel_lapack_dgelqf(m_, n_, a, lda_, tau, work, lwork_, inf); });
+}
+
+QEL_EXPORT void dorgqr(const std::int32_t* m, const std::int32_t* n, const std::int32_t* k, double* a,
+                       const std::int32_t* lda, const double* tau, double* work, const std::int32_t* lwork,
+                       std::int32_t* info) {
+  LapackFrame f("DORGQR", info, {lwork});
+  const Int m_ = f.in(m), n_ = f.in(n), k_ = f.in(k), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) { qel::qel_lapack_dorgqr(m_, n_, k_, a, lda_, tau, work, lwork_, inf); });
+}
+
+QEL_EXPORT void dorglq(const std::int32_t* m, const std::int32_t* n, const std::int32_t* k, double* a,
+                       const std::int32_t* lda, const double* tau, double* work, const std::int32_t* lwork,
+                       std::int32_t* info) {
+  LapackFrame f("DORGLQ", info, {lwork});
+  const Int m_ = f.in(m), n_ = f.in(n), k_ = f.in(k), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) { qel::qel_lapack_dorglq(m_, n_, k_, a, lda_, tau, work, lwork_, inf); });
+}
+
+}  // extern "C"

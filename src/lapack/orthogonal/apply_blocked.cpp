@@ -1,0 +1,238 @@
+// Blocked application of Q, one-thread and threaded: one template over the three layouts that
+// have a blocked form. The two share the checks, the block order, the factor building and the
+// application of every block to one sub-block of C; the threaded one only adds the slabs.
+#include "lapack/orthogonal/apply_blocked.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/base/machine.h"
+#include "lapack/orthogonal/block_reflector.h"
+#include "service/error.h"
+#include "service/memory.h"
+#include "service/threads.h"
+
+namespace qel {
+
+namespace {
+
+template <ReflectorLayout L>
+struct Family;
+template <>
+struct Family<ReflectorLayout::QR> {
+  static constexpr std::string_view name = "DORMQR";
+  static constexpr Direct direct = Direct::Forward;
+  static constexpr Storev storev = Storev::Columnwise;
+};
+template <>
+struct Family<ReflectorLayout::LQ> {
+  static constexpr std::string_view name = "DORMLQ";
+  static constexpr Direct direct = Direct::Forward;
+  static constexpr Storev storev = Storev::Rowwise;
+};
+template <>
+struct Family<ReflectorLayout::QL> {
+  static constexpr std::string_view name = "DORMQL";
+  static constexpr Direct direct = Direct::Backward;
+  static constexpr Storev storev = Storev::Columnwise;
+};
+
+/// What the checks and the block-size query settle for one call.
+struct Plan {
+  bool left, notran;
+  Int nq, nw, nb;
+};
+
+/// Checks the arguments (reporting the first bad one) and asks the block size.
+template <ReflectorLayout L>
+bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int lwork, Int& info, Plan& p) {
+  info = 0;
+  p.left = qel_serv_lsame(side, 'L');
+  p.notran = qel_serv_lsame(trans, 'N');
+  p.nq = p.left ? m : n;
+  p.nw = p.left ? n : m;
+  if constexpr (L == ReflectorLayout::QL) p.nw = std::max<Int>(1, p.nw);
+  const Int lda_min = std::max<Int>(1, L == ReflectorLayout::LQ ? k : p.nq);
+  if (!p.left && !qel_serv_lsame(side, 'R')) {
+    info = -1;
+  } else if (!p.notran && !qel_serv_lsame(trans, 'T')) {
+    info = -2;
+  } else if (m < 0) {
+    info = -3;
+  } else if (n < 0) {
+    info = -4;
+  } else if (k < 0 || k > p.nq) {
+    info = -5;
+  } else if (lda < lda_min) {
+    info = -7;
+  } else if (ldc < std::max<Int>(1, m)) {
+    info = -10;
+  } else if (lwork < std::max<Int>(1, p.nw) && lwork != -1) {
+    info = -12;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(Family<L>::name, -info);
+    return false;
+  }
+  const char opts[2] = {side, trans};
+  p.nb = qel_lapack_ilaenv(1, Family<L>::name, std::string_view(opts, 2), m, n, k, -1);
+  return true;
+}
+
+/// The blocks in application order: QR applies H(1) first for Q^T from the left or Q from the
+/// right; LQ and QL the other way round.
+template <ReflectorLayout L>
+struct Blocks {
+  Int first, step, count;
+  Blocks(const Plan& p, Int k) {
+    const bool forward = L == ReflectorLayout::QR ? p.left != p.notran : p.left == p.notran;
+    count = (k + p.nb - 1) / p.nb;
+    first = forward ? 1 : ((k - 1) / p.nb) * p.nb + 1;
+    step = forward ? p.nb : -p.nb;
+  }
+  Int operator[](Int b) const { return first + b * step; }
+};
+
+/// Builds the factor of the block that starts at reflector i into T store column i.
+template <ReflectorLayout L>
+void build_factor(const Plan& p, Int k, Int i, const double* a, Int lda, const double* tau, double* tstore) {
+  const MatrixView<const double> A{a, lda};
+  const Int ib = std::min(p.nb, k - i + 1);
+  const bool ql = L == ReflectorLayout::QL;
+  const Int length = ql ? p.nq - k + i + ib - 1 : p.nq - i + 1;
+  qel_lapack_dlarft(Family<L>::direct, Family<L>::storev, length, ib, ql ? A.at(1, i) : A.at(i, i), lda,
+                    tau + (i - 1), tstore + (i - 1) * p.nb, p.nb);
+}
+
+/// Applies every block, in order, to the w columns (side L) or rows (side R) of C from j0 on.
+template <ReflectorLayout L>
+void apply_to_subblock(const Plan& p, Int m, Int n, Int k, const Blocks<L>& blocks, const double* a, Int lda,
+                       const double* tstore, double* c, Int ldc, Int j0, Int w, double* warea) {
+  const MatrixView<const double> A{a, lda};
+  const MatrixView<double> C{c, ldc};
+  const bool ql = L == ReflectorLayout::QL;
+  const Op trans_b =
+      L == ReflectorLayout::LQ ? (p.notran ? Op::Trans : Op::NoTrans) : (p.notran ? Op::NoTrans : Op::Trans);
+  for (Int b = 0; b < blocks.count; ++b) {
+    const Int i = blocks[b], ib = std::min(p.nb, k - i + 1);
+    const double* v = ql ? A.at(1, i) : A.at(i, i);
+    const Int reach = ql ? (p.left ? m : n) - k + i + ib - 1 : (p.left ? m : n) - i + 1;
+    const Int off = ql ? 1 : i;
+    if (p.left) {
+      qel_lapack_dlarfb(Side::Left, trans_b, Family<L>::direct, Family<L>::storev, reach, w, ib, v, lda,
+                        tstore + (i - 1) * p.nb, p.nb, C.at(off, j0), ldc, warea, p.nw);
+    } else {
+      qel_lapack_dlarfb(Side::Right, trans_b, Family<L>::direct, Family<L>::storev, w, reach, ib, v, lda,
+                        tstore + (i - 1) * p.nb, p.nb, C.at(j0, off), ldc, warea, p.nw);
+    }
+  }
+}
+
+constexpr Int sub_width = 256;
+
+}  // namespace
+
+template <ReflectorLayout L>
+void ormxx_seq(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
+               Int ldc, double* work, Int lwork, Int& info) {
+  Plan p{};
+  if (!plan_call<L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+  const Int lwkopt = p.nb * (k + p.nw);
+  if (lwork == -1) {
+    work[0] = static_cast<double>(lwkopt);
+    return;
+  }
+  if (m == 0 || n == 0 || k == 0) {
+    work[0] = 1.0;
+    return;
+  }
+  work[0] = static_cast<double>(lwkopt);
+  const char opts[2] = {side, trans};
+  const Int nbmin =
+      std::max<Int>(2, qel_lapack_ilaenv(2, Family<L>::name, std::string_view(opts, 2), m, n, k, -1));
+  Int iinfo = 0;
+  const auto unblocked = [&] {
+    orm2x<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+    work[0] = static_cast<double>(lwkopt);
+  };
+  if (p.nb < nbmin || p.nb >= k) return unblocked();
+  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(double) : 0);
+  double* buffer = lwkopt > lwork ? own.as<double>() : work;
+  if (buffer == nullptr) return unblocked();
+
+  const Blocks<L> blocks(p, k);
+  for (Int b = 0; b < blocks.count; ++b) build_factor<L>(p, k, blocks[b], a, lda, tau, buffer);
+  double* warea = buffer + p.nb * k;
+  const Int s = std::min(p.nw, sub_width);
+  for (Int j0 = 1; j0 <= p.nw; j0 += s) {
+    apply_to_subblock<L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, std::min(s, p.nw - j0 + 1), warea);
+  }
+  work[0] = static_cast<double>(lwkopt);
+}
+
+template <ReflectorLayout L>
+void ormxx(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
+           Int ldc, double* work, Int lwork, Int& info) {
+  const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
+  if (nthr < 2) return ormxx_seq<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
+  Plan p{};
+  if (!plan_call<L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+  const Int lwkopt = p.nb * (k + p.nw * nthr);
+  if (lwork == -1) {
+    work[0] = static_cast<double>(lwkopt);
+    return;
+  }
+  if (m == 0 || n == 0 || k == 0) {
+    work[0] = 1.0;
+    return;
+  }
+  work[0] = static_cast<double>(lwkopt);
+  const char opts[2] = {side, trans};
+  const Int nbmin =
+      std::max<Int>(2, qel_lapack_ilaenv(2, Family<L>::name, std::string_view(opts, 2), m, n, k, -1));
+  Int iinfo = 0;
+  const auto unblocked = [&] {
+    orm2x<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+    work[0] = static_cast<double>(lwkopt);
+  };
+  if (p.nb < nbmin || p.nb >= k) return unblocked();
+  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(double) : 0);
+  double* buffer = lwkopt > lwork ? own.as<double>() : work;
+  if (buffer == nullptr) return unblocked();
+
+  const Blocks<L> blocks(p, k);
+  const Int s = (p.nw + nthr - 1) / nthr, sub = std::min(s, sub_width);
+  // Work areas are indexed by slab, never by thread number: a smaller team works every slab.
+#pragma omp parallel num_threads(static_cast <int>(nthr))
+  {
+#pragma omp for schedule(dynamic, 1)
+    for (Int b = 0; b < blocks.count; ++b) build_factor<L>(p, k, blocks[b], a, lda, tau, buffer);
+#pragma omp for schedule(static, 1)
+    for (Int t = 0; t < nthr; ++t) {
+      double* warea = buffer + p.nb * k + t * p.nb * p.nw;
+      for (Int o = 1; o <= s; o += sub) {
+        const Int j0 = t * s + o;
+        const Int w = std::min({sub, s - o + 1, p.nw - j0 + 1});
+        if (w > 0) apply_to_subblock<L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, w, warea);
+      }
+    }
+  }
+  work[0] = static_cast<double>(lwkopt);
+}
+
+template void ormxx_seq<ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*, double*,
+                                             Int, double*, Int, Int&);
+template void ormxx<ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
+                                         double*, Int, Int&);
+template void ormxx_seq<ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*, double*,
+                                             Int, double*, Int, Int&);
+template void ormxx<ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
+                                         double*, Int, Int&);
+template void ormxx_seq<ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*, double*,
+                                             Int, double*, Int, Int&);
+template void ormxx<ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
+                                         double*, Int, Int&);
+
+}  // namespace qel

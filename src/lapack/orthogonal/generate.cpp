@@ -1,0 +1,210 @@
+// Generation of Q, blocked and unblocked. The blocked QR and LQ generators are one body: the LQ
+// case is the QR case with rows and columns exchanged, which `Orientation` expresses.
+#include "lapack/orthogonal/generate.h"
+
+#include <algorithm>
+
+#include "blas/dispatch/level1.h"
+#include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/block_reflector.h"
+#include "lapack/orthogonal/reflector.h"
+#include "service/error.h"
+
+namespace qel {
+
+namespace {
+
+/// Checks of the unblocked generators; `wide` for LQ and RQ (k <= m <= n), else QR (k <= n <= m).
+bool generator_args_ok(std::string_view name, bool wide, Int m, Int n, Int k, Int lda, Int& info) {
+  info = 0;
+  if (m < 0) {
+    info = -1;
+  } else if (wide ? n < m : (n < 0 || n > m)) {
+    info = -2;
+  } else if (k < 0 || k > (wide ? m : n)) {
+    info = -3;
+  } else if (lda < std::max<Int>(1, m)) {
+    info = -5;
+  }
+  if (info != 0) qel_serv_xerbla(name, -info);
+  return info == 0;
+}
+
+}  // namespace
+
+void qel_lapack_dorg2r(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info) {
+  if (!generator_args_ok("DORG2R", false, m, n, k, lda, info)) return;
+  if (n <= 0) return;
+  const MatrixView<double> A{a, lda};
+  for (Int j = k + 1; j <= n; ++j) {
+    for (Int l = 1; l <= m; ++l) A(l, j) = 0.0;
+    A(j, j) = 1.0;
+  }
+  for (Int i = k; i >= 1; --i) {
+    if (i < n) {
+      A(i, i) = 1.0;
+      qel_lapack_dlarf(Side::Left, m - i + 1, n - i, A.at(i, i), 1, tau[i - 1], A.at(i, i + 1), lda, work);
+    }
+    if (i < m) qel_blas_xdscal(m - i, -tau[i - 1], A.at(i + 1, i), 1);
+    A(i, i) = 1.0 - tau[i - 1];
+    for (Int l = 1; l <= i - 1; ++l) A(l, i) = 0.0;
+  }
+}
+
+void qel_lapack_dorgl2(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info) {
+  if (!generator_args_ok("DORGL2", true, m, n, k, lda, info)) return;
+  if (m <= 0) return;
+  const MatrixView<double> A{a, lda};
+  if (k < m) {
+    for (Int j = 1; j <= n; ++j) {
+      for (Int l = k + 1; l <= m; ++l) A(l, j) = 0.0;
+      if (j > k && j <= m) A(j, j) = 1.0;
+    }
+  }
+  for (Int i = k; i >= 1; --i) {
+    if (i < n) {
+      if (i < m) {
+        A(i, i) = 1.0;
+        qel_lapack_dlarf(Side::Right, m - i, n - i + 1, A.at(i, i), lda, tau[i - 1], A.at(i + 1, i), lda,
+                         work);
+      }
+      qel_blas_xdscal(n - i, -tau[i - 1], A.at(i, i + 1), lda);
+    }
+    A(i, i) = 1.0 - tau[i - 1];
+    for (Int l = 1; l <= i - 1; ++l) A(i, l) = 0.0;
+  }
+}
+
+void qel_lapack_dorgr2(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info) {
+  if (!generator_args_ok("DORGR2", true, m, n, k, lda, info)) return;
+  if (m <= 0) return;
+  const MatrixView<double> A{a, lda};
+  if (k < m) {
+    for (Int j = 1; j <= n; ++j) {
+      for (Int l = 1; l <= m - k; ++l) A(l, j) = 0.0;
+      if (j > n - m && j <= n - k) A(m - n + j, j) = 1.0;
+    }
+  }
+  for (Int i = 1; i <= k; ++i) {
+    const Int ii = m - k + i, c = n - m + ii;
+    A(ii, c) = 1.0;
+    qel_lapack_dlarf(Side::Right, ii - 1, c, A.at(ii, 1), lda, tau[i - 1], a, lda, work);
+    qel_blas_xdscal(c - 1, -tau[i - 1], A.at(ii, 1), lda);
+    A(ii, c) = 1.0 - tau[i - 1];
+    for (Int l = c + 1; l <= n; ++l) A(ii, l) = 0.0;
+  }
+}
+
+namespace {
+
+/// QR: reflectors in columns, Q built column-wise; LQ: the transpose of that picture.
+enum class Orientation : bool { QR, LQ };
+
+template <Orientation O>
+void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork, Int& info) {
+  constexpr bool lq = O == Orientation::LQ;
+  constexpr std::string_view name = lq ? "DORGLQ" : "DORGQR";
+  // `len` counts along the reflectors (m for QR, n for LQ), `wid` across them (n, m).
+  const Int len = lq ? n : m, wid = lq ? m : n;
+  info = 0;
+  Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
+  const Int lwkopt = std::max<Int>(1, wid) * nb;
+  work[0] = static_cast<double>(lwkopt);
+  if (m < 0) {
+    info = -1;
+  } else if (lq ? n < m : (n < 0 || n > m)) {
+    info = -2;
+  } else if (k < 0 || k > wid) {
+    info = -3;
+  } else if (lda < std::max<Int>(1, m)) {
+    info = -5;
+  } else if (lwork < std::max<Int>(1, wid) && lwork != -1) {
+    info = -8;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(name, -info);
+    return;
+  }
+  if (lwork == -1) return;
+  if (wid <= 0) {
+    work[0] = 1.0;
+    return;
+  }
+
+  Int nbmin = 2, nx = 0, iws = wid, ldwork = wid;
+  if (nb > 1 && nb < k) {
+    nx = std::max<Int>(0, qel_lapack_ilaenv(3, name, " ", m, n, k, -1));
+    if (nx < k) {
+      iws = ldwork * nb;
+      if (lwork < iws) {
+        nb = lwork / ldwork;
+        nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, name, " ", m, n, k, -1));
+      }
+    }
+  }
+
+  const MatrixView<double> A{a, lda};
+  // Entry (p, q) with p along the reflectors and q across them.
+  const auto at = [&](Int p, Int q) { return lq ? A.at(q, p) : A.at(p, q); };
+  const auto zero = [&](Int p0, Int p1, Int q0, Int q1) {
+    for (Int q = q0; q <= q1; ++q) {
+      for (Int p = p0; p <= p1; ++p) *at(p, q) = 0.0;
+    }
+  };
+  const auto unblocked = [&](Int rows, Int cols, Int kk, double* sub, const double* t) {
+    Int iinfo = 0;
+    if (lq) {
+      qel_lapack_dorgl2(rows, cols, kk, sub, lda, t, work, iinfo);
+    } else {
+      qel_lapack_dorg2r(rows, cols, kk, sub, lda, t, work, iinfo);
+    }
+  };
+
+  Int ki = 0, kk = 0;
+  if (nb >= nbmin && nb < k && nx < k) {
+    ki = ((k - nx - 1) / nb) * nb;
+    kk = std::min(k, ki + nb);
+    // Across-rows 1..kk of the trailing reflector-free part start as zeros.
+    zero(1, kk, kk + 1, wid);
+  }
+  // The last k - kk reflectors form the trailing corner first (all of Q when kk = 0).
+  if (kk < wid) unblocked(m - kk, n - kk, k - kk, A.at(kk + 1, kk + 1), tau + kk);
+  if (kk > 0) {
+    for (Int i = ki + 1; i >= 1; i -= nb) {
+      const Int ib = std::min(nb, k - i + 1);
+      if (i + ib <= wid) {
+        const Storev sv = lq ? Storev::Rowwise : Storev::Columnwise;
+        qel_lapack_dlarft(Direct::Forward, sv, len - i + 1, ib, A.at(i, i), lda, tau + (i - 1), work, ldwork);
+        if (lq) {
+          qel_lapack_dlarfb(Side::Right, Op::Trans, Direct::Forward, sv, m - i - ib + 1, n - i + 1, ib,
+                            A.at(i, i), lda, work, ldwork, A.at(i + ib, i), lda, work + ib, ldwork);
+        } else {
+          qel_lapack_dlarfb(Side::Left, Op::NoTrans, Direct::Forward, sv, m - i + 1, n - i - ib + 1, ib,
+                            A.at(i, i), lda, work, ldwork, A.at(i, i + ib), lda, work + ib, ldwork);
+        }
+      }
+      if (lq) {
+        unblocked(ib, n - i + 1, ib, A.at(i, i), tau + (i - 1));
+      } else {
+        unblocked(m - i + 1, ib, ib, A.at(i, i), tau + (i - 1));
+      }
+      zero(1, i - 1, i, i + ib - 1);
+    }
+  }
+  work[0] = static_cast<double>(iws);
+}
+
+}  // namespace
+
+void qel_lapack_dorgqr(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
+                       Int& info) {
+  orgxx<Orientation::QR>(m, n, k, a, lda, tau, work, lwork, info);
+}
+
+void qel_lapack_dorglq(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
+                       Int& info) {
+  orgxx<Orientation::LQ>(m, n, k, a, lda, tau, work, lwork, info);
+}
+
+}  // namespace qel

@@ -1,0 +1,30 @@
+// Explicit Q from the reflectors of a QR, LQ or RQ factorization.
+//
+// The blocked generators apply the reflectors from the last block backwards, each block as a
+// block reflector on the part of Q to its right (QR) or below it (LQ); the unblocked ones apply
+// one reflector at a time. Entries of A outside the reflector vectors are overwritten unread.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// The m x n Q (0 <= k <= n <= m) with orthonormal columns, first n columns of H(1)...H(k); work
+/// holds n elements. info: 0, or -1, -2, -3, -5.
+void qel_lapack_dorg2r(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info);
+/// The m x n Q (0 <= k <= m <= n) with orthonormal rows, first m rows of H(k)...H(1); work holds
+/// m elements. info: 0, or -1, -2, -3, -5.
+void qel_lapack_dorgl2(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info);
+/// The m x n Q (0 <= k <= m <= n) with orthonormal rows, last m rows of H(1)...H(k) from an RQ
+/// factorization; work holds m elements. info: 0, or -1, -2, -3, -5.
+void qel_lapack_dorgr2(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info);
+
+/// Blocked `qel_lapack_dorg2r`. lwork >= max(1, n), or -1 for a query (answered max(1, n)*nb);
+/// a shorter lwork than n*nb lowers nb. info: 0, or -1, -2, -3, -5, -8.
+void qel_lapack_dorgqr(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
+                       Int& info);
+/// Blocked `qel_lapack_dorgl2`. lwork >= max(1, m), or -1 for a query (answered max(1, m)*nb).
+void qel_lapack_dorglq(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
+                       Int& info);
+
+}  // namespace qel

@@ -1,0 +1,77 @@
+// The orthogonal-factorization exports through their 32-bit interface: an LQ factorization and
+// the Q it defines, a QR's Q, queries and argument errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qel/lapack.h"
+
+namespace {
+
+std::vector<double> random_values(std::size_t count, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> v(count);
+  for (double& x : v) x = u(gen);
+  return v;
+}
+
+TEST(OrthogonalExports, LqFactorAndItsQReproduceA) {
+  int m = 40, n = 70, lda = 41, info = -7, query = -1;
+  std::vector<double> a = random_values(static_cast<std::size_t>(lda * n), 1), a0 = a, tau(40);
+  double size = 0;
+  dgelqf(&m, &n, a.data(), &lda, tau.data(), &size, &query, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(size, 32.0 * m);
+  int lwork = static_cast<int>(size);
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  dgelqf(&m, &n, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  std::vector<double> q = a;
+  int k = m;
+  dorglq(&m, &n, &k, q.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  // A = L*Q with L the lower triangle of the factored a.
+  double err = 0, norm = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      long double s = 0;
+      for (int l = 0; l <= i; ++l) s += static_cast<long double>(a[i + l * lda]) * q[l + j * lda];
+      err += static_cast<double>((s - a0[i + j * lda]) * (s - a0[i + j * lda]));
+      norm += a0[i + j * lda] * a0[i + j * lda];
+    }
+  EXPECT_LT(std::sqrt(err / norm), 30 * n * 2.2e-16);
+}
+
+TEST(OrthogonalExports, QrGeneratorFormsOrthonormalColumns) {
+  // Reflectors of a known Q: e1 mapped onto -e1 by one reflector with v = (1, 0, 0) and tau = 2.
+  int m = 3, n = 2, k = 1, lda = 3, info = -7, lwork = 2;
+  std::vector<double> a{9, 0, 0, 9, 9, 9}, tau{2.0}, work(2);
+  dorgqr(&m, &n, &k, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  const std::vector<double> expect{-1, 0, 0, 0, 1, 0};
+  EXPECT_EQ(a, expect);
+}
+
+TEST(OrthogonalExports, ReportArgumentErrorsUnderTheirNames) {
+  int m = 3, n = 4, k = 0, lda = 3, lwork = 10, info = 0;
+  double a[12] = {}, tau[1] = {}, work[10] = {};
+  testing::internal::CaptureStdout();
+  dorgqr(&m, &n, &k, a, &lda, tau, work, &lwork, &info);  // n > m
+  EXPECT_EQ(info, -2);
+  dorglq(&n, &m, &k, a, &lda, tau, work, &lwork, &info);  // n < m
+  EXPECT_EQ(info, -2);
+  int bad_lda = 2;
+  dgelqf(&m, &n, a, &bad_lda, tau, work, &lwork, &info);
+  EXPECT_EQ(info, -4);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 2 was incorrect on entry to DORGQR"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 2 was incorrect on entry to DORGLQ"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 4 was incorrect on entry to DGELQF"), std::string::npos);
+}
+
+}  // namespace
