@@ -1,5 +1,6 @@
 /* Loads the library as a host application does, uses its services, multiplies two matrices and
- * solves a tridiagonal system with many right-hand sides, and prints the scaled residuals. */
+ * solves a tridiagonal system with many right-hand sides and a dense system, and prints the scaled
+ * residuals. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -75,6 +76,45 @@ static int multiply(void* lib) {
   return r < m;
 }
 
+/* Solves A*x = b for a dense 500 x 500 system with dgesv and prints the scaled residual
+ * |b - A*x| / (|A| |x| n eps), |A| the largest row sum, the others the largest entries. */
+static int solve_dense(void* lib) {
+  typedef void (*dgesv_fn)(const int*, const int*, double*, const int*, int*, double*, const int*, int*);
+  dgesv_fn dgesv = (dgesv_fn)SYM(lib, "dgesv");
+  if (dgesv == NULL) {
+    fprintf(stderr, "the module lacks dgesv\n");
+    return 0;
+  }
+  enum { m = 500 };
+  static double a[m * m], lu[m * m], x[m], rhs[m];
+  static int piv[m];
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) a[i + j * m] = lu[i + j * m] = sin(0.37 * i + 1.7 * j) + (i == j ? 2.0 : 0.0);
+  for (int i = 0; i < m; ++i) x[i] = rhs[i] = cos(0.11 * i);
+  const int nn = m, one = 1;
+  int info = -1;
+  dgesv(&nn, &one, lu, &nn, piv, x, &nn, &info);
+  if (info != 0) {
+    printf("dgesv failed: info = %d\n", info);
+    return 0;
+  }
+  double worst = 0.0, anorm = 0.0, xmax = 0.0;
+  for (int i = 0; i < m; ++i) {
+    double ax = 0.0, row = 0.0;
+    for (int j = 0; j < m; ++j) {
+      ax += a[i + j * m] * x[j];
+      row += fabs(a[i + j * m]);
+    }
+    if (fabs(rhs[i] - ax) > worst) worst = fabs(rhs[i] - ax);
+    if (row > anorm) anorm = row;
+    if (fabs(x[i]) > xmax) xmax = fabs(x[i]);
+  }
+  const double r = worst / (anorm * xmax * m * 2.220446049250313e-16);
+  printf("solved a dense system of order %d with dgesv: |b - A*x| / (|A| |x| n eps) = %.3g (%s)\n", m, r,
+         r < 30.0 ? "good" : "BAD");
+  return r < 30.0;
+}
+
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "../" QEL_MODULE_NAME;
   void* lib = OPEN(path);
@@ -127,5 +167,6 @@ int main(int argc, char** argv) {
   qel_free(b);
   qel_free(ipiv);
   qel_free(dl);
-  return r < 30.0 && multiply(lib) ? 0 : 1;
+  const int multiplied = multiply(lib), solved = solve_dense(lib);
+  return r < 30.0 && multiplied && solved ? 0 : 1;
 }
