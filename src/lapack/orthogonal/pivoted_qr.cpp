@@ -9,6 +9,8 @@
 #include "blas/dispatch/level2.h"
 #include "blas/drivers/dgemm_omp.h"
 #include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 #include "lapack/orthogonal/qr.h"
 #include "lapack/orthogonal/reflector.h"
@@ -225,6 +227,100 @@ void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau,
       }
     }
   }
+}
+
+void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int lwork,
+                       Int& info) {
+  info = 0;
+  const Int minmn = std::min(m, n);
+  Int iws = 3 * n + 1;
+  Int nb = qel_lapack_ilaenv(1, "DLAQPS", " ", m, n, -1, -1);
+  const Int lwkopt = 2 * n + (n + 1) * nb;
+  work[0] = static_cast<double>(lwkopt);
+  if (m < 0) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
+  } else if (lda < std::max<Int>(1, m)) {
+    info = -4;
+  } else if (lwork < 3 * n + 1 && lwork != -1) {
+    info = -8;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DGEQP3", -info);
+    return;
+  }
+  if (lwork == -1) return;
+  if (minmn == 0) {
+    work[0] = 1.0;
+    return;
+  }
+  const MatrixView<double> A{a, lda};
+  // Fixed columns to the front, in their order.
+  Int nfxd = 1;
+  for (Int j = 1; j <= n; ++j) {
+    if (jpvt[j - 1] != 0) {
+      if (j != nfxd) {
+        qel_blas_xdswap(m, A.at(1, j), 1, A.at(1, nfxd), 1);
+        jpvt[j - 1] = jpvt[nfxd - 1];
+        jpvt[nfxd - 1] = j;
+      } else {
+        jpvt[j - 1] = j;
+      }
+      ++nfxd;
+    } else {
+      jpvt[j - 1] = j;
+    }
+  }
+  --nfxd;
+  if (nfxd > 0) {
+    const Int na = std::min(m, nfxd);
+    qel_lapack_dgeqrf(m, na, a, lda, tau, work, lwork, info);
+    iws = std::max(iws, static_cast<Int>(work[0]));
+    if (na < n) {
+      qel_lapack_dormqr('L', 'T', m, n - na, na, a, lda, tau, A.at(1, na + 1), lda, work, lwork, info);
+      iws = std::max(iws, static_cast<Int>(work[0]));
+    }
+  }
+  if (nfxd < minmn) {
+    const Int sm = m - nfxd, sn = n - nfxd, sminmn = minmn - nfxd;
+    nb = qel_lapack_ilaenv(1, "DLAQPS", " ", sm, sn, -1, -1);
+    Int nbmin = 2, nx = 0;
+    if (nb > 1 && nb < sminmn) {
+      nx = std::max<Int>(0, qel_lapack_ilaenv(3, "DGEQRF", " ", sm, sn, -1, -1));
+      if (nx < sminmn) {
+        const Int minws = 2 * sn + (sn + 1) * nb;
+        iws = std::max(iws, minws);
+        if (lwork < minws) {
+          nb = (lwork - 2 * sn) / (sn + 1);
+          nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, "DGEQRF", " ", sm, sn, -1, -1));
+        }
+        // The norms take 2n entries, not 2sn: with fixed columns the test above would let the
+        // blocks write past the caller's workspace.
+        if (lwork < 2 * n + (sn + 1) * nb) nb = (lwork - 2 * n) / (sn + 1);
+      }
+    }
+    for (Int j = nfxd + 1; j <= n; ++j) {
+      work[j - 1] = qel_blas_xdnrm2(sm, A.at(nfxd + 1, j), 1);
+      work[n + j - 1] = work[j - 1];
+    }
+    Int j = nfxd + 1;
+    if (nb >= nbmin && nb < sminmn && nx < sminmn) {
+      const Int topbmn = minmn - nx;
+      while (j <= topbmn) {
+        const Int jb = std::min(nb, topbmn - j + 1);
+        Int fjb = 0;
+        qel_lapack_dlaqps(m, n - j + 1, j - 1, jb, fjb, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1),
+                          work + (j - 1), work + (n + j - 1), work + 2 * n, work + 2 * n + jb, n - j + 1);
+        j += fjb;
+      }
+    }
+    if (j <= minmn) {
+      qel_lapack_dlaqp2(m, n - j + 1, j - 1, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1), work + (j - 1),
+                        work + (n + j - 1), work + 2 * n);
+    }
+  }
+  work[0] = static_cast<double>(iws);
 }
 
 }  // namespace qel

@@ -22,6 +22,13 @@ void qel_lapack_dlaqp2(Int m, Int n, Int offset, double* a, Int lda, Int* jpvt, 
 void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int lda, Int* jpvt, double* tau,
                        double* vn1, double* vn2, double* auxv, double* f, Int ldf);
 
+/// The blocked driver: fixed columns by the threaded QR and application of Q, free columns in
+/// blocks of up to 32 pivoted steps, the last ones unblocked. lwork >= 3n + 1, or -1 for a query
+/// answered 2n + (n+1)*32 (also written to work(1) before any check); a shorter lwork than the
+/// optimum lowers the block size. info: 0, or -1, -2, -4, -8.
+void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int lwork,
+                       Int& info);
+
 /// The older unblocked driver; work holds 3n elements. info: 0, or -1, -2, -4.
 void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int& info);
 

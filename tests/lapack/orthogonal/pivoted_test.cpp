@@ -10,6 +10,7 @@
 
 #include "householder.h"
 #include "lapack/orthogonal/pivoted_qr.h"
+#include "support/guarded.h"
 
 namespace qel {
 namespace {
@@ -133,6 +134,47 @@ TEST(Laqps, BlocksEndEarlyOnFlaggedNormsAndTheRestIsUnblocked) {
       EXPECT_TRUE(diagonal_decreases(0, n, a, ld));
     }
   }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(Geqp3, FactorsWithFixedAndFreeColumnsAtEveryWorkspace) {
+  struct Case {
+    Int m, n, fixed;  // the first `fixed` columns marked
+  };
+  // 200 x 200 with 80 fixed columns at lwork = 601 wrote past the workspace before the block size
+  // was bounded by it.
+  for (const Case c :
+       {Case{200, 200, 0}, Case{200, 200, 80}, Case{150, 220, 30}, Case{100, 100, 0}, Case{50, 30, 30}}) {
+    const Int ld = c.m + 1, n = c.n;
+    double q = 0;
+    Int info = -1;
+    std::vector<Int> jpvt0(n, 0);
+    for (Int j = 0; j < c.fixed; ++j) jpvt0[j] = 1;
+    qel_lapack_dgeqp3(c.m, n, nullptr, ld, nullptr, nullptr, &q, -1, info);
+    EXPECT_EQ(q, 2.0 * n + (n + 1) * 32.0);
+    for (Int lwork : {static_cast<Int>(q), 3 * n + 1, 2 * n + (n + 1) * 5}) {
+      std::vector<double> a = nearly_dependent(c.m, n, ld), a0 = a, tau(std::min(c.m, n));
+      std::vector<Int> jpvt = jpvt0;
+      test::GuardedVector<double> work(lwork, 1);
+      qel_lapack_dgeqp3(c.m, n, a.data(), ld, jpvt.data(), tau.data(), work.data(), lwork, info);
+      SCOPED_TRACE(testing::Message() << c.m << " x " << n << " fixed " << c.fixed << " lwork " << lwork);
+      EXPECT_EQ(info, 0);
+      EXPECT_TRUE(work.padding_intact());
+      EXPECT_TRUE(is_permutation_of_columns(jpvt));
+      for (Int j = 0; j < c.fixed; ++j) EXPECT_EQ(jpvt[j], j + 1);
+      EXPECT_TRUE(test::residual_ok(pivoted_residual(c.m, n, a0, a, ld, tau, jpvt), 30));
+    }
+  }
+  double w = 0, x = 0;
+  Int info = 0, piv = 0;
+  qel_lapack_dgeqp3(3, 3, &x, 3, &piv, &x, &w, 9, info);
+  EXPECT_EQ(info, -8);
+  EXPECT_EQ(w, 6.0 + 4 * 32.0);
 }
 
 }  // namespace
