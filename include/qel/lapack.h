@@ -70,6 +70,15 @@ void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* 
 void dgelqf(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
             const int* lwork, int* info);
 
+/* Factors A*P = Q*R with column pivoting: a is m x n (lda >= max(1, m)); on entry jpvt(j) != 0
+ * marks column j as fixed (moved to the front, in order, and factored first without pivoting),
+ * 0 as free; on exit jpvt(j) = i when column j of A*P was column i of A. R is left in the upper
+ * triangle, the reflectors below it with their factors in tau (min(m, n) entries). work has
+ * lwork >= 3n + 1 entries; lwork = -1 asks for the optimal size, 2n + (n+1)*32, in work(1).
+ * info: 0, or -i for a bad argument i (1 m, 2 n, 4 lda, 8 lwork). */
+void dgeqp3(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau, double* work,
+            const int* lwork, int* info);
+
 /* Overwrites a (m x n, leading dimension lda >= max(1, m), 0 <= k <= n <= m) with the first n
  * columns of Q = H(1)...H(k), the k reflectors being stored below the diagonal of the first k
  * columns as a QR factorization leaves them, with their factors in tau. work has lwork >= max(1, n)

@@ -5,6 +5,7 @@
 #include "interface/lapack_frame.h"
 #include "lapack/orthogonal/generate.h"
 #include "lapack/orthogonal/lq.h"
+#include "lapack/orthogonal/pivoted_qr.h"
 
 using qel::Int;
 using qel::LapackFrame;
@@ -16,6 +17,15 @@ QEL_EXPORT void dgelqf(const std::int32_t* m, const std::int32_t* n, double* a, 
   LapackFrame f("DGELQF", info, {lwork});
   const Int m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork);
   f.run([&](Int& inf) { qel::qel_lapack_dgelqf(m_, n_, a, lda_, tau, work, lwork_, inf); });
+}
+
+QEL_EXPORT void dgeqp3(const std::int32_t* m, const std::int32_t* n, double* a, const std::int32_t* lda,
+                       std::int32_t* jpvt, double* tau, double* work, const std::int32_t* lwork,
+                       std::int32_t* info) {
+  LapackFrame f("DGEQP3", info, {lwork});
+  const Int m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  Int* piv = f.in_out_array(jpvt, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_dgeqp3(m_, n_, a, lda_, piv, tau, work, lwork_, inf); });
 }
 
 QEL_EXPORT void dorgqr(const std::int32_t* m, const std::int32_t* n, const std::int32_t* k, double* a,

@@ -57,6 +57,21 @@ TEST(OrthogonalExports, QrGeneratorFormsOrthonormalColumns) {
   EXPECT_EQ(a, expect);
 }
 
+TEST(OrthogonalExports, PivotedQrReturnsA32BitPermutation) {
+  // Column 3 is fixed and comes first; the free columns follow by decreasing norm.
+  int m = 3, n = 3, lda = 3, info = -7, lwork = 3 * 3 + 1 + 200;
+  std::vector<double> a{1, 0, 0, 0, 5, 0, 0, 0, 0.5}, tau(3), work(static_cast<std::size_t>(lwork));
+  int jpvt[3] = {0, 0, 7};
+  dgeqp3(&m, &n, a.data(), &lda, jpvt, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(jpvt[0], 3);
+  EXPECT_EQ(jpvt[1], 2);
+  EXPECT_EQ(jpvt[2], 1);
+  EXPECT_DOUBLE_EQ(std::fabs(a[0]), 0.5);
+  EXPECT_DOUBLE_EQ(std::fabs(a[4]), 5.0);
+  EXPECT_DOUBLE_EQ(std::fabs(a[8]), 1.0);
+}
+
 TEST(OrthogonalExports, ReportArgumentErrorsUnderTheirNames) {
   int m = 3, n = 4, k = 0, lda = 3, lwork = 10, info = 0;
   double a[12] = {}, tau[1] = {}, work[10] = {};

@@ -22,4 +22,10 @@ void qel_lapack_dlaqrf(Int m, Int n, double* a, Int lda, double* tau, double* t,
 /// checks); a shorter lwork than n*nb lowers nb. Calls the progress hook after every panel.
 void qel_lapack_dgeqrf_seq(Int m, Int n, double* a, Int lda, double* tau, double* work, Int lwork, Int& info);
 
+/// The library's QR: checks its arguments, then on two or more threads factors the first panel
+/// and runs the look-ahead task scheduler over the column blocks, else hands the call to
+/// `qel_lapack_dgeqrf_seq`. lwork >= max(1, n), or -1 for a query answered nb*(k + 2*nb*threads);
+/// a shorter lwork makes it allocate. info: 0, or -1, -2, -4, -7.
+void qel_lapack_dgeqrf(Int m, Int n, double* a, Int lda, double* tau, double* work, Int lwork, Int& info);
+
 }  // namespace qel
