@@ -36,6 +36,8 @@ clang++ -std=c++20 -g -O1 -fopenmp -fsanitize=thread scripts/selftest/openmp_rac
 TSAN_OPTIONS=ignore_noninstrumented_modules=1 build/tsan/openmp_race >build/tsan/openmp_race.out 2>&1 || true
 grep -q "team of 4" build/tsan/openmp_race.out || fail "OpenMP regions do not run threaded under ThreadSanitizer"
 grep -q "ThreadSanitizer: data race" build/tsan/openmp_race.out || fail "ThreadSanitizer misses a race in an OpenMP region"
+# Under the race detector the threaded tests run on the profiles whose threaded paths differ: type 0
+# (also the road of type 1 and of family 10h), type 2 with and without SSE4.1, and type 3.
 ctest --preset tsan
 
 section "Linux module: exports and instruction sets"

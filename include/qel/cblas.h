@@ -162,6 +162,11 @@ void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, con
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);
+/* The complex twin of cblas_dgemm: alpha and beta point at complex values (real part first),
+ * CblasConjTrans conjugates its operand. The same checks, reported as "cblas_zgemm". */
+void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
+                 const void* alpha, const void* A, int lda, const void* B, int ldb, const void* beta, void* C,
+                 int ldc);
 
 /* Solves op(A)*X = alpha*B (Side CblasLeft, A M x M) or X*op(A) = alpha*B (CblasRight, A N x N)
  * for the M x N matrix X, which overwrites B; A is triangular in its Uplo triangle, with a unit

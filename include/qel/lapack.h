@@ -51,6 +51,48 @@ void dorgqr(const int* m, const int* n, const int* k, double* a, const int* lda,
  * for the optimal size. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
 void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
+/* General systems */
+
+/* Solves A*X = B for the n x n matrix A (leading dimension lda) and the n x nrhs right-hand
+ * sides B (ldb), by the LU factorization with partial pivoting A = P*L*U. On return a holds L
+ * (unit diagonal not stored) and U, ipiv (n entries, 1-based) the row interchanges, b the
+ * solution X. info: 0; -i for a bad argument i (1 n, 2 nrhs, 4 lda, 7 ldb); k > 0 when U(k,k)
+ * is exactly zero (or NaN): A is factored but B is left unchanged. */
+void dgesv(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
+           int* info);
+
+/* Factors the m x n matrix A (leading dimension lda >= max(1, m)) as A = P*L*U with partial
+ * pivoting, in place, using the library's threads: L unit lower trapezoidal (its unit diagonal
+ * not stored), U upper trapezoidal. Row i was interchanged with row ipiv(i) (min(m, n) entries,
+ * 1-based); no further entry of ipiv is written. info: 0; -1 m, -2 n, -4 lda; k > 0 when U(k,k)
+ * is exactly zero or NaN -- the factorization is still complete. */
+void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+
+/* Overwrites the LU factors of dgetrf (n x n, leading dimension lda) with the inverse of the
+ * matrix they factor, using ipiv from dgetrf. work has lwork >= max(1, n) entries; work(1)
+ * receives the size that runs fastest (n times the block size), and lwork = -1 only asks for it.
+ * info: 0; -1 n, -3 lda, -6 lwork; k > 0 when U(k,k) is exactly zero: A is left unchanged. */
+void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
+            int* info);
+
+/* Triangular systems */
+
+/* Inverts in place the upper (uplo "U") or lower ("L") triangle of the n x n matrix A (leading
+ * dimension lda), with a general ("N") or unit ("U") diagonal; the other triangle, and a unit
+ * diagonal, are neither read nor written. info: 0; -1 uplo, -2 diag, -3 n, -5 lda; k > 0 when
+ * A(k,k) is exactly zero: A is left unchanged. A NaN on the diagonal is not zero. */
+void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
+/* Band systems */
+
+/* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
+ * storage: A(i,j) in ab(kl+ku+1+i-j, j) (1-based), ldab >= 2*kl+ku+1, rows 1..kl free. On return
+ * ab holds the LU factors (U in rows 1..kl+ku+1, the multipliers below), ipiv (n entries, 1-based)
+ * the row interchanges and b (n x nrhs, ldb >= max(1, n)) the solution. The matrix is factored
+ * even when nrhs = 0. Wide bands (ku > 64, kl >= 32) are factored on several threads.
+ * info: 0; -i for a bad argument i (1 n, 2 kl, 3 ku, 4 nrhs, 6 ldab, 9 ldb); k > 0 when U(k,k)
+ * is zero (or NaN): the factorization is complete and b is left as it was. */
+void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
+           int* ipiv, double* b, const int* ldb, int* info);
 
 /* Tridiagonal systems */
 
@@ -67,6 +109,31 @@ void dgttrf(const int* n, double* dl, double* d, double* du, double* du2, int* i
  * are spread over threads. info: 0, or -i for a bad argument i (1 trans, 2 n, 3 nrhs, 10 ldb). */
 void dgttrs(const char* trans, const int* n, const int* nrhs, const double* dl, const double* d,
             const double* du, const double* du2, const int* ipiv, double* b, const int* ldb, int* info);
+
+/* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
+ * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
+ * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */
+
+/* Solves A*X = B with the packed Cholesky factor of dpptrf (A = U**T*U for uplo "U", L*L**T for
+ * "L", either case); b is n x nrhs with ldb >= max(1, n) and receives X. The factor is not
+ * examined. info: 0, or -i for a bad argument i (1 uplo, 2 n, 3 nrhs, 6 ldb). */
+void dpptrs(const char* uplo, const int* n, const int* nrhs, const double* ap, double* b, const int* ldb,
+            int* info);
+
+/* Replaces the packed Cholesky factor of dpptrf by the same triangle of inv(A). info: 0; -1 uplo,
+ * -2 n; k > 0 when the factor's k-th diagonal entry is zero (or NaN), ap then unchanged. */
+void dpptri(const char* uplo, const int* n, double* ap, int* info);
+
+/* Inverts the packed triangular matrix in place; diag "N" reads the diagonal, "U" takes it as
+ * ones. info: 0; -1 uplo, -2 diag, -3 n; k > 0 when diag is "N" and A(k,k) is zero or NaN, ap
+ * then unchanged. */
+void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* info);
+
+/* Solves op(A)*X = B with the packed triangular A, op(A) = A (trans "N") or A**T ("T" or "C");
+ * b is n x nrhs with ldb >= max(1, n) and receives X. info: 0; -1 uplo, -2 trans, -3 diag, -4 n,
+ * -5 nrhs, -8 ldb; k > 0 when diag is "N" and A(k,k) is zero or NaN, b then unchanged. */
+void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+            const double* ap, double* b, const int* ldb, int* info);
 
 /* Utilities */
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/types.h"
+
 namespace qel {
 
 void dgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
@@ -28,5 +30,10 @@ void dsyrk(const char* uplo, const char* trans, const std::int32_t* n, const std
 void dsyr2k(const char* uplo, const char* trans, const std::int32_t* n, const std::int32_t* k,
             const double* alpha, const double* a, const std::int32_t* lda, const double* b,
             const std::int32_t* ldb, const double* beta, double* c, const std::int32_t* ldc);
+
+void zgemm(const char* transa, const char* transb, const std::int32_t* m, const std::int32_t* n,
+           const std::int32_t* k, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,
+           const zcomplex* b, const std::int32_t* ldb, const zcomplex* beta, zcomplex* c,
+           const std::int32_t* ldc);
 
 }  // namespace qel

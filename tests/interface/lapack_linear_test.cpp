@@ -1,7 +1,10 @@
 // The linear-system exports through their 32-bit interface.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "qel/lapack.h"
@@ -47,6 +50,138 @@ TEST(LinearExports, BadArgumentCopiesNoPivotBack) {
             std::string::npos);
   EXPECT_EQ(info, -1);
   EXPECT_EQ(ipiv, 77);
+}
+
+TEST(LinearExports, EachErrorPositionUnderItsName) {
+  using Call = std::function<void(int* info)>;
+  struct Case {
+    const char* name;
+    int position;
+    Call call;
+  };
+  double a[4] = {}, b[4] = {}, work[4] = {};
+  int ipiv[4] = {};
+  const int m1 = -1, z = 0, one = 1, two = 2, three = 3;
+  const Case cases[] = {
+      {"DGESV ", 1, [&](int* i) { dgesv(&m1, &one, a, &one, ipiv, b, &one, i); }},
+      {"DGESV ", 2, [&](int* i) { dgesv(&one, &m1, a, &one, ipiv, b, &one, i); }},
+      {"DGESV ", 4, [&](int* i) { dgesv(&two, &one, a, &one, ipiv, b, &two, i); }},
+      {"DGESV ", 7, [&](int* i) { dgesv(&two, &z, a, &two, ipiv, b, &one, i); }},
+      {"DGETRF", 1, [&](int* i) { dgetrf(&m1, &one, a, &one, ipiv, i); }},
+      {"DGETRF", 2, [&](int* i) { dgetrf(&one, &m1, a, &one, ipiv, i); }},
+      {"DGETRF", 4, [&](int* i) { dgetrf(&two, &one, a, &one, ipiv, i); }},
+      {"DGETRI", 1, [&](int* i) { dgetri(&m1, a, &one, ipiv, work, &one, i); }},
+      {"DGETRI", 3, [&](int* i) { dgetri(&two, a, &one, ipiv, work, &two, i); }},
+      {"DGETRI", 6, [&](int* i) { dgetri(&three, a, &three, ipiv, work, &two, i); }},
+      {"DTRTRI", 1, [&](int* i) { dtrtri("x", "N", &one, a, &one, i); }},
+      {"DTRTRI", 2, [&](int* i) { dtrtri("U", "x", &one, a, &one, i); }},
+      {"DTRTRI", 3, [&](int* i) { dtrtri("l", "u", &m1, a, &one, i); }},
+      {"DTRTRI", 5, [&](int* i) { dtrtri("L", "N", &two, a, &one, i); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.position));
+    int info = 0;
+    ipiv[0] = 55;
+    testing::internal::CaptureStdout();
+    c.call(&info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, -c.position);
+    EXPECT_NE(out.find("Parameter " + std::to_string(c.position) + " was incorrect on entry to " + c.name),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ipiv[0], 55) << "no pivot copied back after a bad argument";
+  }
+}
+
+TEST(LinearExports, GetrfWritesMinMNPivotsOnly) {
+  // 3 x 5, column-major; the pivots of the first three columns.
+  double a[15] = {1, 4, 2, 3, 0, 5, 7, 8, 9, 1, 1, 1, 2, 2, 2};
+  int ipiv[5] = {-1, -1, -1, -1, -1}, m = 3, n = 5, lda = 3, info = -9;
+  dgetrf(&m, &n, a, &lda, ipiv, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ipiv[0], 2);  // |4| is the largest of column 1
+  EXPECT_EQ(ipiv[3], -1);
+  EXPECT_EQ(ipiv[4], -1);
+  int zero = 0;
+  dgetrf(&zero, &n, a, &lda, ipiv + 3, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ipiv[3], -1);
+}
+
+TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
+  const int n = 3, nrhs = 1, lda = 3;
+  const double a0[9] = {2, 1, 1, 1, 3, 2, 1, 0, 0};  // columns (2 1 1), (1 3 2), (1 0 0)
+  double a[9], b[3] = {4, 4, 3};                     // A * (1, 1, 1)
+  std::copy(a0, a0 + 9, a);
+  int ipiv[3], info = -1;
+  dgesv(&n, &nrhs, a, &lda, ipiv, b, &lda, &info);
+  EXPECT_EQ(info, 0);
+  const double bound = 30 * n * 2.220446049250313e-16;  // A is well conditioned
+  for (double v : b) EXPECT_NEAR(v, 1.0, bound);
+  // The factors and their pivots invert A.
+  double work[3 * 64];
+  int lwork = -1;
+  dgetri(&n, a, &lda, ipiv, work, &lwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 3.0 * 64);
+  lwork = 3 * 64;
+  dgetri(&n, a, &lda, ipiv, work, &lwork, &info);
+  EXPECT_EQ(info, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double s = 0;
+      for (int k = 0; k < 3; ++k) s += a0[i + 3 * k] * a[k + 3 * j];
+      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, bound);
+    }
+  // And the triangular inverse of a 2 x 2 upper triangle.
+  double t[4] = {2, 99, 1, 4};
+  const int two = 2;
+  dtrtri("U", "N", &two, t, &two, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(t[0], 0.5);
+  EXPECT_EQ(t[1], 99.0);
+  EXPECT_EQ(t[2], -0.125);
+  EXPECT_EQ(t[3], 0.25);
+}
+
+TEST(LinearExports, BandSolveThrough32BitPivots) {
+  // kl = 1, ku = 1: [1 2 0; 3 1 1; 0 1 4], whose first column pivots on row 2.
+  int n = 3, kl = 1, ku = 1, nrhs = 1, ldab = 4, ldb = 3, info = -7;
+  double ab[12] = {0, 0, 1, 3, 0, 2, 1, 1, 0, 1, 4, 0};
+  std::vector<int> ipiv(3, -7);
+  std::vector<double> b{3, 5, 5};  // A * (1, 1, 1)
+  dgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv.data(), b.data(), &ldb, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ipiv[0], 2);
+  for (double v : b) EXPECT_NEAR(v, 1.0, 1e-15);
+}
+
+TEST(LinearExports, BandErrorPositionsAndZeroPivot) {
+  double ab[8] = {}, b[2] = {};
+  int ipiv[2] = {-5, -5};
+  struct Row {
+    int n, kl, ku, nrhs, ldab, ldb, info;
+  };
+  const Row rows[] = {{-1, 0, 0, 0, 1, 1, -1}, {1, -1, 0, 0, 1, 1, -2}, {1, 0, -1, 0, 1, 1, -3},
+                      {1, 0, 0, -1, 1, 1, -4}, {1, 1, 0, 0, 2, 1, -6},  {2, 0, 0, 1, 1, 1, -9}};
+  for (const Row& r : rows) {
+    int info = 0;
+    testing::internal::CaptureStdout();
+    dgbsv(&r.n, &r.kl, &r.ku, &r.nrhs, ab, &r.ldab, ipiv, b, &r.ldb, &info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, r.info);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-r.info) + " was incorrect on entry to DGBSV"),
+              std::string::npos);
+    EXPECT_EQ(ipiv[0], -5);
+  }
+  // A zero column: info names it, the pivots come back, b stays.
+  int n = 2, kl = 0, ku = 0, nrhs = 1, ldab = 1, ldb = 2, info = 0;
+  double d[2] = {2, 0}, rhs[2] = {4, 6};
+  dgbsv(&n, &kl, &ku, &nrhs, d, &ldab, ipiv, rhs, &ldb, &info);
+  EXPECT_EQ(info, 2);
+  EXPECT_EQ(ipiv[0], 1);
+  EXPECT_EQ(ipiv[1], 2);
+  EXPECT_EQ(rhs[0], 4.0);
 }
 
 TEST(LinearExports, Dlapy2) {

@@ -26,8 +26,23 @@ dpotf2_kernel_fn qel_lapack_dpotf2_upper_def, qel_lapack_dpotf2_upper_sse3, qel_
 dpotf2_kernel_fn qel_lapack_dpotf2_lower_def, qel_lapack_dpotf2_lower_sse3, qel_lapack_dpotf2_lower_ssse3,
     qel_lapack_dpotf2_lower_sse42;
 
+/// The complex kernels: A = U^H*U or L*L^H, only real parts of the diagonal read, every finished
+/// or failed diagonal entry with a zero imaginary part. Types 2 and 3: merged upper form and
+/// right-looking lower form, inline below order 40.
+using zpotf2_kernel_fn = void(Int n, zcomplex* a, Int lda, Int& info);
+
+extern Dispatcher<zpotf2_kernel_fn> qel_lapack_xzpotf2_upper;
+extern Dispatcher<zpotf2_kernel_fn> qel_lapack_xzpotf2_lower;
+
+zpotf2_kernel_fn qel_lapack_zpotf2_upper_def, qel_lapack_zpotf2_upper_sse3, qel_lapack_zpotf2_upper_ssse3,
+    qel_lapack_zpotf2_upper_sse42;
+zpotf2_kernel_fn qel_lapack_zpotf2_lower_def, qel_lapack_zpotf2_lower_sse3, qel_lapack_zpotf2_lower_ssse3,
+    qel_lapack_zpotf2_lower_sse42;
+
 /// The checking front: info -1 (uplo neither U nor L), -2 (n < 0) or -4 (lda < max(1, n)),
 /// reported as "DPOTF2"; else the kernel's info (0 on success).
 void qel_lapack_dpotf2(char uplo, Int n, double* a, Int lda, Int& info);
+/// The same for a complex matrix, reported as "ZPOTF2".
+void qel_lapack_zpotf2(char uplo, Int n, zcomplex* a, Int lda, Int& info);
 
 }  // namespace qel

@@ -177,6 +177,63 @@ TEST(TrsmSse3Kernel, ColumnUpdatesEqualTheUnblockedAlgorithm) {
   }
 }
 
+/// The second row of a one-column pass: four partial sums P1, P2 (first vector), Q1, Q2 (second)
+/// over passes of 8, combined as (P1 + Q1) + (P2 + Q2).
+double model_split(const double* x, const double* y, Int L, Int lead, double b) {
+  Int t = 0;
+  for (; t < lead && t < L; ++t) b = b - x[t] * y[t];
+  if (lead >= L) return b;
+  const Int end = t + (L - t) / 8 * 8;
+  if (end > t) {
+    double p1 = b, p2 = 0.0, q1 = 0.0, q2 = 0.0;
+    for (; t < end; t += 8) {
+      p1 = p1 - x[t] * y[t], p2 = p2 - x[t + 1] * y[t + 1], q1 = q1 - x[t + 2] * y[t + 2],
+      q2 = q2 - x[t + 3] * y[t + 3];
+      p1 = p1 - x[t + 4] * y[t + 4], p2 = p2 - x[t + 5] * y[t + 5], q1 = q1 - x[t + 6] * y[t + 6],
+      q2 = q2 - x[t + 7] * y[t + 7];
+    }
+    b = (p1 + q1) + (p2 + q2);
+  }
+  for (; t < L; ++t) b = b - x[t] * y[t];
+  return b;
+}
+
+// L U T, CPU type 1: the dot products split by the start address of B: four-column groups in
+// pairs from 3 terms, single columns in passes of 8 from 9 terms, the pair's second row in four
+// partial sums; both 16-byte phases of B.
+TEST(TrsmSse3Kernel, TransposedUpperSumsFollowTheAddressOfB) {
+  const Int m = 24, n = 5;
+  for (int phase : {0, 8}) {
+    GuardedMatrix<double> a(m, m, m);
+    fill_triangle(a, Uplo::Upper, Diag::NonUnit, 15);
+    GuardedMatrix<double> b(m, n, m + 1, phase);
+    b.fill_random(16);
+    std::vector<double> x(m * n);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < m; ++i) x[i + j * m] = b(i, j);
+    for (Int j = 0; j < n; ++j) {
+      const bool group = j < 4;
+      const Int j0 = group ? 0 : j;
+      const auto addr = reinterpret_cast<std::uintptr_t>(&b(0, j0));
+      for (Int f = 0; f < m; f += 2) {
+        const Int L = f;
+        const Int lead = L < (group ? 3 : 9) ? L : (addr % 16 == 0 ? 0 : 1);
+        const double* y = &x[j * m];
+        const double s = group ? model_lanes(&a(0, f), y, L, lead, 2, x[f + j * m])
+                               : model_lanes(&a(0, f), y, L, lead, 8, x[f + j * m]);
+        const double t = group ? model_lanes(&a(0, f + 1), y, L, lead, 2, x[f + 1 + j * m])
+                               : model_split(&a(0, f + 1), y, L, lead, x[f + 1 + j * m]);
+        const double v = s / a(f, f);
+        x[f + j * m] = v;
+        x[f + 1 + j * m] = (t - v * a(f, f + 1)) / a(f + 1, f + 1);
+      }
+    }
+    qel_blas_sse3_dtrsm_kernel_lut(Diag::NonUnit, m, n, a.data(), a.ld(), b.data(), b.ld());
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < m; ++i) ASSERT_EQ(b(i, j), x[i + j * m]) << phase << " " << i << " " << j;
+  }
+}
+
 // The right multiply kernel scales every column in the no-transpose cases, and the multiply's
 // left kernels give the same values whether a block takes the even or the general kernel.
 TEST(TrmmKernels, EvenAndGeneralKernelsAgreeOnEvenBlocks) {

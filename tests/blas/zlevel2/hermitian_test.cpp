@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "blas/dispatch/zlevel2.h"
+#include "hermitian_model.h"
 #include "support/guarded.h"
 #include "support/oracle.h"
+#include "support/profiles.h"
+#include "update_model.h"
 
 namespace qel::test {
 namespace {
@@ -70,6 +73,29 @@ TEST(Zhemv, AgreesWithLongDoubleInBothTrianglesAndForms) {
                 << "uplo " << int(uplo) << " n " << n << " incx " << incx << " incy " << incy << " row " << i;
           EXPECT_TRUE(y.padding_intact());
         }
+}
+
+TEST(Zhemv, FollowsTheOrderOfSumsOfItsCpuType) {
+  const HemvModel model{current_cpu_type() == 0};
+  const zcomplex alpha{0.3, -1.1}, beta{1, 0};
+  for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+    for (Int n : {1, 3, 4, 5, 8, 11})
+      for (bool contig : {true, false}) {
+        const Int incx = contig ? 1 : -1, incy = contig ? 1 : 2;
+        GuardedMatrix<zcomplex> a(n, n, n + 1);
+        make_hermitian(a, uplo, static_cast<std::uint64_t>(n * 3));
+        GuardedVector<zcomplex> x(n, incx), y(n, incy);
+        x.fill_random(21);
+        y.fill_random(22);
+        std::vector<zcomplex> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
+        for (Int i = 0; i < n; ++i)
+          xs[static_cast<std::size_t>(i)] = x[i], ys[static_cast<std::size_t>(i)] = y[i];
+        model.sweep(uplo == Uplo::Upper, contig, n, alpha, a.data(), a.ld(), xs.data(), ys.data());
+        qel_blas_xzhemv(uplo, n, alpha, a.data(), a.ld(), x.data(), incx, beta, y.data(), incy);
+        for (Int i = 0; i < n; ++i)
+          ASSERT_TRUE(same_bits(y[i], ys[static_cast<std::size_t>(i)]))
+              << "uplo " << int(uplo) << " n " << n << " contig " << contig << " row " << i;
+      }
 }
 
 TEST(Zhemv, ReadsNoDiagonalImaginaryPartAndHonoursTheQuickReturns) {
@@ -147,6 +173,36 @@ TEST(Zher2, AgreesWithLongDoubleAndClearsEveryDiagonalImaginaryPart) {
               }
             }
           EXPECT_TRUE(other_triangle_intact(a, uplo));
+        }
+}
+
+TEST(Zher2, FollowsTheOrderOfSumsOfItsCpuType) {
+  const bool def = current_cpu_type() == 0;
+  const zcomplex alpha{0.9, 0.4};
+  for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+    for (Int n : {1, 2, 3, 4, 6, 7})
+      for (bool unit : {true, false})
+        for (Int empty : {Int{-1}, Int{1}, Int{2}}) {
+          const Int incx = unit ? 1 : 2, incy = unit ? 1 : -1;
+          GuardedMatrix<zcomplex> a(n, n, n + 1);
+          make_hermitian(a, uplo, static_cast<std::uint64_t>(n * 5));
+          GuardedVector<zcomplex> x(n, incx), y(n, incy);
+          x.fill_random(31);
+          y.fill_random(32);
+          if (empty < n && empty >= 0) x[empty] = y[empty] = {0.0, 0.0};
+          std::vector<zcomplex> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
+          for (Int i = 0; i < n; ++i)
+            xs[static_cast<std::size_t>(i)] = x[i], ys[static_cast<std::size_t>(i)] = y[i];
+          std::vector<zcomplex> expect = a.copy();
+          model_zher2(def, unit, uplo == Uplo::Upper, n, alpha, xs.data(), ys.data(), expect.data(), a.ld());
+          qel_blas_xzher2(uplo, n, alpha, x.data(), incx, y.data(), incy, a.data(), a.ld());
+          for (Int j = 0; j < n; ++j)
+            for (Int i = 0; i < n; ++i)
+              if (in_triangle(uplo, i, j)) {
+                ASSERT_TRUE(same_bits(a(i, j), expect[static_cast<std::size_t>(i + j * a.ld())]))
+                    << "uplo " << int(uplo) << " n " << n << " unit " << unit << " empty " << empty << " ("
+                    << i << ", " << j << ")";
+              }
         }
 }
 

@@ -9,6 +9,8 @@
 #include "blas/dispatch/zlevel2.h"
 #include "support/guarded.h"
 #include "support/oracle.h"
+#include "support/profiles.h"
+#include "update_model.h"
 
 namespace qel::test {
 namespace {
@@ -60,6 +62,56 @@ TEST(Zger, AgreesWithLongDoubleAndSkipsTheColumnsOfZeroY) {
             }
           EXPECT_TRUE(a.padding_intact());
         }
+}
+
+/// The inline columns (x strided, and for type 0 every column) against the model, bit for bit.
+TEST(Zger, InlineColumnsFollowTheOrderOfSumsOfTheirCpuType) {
+  const bool def = current_cpu_type() == 0;
+  const zcomplex alpha{-1.25, 0.5};
+  for (bool conjugate : {false, true})
+    for (auto [incx, incy] : {std::pair<Int, Int>{2, 1}, {-1, -2}, {1, 1}, {1, 3}}) {
+      if (!def && incx == 1) continue;  // those columns go to the vector update kernel
+      const Int m = 5, n = 9;
+      GuardedMatrix<zcomplex> a(m, n, m);
+      a.fill_random(61);
+      GuardedVector<zcomplex> x(m, incx), y(n, incy);
+      x.fill_random(62);
+      y.fill_random(63);
+      y[2] = {0.0, 0.0};  // breaks the first block of four of type 0
+      std::vector<zcomplex> xs(static_cast<std::size_t>(m)), ys(static_cast<std::size_t>(n));
+      for (Int i = 0; i < m; ++i) xs[static_cast<std::size_t>(i)] = x[i];
+      for (Int i = 0; i < n; ++i) ys[static_cast<std::size_t>(i)] = y[i];
+      std::vector<zcomplex> expect = a.copy();
+      model_zger(def, conjugate, m, n, alpha, xs.data(), ys.data(), expect.data(), m);
+      (conjugate ? qel_blas_xzgerc : qel_blas_xzgeru)(m, n, alpha, x.data(), incx, y.data(), incy, a.data(),
+                                                      m);
+      EXPECT_EQ(std::memcmp(expect.data(), a.data(), expect.size() * sizeof(zcomplex)), 0)
+          << "conj " << conjugate << " incx " << incx << " incy " << incy;
+    }
+}
+
+TEST(Zher, InlineColumnsFollowTheOrderOfSumsOfTheirCpuType) {
+  const bool def = current_cpu_type() == 0;
+  for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+    for (Int incx : {2, -1}) {
+      const Int n = 7;
+      GuardedMatrix<zcomplex> a(n, n, n);
+      a.fill_random(71);
+      GuardedVector<zcomplex> x(n, incx);
+      x.fill_random(72);
+      x[3] = {0.0, 0.0};
+      std::vector<zcomplex> xs(static_cast<std::size_t>(n));
+      for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = x[i];
+      std::vector<zcomplex> expect = a.copy();
+      model_zher(def, uplo == Uplo::Upper, n, 1.75, xs.data(), expect.data(), n);
+      qel_blas_xzher(uplo, n, 1.75, x.data(), incx, a.data(), n);
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i)
+          if (in_triangle(uplo, i, j)) {
+            ASSERT_TRUE(same_bits(a(i, j), expect[static_cast<std::size_t>(i + j * n)]))
+                << "uplo " << int(uplo) << " incx " << incx << " (" << i << ", " << j << ")";
+          }
+    }
 }
 
 TEST(Zger, LeavesTheMatrixForEmptySizesAndAZeroAlpha) {

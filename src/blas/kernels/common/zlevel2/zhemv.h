@@ -27,7 +27,9 @@ struct HemvOps {
   }
   /// y + A*t: whole product (types 1 to 3) or one real term at a time (type 0).
   static __m128d add_at(__m128d y, const zcomplex* e, const Mult& m) {
-    const __m128d re = Lanes::splat(&e->re), im = Lanes::splat(&e->im);
+    return add_at(y, Lanes::splat(&e->re), Lanes::splat(&e->im), m);
+  }
+  static __m128d add_at(__m128d y, __m128d re, __m128d im, const Mult& m) {
     if constexpr (Def) {
       return (y + re * m.t) + im * m.t_rot;
     } else {
@@ -46,25 +48,27 @@ struct HemvOps {
       return flip_high(load(e));
     }
   }
-  /// x*conj(A), formed whole.
-  static __m128d xca(__m128d xr, __m128d xi, const zcomplex* e) {
+  /// x*conj(A), formed whole, from the two parts of A in both lanes and {x.re, x.im},
+  /// {-x.im, x.re}: {A.re*x.re + c*(-x.im), A.re*x.im + c*x.re} with c = -A.im, which are the
+  /// products x.re*A.re - x.im*c and x.re*c + x.im*A.re to the bit.
+  static __m128d xca(__m128d re, __m128d im, __m128d xv, __m128d xrot) {
     if constexpr (Def) {
-      const __m128d ca = conj_of(e);
-      return xr * ca + xi * flip_low(swap(ca));
+      return re * xv + zero_minus(im) * xrot;
     } else {
-      // {-(-A.im), A.re} of the conjugate is {A.im, A.re} exactly.
-      const __m128d av = load(e);
-      return xr * flip_high(av) + xi * swap(av);
+      return re * xv - im * xrot;
     }
+  }
+  static __m128d xca(const zcomplex* x, const zcomplex* e) {
+    const __m128d xv = load(x);
+    return xca(Lanes::splat(&e->re), Lanes::splat(&e->im), xv, flip_low(swap(xv)));
   }
   /// An accumulator's block term: whole (types 1 to 3) or one real term at a time (type 0).
   static __m128d add_block_term(__m128d s, const zcomplex* x, const zcomplex* e) {
-    const __m128d xr = Lanes::splat(&x->re), xi = Lanes::splat(&x->im);
     if constexpr (Def) {
       const __m128d ca = conj_of(e);
-      return (s + xr * ca) + xi * flip_low(swap(ca));
+      return (s + Lanes::splat(&x->re) * ca) + Lanes::splat(&x->im) * flip_low(swap(ca));
     } else {
-      return s + xca(xr, xi, e);
+      return s + xca(x, e);
     }
   }
   /// y + alpha*s: whole (types 1 to 3) or one real term at a time (type 0).
@@ -101,7 +105,7 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
         }
       } else {
         for (int k = 1; k < 4; ++k) {
-          s[k] = O::xca(Lanes::splat(&X(c0)->re), Lanes::splat(&X(c0)->im), A(c0, c0 + k));
+          s[k] = O::xca(X(c0), A(c0, c0 + k));
           for (int r = 1; r < k; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         }
       }
@@ -124,8 +128,7 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
           s[k] = _mm_setzero_pd();
           for (int r = k + 1; r < 4; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         } else {
-          s[k] = O::xca(Lanes::splat(&X(c0 + k + 1)->re), Lanes::splat(&X(c0 + k + 1)->im),
-                        A(c0 + k + 1, c0 + k));
+          s[k] = O::xca(X(c0 + k + 1), A(c0 + k + 1, c0 + k));
           for (int r = k + 2; r < 4; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         }
       }
@@ -133,18 +136,24 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
     // The rows outside the block.
     const Int lo = Upper ? 0 : c0 + 4, hi = Upper ? c0 : n;
     for (Int i = lo; i < hi; ++i) {
-      const __m128d xr = Lanes::splat(&X(i)->re), xi = Lanes::splat(&X(i)->im);
+      __m128d re[4], im[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        re[k] = Lanes::splat(&A(i, c0 + k)->re);
+        im[k] = Lanes::splat(&A(i, c0 + k)->im);
+      }
       __m128d v = load(Y(i));
       if constexpr (Def) {
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) v = O::add_at(v, A(i, c0 + k), t[k]);
+        for (int k = 0; k < 4; ++k) v = O::add_at(v, re[k], im[k], t[k]);
       } else {
 #pragma GCC unroll 4
-        for (int k = 3; k >= 0; --k) v = O::add_at(v, A(i, c0 + k), t[k]);
+        for (int k = 3; k >= 0; --k) v = O::add_at(v, re[k], im[k], t[k]);
       }
       store(Y(i), v);
+      const __m128d xv = load(X(i)), xrot = flip_low(swap(xv));
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) s[k] = s[k] + O::xca(xr, xi, A(i, c0 + k));
+      for (int k = 0; k < 4; ++k) s[k] = s[k] + O::xca(re[k], im[k], xv, xrot);
     }
     // Finish the block rows.
     for (int k = 0; k < 4; ++k) {
@@ -173,7 +182,7 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
     const Int lo = Upper ? 0 : j + 1, hi = Upper ? j : n;
     for (Int i = lo; i < hi; ++i) {
       store(Y(i), O::add_at(load(Y(i)), A(i, j), t));
-      s = s + O::xca(Lanes::splat(&X(i)->re), Lanes::splat(&X(i)->im), A(i, j));
+      s = s + O::xca(X(i), A(i, j));
     }
     __m128d v = load(Y(j));
     if constexpr (Upper) {

@@ -1,0 +1,32 @@
+// The LU factorization through its threaded front, on a fresh copy of the matrix each call.
+#include <random>
+#include <vector>
+
+#include "lapack/linear/getrf.h"
+#include "registry.h"
+
+namespace {
+
+using qel::Int;
+
+double dgetrf(benchmark::State& state, Int n) {
+  std::vector<double> a0(static_cast<std::size_t>(n * n)), a(a0.size());
+  std::vector<Int> ipiv(static_cast<std::size_t>(n));
+  std::mt19937_64 gen(1);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (double& v : a0) v = u(gen);
+  for (auto _ : state) {
+    state.PauseTiming();
+    a = a0;
+    state.ResumeTiming();
+    Int info = 0;
+    qel::qel_lapack_dgetrf(n, n, a.data(), n, ipiv.data(), info);
+    benchmark::ClobberMemory();
+  }
+  const double d = static_cast<double>(n);
+  return 2.0 * d * d * d / 3.0;
+}
+
+const bool registered = qel::bench::add("dgetrf", qel::bench::Measure::flops, {1000, 2000, 2500}, &dgetrf);
+
+}  // namespace

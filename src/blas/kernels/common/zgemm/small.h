@@ -1,0 +1,124 @@
+// The complex multiply without packing, and the scaling and zeroing of C.
+//
+// The small multiply serves products too small to pack and the rows and columns that the packed
+// kernels leave over. Two bodies: the SSE3 body (CPU types 1 to 3) and the SSE2 body (CPU type 0).
+// They take the same nine cases in the same two evaluation orders and differ only in the
+// association of the final inner-product value and of each column update, and in how a part is
+// negated (sign flip, or 0.0 - x). Sums over k run strictly in increasing l.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel::zgemm {
+
+/// beta counts as zero or one only when both parts compare equal (a NaN part is neither).
+inline bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
+inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
+
+/// The conjugate of the SSE2 body: the imaginary part as 0.0 - x (+0.0 stays +0.0).
+inline zcomplex conj_sub(zcomplex z) { return {z.re, 0.0 - z.im}; }
+
+template <bool Sse2Body>
+inline zcomplex conj_of(zcomplex z) {
+  if constexpr (Sse2Body) {
+    return conj_sub(z);
+  } else {
+    return conj(z);
+  }
+}
+
+/// The final inner-product value with beta not zero: beta*C + alpha*s.
+template <bool Sse2Body>
+inline zcomplex finish(zcomplex alpha, zcomplex s, zcomplex beta, zcomplex c) {
+  if constexpr (Sse2Body) {
+    return {((alpha.re * s.re - alpha.im * s.im) + beta.re * c.re) - beta.im * c.im,
+            ((alpha.im * s.re + alpha.re * s.im) + beta.im * c.re) + beta.re * c.im};
+  } else {
+    return beta * c + alpha * s;
+  }
+}
+
+/// One column update C + a*t.
+template <bool Sse2Body>
+inline zcomplex update(zcomplex c, zcomplex a, zcomplex t) {
+  if constexpr (Sse2Body) {
+    return {(c.re + a.re * t.re) - a.im * t.im, (c.im + a.re * t.im) + a.im * t.re};
+  } else {
+    return c + a * t;
+  }
+}
+
+template <bool Sse2Body>
+void small(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a, Int lda,
+           const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
+  if (n < 1) return;
+  const bool beta0 = is_zero(beta), beta1 = is_one(beta);
+  const auto opb = [&](Int l, Int j) {
+    if (transb == Op::NoTrans) return b[l + j * ldb];
+    if (transb == Op::Trans) return b[j + l * ldb];
+    return conj_of<Sse2Body>(b[j + l * ldb]);
+  };
+  // Column-update order: A not transposed, or (T, C).
+  const bool column_update = transa == Op::NoTrans || (transa == Op::Trans && transb == Op::ConjTrans);
+  for (Int j = 0; j < n; ++j) {
+    zcomplex* cj = c + j * ldc;
+    if (column_update) {
+      if (beta0) {
+        for (Int i = 0; i < m; ++i) cj[i] = zcomplex{0.0, 0.0};
+      } else if (!beta1) {
+        for (Int i = 0; i < m; ++i) cj[i] = cj[i] * beta;
+      }
+      for (Int l = 0; l < k; ++l) {
+        const zcomplex t = alpha * opb(l, j);
+        if (transa == Op::NoTrans) {
+          const zcomplex* al = a + l * lda;
+          for (Int i = 0; i < m; ++i) cj[i] = update<Sse2Body>(cj[i], al[i], t);
+        } else {
+          for (Int i = 0; i < m; ++i) cj[i] = update<Sse2Body>(cj[i], a[l + i * lda], t);
+        }
+      }
+    } else {
+      // Inner-product order: row i of op(A) runs down column i of A.
+      for (Int i = 0; i < m; ++i) {
+        const zcomplex* ai = a + i * lda;
+        zcomplex s{0.0, 0.0};
+        if (transa == Op::Trans) {
+          for (Int l = 0; l < k; ++l) s += ai[l] * opb(l, j);
+        } else {
+          for (Int l = 0; l < k; ++l) s += conj_of<Sse2Body>(ai[l]) * opb(l, j);
+        }
+        cj[i] = beta0 ? alpha * s : finish<Sse2Body>(alpha, s, beta, cj[i]);
+      }
+    }
+  }
+}
+
+/// C := beta*C of CPU types 2 and 3: beta (0, 0) stores zeros without reading C.
+inline void scalec23(Int m, Int n, zcomplex beta, zcomplex* c, Int ldc) {
+  if (m < 1 || n < 1) return;
+  const bool zero = is_zero(beta);
+  const Int q = n / 4 * 4;
+  const auto one = [&](zcomplex& x) { x = zero ? zcomplex{0.0, 0.0} : x * beta; };
+  // Four columns a pass over the rows, then the remaining columns alone.
+  for (Int j = 0; j < q; j += 4)
+    for (Int i = 0; i < m; ++i)
+      for (Int jj = j; jj < j + 4; ++jj) one(c[i + jj * ldc]);
+  for (Int j = q; j < n; ++j)
+    for (Int i = 0; i < m; ++i) one(c[i + j * ldc]);
+}
+
+/// C := beta*C of CPU types 0 and 1: beta is not tested (the drivers call it only for a beta that
+/// is neither 0 nor 1).
+inline void scalec01(Int m, Int n, zcomplex beta, zcomplex* c, Int ldc) {
+  if (m < 1 || n < 1) return;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < m; ++i) c[i + j * ldc] = c[i + j * ldc] * beta;
+}
+
+inline void zeroc(Int m, Int n, zcomplex* c, Int ldc) {
+  if (m < 1 || n < 1) return;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < m; ++i) c[i + j * ldc] = zcomplex{0.0, 0.0};
+}
+
+}  // namespace qel::zgemm

@@ -1,0 +1,16 @@
+// The unblocked complex Cholesky kernels of CPU type 3: the merged upper form over this
+// type's zdotc and zgemv, the right-looking lower form over its zdscal and zher.
+#include "lapack/kernels/common/zpotf2.h"
+#include "lapack/linear/potf2.h"
+
+namespace qel {
+
+void qel_lapack_zpotf2_upper_sse42(Int n, zcomplex* a, Int lda, Int& info) {
+  potf2::zmerged_upper<&qel_blas_zdotc_sse42, &qel_blas_zgemv_sse42>(n, a, lda, info);
+}
+
+void qel_lapack_zpotf2_lower_sse42(Int n, zcomplex* a, Int lda, Int& info) {
+  potf2::zright_lower<&qel_blas_zdscal_sse42, &qel_blas_zher_sse42>(n, a, lda, info);
+}
+
+}  // namespace qel

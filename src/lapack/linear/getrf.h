@@ -1,0 +1,46 @@
+// LU factorization with partial pivoting, A = P*L*U, of a general m x n matrix.
+//
+// `qel_lapack_dgetrf` is the front: by size and thread count it runs the sequential factorization,
+// the recursive threaded one, the unblocked one, or its own task-scheduled scheme over the LU task
+// table. The bodies below it carry a progress context (the thread number handed to the progress
+// hook and the number of columns left of the sub-matrix) and return 1 when the hook asked them to
+// stop, leaving the matrix unfinished; the callers have checked the arguments.
+//
+// Pivots are 1-based: row i was interchanged with row ipiv(i), counted within the matrix handed to
+// the call. info is the first column with a zero (or NaN) pivot; the bodies write it only while it
+// is 0, so their callers store 0 first.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// The threaded front. info: 0, -1/-2/-4 for a bad m, n or lda (reported as "DGETRF"), or the
+/// first zero pivot's column; the factorization is complete in that case too.
+void qel_lapack_dgetrf(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info);
+
+/// The recursive threaded factorization: one region per block step that updates the columns to
+/// its right in slabs while slot 0 factors the next panel. Checks its arguments like the front.
+Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset);
+
+/// The sequential factorization: the body with thread 0 and offset 0.
+Int qel_lapack_dgetrf_seq(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info);
+/// The right-looking recursive blocked body; reports to the progress hook after each leaf.
+Int qel_lapack_dgetrf_seq_body(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info, Int thread,
+                               Int offset);
+
+/// The unblocked factorization in Crout order: two matrix-vector products per column. Stores 0 in
+/// info first. A complex pivot is zero when each part is zero or NaN; its reciprocal is formed in
+/// extended precision.
+template <Scalar T>
+void getf2(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info);
+inline constexpr auto& qel_lapack_dgetf2 = getf2<double>;
+inline constexpr auto& qel_lapack_zgetf2 = getf2<zcomplex>;
+
+/// Interchanges, in each of the n columns, row i with row ipiv(i) for i = k1..k2 (incx > 0) or
+/// k2 down to k1 (incx < 0, undoing them); incx = 0, n <= 0 or k2 < k1 do nothing.
+void qel_lapack_dlaswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx);
+/// The same for complex columns, in groups of 16 columns swapped row segment by row segment.
+void qel_lapack_zlaswp(Int n, zcomplex* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx);
+
+}  // namespace qel

@@ -1,0 +1,163 @@
+// The threaded LU front and its task-scheduled scheme.
+//
+// Small problems or one thread go to the sequential body, mid-sized ones (by the crossover that
+// depends on the thread count) to the recursive threaded LU. Otherwise the caller's thread factors
+// the first panel, a team then factors panels 2..K and updates the block columns by drawing tasks
+// from the LU task table, the caller's thread factors the bottom-right rest, and a second team
+// applies the late interchanges to the block columns on the left.
+//
+// The table is built inside the region, for the threads the runtime actually granted: the owned
+// block columns are dealt to thread numbers, and a thread number that does not run would leave its
+// columns for ever unfinished. Block width and the table's run lengths still follow the requested
+// count. The table is searched under a critical section of the library's own name, so a host that
+// holds its own unnamed one around the call cannot deadlock with it.
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "blas/drivers/dgemm_omp.h"
+#include "blas/drivers/trxm_omp.h"
+#include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/linear/getrf.h"
+#include "lapack/linear/getrf_table.h"
+#include "service/error.h"
+#include "service/memory.h"
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+/// What the threads of the task loop share.
+struct TaskLoop {
+  Int m, n, nb, nbc, k, r, q;
+  MatrixView<double> a;
+  Int* ipiv;
+  Int* table;
+  std::atomic<Int>& info;
+  std::atomic<Int>& stop;
+};
+
+/// Applies panels f..l to the w columns from j0: interchanges, triangular solve, multiply.
+void apply_panels(const TaskLoop& s, Int f, Int l, Int j0, Int w) {
+  const auto& A = s.a;
+  for (Int p = f; p <= l; ++p) {
+    const Int jp = (p - 1) * s.nb + 1;
+    qel_lapack_dlaswp(w, A.at(1, j0), A.ld, jp, jp + s.nb - 1, s.ipiv, 1);
+    qel_blas_dtrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, s.nb, w, 1.0, A.at(jp, jp), A.ld,
+                   A.at(jp, j0), A.ld);
+    if (s.m >= jp + s.nb)
+      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, s.m - jp - s.nb + 1, w, s.nb, -1.0, A.at(jp + s.nb, jp), A.ld,
+                     A.at(jp, j0), A.ld, 1.0, A.at(jp + s.nb, j0), A.ld);
+  }
+}
+
+/// Factors the block column from j0 once it is up to date; info before the status that the next
+/// search records.
+void factor_panel(const TaskLoop& s, Int t, Int j0, Int w) {
+  const auto& A = s.a;
+  Int iinfo = 0;
+  if (qel_lapack_dgetrf_seq_body(s.m - j0 + 1, w, A.at(j0, j0), A.ld, s.ipiv + (j0 - 1), iinfo, t, j0 - 1) !=
+      0)
+    s.stop.store(-1, std::memory_order_release);
+  Int expected = 0;
+  if (iinfo > 0) s.info.compare_exchange_strong(expected, j0 + iinfo - 1, std::memory_order_release);
+  for (Int i = j0; i <= j0 + w - 1; ++i) s.ipiv[i - 1] += j0 - 1;
+}
+
+void run_tasks(const TaskLoop& s) {
+#pragma omp single
+  qel_lapack_getrf_table_init(omp_get_num_threads(), s.nbc, s.k, s.r, s.q, s.table);
+  const Int t = omp_get_thread_num();
+  GetrfTask task;
+  const Int first = qel_lapack_getrf_table_first(t, s.table, task);
+#pragma omp barrier
+  if (first < 0 || (s.stop.load(std::memory_order_acquire) & 1) != 0) return;
+  for (;;) {
+    Int kind;
+#pragma omp critical(qel_lapack_task_tables)
+    kind = qel_lapack_getrf_table_next(t, s.table, task);
+    if (kind < 0) return;
+    if (kind == 0) {
+      std::this_thread::yield();
+    } else {
+      Int f, l, c1, c2;
+      qel_lapack_getrf_table_read(task, f, l, c1, c2);
+      const Int j0 = (c1 - 1) * s.nb + 1;
+      const Int w = std::min(s.n, (kind == 1 ? c2 : c1) * s.nb) - j0 + 1;
+      apply_panels(s, f, l, j0, w);
+      if (kind == 2) factor_panel(s, t, j0, w);
+    }
+    if ((s.stop.load(std::memory_order_acquire) & 1) != 0) return;
+  }
+}
+
+}  // namespace
+
+void qel_lapack_dgetrf(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
+  const Int bad = m < 0 ? 1 : (n < 0 ? 2 : (lda < std::max<Int>(1, m) ? 4 : 0));
+  if (bad != 0) {
+    info = -bad;
+    qel_serv_xerbla("DGETRF", bad);
+    return;
+  }
+  info = 0;
+  if (m == 0 || n == 0) return;
+  if (qel_lapack_ilaenv(3, "DGETRF", " ", m, n, -1, -1) >= n) {
+    qel_lapack_dgetrf_seq(m, n, a, lda, ipiv, info);
+    return;
+  }
+  const Int nthr = qel_serv_get_max_threads();
+  if (nthr <= 1) {
+    qel_lapack_dgetrf_seq(m, n, a, lda, ipiv, info);
+    return;
+  }
+  if (qel_lapack_ilaenv(3, "DGETRF", " ", m, n, nthr, -1) >= n) {
+    qel_lapack_dgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+    return;
+  }
+  const Int nb = qel_lapack_ilaenv(1, "DGETRF", " ", m, n, nthr, -1);
+  const Int mn = std::min(m, n);
+  if (nb <= 1 || nb >= mn) {
+    qel_lapack_dgetf2(m, n, a, lda, ipiv, info);
+    return;
+  }
+  const Int nbc = (n - 1) / nb + 1, k = (mn - 1) / nb;
+  WorkBlock table(static_cast<std::size_t>(getrf_table_words(nbc)) * sizeof(Int));
+  if (!table) {
+    qel_lapack_dgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+    return;
+  }
+  const Int r = qel_lapack_ilaenv(17, "DGETRF", " ", m, n, nthr, -1);
+  const Int q = qel_lapack_ilaenv(18, "DGETRF", " ", m, n, nthr, -1);
+
+  const MatrixView<double> A{a, lda};
+  if (qel_lapack_dgetrf_seq_body(m, nb, a, lda, ipiv, info, 0, 0) != 0) return;
+
+  std::atomic<Int> shared_info{info}, stop{0};
+  const TaskLoop loop{m, n, nb, nbc, k, r, q, A, ipiv, table.as<Int>(), shared_info, stop};
+#pragma omp parallel num_threads(static_cast <int>(nthr))
+  run_tasks(loop);
+  info = shared_info.load(std::memory_order_acquire);
+  if ((stop.load(std::memory_order_acquire) & 1) != 0) return;
+
+  // The rest, from the first column that no loop panel covers.
+  const Int off = k * nb;
+  Int iinfo = 0;
+  if (qel_lapack_dgetrf_seq_body(m - off, n - off, A.at(off + 1, off + 1), lda, ipiv + off, iinfo, 0, off) !=
+      0)
+    return;
+  if (info == 0 && iinfo > 0) info = iinfo + off;
+  for (Int i = off + 1; i <= mn; ++i) ipiv[i - 1] += off;
+
+    // The late interchanges, leftmost block first.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast <int>(nthr))
+  for (Int i = k; i >= 1; --i) {
+    const Int b = k - i;
+    qel_lapack_dlaswp(nb, A.at(1, b * nb + 1), lda, (b + 1) * nb + 1, mn, ipiv, 1);
+  }
+}
+
+}  // namespace qel
