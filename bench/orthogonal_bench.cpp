@@ -1,5 +1,6 @@
-// The orthogonal factorizations: the one-thread blocked QR, the LQ, and the generation of Q from
-// a QR, each counted as 4n^3/3 operations on an n x n matrix.
+// The orthogonal factorizations: the QR (on one thread the blocked one-thread body, on more the
+// task-scheduled one), the LQ, and the generation of Q from a QR, each counted as 4n^3/3
+// operations on an n x n matrix.
 #include <random>
 #include <vector>
 
@@ -24,14 +25,16 @@ double cubic(Int n) { return 4.0 / 3.0 * static_cast<double>(n) * n * n; }
 
 double qr(benchmark::State& state, Int n) {
   const std::vector<double> a0 = random_square(n);
-  std::vector<double> a, tau(static_cast<std::size_t>(n)), work(static_cast<std::size_t>(n * 128));
+  std::vector<double> a, tau(static_cast<std::size_t>(n));
+  double size = 0;
   Int info = 0;
+  qel::qel_lapack_dgeqrf(n, n, nullptr, n, nullptr, &size, -1, info);
+  std::vector<double> work(static_cast<std::size_t>(size));
   for (auto _ : state) {
     state.PauseTiming();
     a = a0;
     state.ResumeTiming();
-    qel::qel_lapack_dgeqrf_seq(n, n, a.data(), n, tau.data(), work.data(), static_cast<Int>(work.size()),
-                               info);
+    qel::qel_lapack_dgeqrf(n, n, a.data(), n, tau.data(), work.data(), static_cast<Int>(work.size()), info);
     benchmark::DoNotOptimize(a.data());
   }
   return cubic(n);
@@ -70,8 +73,8 @@ double orgqr(benchmark::State& state, Int n) {
 using qel::bench::add;
 using qel::bench::Measure;
 
-const bool registered = add("dgeqrf (one-thread blocked QR)", Measure::flops, {500, 2000}, &qr) &&
-                        add("dgelqf", Measure::flops, {500, 2000}, &lq) &&
-                        add("dorgqr", Measure::flops, {500, 2000}, &orgqr);
+const bool registered = add("dgeqrf", Measure::flops, {2000, 4000}, &qr) &&
+                        add("dgelqf", Measure::flops, {2000}, &lq) &&
+                        add("dorgqr", Measure::flops, {2000}, &orgqr);
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST(Orglq, FormsOrthonormalRows) {
 
 TEST(Org2xRq, FormsTheLastRowsOfTheRqProduct) {
   const Int m = 4, n = 7, k = 3, ld = m;
-  std::vector<double> a = test::random_matrix(m, n, ld, 81), tau(k), work(m);
+  std::vector<double> a = test::random_matrix(m, n, ld, 81), tau(std::min(m, n)), work(m);
   Int info = -1;
   qel_lapack_dgerq2(m, n, a.data(), ld, tau.data(), work.data(), info);
   // The last k rows carry the last k reflectors; Q (m x n) has orthonormal rows.
