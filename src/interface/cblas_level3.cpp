@@ -71,14 +71,12 @@ void cblas_trxm(const char* name, trxm_entry_fn* entry, int layout, int side, in
   }
 }
 
-}  // namespace
-
-extern "C" {
-
-QEL_EXPORT void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N,
-                            int K, double alpha, const double* A, int lda, const double* B, int ldb,
-                            double beta, double* C, int ldc) {
-  constexpr const char* name = "cblas_dgemm";
+/// The general multiply of either element type: check the codes, sizes and leading dimensions in
+/// the CBLAS order and call the Fortran-style entry; a row-major request multiplies the transposed
+/// operands in swapped order (a conjugated operand stays conjugated).
+template <class T, auto Entry>
+void cblas_gemm(const char* name, int layout, int TransA, int TransB, int M, int N, int K, const T* alpha,
+                const T* A, int lda, const T* B, int ldb, const T* beta, T* C, int ldc) {
   const char* const ta = trans_char(TransA);
   const char* const tb = trans_char(TransB);
   const bool an = TransA == CblasNoTrans, bn = TransB == CblasNoTrans;
@@ -92,49 +90,36 @@ QEL_EXPORT void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_t
     if (ldb < std::max(1, bn ? N : K)) return qel::qel_serv_cblas_xerbla(name, 11);
     if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 14);
     // C' = op(B)' op(A)': the operands, their options and M with N swap.
-    qel::dgemm(tb, ta, &N, &M, &K, &alpha, B, &ldb, A, &lda, &beta, C, &ldc);
+    Entry(tb, ta, &N, &M, &K, alpha, B, &ldb, A, &lda, beta, C, &ldc);
   } else if (layout == CblasColMajor) {
     if (lda < std::max(1, an ? M : K)) return qel::qel_serv_cblas_xerbla(name, 9);
     if (ldb < std::max(1, bn ? K : N)) return qel::qel_serv_cblas_xerbla(name, 11);
     if (ldc < std::max(1, M)) return qel::qel_serv_cblas_xerbla(name, 14);
-    qel::dgemm(ta, tb, &M, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+    Entry(ta, tb, &M, &N, &K, alpha, A, &lda, B, &ldb, beta, C, &ldc);
   } else {
     qel::qel_serv_cblas_xerbla(name, 1);
   }
 }
 
+}  // namespace
+
+extern "C" {
+
+QEL_EXPORT void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N,
+                            int K, double alpha, const double* A, int lda, const double* B, int ldb,
+                            double beta, double* C, int ldc) {
+  cblas_gemm<double, &qel::dgemm>("cblas_dgemm", layout, TransA, TransB, M, N, K, &alpha, A, lda, B, ldb,
+                                  &beta, C, ldc);
+}
+
 QEL_EXPORT void cblas_zgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N,
                             int K, const void* alpha, const void* A, int lda, const void* B, int ldb,
                             const void* beta, void* C, int ldc) {
-  constexpr const char* name = "cblas_zgemm";
-  const char* const ta = trans_char(TransA);
-  const char* const tb = trans_char(TransB);
-  const bool an = TransA == CblasNoTrans, bn = TransB == CblasNoTrans;
-  const auto* al = static_cast<const qel::zcomplex*>(alpha);
-  const auto* be = static_cast<const qel::zcomplex*>(beta);
-  const auto* a = static_cast<const qel::zcomplex*>(A);
-  const auto* b = static_cast<const qel::zcomplex*>(B);
-  auto* c = static_cast<qel::zcomplex*>(C);
-  if (ta == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
-  if (tb == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
-  if (M < 0) return qel::qel_serv_cblas_xerbla(name, 4);
-  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 5);
-  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 6);
-  if (layout == CblasRowMajor) {
-    if (lda < std::max(1, an ? K : M)) return qel::qel_serv_cblas_xerbla(name, 9);
-    if (ldb < std::max(1, bn ? N : K)) return qel::qel_serv_cblas_xerbla(name, 11);
-    if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 14);
-    // C' = op(B)' op(A)': the operands, their options and M with N swap (a conjugated operand
-    // stays conjugated).
-    qel::zgemm(tb, ta, &N, &M, &K, al, b, &ldb, a, &lda, be, c, &ldc);
-  } else if (layout == CblasColMajor) {
-    if (lda < std::max(1, an ? M : K)) return qel::qel_serv_cblas_xerbla(name, 9);
-    if (ldb < std::max(1, bn ? K : N)) return qel::qel_serv_cblas_xerbla(name, 11);
-    if (ldc < std::max(1, M)) return qel::qel_serv_cblas_xerbla(name, 14);
-    qel::zgemm(ta, tb, &M, &N, &K, al, a, &lda, b, &ldb, be, c, &ldc);
-  } else {
-    qel::qel_serv_cblas_xerbla(name, 1);
-  }
+  using qel::zcomplex;
+  cblas_gemm<zcomplex, &qel::zgemm>("cblas_zgemm", layout, TransA, TransB, M, N, K,
+                                    static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                                    static_cast<const zcomplex*>(B), ldb, static_cast<const zcomplex*>(beta),
+                                    static_cast<zcomplex*>(C), ldc);
 }
 
 QEL_EXPORT void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
