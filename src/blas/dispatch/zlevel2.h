@@ -25,6 +25,12 @@ using zher_fn = void(Uplo uplo, Int n, double alpha, const zcomplex* x, Int incx
 using zhpr_fn = void(Uplo uplo, Int n, double alpha, const zcomplex* x, Int incx, zcomplex* ap);
 /// Solves op(A)*x = b in place (b given in x), A triangular in packed storage.
 using ztpsv_fn = void(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx);
+/// x := op(A)*x (ztrmv) or x := op(A)^-1*x (ztrsv), A triangular in full storage.
+using ztrmv_fn = void(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
+                      Int incx);
+using ztrsv_fn = ztrmv_fn;
+/// x := op(A)*x, A triangular in packed storage.
+using ztpmv_fn = ztpsv_fn;
 /// A := alpha*x*y^H + conj(alpha)*y*x^H + A with A Hermitian, one triangle stored.
 using zher2_fn = void(Uplo uplo, Int n, zcomplex alpha, const zcomplex* x, Int incx, const zcomplex* y,
                       Int incy, zcomplex* a, Int lda);
@@ -37,6 +43,9 @@ extern Dispatcher<zher_fn> qel_blas_xzher;
 extern Dispatcher<zhpr_fn> qel_blas_xzhpr;
 extern Dispatcher<zher2_fn> qel_blas_xzher2;
 extern Dispatcher<ztpsv_fn> qel_blas_xztpsv;
+extern Dispatcher<ztrmv_fn> qel_blas_xztrmv;
+extern Dispatcher<ztrsv_fn> qel_blas_xztrsv;
+extern Dispatcher<ztpmv_fn> qel_blas_xztpmv;
 
 // The single-thread drivers and the variants of every CPU type (def, sse3, ssse3, sse42).
 zgemv_fn qel_blas_zgemv_def, qel_blas_zgemv_sse3, qel_blas_zgemv_ssse3, qel_blas_zgemv_sse42;
