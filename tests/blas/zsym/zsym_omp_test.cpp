@@ -157,6 +157,13 @@ void same_bits_in_a_team_of_one(const Run& run, Int elements) {
   run(full.data());
   const int saved = omp_get_max_active_levels();
   omp_set_max_active_levels(0);
+  int granted = 0;
+#pragma omp parallel num_threads(4)
+  {
+#pragma omp master
+    granted = omp_get_num_threads();
+  }
+  ASSERT_EQ(granted, 1);
   run(alone.data());
   omp_set_max_active_levels(saved);
   for (std::size_t i = 0; i < full.size(); ++i) ASSERT_TRUE(same_bits(full[i], alone[i])) << i;
