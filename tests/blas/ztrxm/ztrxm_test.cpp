@@ -8,6 +8,7 @@
 
 #include "blas/dispatch/ztrxm.h"
 #include "blas/level3r/trxm_check.h"
+#include "support/heap.h"
 
 namespace qel::test {
 namespace {
@@ -145,6 +146,22 @@ TEST(Ztrxm, ZeroDiagonalGivesNaNFromItsIndexOn) {
         }
       }
     }
+}
+
+// The solve and the multiply take no work memory of their own; when the heap refuses every
+// block, the multiply they call for the updates goes its memory-free way and every case still
+// passes the oracle.
+TEST(Ztrxm, ResultsHoldWhenTheHeapRefuses) {
+  const HeapFailure refuse(0);
+  std::uint64_t seed = 300;
+  for (const Variant& v : kVariants)
+    for (const TrxmCase& c : all_cases(true)) {
+      const Int m = c.side == Side::Left ? 70 : 24, n = c.side == Side::Left ? 24 : 70;
+      check_trxm(v.solve, true, c, m, n, zcomplex{0.5, 0.25}, 1, 8, seed);
+      check_trxm(v.multiply, false, c, m, n, zcomplex{0.5, 0.25}, 1, 0, seed + 1);
+      ++seed;
+    }
+  EXPECT_GT(refuse.requests(), 0);
 }
 
 }  // namespace

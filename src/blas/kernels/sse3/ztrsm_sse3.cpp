@@ -89,11 +89,11 @@ void qel_blas_ztrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int 
     return;
   }
   if (side == Side::Right) {
-    trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_sse3, RightSolvers>{alpha}, 0, side, uplo, transa,
-                      diag, m, n, a, lda, b, ldb);
+    trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_sse3, RightSolvers, trxm::Sse3Z>{alpha}, 0, side, uplo,
+                      transa, diag, m, n, a, lda, b, ldb);
     return;
   }
-  if (!(alpha.re == 1.0 && alpha.im == 0.0)) ztrsm::scale_block(m, n, alpha, b, ldb);
+  if (!(alpha.re == 1.0 && alpha.im == 0.0)) ztrsm::scale_block<trxm::Sse3Z>(m, n, alpha, b, ldb);
   const bool upper = uplo == Uplo::Upper;
   ztrsm_left_fn* const driver =
       transa == Op::NoTrans ? (upper ? qel_blas_sse3_ztrsm_lun : qel_blas_sse3_ztrsm_lln)
