@@ -1,5 +1,6 @@
 // The exported LAPACK routines of the symmetric and Hermitian eigenproblems, each a frame around
 // one body.
+#include <algorithm>
 #include <cstdint>
 
 #include "interface/export.h"
@@ -16,7 +17,7 @@ QEL_EXPORT void dsyevd(const char* jobz, const char* uplo, const std::int32_t* n
                        std::int32_t* iwork, const std::int32_t* liwork, std::int32_t* info) {
   LapackFrame f("DSYEVD", info, {lwork, liwork});
   const Int n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork), liwork_ = f.in(liwork);
-  Int* iw = f.int_workspace(iwork, liwork_);
+  Int* iw = f.int_workspace(iwork, std::max<Int>(1, liwork_));
   f.run([&](Int& inf) {
     qel::qel_lapack_dsyevd(*jobz, *uplo, n_, a, lda_, w, work, lwork_, iw, liwork_, inf);
   });

@@ -371,7 +371,7 @@ void qel_lapack_dlasr3_seq(char side, char pivot, char direct, Int m, Int n, Int
 void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs, Int ldcs,
                        double* a, Int lda, double* work, Int lwork, Int& info) {
   const bool left = side == 'L';
-  if ((left ? m : n) <= 1 || k < 1) return;
+  if ((left ? m : n) <= 1 || k < 1 || m < 1 || n < 1) return;
   const Int c1 = qel_lapack_ilaenv(3, "DSTEQR", " ", 1, -1, -1, -1);
   bool one_thread = !left && m <= c1;
   if (!one_thread) {

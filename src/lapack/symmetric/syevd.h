@@ -7,15 +7,22 @@
 
 namespace qel {
 
-/// All eigenvalues of the symmetric matrix in the uplo triangle of a, ascending in w, and with
-/// jobz "V" the orthonormal eigenvectors in a. lwork, liwork -1 ask for the sizes. info -1, -2,
-/// -3, -5, -8, -10; 1 for a matrix with a NaN or infinite entry (w then all NaN); > 0 a failed
-/// tridiagonal solver.
-void qel_lapack_dsyevd(char jobz, char uplo, Int n, double* a, Int lda, double* w, double* work, Int lwork,
-                       Int* iwork, Int liwork, Int& info);
+/// All eigenvalues of the symmetric (Hermitian) matrix in the uplo triangle of a, ascending in
+/// w, and with jobz "V" the orthonormal eigenvectors in a. The real driver ignores rwork and
+/// lrwork; the complex one keeps the tridiagonal matrix and the solver's work there. Sizes -1
+/// ask for the workspace answers. info -1, -2, -3, -5, -8, then -10 (liwork, complex: lrwork)
+/// and -12 (complex: liwork); 1 for a matrix with a NaN or infinite entry (w then all NaN); other
+/// positive values from a failed tridiagonal solver.
+template <Scalar T>
+void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int lwork, double* rwork,
+           Int lrwork, Int* iwork, Int liwork, Int& info);
 
-/// The Hermitian twin with a real workspace rwork; errors -1, -2, -3, -5, -8, -10 (lrwork), -12.
-void qel_lapack_zheevd(char jobz, char uplo, Int n, zcomplex* a, Int lda, double* w, zcomplex* work,
-                       Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork, Int& info);
+inline void qel_lapack_dsyevd(char jobz, char uplo, Int n, double* a, Int lda, double* w, double* work,
+                              Int lwork, Int* iwork, Int liwork, Int& info) {
+  syevd<double>(jobz, uplo, n, a, lda, w, work, lwork, nullptr, 0, iwork, liwork, info);
+}
+
+extern template void syevd<double>(char, char, Int, double*, Int, double*, double*, Int, double*, Int, Int*,
+                                   Int, Int&);
 
 }  // namespace qel

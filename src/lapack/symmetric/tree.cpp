@@ -321,7 +321,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
 
   // Reorder by indxq, now the sorting permutation of the block.
   if (icompq == 1) {
-#pragma omp parallel for schedule(static) if (threaded)
+#pragma omp parallel for schedule(static) if (may_thread)
     for (Int i = 1; i <= n; ++i) {
       const Int j = indxq[i - 1];
       work[i - 1] = D[j];
@@ -329,14 +329,14 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     }
     qel_blas_xdcopy(n, work, 1, d, 1);
   } else if (icompq == 2) {
-#pragma omp parallel for schedule(static) if (threaded)
+#pragma omp parallel for schedule(static) if (may_thread)
     for (Int i = 1; i <= n; ++i) {
       const Int j = indxq[i - 1];
       work[i - 1] = D[j];
       qel_blas_xdcopy(n, Q(1, j), 1, work + n * i, 1);
     }
     qel_blas_xdcopy(n, work, 1, d, 1);
-#pragma omp parallel for schedule(static) if (threaded)
+#pragma omp parallel for schedule(static) if (may_thread)
     for (Int j = 1; j <= n; ++j) qel_blas_xdcopy(n, work + n * j, 1, Q(1, j), 1);
   } else {
     for (Int i = 1; i <= n; ++i) work[i - 1] = D[indxq[i - 1]];

@@ -262,7 +262,7 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
     subpbs /= 2;
     ++curlvl;
   }
-#pragma omp parallel for schedule(static) if (threaded)
+#pragma omp parallel for schedule(static) if (may_thread)
   for (Int i = 1; i <= n; ++i) {
     const Int j = indxq[i - 1];
     rwork[i - 1] = D[j];

@@ -221,6 +221,103 @@ TEST(LoggedMerge, CompleteDeflationLogsNoRotations) {
   EXPECT_EQ((std::vector<double>(d, d + 4)), (std::vector<double>{0, 1, 2, 3}));
 }
 
+/// Two solved halves of a random tridiagonal matrix torn at cut, ready for a merge.
+struct Halves {
+  std::vector<double> d, q;
+  std::vector<Int> indxq;
+  double rho;
+};
+
+Halves solved_halves(const Tridiagonal& t, Int cut) {
+  const Int n = static_cast<Int>(t.d.size());
+  Halves h{t.d, std::vector<double>(n * n, 0.0), std::vector<Int>(n), t.e[cut - 1]};
+  h.d[cut - 1] -= std::fabs(h.rho);
+  h.d[cut] -= std::fabs(h.rho);
+  std::vector<double> e = t.e, work(2 * n);
+  Int info = 0;
+  qel_lapack_dsteqr('I', cut, h.d.data(), e.data(), h.q.data(), n, work.data(), info);
+  qel_lapack_dsteqr('I', n - cut, h.d.data() + cut, e.data() + cut, h.q.data() + cut + cut * n, n,
+                    work.data(), info);
+  for (Int i = 0; i < cut; ++i) h.indxq[i] = i + 1;
+  for (Int i = cut; i < n; ++i) h.indxq[i] = i - cut + 1;
+  return h;
+}
+
+TEST(Merge, TheSignOfRhoChangesNoEigenvalueBit) {
+  const Int n = 40, cut = 20;
+  Tridiagonal t = test::random_tridiagonal(n, 21);
+  t.e[cut - 1] = 0.3;
+  const Halves h0 = solved_halves(t, cut);
+  std::vector<double> results[2];
+  for (const int sign : {0, 1}) {
+    Halves h = h0;
+    double rho = sign == 0 ? h.rho : -h.rho;
+    std::vector<double> work(4 * n + n * n);
+    std::vector<Int> iwork(4 * n);
+    Int info = -1;
+    qel_lapack_dlaed1(n, h.d.data(), h.q.data(), n, h.indxq.data(), rho, cut, work.data(), iwork.data(),
+                      info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(rho, 0.6);
+    results[sign] = h.d;
+    // The merged pairs solve the whole matrix once sorted by indxq.
+    std::vector<double> w(n), z(n * n);
+    for (Int i = 0; i < n; ++i) {
+      w[i] = h.d[h.indxq[i] - 1];
+      std::copy_n(h.q.data() + (h.indxq[i] - 1) * n, n, z.data() + i * n);
+    }
+    Tridiagonal ts = t;
+    if (sign == 1) {
+      // -rho is the matrix with the coupling negated: the same spectrum.
+      ts.e[cut - 1] = -ts.e[cut - 1];
+    }
+    EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(ts, w.data(), z.data(), n), 30));
+  }
+  EXPECT_EQ(results[0], results[1]);
+  double d[1], q[1], work[4];
+  Int indxq[1], iwork[4], info = 0;
+  double rho = 1.0;
+  qel_lapack_dlaed1(0, d, q, 0, indxq, rho, 0, work, iwork, info);
+  EXPECT_EQ(info, -4);
+  qel_lapack_dlaed1(4, d, q, 4, indxq, rho, 3, work, iwork, info);
+  EXPECT_EQ(info, -7);
+}
+
+TEST(Tree, AFailedAllocationRunsOnOneThreadWithTheSameResult) {
+  const Int n = 200;
+  const Tridiagonal t0 = test::random_tridiagonal(n, 8);
+  qel_serv_set_num_threads(4);
+  std::vector<double> results[2];
+  for (const int fail : {0, 1}) {
+    Tridiagonal t = t0;
+    std::vector<double> q(n * n), qstore(1), work(4 * n + n * n);
+    std::vector<Int> iwork(3 + 5 * n);
+    Int info = -1;
+    if (fail == 1) {
+      test::HeapFailure none(0);
+      qel_lapack_dlaed0(2, n, n, t.d.data(), t.e.data(), q.data(), n, qstore.data(), n, work.data(),
+                        iwork.data(), info);
+    } else {
+      qel_lapack_dlaed0(2, n, n, t.d.data(), t.e.data(), q.data(), n, qstore.data(), n, work.data(),
+                        iwork.data(), info);
+    }
+    ASSERT_EQ(info, 0);
+    EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), q.data(), n), 30));
+    results[fail] = t.d;
+  }
+  qel_serv_set_num_threads(0);
+  EXPECT_EQ(results[0], results[1]);
+  Int info = 0;
+  double x[1];
+  Int ix[1];
+  qel_lapack_dlaed0(3, 1, 1, x, x, x, 1, x, 1, x, ix, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_dlaed0(1, 0, 2, x, x, x, 2, x, 2, x, ix, info);
+  EXPECT_EQ(info, -2);
+  qel_lapack_dlaed0(2, 2, 2, x, x, x, 2, x, 1, x, ix, info);
+  EXPECT_EQ(info, -9);
+}
+
 struct DcCase {
   Int n;
   int threads;
