@@ -1,7 +1,7 @@
 // The complex triangular kernels of every CPU type, called by name, against scalar models bit for
 // bit: the 48 diagonal-block solvers, the diagonal-block multiply and ztpmv, over orders that enter
 // the groups of four and their remainders, with increments of either sign; and the cases where
-// the Parts fix an exact value.
+// the result is known exactly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,7 +150,7 @@ TEST(ZtrsvDiag, OrdersBelowOneTouchNothing) {
   EXPECT_TRUE(same_bits(x[0], {1, 2}) && same_bits(x[1], {3, 4}));
 }
 
-// The cases the Parts give as exact: the unit solvers of type 0 add one real product at a time,
+// Exact cases: the unit solvers of type 0 add one real product at a time,
 // those of types 1 to 3 subtract the rounded product; type 0 conjugates by 0 - a.im.
 TEST(ZtrsvDiag, UnitSolversRoundAsTheirCpuTypeDoes) {
   // UNU, n = 2: x(0) - A(0,1)*x(1) with x(1) = (1e16, 1e16), A(0,1) = (1, 1), x(0) = (1, 0).
@@ -267,7 +267,7 @@ TEST(Ztpmv, EveryCaseMatchesItsModelBitForBit) {
         }
 }
 
-// The examples the Parts write out: ztpmv lower, n = 9, general diagonal, types 1 to 3, where the
+// ztpmv lower, n = 9, general diagonal, types 1 to 3, where the
 // unit-stride and the general-stride paths associate a row's sums differently.
 TEST(Ztpmv, LowerRowNineAssociatesAsItsStridePath) {
   const Int n = 9;

@@ -10,7 +10,7 @@
 
 namespace qel::test {
 
-/// The arithmetic of a kernel family member, named by what the Parts fix.
+/// The arithmetic of a solver: how it forms, rounds and conjugates its terms.
 enum class ModelArith {
   Ext,         // general-diagonal solvers: long double, one real product at a time
   UnitWhole,   // unit solvers of types 1 to 3: whole products in double
