@@ -300,6 +300,21 @@ TEST(Ztpmv, LowerRowNineAssociatesAsItsStridePath) {
   }
 }
 
+TEST(ZtrxvKernels, OrderOneWithAUnitDiagonalReadsNothingOfTheMatrix) {
+  // The matrix pointer lies on the unreadable page behind a guarded block: any read faults.
+  GuardedMatrix<zcomplex> block(1, 1, 1);
+  const zcomplex* unreadable = block.data() + 1;
+  for (int cpu = 0; cpu < 4; ++cpu) {
+    for (const Case& c : all_cases()) {
+      zcomplex x[1] = {{1.5, -2.5}};
+      if (c.diag == Diag::Unit) kSolvers[cpu].fn[c.index](1, unreadable, 1, x, 1);
+      if (c.diag == Diag::Unit) kTrmvDiag[cpu](c.uplo, c.op, c.diag, 1, unreadable, 1, x, -1);
+      if (c.diag == Diag::Unit) kTpmv[cpu](c.uplo, c.op, c.diag, 1, unreadable, x, 1);
+      EXPECT_TRUE(same_bits(x[0], {1.5, -2.5})) << kTags[cpu] << " " << c.name();
+    }
+  }
+}
+
 TEST(ZtrxvKernels, AUnitDiagonalIsNeverReadAndAZeroElementIsNotSkipped) {
   const double inf = std::numeric_limits<double>::infinity(), nan = quiet_nan();
   for (int cpu = 0; cpu < 4; ++cpu) {
