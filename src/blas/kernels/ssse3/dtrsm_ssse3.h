@@ -10,6 +10,9 @@
 namespace qel::trsm {
 
 struct Ssse3Solve {
+  using T = double;
+  using Plan = trxm_plan_level;
+  using Rec = trxm_rec_fn;
   static constexpr auto& rec_left = qel_blas_ssse3_dtrsm_rec_left;
   static constexpr auto& rec_right = qel_blas_ssse3_dtrsm_rec_right;
   static constexpr auto& leaf_left = qel_blas_ssse3_dtrsm_leaf_left;

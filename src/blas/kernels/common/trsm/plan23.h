@@ -8,10 +8,12 @@
 // Sweeps run as the triangle needs: forward from index 0 with the short block last, or backward
 // with the blocks aligned to the far end and the short block at 0 last.
 //
-// `P`, the CPU type's routines: `rec_left`, `rec_right`, `leaf_left`, `leaf_right` (trxm_rec_fn),
-// `right_update()` and `left_update()` (the multiply of the walks), `pack`, `small`, `small_gemm`,
-// and the block kernels `right_upper`, `right_lower`, `left_upper`, `left_lower` (by the shape of
-// op(A) they solve).
+// `P`, the CPU type's routines. The walks need the element type `T` (the complex solve walks the
+// same way), the plan level `Plan`, the recursion list `Rec` (trxm_rec_fn for the real solve),
+// `rec_left`, `rec_right`, `leaf_left`, `leaf_right` and `right_update()`, `left_update()` (the
+// multiply of the walks). The real leaves also need `pack`, `small`, `small_gemm` and the block
+// kernels `right_upper`, `right_lower`, `left_upper`, `left_lower` (by the shape of op(A) they
+// solve).
 #pragma once
 
 #include <algorithm>
@@ -22,6 +24,16 @@
 #include "core/types.h"
 
 namespace qel::trsm {
+
+/// x as an element of type T.
+template <Scalar T>
+constexpr T from_real(double x) {
+  if constexpr (is_complex<T>) {
+    return T{x, 0.0};
+  } else {
+    return x;
+  }
+}
 
 /// Calls f(start, size) over `size` cut into blocks of `blk`, forward or backward as above.
 template <class F>
@@ -37,24 +49,25 @@ void walk_blocks(Int size, Int blk, bool forward, F&& f) {
 }
 
 /// The side-R walk: B := B*inv(op(A)), A of order n.
-template <class P>
-void rec_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, double alpha, const double* a,
-               Int lda, double* b, Int ldb, Int level, Int last, const trxm_plan_level* plan) {
-  const trxm_plan_level& lv = plan[level];
+template <class P, class T = typename P::T>
+void rec_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, T alpha, const T* a, Int lda,
+               T* b, Int ldb, Int level, Int last, const typename P::Plan* plan) {
+  const auto& lv = plan[level];
   const Int mb = lv.row_block == -1 ? m : lv.row_block, nb = lv.col_block;
   const bool to_leaf = level == last || n <= plan[last].col_block;
-  trxm_rec_fn* next = to_leaf ? P::leaf_right : P::rec_right;
+  typename P::Rec* next = to_leaf ? P::leaf_right : P::rec_right;
   const Int next_level = to_leaf ? last : level + 1;
   if (n < 1) return;
-  dgemm_fn* gemm = P::right_update();
+  auto* gemm = P::right_update();
+  const T one = from_real<T>(1.0), minus_one = from_real<T>(-1.0);
   const Op op = notrans ? Op::NoTrans : trans_t ? Op::Trans : Op::ConjTrans;
   const bool solve_first = lv.order != 0;
   const auto A = [&](Int r, Int c) { return a + r + c * lda; };
   const auto B = [&](Int r, Int c) { return b + r + c * ldb; };
   // C(rows, cols) -= Bpart(rows x k) * op(Apart), skipped when it has no terms.
-  const auto update = [&](Int rows, Int cols, Int k, const double* bp, const double* ap, double* c) {
+  const auto update = [&](Int rows, Int cols, Int k, const T* bp, const T* ap, T* c) {
     if (rows > 0 && cols > 0 && k > 0)
-      gemm(Op::NoTrans, op, rows, cols, k, -1.0, bp, ldb, ap, lda, 1.0, c, ldb);
+      gemm(Op::NoTrans, op, rows, cols, k, minus_one, bp, ldb, ap, lda, one, c, ldb);
   };
   walk_blocks(n, nb, upper == notrans, [&](Int j, Int jb) {
     const Int after = n - j - jb;
@@ -102,16 +115,17 @@ void rec_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, 
 }
 
 /// The side-L walk: B := inv(op(A))*B, A of order m.
-template <class P>
-void rec_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, double alpha, const double* a,
-              Int lda, double* b, Int ldb, Int level, Int last, const trxm_plan_level* plan) {
-  const trxm_plan_level& lv = plan[level];
+template <class P, class T = typename P::T>
+void rec_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, T alpha, const T* a, Int lda,
+              T* b, Int ldb, Int level, Int last, const typename P::Plan* plan) {
+  const auto& lv = plan[level];
   const Int mb = lv.row_block, nb = lv.col_block;
   const bool to_leaf = level == last || m <= plan[last].row_block;
-  trxm_rec_fn* next = to_leaf ? P::leaf_left : P::rec_left;
+  typename P::Rec* next = to_leaf ? P::leaf_left : P::rec_left;
   const Int next_level = to_leaf ? last : level + 1;
   if (n < 1) return;
-  dgemm_fn* gemm = P::left_update();
+  auto* gemm = P::left_update();
+  const T one = from_real<T>(1.0), minus_one = from_real<T>(-1.0);
   const Op op = notrans ? Op::NoTrans : trans_t ? Op::Trans : Op::ConjTrans;
   const bool update_by_rows = lv.order != 0;
   const auto A = [&](Int r, Int c) { return a + r + c * lda; };
@@ -119,8 +133,8 @@ void rec_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, d
   for (Int j = 0; j < n; j += nb) {
     const Int jb = std::min(nb, n - j);
     // C(rows x jb) -= op(Apart)(rows x k) * Bpart(k x jb), skipped when it has no terms.
-    const auto update = [&](Int rows, Int k, const double* ap, const double* bp, double* c) {
-      if (rows > 0 && k > 0) gemm(op, Op::NoTrans, rows, jb, k, -1.0, ap, lda, bp, ldb, 1.0, c, ldb);
+    const auto update = [&](Int rows, Int k, const T* ap, const T* bp, T* c) {
+      if (rows > 0 && k > 0) gemm(op, Op::NoTrans, rows, jb, k, minus_one, ap, lda, bp, ldb, one, c, ldb);
     };
     walk_blocks(m, mb, upper != notrans, [&](Int i, Int ib) {
       const Int below = m - i - ib;
