@@ -152,6 +152,19 @@ void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, cons
  * cblas_zher. Reports Uplo 2, N 3, lda 10, incX 6, incY 8. */
 void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const void* alpha,
                  const void* X, const int incX, const void* Y, const int incY, void* A, const int lda);
+/* X := op(A)*X, op(A) = A, A^T or A^H, A triangular of order N; with CblasUnit the diagonal is
+ * taken as ones and not read. Reports Uplo 2, TransA 3, Diag 4, N 5, lda 7, incX 9, before
+ * anything is touched. A row-major CblasConjTrans call conjugates X in place during the call and
+ * back after it, so an imaginary part of -0.0 in X may come back as +0.0. */
+void cblas_ztrmv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const void* A,
+                 const int lda, void* X, const int incX);
+/* Solves op(A)*X = B in place (B given in X), A triangular of order N, with the checks and the
+ * row-major conjugation of cblas_ztrmv. No test for singularity is made: a zero diagonal element
+ * gives NaNs. */
+void cblas_ztrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const void* A,
+                 const int lda, void* X, const int incX);
 
 /* Level 3 */
 
@@ -195,6 +208,43 @@ void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, in
  * layout that is neither 1, then lda 8, ldb 10, ldc 13. */
 void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
                   const double* A, int lda, const double* B, int ldb, double beta, double* C, int ldc);
+
+/* C := alpha*A*B + beta*C (Side CblasLeft, A M x M) or alpha*B*A + beta*C (CblasRight, A N x N),
+ * A complex symmetric (A = A^T, not conjugated) and read from its Uplo triangle only, B and C
+ * M x N; alpha and beta point to complex numbers. alpha = 0 only scales C; beta = 0 sets C
+ * without reading it. Reports Side 2, Uplo 3, M 4, N 5, then a layout that is neither 1, then
+ * lda 8, ldb 10, ldc 13. */
+void cblas_zsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, const void* alpha,
+                 const void* A, int lda, const void* B, int ldb, const void* beta, void* C, int ldc);
+/* The same with A Hermitian: the imaginary parts of its diagonal are not read. */
+void cblas_zhemm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, const void* alpha,
+                 const void* A, int lda, const void* B, int ldb, const void* beta, void* C, int ldc);
+/* The Uplo triangle of the N x N matrix C := alpha*A*A^T + beta*C (CblasNoTrans, A N x K) or
+ * alpha*A^T*A + beta*C (CblasTrans, A K x N), alpha and beta complex; the other triangle is not
+ * touched. CblasConjTrans is refused. Reports Uplo 2, Trans 3, N 4, K 5, then a layout that is
+ * neither 1, then lda 8, ldc 11. */
+void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, const void* alpha,
+                 const void* A, int lda, const void* beta, void* C, int ldc);
+/* The Uplo triangle of the Hermitian C := alpha*A*A^H + beta*C (CblasNoTrans) or
+ * alpha*A^H*A + beta*C (CblasConjTrans), alpha and beta real; CblasTrans is refused. Unless the
+ * update is trivial (alpha = 0 or K = 0 with beta = 1), the diagonal's imaginary parts become
+ * zero. Reports as cblas_zsyrk. */
+void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
+                 const void* A, int lda, double beta, void* C, int ldc);
+/* The Uplo triangle of C := alpha*(A*B^T + B*A^T) + beta*C (CblasNoTrans, A and B N x K) or
+ * alpha*(A^T*B + B^T*A) + beta*C (CblasTrans, K x N), alpha and beta complex; CblasConjTrans is
+ * refused. Reports Uplo 2, Trans 3, N 4, K 5, then a layout that is neither 1, then lda 8,
+ * ldb 10, ldc 13. */
+void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                  const void* alpha, const void* A, int lda, const void* B, int ldb, const void* beta,
+                  void* C, int ldc);
+/* The Uplo triangle of the Hermitian C := alpha*A*B^H + conj(alpha)*B*A^H + beta*C (CblasNoTrans)
+ * or alpha*A^H*B + conj(alpha)*B^H*A + beta*C (CblasConjTrans), alpha complex, beta real;
+ * CblasTrans is refused. The diagonal's imaginary parts become zero unless the update is
+ * trivial. Reports as cblas_zsyr2k. */
+void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                  const void* alpha, const void* A, int lda, const void* B, int ldb, double beta, void* C,
+                  int ldc);
 
 #ifdef __cplusplus
 }

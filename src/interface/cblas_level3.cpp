@@ -101,6 +101,56 @@ void cblas_gemm(const char* name, int layout, int TransA, int TransB, int M, int
   }
 }
 
+/// The symmetric and Hermitian multiplies: Side 2, Uplo 3, M 4, N 5, then lda 8, ldb 10 and ldc
+/// 13 against the layout; a row-major request is the column-major one with M and N, the side and
+/// the triangle swapped (the transposed view of a Hermitian triangle is Hermitian again).
+template <class T, class Entry>
+void cblas_symm(const char* name, Entry entry, int layout, int side, int uplo, int m, int n, const T* alpha,
+                const T* a, int lda, const T* b, int ldb, const T* beta, T* c, int ldc) {
+  const bool row = layout == CblasRowMajor;
+  if (side_char(side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
+  if (uplo_char(uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
+  if (m < 0) return qel::qel_serv_cblas_xerbla(name, 4);
+  if (n < 0) return qel::qel_serv_cblas_xerbla(name, 5);
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
+  const int ka = side == CblasLeft ? m : n, rows = row ? n : m;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8);
+  if (ldb < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 10);
+  if (ldc < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 13);
+  if (row) {
+    entry(side_char(side, true), uplo_char(uplo, true), &n, &m, alpha, a, &lda, b, &ldb, beta, c, &ldc);
+  } else {
+    entry(side_char(side, false), uplo_char(uplo, false), &m, &n, alpha, a, &lda, b, &ldb, beta, c, &ldc);
+  }
+}
+
+/// The transpose character of a complex rank-k or rank-2k update, or null for a code the update
+/// does not take: the symmetric ones take 111 and 112, the Hermitian ones 111 and 113.
+const char* update_trans(int code, bool herm) {
+  if (code == CblasNoTrans) return "N";
+  if (code == (herm ? CblasConjTrans : CblasTrans)) return herm ? "C" : "T";
+  return nullptr;
+}
+
+/// The checks of the complex updates: Uplo 2, Trans 3, N 4, K 5, then lda 8 (and ldb 10) and
+/// ldc; the character a row-major request passes: the other form of the same update.
+const char* update_checks(const char* name, int layout, int uplo, int trans, bool herm, int n, int k, int lda,
+                          const int* ldb, int ldc, int ldc_pos) {
+  const bool row = layout == CblasRowMajor, plain = trans == CblasNoTrans;
+  const char* const tr = update_trans(trans, herm);
+  if (uplo_char(uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2), nullptr;
+  if (tr == nullptr) return qel::qel_serv_cblas_xerbla(name, 3), nullptr;
+  if (n < 0) return qel::qel_serv_cblas_xerbla(name, 4), nullptr;
+  if (k < 0) return qel::qel_serv_cblas_xerbla(name, 5), nullptr;
+  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1), nullptr;
+  const int ka = plain != row ? n : k;
+  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8), nullptr;
+  if (ldb != nullptr && *ldb < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 10), nullptr;
+  if (ldc < std::max(1, n)) return qel::qel_serv_cblas_xerbla(name, ldc_pos), nullptr;
+  if (!row) return tr;
+  return plain ? (herm ? "C" : "T") : "N";
+}
+
 }  // namespace
 
 extern "C" {
@@ -191,6 +241,72 @@ QEL_EXPORT void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpo
   if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 13);
   const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
   qel::dsyr2k(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+}
+
+QEL_EXPORT void cblas_zsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N,
+                            const void* alpha, const void* A, int lda, const void* B, int ldb,
+                            const void* beta, void* C, int ldc) {
+  using qel::zcomplex;
+  cblas_symm<zcomplex>("cblas_zsymm", qel::zsymm, layout, Side, Uplo, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<const zcomplex*>(B), ldb, static_cast<const zcomplex*>(beta),
+                       static_cast<zcomplex*>(C), ldc);
+}
+
+QEL_EXPORT void cblas_zhemm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N,
+                            const void* alpha, const void* A, int lda, const void* B, int ldb,
+                            const void* beta, void* C, int ldc) {
+  using qel::zcomplex;
+  cblas_symm<zcomplex>("cblas_zhemm", qel::zhemm, layout, Side, Uplo, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<const zcomplex*>(B), ldb, static_cast<const zcomplex*>(beta),
+                       static_cast<zcomplex*>(C), ldc);
+}
+
+QEL_EXPORT void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                            const void* alpha, const void* A, int lda, const void* beta, void* C, int ldc) {
+  using qel::zcomplex;
+  const char* const tr =
+      update_checks("cblas_zsyrk", layout, Uplo, Trans, false, N, K, lda, nullptr, ldc, 11);
+  if (tr == nullptr) return;
+  qel::zsyrk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
+             static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(beta),
+             static_cast<zcomplex*>(C), &ldc);
+}
+
+QEL_EXPORT void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                            double alpha, const void* A, int lda, double beta, void* C, int ldc) {
+  using qel::zcomplex;
+  const char* const tr = update_checks("cblas_zherk", layout, Uplo, Trans, true, N, K, lda, nullptr, ldc, 11);
+  if (tr == nullptr) return;
+  qel::zherk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, &alpha, static_cast<const zcomplex*>(A),
+             &lda, &beta, static_cast<zcomplex*>(C), &ldc);
+}
+
+QEL_EXPORT void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                             const void* alpha, const void* A, int lda, const void* B, int ldb,
+                             const void* beta, void* C, int ldc) {
+  using qel::zcomplex;
+  const char* const tr = update_checks("cblas_zsyr2k", layout, Uplo, Trans, false, N, K, lda, &ldb, ldc, 13);
+  if (tr == nullptr) return;
+  qel::zsyr2k(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
+              static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(B), &ldb,
+              static_cast<const zcomplex*>(beta), static_cast<zcomplex*>(C), &ldc);
+}
+
+QEL_EXPORT void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
+                             const void* alpha, const void* A, int lda, const void* B, int ldb, double beta,
+                             void* C, int ldc) {
+  using qel::zcomplex;
+  const char* const tr = update_checks("cblas_zher2k", layout, Uplo, Trans, true, N, K, lda, &ldb, ldc, 13);
+  if (tr == nullptr) return;
+  const bool row = layout == CblasRowMajor;
+  const zcomplex* const al = static_cast<const zcomplex*>(alpha);
+  // Read as the column-major update of the flipped triangle, the two scalars trade places: the
+  // conjugate of alpha restores them (its imaginary part as 0 - im, so a zero stays +0).
+  const zcomplex flipped{al->re, 0.0 - al->im};
+  qel::zher2k(uplo_char(Uplo, row), tr, &N, &K, row ? &flipped : al, static_cast<const zcomplex*>(A), &lda,
+              static_cast<const zcomplex*>(B), &ldb, &beta, static_cast<zcomplex*>(C), &ldc);
 }
 
 }  // extern "C"

@@ -35,6 +35,20 @@ inline Problem measure(qel_cpu_type type, bool left, Int m, Int n, Int p) {
   return {type, left, m, n, c, kd * (kd + 1.0) / 256.0, kd * static_cast<double>(c) / 128.0};
 }
 
+/// `piece(start, width)` on every non-empty slab of s elements cut p ways: slab i starts at i*c
+/// and is c wide, the last one takes the rest. One region over the slab numbers.
+template <class Piece>
+void split(Int p, Int s, Int c, const Piece& piece) {
+#pragma omp parallel num_threads(static_cast <int>(p))
+#pragma omp for schedule(static)
+  for (Int i = 0; i < p; ++i) {
+    const Int start = i * c;
+    const Int width = i < p - 1 ? c : s - start;
+    if (width <= 0 || start >= s) continue;
+    piece(start, width);
+  }
+}
+
 /// B := solve or product on the m x n matrix B, by `single` on the whole or on P slabs.
 template <Scalar T, class Single>
 void trxm_front(Rule go, const Single& single, Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n,
@@ -51,19 +65,13 @@ void trxm_front(Rule go, const Single& single, Side side, Uplo uplo, Op transa, 
     single(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
     return;
   }
-  const Int s = left ? n : m;
-#pragma omp parallel num_threads(static_cast <int>(p))
-#pragma omp for schedule(static)
-  for (Int i = 0; i < p; ++i) {
-    const Int start = i * pr.c;
-    const Int width = i < p - 1 ? pr.c : s - start;
-    if (width <= 0 || start >= s) continue;
+  split(p, left ? n : m, pr.c, [&](Int start, Int width) {
     if (left) {
       single(side, uplo, transa, diag, m, width, alpha, a, lda, b + start * ldb, ldb);
     } else {
       single(side, uplo, transa, diag, width, n, alpha, a, lda, b + start, ldb);
     }
-  }
+  });
 }
 
 }  // namespace qel::slab
