@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "blas/dispatch/level3r.h"
+#include "blas/dispatch/zgemm.h"
 #include "blas/kernels/common/trsm/pack23.h"
+#include "blas/kernels/common/trsm/plan23.h"
 #include "blas/kernels/common/trsm/solve23.h"
 #include "blas/kernels/gemm23_support.h"
 #include "blas/level3r/trxm_check.h"
@@ -116,6 +118,130 @@ TEST(Trsm23Plan, BothLoopOrdersOfEveryWalkSolve) {
       check_trxm(f, true, c, m, n, 1.0, 1, static_cast<int>(seed % 2) * 8, seed);
       ++seed;
     }
+}
+
+// ---- The walks over complex elements ----------------------------------------------------------
+
+/// op(A)(i, k) of a complex triangle: A, its transpose or its conjugate transpose.
+zcomplex zop(const GuardedMatrix<zcomplex>& a, Uplo uplo, Op transa, Diag diag, Int i, Int k) {
+  const Int r = transa == Op::NoTrans ? i : k, s = transa == Op::NoTrans ? k : i;
+  if (r == s) return diag == Diag::Unit ? zcomplex{1.0, 0.0} : a(r, s);
+  if (!(uplo == Uplo::Upper ? r < s : r > s)) return {};
+  return transa == Op::ConjTrans ? conj(a(r, s)) : a(r, s);
+}
+
+zcomplex zdiv(zcomplex x, zcomplex d) {
+  const double q = d.re * d.re + d.im * d.im;
+  const zcomplex p = x * conj(d);
+  return {p.re / q, p.im / q};
+}
+
+/// A walk over complex blocks: the shared recursions with plain substitution as leaves and the
+/// complex multiply for the updates. The block's triangle is read through the matrix it lies in.
+struct ComplexWalk {
+  using T = zcomplex;
+  struct Plan {
+    Int row_block, col_block, order;
+  };
+  using Rec = void(bool, bool, bool, Diag, Int, Int, zcomplex, const zcomplex*, Int, zcomplex*, Int, Int, Int,
+                   const Plan*);
+  static void gemm(Op ta, Op tb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a, Int lda,
+                   const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
+    qel_blas_xzgemm(ta, tb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+  }
+  static zgemm_fn* right_update() { return &gemm; }
+  static zgemm_fn* left_update() { return &gemm; }
+  /// op(A)(i, k) of the block at a.
+  static zcomplex at(bool upper, bool notrans, bool trans_t, Diag diag, const zcomplex* a, Int lda, Int i,
+                     Int k) {
+    const Int r = notrans ? i : k, s = notrans ? k : i;
+    if (r == s) return diag == Diag::Unit ? zcomplex{1.0, 0.0} : a[r + s * lda];
+    if (!(upper ? r < s : r > s)) return {};
+    return !notrans && !trans_t ? conj(a[r + s * lda]) : a[r + s * lda];
+  }
+  static void leaf_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex,
+                        const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int, Int, const Plan*) {
+    const bool lower = upper != notrans;
+    for (Int j = 0; j < n; ++j)
+      for (Int s = 0; s < m; ++s) {
+        const Int i = lower ? s : m - 1 - s;
+        zcomplex t = b[i + j * ldb];
+        for (Int k = 0; k < m; ++k)
+          if (k != i) t -= at(upper, notrans, trans_t, diag, a, lda, i, k) * b[k + j * ldb];
+        b[i + j * ldb] = zdiv(t, at(upper, notrans, trans_t, diag, a, lda, i, i));
+      }
+  }
+  static void leaf_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex,
+                         const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int, Int, const Plan*) {
+    const bool up = upper == notrans;
+    for (Int s = 0; s < n; ++s) {
+      const Int j = up ? s : n - 1 - s;
+      for (Int i = 0; i < m; ++i) {
+        zcomplex t = b[i + j * ldb];
+        for (Int k = 0; k < n; ++k)
+          if (k != j) t -= b[i + k * ldb] * at(upper, notrans, trans_t, diag, a, lda, k, j);
+        b[i + j * ldb] = zdiv(t, at(upper, notrans, trans_t, diag, a, lda, j, j));
+      }
+    }
+  }
+  static void rec_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex alpha,
+                       const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int level, Int last,
+                       const Plan* plan) {
+    trsm::rec_left<ComplexWalk>(upper, notrans, trans_t, diag, m, n, alpha, a, lda, b, ldb, level, last,
+                                plan);
+  }
+  static void rec_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex alpha,
+                        const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int level, Int last,
+                        const Plan* plan) {
+    trsm::rec_right<ComplexWalk>(upper, notrans, trans_t, diag, m, n, alpha, a, lda, b, ldb, level, last,
+                                 plan);
+  }
+};
+
+// The walks serve complex blocks as they stand: in both loop orders, with the conjugate transpose
+// kept apart from the transpose, the solution satisfies op(A)*X = B or X*op(A) = B.
+TEST(Trsm23Plan, WalksServeComplexBlocks) {
+  std::uint64_t seed = 700;
+  for (Side side : {Side::Left, Side::Right})
+    for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+      for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+        for (Int order : {0, 1}) {
+          const Int m = side == Side::Left ? 45 : 6, n = side == Side::Left ? 6 : 45,
+                    k = side == Side::Left ? m : n;
+          SCOPED_TRACE(describe({side, uplo, op, Diag::NonUnit}, m, n) + " order " + std::to_string(order));
+          GuardedMatrix<zcomplex> a(k, k, k);
+          a.fill_random(seed);
+          for (Int i = 0; i < k; ++i) a(i, i) = {2.0 + a(i, i).re, a(i, i).im};
+          for (Int j = 0; j < k; ++j)
+            for (Int i = 0; i < k; ++i)
+              if (i != j) a(i, j) = (1.0 / static_cast<double>(k)) * a(i, j);
+          GuardedMatrix<zcomplex> b(m, n, m + 1);
+          b.fill_random(seed + 1);
+          const std::vector<zcomplex> b0 = b.copy();
+          const ComplexWalk::Plan plan[2] = {
+              {side == Side::Left ? 16 : -1, side == Side::Left ? 4 : 16, order},
+              {side == Side::Left ? 5 : 4, 5, order}};
+          (side == Side::Left ? ComplexWalk::rec_left : ComplexWalk::rec_right)(
+              uplo == Uplo::Upper, op == Op::NoTrans, op == Op::Trans, Diag::NonUnit, m, n, {1.0, 0.0},
+              a.data(), k, b.data(), b.ld(), 0, 1, plan);
+          double worst = 0;
+          for (Int j = 0; j < n; ++j)
+            for (Int i = 0; i < m; ++i) {
+              lcomplex p{}, rhs = widen(b0[i + j * b.ld()]);
+              long double mag = abs_wide(rhs);
+              for (Int l = 0; l < k; ++l) {
+                const lcomplex e = side == Side::Left
+                                       ? widen(zop(a, uplo, op, Diag::NonUnit, i, l)) * widen(b(l, j))
+                                       : widen(b(i, l)) * widen(zop(a, uplo, op, Diag::NonUnit, l, j));
+                p = p + e;
+                mag += abs_wide(e);
+              }
+              const long double err = std::hypot(p.re - rhs.re, p.im - rhs.im);
+              worst = std::max(worst, static_cast<double>(err / ((k + 2) * eps * mag)));
+            }
+          EXPECT_TRUE(residual_ok(worst, 8.0)) << worst;
+          ++seed;
+        }
 }
 
 // ---- Packed triangle --------------------------------------------------------------------------
