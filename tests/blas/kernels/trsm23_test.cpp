@@ -40,7 +40,8 @@ bool skip_profile() { return current_cpu_type() < 2; }
 
 // Orders 3, 7, 33, 131, 259 on the left with few and many right-hand sides (1003: the column
 // chunks of every driver; 520 rows: the wide chunks of the lower sweep), and on the right the
-// orders 1 to 17, 65, 257 and 2000 (the wide level-0 column block) over rows of every group rest.
+// orders 1 to 17, 33, 65, 131, 257, 259 and 2000 (the wide level-0 column block) over rows of
+// every group rest.
 TEST(Trsm23Drivers, EveryCaseMatchesTheOracle) {
   if (skip_profile()) GTEST_SKIP() << "types 2 and 3 only";
   struct Shape {
@@ -52,7 +53,7 @@ TEST(Trsm23Drivers, EveryCaseMatchesTheOracle) {
   left.push_back({520, 9});
   for (Int n = 1; n <= 17; ++n)
     for (Int m : {3, 7, 33, 131, 259}) right.push_back({m, n});
-  for (Int n : {65, 257})
+  for (Int n : {33, 65, 131, 257, 259})
     for (Int m : {3, 7, 33, 131}) right.push_back({m, n});
   std::uint64_t seed = 100;
   for (const Driver& d : kDrivers) {

@@ -94,7 +94,7 @@ template <class Pair, bool NonUnit, int W>
 }
 
 /// Solves `groups` groups over `positions` positions. Prefetch: before each tile, a second-level
-/// hint for pair 0 of the group in each of the tile's positions (the right-side kernels).
+/// hint for the group's first row in each of the tile's positions (the right-side kernels).
 template <class Pair, bool NonUnit, bool Prefetch>
 void block_solve(Int groups, Int positions, const double* tri, double* stage, Int stride, double* b,
                  const Walk& w) {
@@ -107,7 +107,7 @@ void block_solve(Int groups, Int positions, const double* tri, double* stage, In
       double* bt = bg + p0 * w.pos;
       if constexpr (Prefetch)
         for (Int c = 0; c < width; ++c)
-          _mm_prefetch(reinterpret_cast<const char*>(bt + c * w.pos), _MM_HINT_T1);
+          _mm_prefetch(reinterpret_cast<const char*>(bt + c * w.pos + std::min<Int>(w.half, 0)), _MM_HINT_T1);
       __m128d acc[4][2];
       for (auto& a : acc) a[0] = a[1] = _mm_setzero_pd();
       update_tile(acc, block, sg, p0);
