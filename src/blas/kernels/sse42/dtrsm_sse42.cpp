@@ -17,7 +17,7 @@ namespace {
 struct Sse42Solve {
   using T = double;
   using Plan = trxm_plan_level;
-  using Rec = trsm::trxm_rec_fn;
+  using Rec = trxm_rec_fn;
   static constexpr auto& rec_left = qel_blas_sse42_dtrsm_rec_left;
   static constexpr auto& rec_right = qel_blas_sse42_dtrsm_rec_right;
   static constexpr auto& leaf_left = qel_blas_sse42_dtrsm_leaf_left;

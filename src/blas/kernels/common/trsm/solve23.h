@@ -17,14 +17,6 @@ namespace qel {
 
 namespace trsm {
 
-/// The list shared by every plan recursion and leaf: the option flags (A upper; op(A) = A; the
-/// transpose is "T" rather than "C", which only names the letter handed to the multiply), the
-/// caller's diagonal, the current block, the plan level to run, the index of the deepest level and
-/// the plan. `alpha` is 1.0 on every call: the driver has scaled B.
-using trxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, double alpha,
-                         const double* a, Int lda, double* b, Int ldb, Int level, Int last_level,
-                         const trxm_plan_level* plan);
-
 /// Packs the order-n triangle at a into the packed-triangle stream (solve order, every value twice
 /// in a 16-byte unit, reciprocal diagonal; the block kernels read it from a 16-byte boundary).
 using pack_diag_fn = void(Side side, Uplo uplo, Op transa, Diag diag, Int n, const double* a, Int lda,
@@ -44,8 +36,8 @@ using case_driver_fn = void(Diag diag, Int m, Int n, const double* a, Int lda, d
 }  // namespace trsm
 
 // CPU type 3.
-trsm::trxm_rec_fn qel_blas_sse42_dtrsm_rec_left, qel_blas_sse42_dtrsm_rec_right;
-trsm::trxm_rec_fn qel_blas_sse42_dtrsm_leaf_left, qel_blas_sse42_dtrsm_leaf_right;
+trxm_rec_fn qel_blas_sse42_dtrsm_rec_left, qel_blas_sse42_dtrsm_rec_right;
+trxm_rec_fn qel_blas_sse42_dtrsm_leaf_left, qel_blas_sse42_dtrsm_leaf_right;
 trsm::pack_diag_fn qel_blas_sse42_dtrsm_pack_diag;
 /// The complete unblocked solve in all eight cases (the trxm list; alpha is not read).
 void qel_blas_sse42_dtrsm_kernel_small(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha,
@@ -59,8 +51,8 @@ trsm::block_kernel_fn qel_blas_sse42_dtrsm_kernel_left_upper, qel_blas_sse42_dtr
 /// The plan driver: the whole solve with the caller's alpha through the type 2 plan.
 void qel_blas_ssse3_dtrsm_plan(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha,
                                const double* a, Int lda, double* b, Int ldb);
-trsm::trxm_rec_fn qel_blas_ssse3_dtrsm_rec_left, qel_blas_ssse3_dtrsm_rec_right;
-trsm::trxm_rec_fn qel_blas_ssse3_dtrsm_leaf_left, qel_blas_ssse3_dtrsm_leaf_right;
+trxm_rec_fn qel_blas_ssse3_dtrsm_rec_left, qel_blas_ssse3_dtrsm_rec_right;
+trxm_rec_fn qel_blas_ssse3_dtrsm_leaf_left, qel_blas_ssse3_dtrsm_leaf_right;
 trsm::pack_diag_fn qel_blas_ssse3_dtrsm_pack_diag;
 void qel_blas_ssse3_dtrsm_kernel_small(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha,
                                        const double* a, Int lda, double* b, Int ldb);
