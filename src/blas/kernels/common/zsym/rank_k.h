@@ -111,7 +111,8 @@ void syrk_blocked(Uplo uplo, Op trans, Int n, Int k, zcomplex alpha, const zcomp
   const Int nb = notrans ? 128 : 32;
   constexpr Int ldw = kSyrkSquare;
   // Raw storage: the multiply with beta zero writes the square before it is read.
-  zcomplex w[kSyrkSquare * kSyrkSquare];
+  RawSquare<kSyrkSquare * kSyrkSquare> square;
+  zcomplex* const w = square.data();
   for (Int j0 = 0; j0 < n; j0 += nb) {
     const Int bw = std::min(nb, n - j0), j1 = j0 + bw, r = n - j1;
     Gemm(ta, tb, bw, bw, k, alpha, pa(j0), lda, pa(j0), lda, zero, w, ldw);
