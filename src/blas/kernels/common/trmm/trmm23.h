@@ -14,14 +14,6 @@
 
 namespace qel {
 
-/// The list of every plan recursion and leaf of type 3: the option flags read once by the driver
-/// (upper triangle; op(A) = A; the transpose asked for as T rather than C, which only names the
-/// letter handed to the multiply), the diagonal, the current sub-problem, the level to run, the
-/// deepest level and the plan.
-using trxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, double alpha,
-                         const double* a, Int lda, double* b, Int ldb, Int level, Int last_level,
-                         const trxm_plan_level* plan);
-
 /// B := alpha*B*op(A) for a right-side block of n columns (n <= 8 on type 2, <= 16 on type 3).
 using trmm_narrow_fn = void(Diag diag, Int m, Int n, double alpha, const double* a, Int lda, double* b,
                             Int ldb);
