@@ -228,7 +228,7 @@ void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, in
 /* The Uplo triangle of the Hermitian C := alpha*A*A^H + beta*C (CblasNoTrans) or
  * alpha*A^H*A + beta*C (CblasConjTrans), alpha and beta real; CblasTrans is refused. Unless the
  * update is trivial (alpha = 0 or K = 0 with beta = 1), the diagonal's imaginary parts become
- * zero. Reports as cblas_zsyrk. */
+ * zero. Reports the positions of cblas_zsyrk under its own name. */
 void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
                  const void* A, int lda, double beta, void* C, int ldc);
 /* The Uplo triangle of C := alpha*(A*B^T + B*A^T) + beta*C (CblasNoTrans, A and B N x K) or
@@ -241,7 +241,7 @@ void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, i
 /* The Uplo triangle of the Hermitian C := alpha*A*B^H + conj(alpha)*B*A^H + beta*C (CblasNoTrans)
  * or alpha*A^H*B + conj(alpha)*B^H*A + beta*C (CblasConjTrans), alpha complex, beta real;
  * CblasTrans is refused. The diagonal's imaginary parts become zero unless the update is
- * trivial. Reports as cblas_zsyr2k. */
+ * trivial. Reports the positions of cblas_zsyr2k under its own name. */
 void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                   const void* alpha, const void* A, int lda, const void* B, int ldb, double beta, void* C,
                   int ldc);

@@ -35,17 +35,17 @@ inline Problem measure(qel_cpu_type type, bool left, Int m, Int n, Int p) {
   return {type, left, m, n, c, kd * (kd + 1.0) / 256.0, kd * static_cast<double>(c) / 128.0};
 }
 
-/// `piece(start, width)` on every non-empty slab of s elements cut p ways: slab i starts at i*c
+/// `run(start, width)` on every non-empty slab of s elements cut p ways: slab i starts at i*c
 /// and is c wide, the last one takes the rest. One region over the slab numbers.
-template <class Piece>
-void split(Int p, Int s, Int c, const Piece& piece) {
+template <class Run>
+void split(Int p, Int s, Int c, const Run& run) {
 #pragma omp parallel num_threads(static_cast <int>(p))
 #pragma omp for schedule(static)
   for (Int i = 0; i < p; ++i) {
     const Int start = i * c;
     const Int width = i < p - 1 ? c : s - start;
     if (width <= 0 || start >= s) continue;
-    piece(start, width);
+    run(start, width);
   }
 }
 
