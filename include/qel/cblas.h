@@ -192,6 +192,16 @@ void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_tr
 void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
                  cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
 
+/* The complex twin of cblas_dtrsm: alpha points at a complex value (real part first) and
+ * CblasConjTrans solves with the conjugate transpose of A. The same checks, reported as
+ * "cblas_ztrsm". A zero on a non-unit diagonal is not detected: it gives NaN. */
+void cblas_ztrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B, int ldb);
+/* The complex twin of cblas_dtrmm: B := alpha*op(A)*B or alpha*B*op(A), op(A) = A, A^T or A^H.
+ * The same checks, reported as "cblas_ztrmm". */
+void cblas_ztrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B, int ldb);
+
 /* C := alpha*A*B + beta*C (Side CblasLeft, A M x M) or alpha*B*A + beta*C (CblasRight, A N x N),
  * A symmetric and read from its Uplo triangle only, B and C M x N. alpha = 0 only scales C;
  * beta = 0 sets C without reading it. Reports Side 2, Uplo 3, M 4, N 5, then a layout that is

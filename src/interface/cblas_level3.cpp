@@ -42,15 +42,16 @@ const char* diag_char(int code) {
   return nullptr;
 }
 
+template <class T>
 using trxm_entry_fn = void(const char*, const char*, const char*, const char*, const std::int32_t*,
-                           const std::int32_t*, const double*, const double*, const std::int32_t*, double*,
+                           const std::int32_t*, const T*, const T*, const std::int32_t*, T*,
                            const std::int32_t*);
 
 /// The triangular multiply and solve: Side 2, Uplo 3, TransA 4, Diag 5, M 6, N 7, then lda 10 and
 /// ldb 12 against the layout; a row-major B is the column-major N x M B' with A on the other side.
 template <class T>
-void cblas_trxm(const char* name, trxm_entry_fn* entry, int layout, int side, int uplo, int transa, int diag,
-                int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
+void cblas_trxm(const char* name, trxm_entry_fn<T>* entry, int layout, int side, int uplo, int transa,
+                int diag, int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
   const bool row = layout == CblasRowMajor;
   const char* const ta = trans_char(transa);
   if (side_char(side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
@@ -189,6 +190,24 @@ QEL_EXPORT void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
                             int ldb) {
   cblas_trxm<double>("cblas_dtrmm", qel::dtrmm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
                      ldb);
+}
+
+QEL_EXPORT void cblas_ztrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B,
+                            int ldb) {
+  using qel::zcomplex;
+  cblas_trxm<zcomplex>("cblas_ztrsm", qel::ztrsm, layout, Side, Uplo, TransA, Diag, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<zcomplex*>(B), ldb);
+}
+
+QEL_EXPORT void cblas_ztrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B,
+                            int ldb) {
+  using qel::zcomplex;
+  cblas_trxm<zcomplex>("cblas_ztrmm", qel::ztrmm, layout, Side, Uplo, TransA, Diag, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<zcomplex*>(B), ldb);
 }
 
 QEL_EXPORT void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
