@@ -11,6 +11,7 @@
 #include "lapack/symmetric/eigen_check.h"
 #include "lapack/symmetric/tridiag_qr.h"
 #include "service/threads.h"
+#include "support/guarded.h"
 #include "support/heap.h"
 
 namespace qel {
@@ -187,9 +188,7 @@ TEST(Steqr, SmallCasesSortAndErrors) {
 
 TEST(SecularRoot, HardCaseWhoseThreePoleStepRunsOutOfSteps) {
   // The root finder keeps the three-pole step's last iterate and converges.
-  const double d[4] = {0, 6e-7, 8e-7, 0.07}, zr[4] = {1, 1e-5, 3e-5, 2e-11};
-  const double nrm = std::sqrt(1 + 1e-10 + 9e-10 + 4e-22);
-  const double z[4] = {zr[0] / nrm, zr[1] / nrm, zr[2] / nrm, zr[3] / nrm};
+  const double d[4] = {0, 6e-7, 8e-7, 0.07}, z[4] = {1, 1e-5, 3e-5, 2e-11};
   for (Int i = 1; i <= 4; ++i) {
     double delta[4], lam = 0;
     Int info = -1;
@@ -401,6 +400,32 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
 INSTANTIATE_TEST_SUITE_P(Sizes, DivideAndConquer,
                          ::testing::Values(DcCase{26, 1}, DcCase{27, 4}, DcCase{51, 1}, DcCase{100, 2},
                                            DcCase{100, 4}, DcCase{300, 1}, DcCase{300, 4}, DcCase{401, 3}));
+
+TEST(DivideAndConquer, TheMinimumWorkspaceIsEnough) {
+  // The work array ends at an unreadable page: a solver that needs more than its stated minimum
+  // faults here. The last merge of compz V takes k^2 doubles behind the tree's other work.
+  for (const int threads : {1, 4}) {
+    qel_serv_set_num_threads(threads);
+    for (const char compz : {'V', 'I'}) {
+      const Int n = 120;
+      const Tridiagonal t0 = test::random_tridiagonal(n, 77);
+      Tridiagonal t = t0;
+      double wq;
+      Int iq, info = -1;
+      qel_lapack_dstedc(compz, n, t.d.data(), t.e.data(), nullptr, n, &wq, -1, &iq, -1, info);
+      const Int lwork = static_cast<Int>(wq);
+      test::GuardedMatrix<double> work(lwork, 1, lwork);
+      std::vector<Int> iwork(iq);
+      std::vector<double> z(n * n, 0.0);
+      for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+      qel_lapack_dstedc(compz, n, t.d.data(), t.e.data(), z.data(), n, work.data(), lwork, iwork.data(), iq,
+                        info);
+      ASSERT_EQ(info, 0) << compz;
+      EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), z.data(), n), 30)) << compz;
+    }
+  }
+  qel_serv_set_num_threads(0);
+}
 
 TEST(DivideAndConquer, WorkspaceAnswersSplitsAndErrors) {
   double w[1];
