@@ -1,5 +1,5 @@
 // The complex matrix-vector operations: zgemv (N and C), zgerc and zhemv out of cache, by the
-// bytes they move; zgemv at 128 x 128 in cache, by its flops.
+// bytes they move; zhemv also by its flops; zgemv at 128 x 128 in cache, by its flops.
 #include <vector>
 
 #include "blas/dispatch/zlevel2.h"
@@ -52,16 +52,22 @@ const bool zgerc =
       return 16.0 * static_cast<double>(2 * n * n + 2 * n);  // A read and written, x and y read
     });
 
-const bool zhemv =
-    qel::bench::add("zhemv", qel::bench::Measure::bytes, {3000}, [](benchmark::State& state, Int n) {
-      const std::vector<zcomplex> a = filled(n * n, {0.5, 0.25}), x = filled(n, {1.0, 0.5});
-      std::vector<zcomplex> y = filled(n, {0.0, 0.0});
-      for (auto _ : state) {
-        qel::qel_blas_xzhemv(qel::Uplo::Lower, n, {1e-3, 0.0}, a.data(), n, x.data(), 1, {1.0, 0.0}, y.data(),
-                             1);
-        benchmark::ClobberMemory();
-      }
-      return 16.0 * static_cast<double>(n * (n + 1) / 2 + 3 * n);  // one triangle of A, x, y
+double zhemv_body(benchmark::State& state, Int n) {
+  const std::vector<zcomplex> a = filled(n * n, {0.5, 0.25}), x = filled(n, {1.0, 0.5});
+  std::vector<zcomplex> y = filled(n, {0.0, 0.0});
+  for (auto _ : state) {
+    qel::qel_blas_xzhemv(qel::Uplo::Lower, n, {1e-3, 0.0}, a.data(), n, x.data(), 1, {1.0, 0.0}, y.data(), 1);
+    benchmark::ClobberMemory();
+  }
+  return 16.0 * static_cast<double>(n * (n + 1) / 2 + 3 * n);  // one triangle of A, x, y
+}
+
+const bool zhemv = qel::bench::add("zhemv", qel::bench::Measure::bytes, {3000}, zhemv_body);
+// Each stored element takes part in two complex multiply-adds (its own and its mirror's).
+const bool zhemv_flops =
+    qel::bench::add("zhemv flops", qel::bench::Measure::flops, {3000}, [](benchmark::State& state, Int n) {
+      zhemv_body(state, n);
+      return 8.0 * static_cast<double>(n) * static_cast<double>(n);
     });
 
 }  // namespace

@@ -152,6 +152,19 @@ void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, cons
  * cblas_zher. Reports Uplo 2, N 3, lda 10, incX 6, incY 8. */
 void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const void* alpha,
                  const void* X, const int incX, const void* Y, const int incY, void* A, const int lda);
+/* X := op(A)*X, op(A) = A, A^T or A^H, A triangular of order N; with CblasUnit the diagonal is
+ * taken as ones and not read. Reports Uplo 2, TransA 3, Diag 4, N 5, lda 7, incX 9, before
+ * anything is touched. A row-major CblasConjTrans call conjugates X in place during the call and
+ * back after it, so an imaginary part of -0.0 in X may come back as +0.0. */
+void cblas_ztrmv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const void* A,
+                 const int lda, void* X, const int incX);
+/* Solves op(A)*X = B in place (B given in X), A triangular of order N, with the checks and the
+ * row-major conjugation of cblas_ztrmv. No test for singularity is made: a zero diagonal element
+ * gives NaNs. */
+void cblas_ztrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                 const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N, const void* A,
+                 const int lda, void* X, const int incX);
 
 /* Level 3 */
 

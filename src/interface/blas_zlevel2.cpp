@@ -67,6 +67,20 @@ void zher2(const char* uplo, const f_int* n, const zcomplex* alpha, const zcompl
   qel_blas_xzher2(parse_uplo(*uplo), n64, *alpha, x, incx64, y, incy64, a, lda64);
 }
 
+void ztrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
+           const f_int* lda, zcomplex* x, const f_int* incx) {
+  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
+  if (qel_blas_argcheck_ztrmv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
+  qel_blas_xztrmv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
+}
+
+void ztrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
+           const f_int* lda, zcomplex* x, const f_int* incx) {
+  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
+  if (qel_blas_argcheck_ztrsv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
+  qel_blas_xztrsv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
+}
+
 }  // namespace qel
 
 namespace {
@@ -126,6 +140,31 @@ void conjugate_in_place(Int n, zcomplex* x, int inc) {
 }
 
 void report_no_memory(const char* name) { qel::qel_serv_print(qel::msg_no_memory, {name}); }
+
+using TriangularEntry = void(const char* uplo, const char* trans, const char* diag, const f_int* n,
+                             const zcomplex* a, const f_int* lda, zcomplex* x, const f_int* incx);
+
+/// cblas_ztrmv and cblas_ztrsv: every check first, in CBLAS order, then the column-major request.
+/// Row-major with the conjugate transpose works on conj(x) with the matrix read as it lies,
+/// conj(x) := op(A')*conj(x), so x is conjugated in place before the call and back after it.
+void triangular(TriangularEntry* entry, const char* name, int layout, int Uplo, int TransA, int Diag, int N,
+                const void* A, int lda, void* X, int incX) {
+  using namespace qel;
+  if (!valid_layout(layout)) return (void)report(name, 1);
+  const bool row = layout == cblas_row_major;
+  if (!valid_uplo(Uplo)) return (void)report(name, 2);
+  if (!valid_trans(TransA)) return (void)report(name, 3);
+  if (!valid_diag(Diag)) return (void)report(name, 4);
+  if (N < 0) return (void)report(name, 5);
+  if (lda < std::max(1, N)) return (void)report(name, 7);
+  if (incX == 0) return (void)report(name, 9);
+  const char u = uplo_letter(Uplo, row), t = row ? flipped_trans_letter(TransA) : trans_letter(TransA),
+             d = diag_letter(Diag);
+  const bool conjugate = row && TransA == cblas_conj_trans && N >= 1;
+  if (conjugate) conjugate_in_place(N, zm(X), incX);
+  entry(&u, &t, &d, &N, zc(A), &lda, zm(X), &incX);
+  if (conjugate) conjugate_in_place(N, zm(X), incX);
+}
 
 const f_int kOne = 1;
 
@@ -298,6 +337,18 @@ QEL_EXPORT void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPL
   const ConjCopy yc(N, zc(Y), incY);
   if (!yc) return report_no_memory(name);
   qel::zher2(&uplo, &N, zc(alpha), yc.get(), &kOne, xc.get(), &kOne, zm(A), &lda);
+}
+
+QEL_EXPORT void cblas_ztrmv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                            const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N,
+                            const void* A, const int lda, void* X, const int incX) {
+  triangular(&qel::ztrmv, "cblas_ztrmv", layout, Uplo, TransA, Diag, N, A, lda, X, incX);
+}
+
+QEL_EXPORT void cblas_ztrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
+                            const enum CBLAS_TRANSPOSE TransA, const enum CBLAS_DIAG Diag, const int N,
+                            const void* A, const int lda, void* X, const int incX) {
+  triangular(&qel::ztrsv, "cblas_ztrsv", layout, Uplo, TransA, Diag, N, A, lda, X, incX);
 }
 
 }  // extern "C"

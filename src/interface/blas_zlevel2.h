@@ -22,5 +22,9 @@ void zher(const char* uplo, const f_int* n, const double* alpha, const zcomplex*
           zcomplex* a, const f_int* lda);
 void zher2(const char* uplo, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
            const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda);
+void ztrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
+           const f_int* lda, zcomplex* x, const f_int* incx);
+void ztrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
+           const f_int* lda, zcomplex* x, const f_int* incx);
 
 }  // namespace qel

@@ -19,5 +19,11 @@ constinit Dispatcher<zher2_fn> qel_blas_xzher2{&qel_blas_zher2_def, &qel_blas_zh
                                                &qel_blas_zher2_ssse3, &qel_blas_zher2_sse42};
 constinit Dispatcher<ztpsv_fn> qel_blas_xztpsv{&qel_blas_ztpsv_def, &qel_blas_ztpsv_sse3,
                                                &qel_blas_ztpsv_ssse3, &qel_blas_ztpsv_sse42};
+constinit Dispatcher<ztrmv_fn> qel_blas_xztrmv{&qel_blas_ztrmv_def, &qel_blas_ztrmv_sse3,
+                                               &qel_blas_ztrmv_ssse3, &qel_blas_ztrmv_sse42};
+constinit Dispatcher<ztrsv_fn> qel_blas_xztrsv{&qel_blas_ztrsv_def, &qel_blas_ztrsv_sse3,
+                                               &qel_blas_ztrsv_ssse3, &qel_blas_ztrsv_sse42};
+constinit Dispatcher<ztpmv_fn> qel_blas_xztpmv{&qel_blas_ztpmv_def, &qel_blas_ztpmv_sse3,
+                                               &qel_blas_ztpmv_ssse3, &qel_blas_ztpmv_sse42};
 
 }  // namespace qel

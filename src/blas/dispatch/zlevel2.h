@@ -56,6 +56,36 @@ zher_fn qel_blas_zher_def, qel_blas_zher_sse3, qel_blas_zher_ssse3, qel_blas_zhe
 zhpr_fn qel_blas_zhpr_def, qel_blas_zhpr_sse3, qel_blas_zhpr_ssse3, qel_blas_zhpr_sse42;
 zher2_fn qel_blas_zher2_def, qel_blas_zher2_sse3, qel_blas_zher2_ssse3, qel_blas_zher2_sse42;
 ztpsv_fn qel_blas_ztpsv_def, qel_blas_ztpsv_sse3, qel_blas_ztpsv_ssse3, qel_blas_ztpsv_sse42;
+ztpmv_fn qel_blas_ztpmv_def, qel_blas_ztpmv_sse3, qel_blas_ztpmv_ssse3, qel_blas_ztpmv_sse42;
+ztrmv_fn qel_blas_ztrmv_def, qel_blas_ztrmv_sse3, qel_blas_ztrmv_ssse3, qel_blas_ztrmv_sse42;
+ztrsv_fn qel_blas_ztrsv_def, qel_blas_ztrsv_sse3, qel_blas_ztrsv_ssse3, qel_blas_ztrsv_sse42;
+
+/// The diagonal-block multiply of ztrmv: the whole product x := op(A)*x on a triangle of any order,
+/// x by its lowest address.
+ztrmv_fn qel_blas_ztrmv_diag_def, qel_blas_ztrmv_diag_sse3, qel_blas_ztrmv_diag_ssse3,
+    qel_blas_ztrmv_diag_sse42;
+
+/// The diagonal-block solvers of ztrsv, one per case: triangle (u, l), operation (n, t, c),
+/// diagonal (n general, u unit). They solve op(T)*y = x in place on the nb x nb triangle at a.
+/// Element i of x lies at x + i*incx for either sign of incx, except in the upper transposed
+/// cases (utn, utu, ucn, ucu), where a negative incx makes x the lowest address (element nb-1).
+using ztrsv_diag_fn = void(Int nb, const zcomplex* a, Int lda, zcomplex* x, Int incx);
+ztrsv_diag_fn qel_blas_ztrsv_diag_unn_def, qel_blas_ztrsv_diag_unu_def, qel_blas_ztrsv_diag_lnn_def,
+    qel_blas_ztrsv_diag_lnu_def, qel_blas_ztrsv_diag_utn_def, qel_blas_ztrsv_diag_utu_def,
+    qel_blas_ztrsv_diag_ltn_def, qel_blas_ztrsv_diag_ltu_def, qel_blas_ztrsv_diag_ucn_def,
+    qel_blas_ztrsv_diag_ucu_def, qel_blas_ztrsv_diag_lcn_def, qel_blas_ztrsv_diag_lcu_def;
+ztrsv_diag_fn qel_blas_ztrsv_diag_unn_sse3, qel_blas_ztrsv_diag_unu_sse3, qel_blas_ztrsv_diag_lnn_sse3,
+    qel_blas_ztrsv_diag_lnu_sse3, qel_blas_ztrsv_diag_utn_sse3, qel_blas_ztrsv_diag_utu_sse3,
+    qel_blas_ztrsv_diag_ltn_sse3, qel_blas_ztrsv_diag_ltu_sse3, qel_blas_ztrsv_diag_ucn_sse3,
+    qel_blas_ztrsv_diag_ucu_sse3, qel_blas_ztrsv_diag_lcn_sse3, qel_blas_ztrsv_diag_lcu_sse3;
+ztrsv_diag_fn qel_blas_ztrsv_diag_unn_ssse3, qel_blas_ztrsv_diag_unu_ssse3, qel_blas_ztrsv_diag_lnn_ssse3,
+    qel_blas_ztrsv_diag_lnu_ssse3, qel_blas_ztrsv_diag_utn_ssse3, qel_blas_ztrsv_diag_utu_ssse3,
+    qel_blas_ztrsv_diag_ltn_ssse3, qel_blas_ztrsv_diag_ltu_ssse3, qel_blas_ztrsv_diag_ucn_ssse3,
+    qel_blas_ztrsv_diag_ucu_ssse3, qel_blas_ztrsv_diag_lcn_ssse3, qel_blas_ztrsv_diag_lcu_ssse3;
+ztrsv_diag_fn qel_blas_ztrsv_diag_unn_sse42, qel_blas_ztrsv_diag_unu_sse42, qel_blas_ztrsv_diag_lnn_sse42,
+    qel_blas_ztrsv_diag_lnu_sse42, qel_blas_ztrsv_diag_utn_sse42, qel_blas_ztrsv_diag_utu_sse42,
+    qel_blas_ztrsv_diag_ltn_sse42, qel_blas_ztrsv_diag_ltu_sse42, qel_blas_ztrsv_diag_ucn_sse42,
+    qel_blas_ztrsv_diag_ucu_sse42, qel_blas_ztrsv_diag_lcn_sse42, qel_blas_ztrsv_diag_lcu_sse42;
 
 // The kernels behind the zgemv drivers. Type 0 takes strided vectors as they are (x and y point
 // at their first logical elements, so a negative increment steps down from there); types 1 to 3

@@ -1,0 +1,30 @@
+// One level of the recursive blocking plan of the triangular solve and multiply of CPU types 2
+// and 3.
+//
+// A plan is an array of levels, level 0 the coarsest, with the index of the deepest level kept
+// beside it. The single-thread drivers fill the fields their recursions and leaves read and leave
+// the others zero; the plan is only read below the driver.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+struct trxm_plan_level {
+  /// Rows of B per block at this level; -1 means all rows of the current problem.
+  Int row_block = 0;
+  /// Columns of B per block at this level.
+  Int col_block = 0;
+  /// Which of the recursion's two loop orders this level runs (0 or 1).
+  Int order = 0;
+  /// Area for packed copies of A (the leaves of the solve, the left leaf of the multiply).
+  double* a_work = nullptr;
+  /// Area for packed copies of B (the leaves of the solve).
+  double* b_work = nullptr;
+  /// Leading dimension inside `b_work` (the right leaf of the solve).
+  Int b_work_ld = 0;
+  /// Small auxiliary area (the left leaf of the multiply).
+  double* aux_work = nullptr;
+};
+
+}  // namespace qel

@@ -1,0 +1,21 @@
+// The triangular multiplies of CPU type 3: the diagonal-block kernel with the blocked ztrmv, and ztpmv.
+#include "blas/dispatch/zlevel2.h"
+#include "blas/kernels/common/zlevel2/ztpmv.h"
+#include "blas/kernels/common/zlevel2/ztrmv_diag.h"
+#include "blas/kernels/common/zlevel2/ztrxv_blocked.h"
+
+namespace qel {
+
+void qel_blas_ztrmv_diag_sse42(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
+                               Int incx) {
+  zl2::ztrmv_diag<false>(uplo, trans, diag, n, a, lda, x, incx);
+}
+void qel_blas_ztrmv_sse42(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
+                          Int incx) {
+  zl2::ztrmv_blocked(&qel_blas_ztrmv_diag_sse42, uplo, trans, diag, n, a, lda, x, incx);
+}
+void qel_blas_ztpmv_sse42(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  zl2::ztpmv<false>(uplo, trans, diag, n, ap, x, incx);
+}
+
+}  // namespace qel
