@@ -41,10 +41,16 @@ constinit std::atomic<std::int32_t> g_manager_off{0};
 constinit std::atomic<bool> g_bypass_cache{false};
 constinit std::atomic<std::int32_t> g_records{0};
 
+// A waiter that keeps missing gives up its time slice, so that a holder that was descheduled
+// (many more threads than cores) gets to run and release the lock.
 void lock() {
-  std::int32_t expected = 0;
-  while (!g_lock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-    expected = 0;
+  for (int tries = 1;; ++tries) {
+    std::int32_t expected = 0;
+    if (g_lock.load(std::memory_order_relaxed) == 0 &&
+        g_lock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+      return;
+    if (tries % 64 == 0) platform::yield();
+  }
 }
 void unlock() { g_lock.store(0, std::memory_order_release); }
 

@@ -8,6 +8,8 @@
 #include "blas/dispatch/dgemm.h"
 #include "blas/dispatch/level3r.h"
 #include "blas/drivers/dgemm_omp.h"
+#include "blas/drivers/slab_omp.h"
+#include "blas/drivers/sym_grid.h"
 #include "blas/kernels/common/trxm/columns.h"
 #include "core/lanes.h"
 #include "service/cpu.h"
@@ -35,41 +37,17 @@ void qel_blas_dsymm(Side side, Uplo uplo, Int m, Int n, double alpha, const doub
     return;
   }
   const bool left = side == Side::Left;
-  const Int s = left ? n : m, chunk = s / p;
-#pragma omp parallel num_threads(static_cast <int>(p))
-#pragma omp for schedule(static)
-  for (Int i = 0; i < p; ++i) {
-    const Int start = i * chunk, width = i < p - 1 ? chunk : s - start;
-    if (width <= 0) continue;
+  const Int s = left ? n : m;
+  slab::split(p, s, s / p, [&](Int start, Int width) {
     if (left) {
       qel_blas_xdsymm(side, uplo, m, width, alpha, a, lda, b + start * ldb, ldb, beta, c + start * ldc, ldc);
     } else {
       qel_blas_xdsymm(side, uplo, width, n, alpha, a, lda, b + start, ldb, beta, c + start, ldc);
     }
-  }
+  });
 }
 
-namespace {
-
-/// The diagonal blocks of the updates of CPU types 0 and 1 (and of every rank-2k update): block
-/// b of p starts at b*c and is c wide, the last takes the rest. `diag(b, start, width)` runs in a
-/// region, then `panel(start, c, rest)` on the calling thread for every block but the last.
-template <class Diag, class Panel>
-void diagonal_blocks(Int n, Int p, const Diag& diag, const Panel& panel) {
-  const Int c = n / p;
-#pragma omp parallel num_threads(static_cast <int>(p))
-#pragma omp for schedule(static)
-  for (Int b = 0; b < p; ++b) {
-    const Int start = b * c, width = b < p - 1 ? c : n - start;
-    if (width > 0) diag(start, width);
-  }
-  for (Int b = 0; b + 1 < p; ++b) {
-    const Int rest = n - (b + 1) * c;
-    if (c > 0 && rest > 0) panel(b * c, c, rest);
-  }
-}
-
-}  // namespace
+using symgrid::diagonal_blocks;
 
 void qel_blas_dsyr2k(Uplo uplo, Op trans, Int n, Int k, double alpha, const double* a, Int lda,
                      const double* b, Int ldb, double beta, double* c, Int ldc) {
@@ -101,50 +79,25 @@ void qel_blas_dsyr2k(Uplo uplo, Op trans, Int n, Int k, double alpha, const doub
       });
 }
 
-Int qel_blas_dsyrk_grid_task(Uplo uplo, Int p, Int i, Int j) {
-  Int group;
-  if (i == j) {
-    group = j / 2 + 1;
-  } else if (uplo == Uplo::Upper) {
-    group = (j * (j - 1) + 2 * i) / (4 * p - 2) + 1;
-  } else {
-    group = ((4 * p - 3) * j - j * j + 2 * i - 2) / (4 * p - 2) + 1;
-  }
-  return group % p + 1;
-}
+Int qel_blas_dsyrk_grid_task(Uplo uplo, Int p, Int i, Int j) { return symgrid::owner(uplo, p, i, j); }
 
 namespace {
 
 /// The balanced task split of CPU types 2 and 3 over a grid of 2p x 2p blocks of C.
 void dsyrk_grid(Int p, Uplo uplo, Op trans, Int n, Int k, double alpha, const double* a, Int lda, double beta,
                 double* c, Int ldc) {
-  const Int g = 2 * p, nb = n / g / 4 * 4, last = n - (g - 1) * nb;
-  const bool notrans = trans == Op::NoTrans, upper = uplo == Uplo::Upper;
+  const bool notrans = trans == Op::NoTrans;
   const Op ta = notrans ? Op::NoTrans : Op::Trans, tb = notrans ? Op::Trans : Op::NoTrans;
-  const auto size = [&](Int x) { return x < g - 1 ? nb : last; };
-  const auto ablock = [&](Int x) { return notrans ? a + x * nb : a + x * nb * lda; };
-  const auto in_triangle = [&](Int i, Int j) { return upper ? i <= j : i >= j; };
-#pragma omp parallel num_threads(static_cast <int>(p))
-#pragma omp for schedule(static)
-  for (Int q = 1; q <= p; ++q) {
-    const auto owned = [&](Int i, Int j) { return qel_blas_dsyrk_grid_task(uplo, p, i, j) == q; };
-    for (Int j = 0; j < g; ++j) {
-      for (Int i = 0; i < g; ++i) {
-        if (!in_triangle(i, j) || !owned(i, j)) continue;
-        if (i == j) {
-          qel_blas_xdsyrk(uplo, trans, size(i), k, alpha, ablock(i), lda, beta, c + i * nb * (ldc + 1), ldc);
-          continue;
-        }
-        Int r = i;
-        while (r + 1 < g && r + 1 != j && in_triangle(r + 1, j) && owned(r + 1, j)) ++r;
-        Int rows = 0;
-        for (Int x = i; x <= r; ++x) rows += size(x);
-        qel_blas_xdgemm(ta, tb, rows, size(j), k, alpha, ablock(i), lda, ablock(j), lda, beta,
-                        c + i * nb + j * nb * ldc, ldc);
-        i = r;
-      }
-    }
-  }
+  const auto ablock = [&](Int x) { return notrans ? a + x : a + x * lda; };
+  symgrid::triangle_grid(
+      p, uplo, n,
+      [&](Int s, Int order) {
+        qel_blas_xdsyrk(uplo, trans, order, k, alpha, ablock(s), lda, beta, c + s * (ldc + 1), ldc);
+      },
+      [&](Int row, Int rows, Int col, Int cols) {
+        qel_blas_xdgemm(ta, tb, rows, cols, k, alpha, ablock(row), lda, ablock(col), lda, beta,
+                        c + row + col * ldc, ldc);
+      });
 }
 
 }  // namespace
