@@ -227,4 +227,17 @@ template void ormxx_seq<double, ReflectorLayout::QL>(char, char, Int, Int, Int, 
 template void ormxx<double, ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*,
                                                  double*, Int, double*, Int, Int&);
 
+template void ormxx_seq<zcomplex, ReflectorLayout::QR>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::QR>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx_seq<zcomplex, ReflectorLayout::LQ>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::LQ>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx_seq<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
+
 }  // namespace qel

@@ -221,5 +221,7 @@ template void orgl2<double>(Int, Int, Int, double*, Int, const double*, double*,
 template void orgl2<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int&);
 template void orgqr<double>(Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
 template void orglq<double>(Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
+template void orgqr<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
+template void orglq<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

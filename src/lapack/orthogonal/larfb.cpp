@@ -96,5 +96,7 @@ void larfb(Side side, Op trans, Direct direct, Storev storev, Int m, Int n, Int 
 
 template void larfb<double>(Side, Op, Direct, Storev, Int, Int, Int, const double*, Int, const double*, Int,
                             double*, Int, double*, Int);
+template void larfb<zcomplex>(Side, Op, Direct, Storev, Int, Int, Int, const zcomplex*, Int, const zcomplex*,
+                              Int, zcomplex*, Int, zcomplex*, Int);
 
 }  // namespace qel

@@ -156,6 +156,8 @@ void larft(Direct direct, Storev storev, Int n, Int k, const S* v, Int ldv, cons
 }
 
 template void larft<double>(Direct, Storev, Int, Int, const double*, Int, const double*, double*, Int);
+template void larft<zcomplex>(Direct, Storev, Int, Int, const zcomplex*, Int, const zcomplex*, zcomplex*,
+                              Int);
 
 void qel_lapack_dlarft_unb(Direct direct, Storev storev, Int n, Int k, double* v, Int ldv, const double* tau,
                            double* t, Int ldt) {

@@ -136,5 +136,6 @@ template void gelq2<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, In
 template void gerq2<double>(Int, Int, double*, Int, double*, double*, Int&);
 template void gerq2<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int&);
 template void gelqf<double>(Int, Int, double*, Int, double*, double*, Int, Int&);
+template void gelqf<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -354,6 +354,11 @@ void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau,
   geqp3<double>(m, n, a, lda, jpvt, tau, work, lwork, nullptr, info);
 }
 
+void qel_lapack_zgeqp3(Int m, Int n, zcomplex* a, Int lda, Int* jpvt, zcomplex* tau, zcomplex* work,
+                       Int lwork, double* rwork, Int& info) {
+  geqp3<zcomplex>(m, n, a, lda, jpvt, tau, work, lwork, rwork, info);
+}
+
 template void laqp2<double>(Int, Int, Int, double*, Int, Int*, double*, double*, double*, double*);
 template void laqp2<zcomplex>(Int, Int, Int, zcomplex*, Int, Int*, zcomplex*, double*, double*, zcomplex*);
 template void laqps<double>(Int, Int, Int, Int, Int&, double*, Int, Int*, double*, double*, double*, double*,

@@ -139,5 +139,7 @@ template void geqr2<double>(Int, Int, double*, Int, double*, double*, Int&);
 template void geqr2<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int&);
 template void laqrf<double>(Int, Int, double*, Int, double*, double*, Int);
 template void geqrf_seq<double>(Int, Int, double*, Int, double*, double*, Int, Int&);
+template void laqrf<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int);
+template void geqrf_seq<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

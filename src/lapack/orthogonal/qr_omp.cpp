@@ -235,5 +235,6 @@ void geqrf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
 }
 
 template void geqrf<double>(Int, Int, double*, Int, double*, double*, Int, Int&);
+template void geqrf<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel
