@@ -2,9 +2,9 @@
 //
 // Both storages are handled by one accessor, `Reflectors`, that names entry p of reflector q and
 // turns "Y(rows, reflectors)^H times a vector" into the matching matrix-vector call, so each
-// direction is written once for columnwise and rowwise V. Real and complex differ in the rest of
-// each column (step 2): the real routine multiplies over the stored part and adds the unit entry
-// apart, the complex one multiplies by a copy of the whole reflector vector.
+// direction is written once for columnwise and rowwise V. Real and complex differ in how a
+// block's own columns are finished: the real routine multiplies over the stored part and adds
+// the unit entry apart, the complex one multiplies by a copy of the whole reflector vector.
 #include <algorithm>
 
 #include "core/view.h"
