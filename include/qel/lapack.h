@@ -108,6 +108,36 @@ void dorgqr(const int* m, const int* n, const int* k, double* a, const int* lda,
 void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
 
+/* The complex LQ factorization A = L*Q of the m x n a (lda >= max(1, m)): L on and below the
+ * diagonal, Q = H(k)^H...H(1)^H (k = min(m, n)) with H(i) = I - tau(i)*v*v^H; row i right of the
+ * diagonal holds conj(v(i+1:n)) (v(i) = 1 implied). work has lwork >= max(1, m) complex entries;
+ * lwork = -1 asks for the optimal size, m*32, in work(1). info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 4 lda, 7 lwork). */
+void zgelqf(const int* m, const int* n, void* a, const int* lda, void* tau, void* work, const int* lwork,
+            int* info);
+
+/* The complex A*P = Q*R with column pivoting, jpvt as for dgeqp3 (in: non-zero marks a fixed
+ * column; out: the permutation). Q = H(1)...H(k) with H(i) = I - tau(i)*v*v^H, the vectors below
+ * the diagonal. work has lwork >= n + 1 complex entries; lwork = -1 asks for the optimal size,
+ * (n+1)*32, in work(1). rwork holds 2n doubles. info: 0, or -i for a bad argument i (1 m, 2 n,
+ * 4 lda, 8 lwork). */
+void zgeqp3(const int* m, const int* n, void* a, const int* lda, int* jpvt, void* tau, void* work,
+            const int* lwork, double* rwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= n <= m) with the first n columns of the
+ * unitary Q = H(1)...H(k) of a complex QR factorization (reflectors below the diagonal of the
+ * first k columns, factors in tau). work has lwork >= max(1, n) complex entries; lwork = -1 asks
+ * for the optimal size, n*32. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zungqr(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= m <= n) with the first m rows of the unitary
+ * Q = H(k)^H...H(1)^H of a complex LQ factorization as zgelqf leaves it. work has lwork >= max(1, m)
+ * complex entries; lwork = -1 asks for the optimal size, m*32. info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zunglq(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and
