@@ -158,6 +158,18 @@ void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* i
 void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
             const double* ap, double* b, const int* ldb, int* info);
 
+/* Symmetric and Hermitian eigenproblems */
+
+/* All eigenvalues, ascending in w (n entries), and with jobz "V" the orthonormal eigenvectors of
+ * the symmetric n x n matrix whose uplo triangle ("U" or "L") is in a (lda >= max(1, n)); column j
+ * of a then belongs to w(j), and with "N" the triangle is destroyed. work has lwork >= 1 (n <= 1),
+ * 2n + 1 ("N") or 1 + 6n + 2n*n ("V") entries, iwork liwork >= 1 (n <= 1 or "N") or 3 + 5n; either
+ * size -1 asks for the sizes, returned in work(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n,
+ * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity (w is then all NaN); another
+ * k > 0 when the tridiagonal solver failed to converge. */
+void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* iwork, const int* liwork, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else
