@@ -138,6 +138,34 @@ void zungqr(const int* m, const int* n, const int* k, void* a, const int* lda, c
 void zunglq(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
             const int* lwork, int* info);
 
+/* Singular value decomposition */
+
+/* Computes A = U*SIGMA*V**T for the m x n matrix a (lda >= max(1, m)) by divide and conquer: s
+ * receives the min(m, n) singular values, decreasing. jobz "A": all m columns of U in u (ldu >=
+ * m) and all n rows of V**T in vt (ldvt >= n); "S": the first min(m, n) of each (ldu >= m, ldvt
+ * >= min(m, n)); "O": for m >= n the first n columns of U overwrite a and V**T goes to vt, for
+ * m < n U goes to u and the first m rows of V**T overwrite a; "N": values only. a is destroyed
+ * unless jobz is "O". work has lwork entries (lwork = -1 asks for the optimal size, returned in
+ * work(1), which is also set on every return); iwork has 8*min(m, n) entries. info: 0; -i for
+ * a bad argument i (1 jobz, 2 m, 3 n, 5 lda, 8 ldu, 10 ldvt, 12 lwork below the minimum, which
+ * takes precedence when lwork < 1); -4 when a holds an infinity or NaN; > 0 when the bidiagonal
+ * divide and conquer did not converge. */
+void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
+            const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
+            int* info);
+
+/* Computes the minimum-norm solution of min ||B - A*X|| for the m x n matrix a (lda >= max(1, m))
+ * of any rank and the nrhs columns of b (ldb >= max(1, m, n)): on exit rows 1..n of b hold X. s
+ * receives the min(m, n) singular values, decreasing; singular values at or below rcond times
+ * the largest count as zero (rcond <= 0, >= 1 or NaN means 2**-53); rank receives the others'
+ * number. a is destroyed. work has lwork entries (lwork = -1 asks for the optimal size in
+ * work(1) and for the size of iwork in iwork(1)); iwork has 3*k*nlvl + 11*k entries, k =
+ * min(m, n), nlvl the tree levels of n. info: 0; -i for a bad argument i (1 m, 2 n, 3 nrhs, 5
+ * lda, 7 ldb, 12 lwork); -4 when a holds an infinity or NaN; > 0 when the bidiagonal SVD did
+ * not converge. */
+void dgelsd(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
+            double* s, const double* rcond, int* rank, double* work, const int* lwork, int* iwork, int* info);
+
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and
