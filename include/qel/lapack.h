@@ -158,6 +158,41 @@ void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* i
 void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
             const double* ap, double* b, const int* ldb, int* info);
 
+/* Non-symmetric eigenproblems */
+
+/* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
+ * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales
+ * rows and columns ilo..ihi by powers of 2, "B" does both. On exit a(i,j) = 0 for i > j when j <
+ * ilo or i > ihi; scale(j) (n entries) holds the interchange partner of j outside ilo..ihi and the
+ * factor applied to row and column j inside. info: 0; -1 job, -2 n, -4 lda. */
+void dgebal(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+/* The complex twin of dgebal; scale stays real. */
+void zgebal(const char* job, const int* n, void* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+
+/* Turns the n x m right (side "R") or left ("L") eigenvectors or Schur vectors v (ldv >= max(1,
+ * n)) of a matrix balanced by dgebal with the same job, ilo, ihi and scale into those of the
+ * original matrix. info: 0; -1 job, -2 side, -3 n, -4 ilo, -5 ihi, -7 m, -9 ldv. */
+void dgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, double* v, const int* ldv, int* info);
+/* The complex twin of dgebak. */
+void zgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, void* v, const int* ldv, int* info);
+
+/* Reduces rows and columns ilo..ihi of the n x n matrix a (lda >= max(1, n)) to upper Hessenberg
+ * form H = Q**T*A*Q; Q = H(ilo)...H(ihi-1) is left as reflectors below the first subdiagonal and
+ * in tau (n-1 entries; zero outside ilo..ihi-1). work has lwork >= max(1, n) entries; lwork = -1
+ * asks for the optimal size, n*32, in work(1). info: 0; -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Overwrites the output of dgehrd (same n, ilo, ihi, a, tau) with the orthogonal Q. work has
+ * lwork >= max(1, ihi - ilo) entries; lwork = -1 asks for the optimal size in work(1). info: 0;
+ * -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, const double* tau,
+            double* work, const int* lwork, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else
