@@ -193,6 +193,35 @@ void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* 
 void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
 
+/* Moves the diagonal block of the real Schur form t (n x n, ldt >= max(1, n)) that starts at row
+ * ifst (or whose second row ifst is) to row ilst by orthogonal similarities; compq "V" applies
+ * them to the Schur vectors q (ldq >= max(1, n)) too, "N" leaves q alone (ldq >= 1). On return
+ * ifst is the block's first row and ilst the row where it ended. info: 0; 1 when a swap was too
+ * ill-conditioned to make (t and q then hold the Schur form reached, ilst where the block
+ * stands); -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. work (n entries) is not used. */
+void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq, int* ifst,
+            int* ilst, double* work, int* info);
+
+/* Solves op(A)*X + isgn*X*op(B) = scale*C for the m x m A and n x n B in real Schur form (upper
+ * quasi-triangular, 2 x 2 blocks standard), op = none ("N") or the transpose ("T" or "C"), isgn
+ * 1 or -1. c (m x n, ldc >= max(1, m)) receives X; scale <= 1 keeps it from overflowing. info: 0;
+ * 1 when A and -isgn*B have close eigenvalues and perturbed values were used; -1 trana, -2 tranb,
+ * -3 isgn, -4 m, -5 n, -7 lda, -9 ldb, -11 ldc. */
+void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+            const double* a, const int* lda, const double* b, const int* ldb, double* c, const int* ldc,
+            double* scale, int* info);
+
+/* Moves the diagonal entry ifst of the upper triangular complex Schur form t (n x n, ldt >= max(1,
+ * n)) to row ilst by unitary rotations, applied to the Schur vectors q too when compq is "V"
+ * (ldq >= max(1, n); "N": ldq >= 1). info: 0; -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. */
+void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, const int* ldq,
+            const int* ifst, const int* ilst, int* info);
+
+/* The complex twin of dtrsyl for upper triangular A and B; op is none ("N") or the conjugate
+ * transpose ("C"); "T" is rejected. Same info values. */
+void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n, const void* a,
+            const int* lda, const void* b, const int* ldb, void* c, const int* ldc, double* scale, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else

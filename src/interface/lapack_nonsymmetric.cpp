@@ -4,7 +4,10 @@
 #include "interface/export.h"
 #include "interface/lapack_frame.h"
 #include "lapack/nonsymmetric/balance.h"
+#include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/hessenberg.h"
+#include "lapack/nonsymmetric/schur_swap.h"
+#include "lapack/nonsymmetric/sylvester.h"
 #include "qel/lapack.h"
 
 using qel::Int;
@@ -61,6 +64,49 @@ QEL_EXPORT void dorghr(const int* n, const int* ilo, const int* ihi, double* a, 
   LapackFrame f("DORGHR", info, {lwork});
   const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), lda_ = f.in(lda), lwork_ = f.in(lwork);
   f.run([&](Int& inf) { qel::qel_lapack_dorghr(n_, ilo_, ihi_, a, lda_, tau, work, lwork_, inf); });
+}
+
+QEL_EXPORT void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq,
+                       int* ifst, int* ilst, double* work, int* info) {
+  LapackFrame f("DTREXC", info);
+  const Int n_ = f.in(n), ldt_ = f.in(ldt), ldq_ = f.in(ldq);
+  Int& ifst_ = f.in_out(ifst);
+  Int& ilst_ = f.in_out(ilst);
+  f.run([&](Int& inf) { qel::qel_lapack_dtrexc(*compq, n_, t, ldt_, q, ldq_, ifst_, ilst_, work, inf); });
+}
+
+QEL_EXPORT void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+                       const double* a, const int* lda, const double* b, const int* ldb, double* c,
+                       const int* ldc, double* scale, int* info) {
+  LapackFrame f("DTRSYL", info);
+  const Int isgn_ = f.in(isgn), m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb),
+            ldc_ = f.in(ldc);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dtrsyl(*trana, *tranb, isgn_, m_, n_, a, lda_, b, ldb_, c, ldc_, *scale, inf);
+  });
+}
+
+QEL_EXPORT void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, const int* ldq,
+                       const int* ifst, const int* ilst, int* info) {
+  LapackFrame f("ZTREXC", info);
+  const Int n_ = f.in(n), ldt_ = f.in(ldt), ldq_ = f.in(ldq), ifst_ = f.in(ifst), ilst_ = f.in(ilst);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_ztrexc(*compq, n_, static_cast<zcomplex*>(t), ldt_, static_cast<zcomplex*>(q), ldq_,
+                           ifst_, ilst_, inf);
+  });
+}
+
+QEL_EXPORT void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+                       const void* a, const int* lda, const void* b, const int* ldb, void* c, const int* ldc,
+                       double* scale, int* info) {
+  LapackFrame f("ZTRSYL", info);
+  const Int isgn_ = f.in(isgn), m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb),
+            ldc_ = f.in(ldc);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_ztrsyl(*trana, *tranb, isgn_, m_, n_, static_cast<const zcomplex*>(a), lda_,
+                           static_cast<const zcomplex*>(b), ldb_, static_cast<zcomplex*>(c), ldc_, *scale,
+                           inf);
+  });
 }
 
 }  // extern "C"

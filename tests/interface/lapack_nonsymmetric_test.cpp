@@ -47,6 +47,47 @@ TEST(NonsymmetricExports, BalanceReduceAndFormQ) {
   EXPECT_EQ(info, 0);
 }
 
+TEST(NonsymmetricExports, ReorderReturnsTheAdjustedRows) {
+  // Blocks: 1 x 1 at row 1, a pair at rows 2-3; naming the pair by its second row moves it up.
+  int n = 3, ld = 3, ifst = 3, ilst = 1, info = 5;
+  std::vector<double> t{0.5, 0, 0, 0.3, 1, -1, 0.2, 2, 1}, q{1, 0, 0, 0, 1, 0, 0, 0, 1}, work(3);
+  dtrexc("V", &n, t.data(), &ld, q.data(), &ld, &ifst, &ilst, work.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ifst, 2);
+  EXPECT_EQ(ilst, 1);
+  EXPECT_NE(t[1], 0.0);  // the pair now starts at row 1
+  EXPECT_NEAR(t[8], 0.5, 1e-15);
+}
+
+TEST(NonsymmetricExports, SylvesterSolve) {
+  int m = 1, n = 1, one = 1, sgn = -1, info = 3;
+  double a = 3.0, b = 1.0, c = 4.0, scale = 0.0;
+  dtrsyl("N", "C", &sgn, &m, &n, &a, &one, &b, &one, &c, &one, &scale, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(c, 2.0);  // 3x - x = 4
+  sgn = 0;
+  testing::internal::CaptureStdout();
+  dtrsyl("N", "N", &sgn, &m, &n, &a, &one, &b, &one, &c, &one, &scale, &info);
+  EXPECT_EQ(info, -3);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 3 was incorrect on entry to DTRSYL"),
+            std::string::npos);
+}
+
+TEST(NonsymmetricExports, ComplexReorderAndSylvester) {
+  int n = 2, ld = 2, one = 1, two = 2, info = 4, sgn = 1;
+  std::vector<double> t{1, 1, 0, 0, 3, 0, 2, -1}, q{1, 0, 0, 0, 0, 0, 1, 0};
+  ztrexc("V", &n, t.data(), &ld, q.data(), &ld, &one, &two, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(t[0], 2.0);  // the diagonal entries changed places exactly
+  EXPECT_EQ(t[7], 1.0);
+  double a[2] = {2, 0}, b[2] = {1, 0}, c[2] = {6, 3}, scale = 0;
+  ztrsyl("C", "N", &sgn, &one, &one, a, &one, b, &one, c, &one, &scale, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(c[0], 2.0);  // (2 + 1) x = 6 + 3i
+  EXPECT_EQ(c[1], 1.0);
+}
+
 TEST(NonsymmetricExports, ReportArgumentErrorsUnderTheirNames) {
   int n = 3, bad = 2, ilo = 1, ihi = 3, lwork = 100, info = 0, m = 1;
   double a[9] = {}, tau[2] = {}, work[100] = {}, scale[3] = {1, 1, 1};
@@ -64,6 +105,12 @@ TEST(NonsymmetricExports, ReportArgumentErrorsUnderTheirNames) {
   EXPECT_NE(out.find("Parameter 5 was incorrect on entry to DGEHRD"), std::string::npos);
   EXPECT_NE(out.find("Parameter 5 was incorrect on entry to DORGHR"), std::string::npos);
   EXPECT_NE(out.find("Parameter 9 was incorrect on entry to DGEBAK"), std::string::npos);
+  testing::internal::CaptureStdout();
+  int zero = 0, one = 1;
+  dtrexc("N", &zero, a, &one, a, &one, &one, &one, work, &info);
+  EXPECT_EQ(info, -7);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 7 was incorrect on entry to DTREXC"),
+            std::string::npos);
 }
 
 }  // namespace

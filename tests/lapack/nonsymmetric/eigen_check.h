@@ -20,6 +20,20 @@ inline std::vector<double> random_square(Int n, unsigned seed) {
   return a;
 }
 
+/// An upper quasi-triangular T with 2 x 2 standard blocks starting at the rows in `pairs`.
+inline std::vector<double> schur_matrix(Int n, const std::vector<Int>& pairs, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> t(static_cast<std::size_t>(n * n), 0.0);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i <= j; ++i) t[i + j * n] = u(gen);
+  for (Int p : pairs) {  // 0-based first row of the block
+    const double a = u(gen), b = 0.5 + std::fabs(u(gen)), c = -(0.3 + std::fabs(u(gen)));
+    t[p + p * n] = a, t[(p + 1) + (p + 1) * n] = a, t[p + (p + 1) * n] = b, t[(p + 1) + p * n] = c;
+  }
+  return t;
+}
+
 /// ||a - q h q^T||_F / (n eps ||a||_F); h is read whole (zero it below the subdiagonal first).
 inline double similarity_residual(Int n, const double* a, Int lda, const double* q, Int ldq, const double* h,
                                   Int ldh) {
