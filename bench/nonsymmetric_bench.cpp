@@ -1,9 +1,10 @@
 // The non-symmetric eigenproblem: the Hessenberg reduction of an n x n matrix, counted as
-// 10n^3/3 operations.
+// 10n^3/3 operations, and the eigenvalues with right eigenvectors, timed per call.
 #include <random>
 #include <vector>
 
 #include "lapack/nonsymmetric/hessenberg.h"
+#include "lapack/nonsymmetric/real_drivers.h"
 #include "registry.h"
 
 namespace {
@@ -33,9 +34,31 @@ double gehrd(benchmark::State& state, Int n) {
   return 10.0 / 3.0 * static_cast<double>(n) * n * n;
 }
 
+double geev(benchmark::State& state, Int n) {
+  const std::vector<double> a0 = random_square(n);
+  std::vector<double> a, wr(static_cast<std::size_t>(n)), wi(static_cast<std::size_t>(n)),
+      vr(static_cast<std::size_t>(n * n));
+  double size = 0;
+  Int info = 0;
+  a = a0;
+  qel::qel_lapack_dgeev('N', 'V', n, a.data(), n, wr.data(), wi.data(), nullptr, 1, vr.data(), n, &size, -1,
+                        info);
+  std::vector<double> work(static_cast<std::size_t>(size));
+  for (auto _ : state) {
+    state.PauseTiming();
+    a = a0;
+    state.ResumeTiming();
+    qel::qel_lapack_dgeev('N', 'V', n, a.data(), n, wr.data(), wi.data(), nullptr, 1, vr.data(), n,
+                          work.data(), static_cast<Int>(work.size()), info);
+    benchmark::DoNotOptimize(vr.data());
+  }
+  return 1.0;
+}
+
 using qel::bench::add;
 using qel::bench::Measure;
 
-const bool registered = add("dgehrd", Measure::flops, {1000}, &gehrd);
+const bool registered =
+    add("dgehrd", Measure::flops, {1000}, &gehrd) && add("dgeev", Measure::calls, {1000}, &geev);
 
 }  // namespace

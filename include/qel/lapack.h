@@ -160,6 +160,33 @@ void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n,
 
 /* Non-symmetric eigenproblems */
 
+/* Eigenvalues wr + i*wi of the general n x n matrix a (lda >= max(1, n); a is overwritten) and,
+ * with jobvl / jobvr "V", its left (u**H*A = lambda*u**H) and right (A*v = lambda*v) eigenvectors
+ * in vl / vr (ldvl, ldvr >= n when wanted, else >= 1), each of unit 2-norm with its largest
+ * component real. A complex pair is stored at j, j+1 with wi(j) > 0; its vectors are
+ * v(:,j) +- i*v(:,j+1). work has lwork >= 3n entries (4n with vectors); lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i > 0 when the QR algorithm failed, eigenvalues i+1..n being
+ * valid; n when a holds an infinity or a NaN (all eigenvalues NaN); -1 jobvl, -2 jobvr, -3 n,
+ * -5 lda, -9 ldvl, -11 ldvr, -13 lwork. */
+void dgeev(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
+           double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
+           const int* lwork, int* info);
+
+/* The selection function of dgees: called with the real and imaginary part of an eigenvalue;
+ * a result with bit 0 set selects it. */
+typedef int (*qel_dselect2)(const double* wr, const double* wi);
+
+/* The real Schur form A = Z*T*Z**T of the n x n matrix a (overwritten by T): eigenvalues wr + i*wi,
+ * Z in vs when jobvs is "V" (ldvs >= n, else >= 1). With sort "S" the eigenvalues that select
+ * picks (a pair counts when either member is picked) lead T and sdim counts them; bwork has n
+ * entries then (else it is not used). work has lwork >= 3n entries; lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i in 1..n when the QR algorithm failed (n also when a is not
+ * finite); n+1 when a reordering swap was refused; n+2 when rounding changed the selection;
+ * -1 jobvs, -2 sort, -4 n, -6 lda, -11 ldvs, -13 lwork. */
+void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* n, double* a, const int* lda,
+           int* sdim, double* wr, double* wi, double* vs, const int* ldvs, double* work, const int* lwork,
+           int* bwork, int* info);
+
 /* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
  * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales
  * rows and columns ilo..ihi by powers of 2, "B" does both. On exit a(i,j) = 0 for i > j when j <

@@ -6,6 +6,7 @@
 #include "lapack/nonsymmetric/balance.h"
 #include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/hessenberg.h"
+#include "lapack/nonsymmetric/real_drivers.h"
 #include "lapack/nonsymmetric/schur_swap.h"
 #include "lapack/nonsymmetric/sylvester.h"
 #include "qel/lapack.h"
@@ -106,6 +107,30 @@ QEL_EXPORT void ztrsyl(const char* trana, const char* tranb, const int* isgn, co
     qel::qel_lapack_ztrsyl(*trana, *tranb, isgn_, m_, n_, static_cast<const zcomplex*>(a), lda_,
                            static_cast<const zcomplex*>(b), ldb_, static_cast<zcomplex*>(c), ldc_, *scale,
                            inf);
+  });
+}
+
+QEL_EXPORT void dgeev(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+                      double* wr, double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr,
+                      double* work, const int* lwork, int* info) {
+  LapackFrame f("DGEEV ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dgeev(*jobvl, *jobvr, n_, a, lda_, wr, wi, vl, ldvl_, vr, ldvr_, work, lwork_, inf);
+  });
+}
+
+QEL_EXPORT void dgees(const char* jobvs, const char* sort, qel::dselect2_fn select, const int* n, double* a,
+                      const int* lda, int* sdim, double* wr, double* wi, double* vs, const int* ldvs,
+                      double* work, const int* lwork, int* bwork, int* info) {
+  qel::SelectionScope<qel::dselect2_fn> scope(qel::dgees_user_select, select);
+  LapackFrame f("DGEES ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldvs_ = f.in(ldvs), lwork_ = f.in(lwork);
+  Int& sdim_ = f.out(sdim);
+  Int* bw = f.bool_workspace(bwork, n_, qel::picks_subset(sort));
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dgees(*jobvs, *sort, &qel::qel_iface_dselect2, n_, a, lda_, sdim_, wr, wi, vs, ldvs_,
+                          work, lwork_, bw, inf);
   });
 }
 

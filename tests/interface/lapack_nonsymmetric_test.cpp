@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qel/lapack.h"
@@ -86,6 +87,49 @@ TEST(NonsymmetricExports, ComplexReorderAndSylvester) {
   EXPECT_EQ(info, 0);
   EXPECT_EQ(c[0], 2.0);  // (2 + 1) x = 6 + 3i
   EXPECT_EQ(c[1], 1.0);
+}
+
+int select_positive(const double* wr, const double*) { return *wr > 0.0 ? 1 : 0; }
+int select_negative(const double* wr, const double*) { return *wr < 0.0 ? 1 : 0; }
+
+/// dgees, fifty times, on a tridiagonal matrix with two eigenvalues of each sign: true when every
+/// call selects two and puts them first.
+bool ordered_schur(qel_dselect2 select, int expected_sdim) {
+  int n = 4, ld = 4, sdim = -1, info = -1, lwork = 200;
+  std::vector<double> a{2, 1, 0, 0, 1, -3, 1, 0, 0, 2, 4, 1, 0, 0, 3, -1}, wr(4), wi(4), vs(16), work(200);
+  int bwork[4];
+  for (int round = 0; round < 50; ++round) {
+    auto t = a;
+    dgees("V", "S", select, &n, t.data(), &ld, &sdim, wr.data(), wi.data(), vs.data(), &ld, work.data(),
+          &lwork, bwork, &info);
+    if (info != 0 || sdim != expected_sdim) return false;
+    for (int j = 0; j < n; ++j) {
+      if ((select(&wr[j], &wi[j]) != 0) != (j < sdim)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(NonsymmetricExports, EigenvaluesAndVectors) {
+  int n = 2, ld = 2, info = -1, lwork = 8;
+  std::vector<double> a{0, 1, -1, 0}, wr(2), wi(2), vr(4), work(8);  // rotation: eigenvalues +-i
+  dgeev("N", "V", &n, a.data(), &ld, wr.data(), wi.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork,
+        &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(wr[0], 0.0, 1e-15);
+  EXPECT_NEAR(wi[0], 1.0, 1e-15);
+  EXPECT_EQ(wi[1], -wi[0]);
+  EXPECT_NEAR(vr[0] * vr[0] + vr[1] * vr[1] + vr[2] * vr[2] + vr[3] * vr[3], 1.0, 1e-15);
+}
+
+TEST(NonsymmetricExports, TwoThreadsSortWithTheirOwnSelections) {
+  bool first = false, second = false;
+  std::thread t1([&] { first = ordered_schur(&select_positive, 2); });
+  std::thread t2([&] { second = ordered_schur(&select_negative, 2); });
+  t1.join();
+  t2.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
 }
 
 TEST(NonsymmetricExports, ReportArgumentErrorsUnderTheirNames) {
