@@ -262,6 +262,97 @@ void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n,
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
+/* Non-symmetric eigenproblems */
+
+/* Eigenvalues wr + i*wi of the general n x n matrix a (lda >= max(1, n); a is overwritten) and,
+ * with jobvl / jobvr "V", its left (u**H*A = lambda*u**H) and right (A*v = lambda*v) eigenvectors
+ * in vl / vr (ldvl, ldvr >= n when wanted, else >= 1), each of unit 2-norm with its largest
+ * component real. A complex pair is stored at j, j+1 with wi(j) > 0; its vectors are
+ * v(:,j) +- i*v(:,j+1). work has lwork >= 3n entries (4n with vectors); lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i > 0 when the QR algorithm failed, eigenvalues i+1..n being
+ * valid; n when a holds an infinity or a NaN (all eigenvalues NaN); -1 jobvl, -2 jobvr, -3 n,
+ * -5 lda, -9 ldvl, -11 ldvr, -13 lwork. */
+void dgeev(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
+           double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
+           const int* lwork, int* info);
+
+/* The selection function of dgees: called with the real and imaginary part of an eigenvalue;
+ * a result with bit 0 set selects it. */
+typedef int (*qel_dselect2)(const double* wr, const double* wi);
+
+/* The real Schur form A = Z*T*Z**T of the n x n matrix a (overwritten by T): eigenvalues wr + i*wi,
+ * Z in vs when jobvs is "V" (ldvs >= n, else >= 1). With sort "S" the eigenvalues that select
+ * picks (a pair counts when either member is picked) lead T and sdim counts them; bwork has n
+ * entries then (else it is not used). work has lwork >= 3n entries; lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i in 1..n when the QR algorithm failed (n also when a is not
+ * finite); n+1 when a reordering swap was refused; n+2 when rounding changed the selection;
+ * -1 jobvs, -2 sort, -4 n, -6 lda, -11 ldvs, -13 lwork. */
+void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* n, double* a, const int* lda,
+           int* sdim, double* wr, double* wi, double* vs, const int* ldvs, double* work, const int* lwork,
+           int* bwork, int* info);
+
+/* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
+ * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales
+ * rows and columns ilo..ihi by powers of 2, "B" does both. On exit a(i,j) = 0 for i > j when j <
+ * ilo or i > ihi; scale(j) (n entries) holds the interchange partner of j outside ilo..ihi and the
+ * factor applied to row and column j inside. info: 0; -1 job, -2 n, -4 lda. */
+void dgebal(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+/* The complex twin of dgebal; scale stays real. */
+void zgebal(const char* job, const int* n, void* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+
+/* Turns the n x m right (side "R") or left ("L") eigenvectors or Schur vectors v (ldv >= max(1,
+ * n)) of a matrix balanced by dgebal with the same job, ilo, ihi and scale into those of the
+ * original matrix. info: 0; -1 job, -2 side, -3 n, -4 ilo, -5 ihi, -7 m, -9 ldv. */
+void dgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, double* v, const int* ldv, int* info);
+/* The complex twin of dgebak. */
+void zgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, void* v, const int* ldv, int* info);
+
+/* Reduces rows and columns ilo..ihi of the n x n matrix a (lda >= max(1, n)) to upper Hessenberg
+ * form H = Q**T*A*Q; Q = H(ilo)...H(ihi-1) is left as reflectors below the first subdiagonal and
+ * in tau (n-1 entries; zero outside ilo..ihi-1). work has lwork >= max(1, n) entries; lwork = -1
+ * asks for the optimal size, n*32, in work(1). info: 0; -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Overwrites the output of dgehrd (same n, ilo, ihi, a, tau) with the orthogonal Q. work has
+ * lwork >= max(1, ihi - ilo) entries; lwork = -1 asks for the optimal size in work(1). info: 0;
+ * -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, const double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Moves the diagonal block of the real Schur form t (n x n, ldt >= max(1, n)) that starts at row
+ * ifst (or whose second row ifst is) to row ilst by orthogonal similarities; compq "V" applies
+ * them to the Schur vectors q (ldq >= max(1, n)) too, "N" leaves q alone (ldq >= 1). On return
+ * ifst is the block's first row and ilst the row where it ended. info: 0; 1 when a swap was too
+ * ill-conditioned to make (t and q then hold the Schur form reached, ilst where the block
+ * stands); -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. work (n entries) is not used. */
+void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq, int* ifst,
+            int* ilst, double* work, int* info);
+
+/* Solves op(A)*X + isgn*X*op(B) = scale*C for the m x m A and n x n B in real Schur form (upper
+ * quasi-triangular, 2 x 2 blocks standard), op = none ("N") or the transpose ("T" or "C"), isgn
+ * 1 or -1. c (m x n, ldc >= max(1, m)) receives X; scale <= 1 keeps it from overflowing. info: 0;
+ * 1 when A and -isgn*B have close eigenvalues and perturbed values were used; -1 trana, -2 tranb,
+ * -3 isgn, -4 m, -5 n, -7 lda, -9 ldb, -11 ldc. */
+void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+            const double* a, const int* lda, const double* b, const int* ldb, double* c, const int* ldc,
+            double* scale, int* info);
+
+/* Moves the diagonal entry ifst of the upper triangular complex Schur form t (n x n, ldt >= max(1,
+ * n)) to row ilst by unitary rotations, applied to the Schur vectors q too when compq is "V"
+ * (ldq >= max(1, n); "N": ldq >= 1). info: 0; -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. */
+void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, const int* ldq,
+            const int* ifst, const int* ilst, int* info);
+
+/* The complex twin of dtrsyl for upper triangular A and B; op is none ("N") or the conjugate
+ * transpose ("C"); "T" is rejected. Same info values. */
+void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n, const void* a,
+            const int* lda, const void* b, const int* ldb, void* c, const int* ldc, double* scale, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else
