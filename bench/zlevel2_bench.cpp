@@ -1,5 +1,5 @@
-// The complex matrix-vector operations: zgemv (N and C), zgerc and zhemv out of cache, by the
-// bytes they move; zhemv also by its flops; zgemv at 128 x 128 in cache, by its flops.
+// The complex matrix-vector operations: zgemv (N and C), zgerc, zhemv, ztrmv and ztrsv out of
+// cache, by the bytes they move; zhemv also by its flops; zgemv at 128 x 128 in cache, by its flops.
 #include <vector>
 
 #include "blas/dispatch/zlevel2.h"
@@ -69,5 +69,30 @@ const bool zhemv_flops =
       zhemv_body(state, n);
       return 8.0 * static_cast<double>(n) * static_cast<double>(n);
     });
+
+/// The triangular operations on a unit-diagonal-dominant triangle; x is reset on every round (a
+/// copy of n elements beside the n^2/2 of A), so that repeated calls neither overflow nor reach
+/// subnormal numbers.
+template <bool Solve>
+double triangular_body(benchmark::State& state, Int n) {
+  std::vector<zcomplex> a = filled(n * n, {1e-4, -1e-4});
+  for (Int j = 0; j < n; ++j) a[static_cast<std::size_t>(j + j * n)] = {1.0, 0.0};
+  const std::vector<zcomplex> b = filled(n, {1.0, 0.5});
+  std::vector<zcomplex> x = b;
+  for (auto _ : state) {
+    x = b;
+    if constexpr (Solve) {
+      qel::qel_blas_xztrsv(qel::Uplo::Lower, qel::Op::NoTrans, qel::Diag::NonUnit, n, a.data(), n, x.data(),
+                           1);
+    } else {
+      qel::qel_blas_xztrmv(qel::Uplo::Upper, qel::Op::ConjTrans, qel::Diag::NonUnit, n, a.data(), n, x.data(),
+                           1);
+    }
+    benchmark::ClobberMemory();
+  }
+  return 16.0 * static_cast<double>(n * (n + 1) / 2 + 2 * n);  // one triangle of A, x read and written
+}
+const bool ztrmv = qel::bench::add("ztrmv", qel::bench::Measure::bytes, {3000}, triangular_body<false>);
+const bool ztrsv = qel::bench::add("ztrsv", qel::bench::Measure::bytes, {3000}, triangular_body<true>);
 
 }  // namespace

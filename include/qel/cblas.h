@@ -192,6 +192,16 @@ void cblas_dtrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_tr
 void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
                  cblas_diag Diag, int M, int N, double alpha, const double* A, int lda, double* B, int ldb);
 
+/* The complex twin of cblas_dtrsm: alpha points at a complex value (real part first) and
+ * CblasConjTrans solves with the conjugate transpose of A. The same checks, reported as
+ * "cblas_ztrsm". A zero on a non-unit diagonal is not detected: it gives NaN. */
+void cblas_ztrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B, int ldb);
+/* The complex twin of cblas_dtrmm: B := alpha*op(A)*B or alpha*B*op(A), op(A) = A, A^T or A^H.
+ * The same checks, reported as "cblas_ztrmm". */
+void cblas_ztrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                 cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B, int ldb);
+
 /* C := alpha*A*B + beta*C (Side CblasLeft, A M x M) or alpha*B*A + beta*C (CblasRight, A N x N),
  * A symmetric and read from its Uplo triangle only, B and C M x N. alpha = 0 only scales C;
  * beta = 0 sets C without reading it. Reports Side 2, Uplo 3, M 4, N 5, then a layout that is
@@ -228,7 +238,7 @@ void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, in
 /* The Uplo triangle of the Hermitian C := alpha*A*A^H + beta*C (CblasNoTrans) or
  * alpha*A^H*A + beta*C (CblasConjTrans), alpha and beta real; CblasTrans is refused. Unless the
  * update is trivial (alpha = 0 or K = 0 with beta = 1), the diagonal's imaginary parts become
- * zero. Reports as cblas_zsyrk. */
+ * zero. Reports the positions of cblas_zsyrk under its own name. */
 void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K, double alpha,
                  const void* A, int lda, double beta, void* C, int ldc);
 /* The Uplo triangle of C := alpha*(A*B^T + B*A^T) + beta*C (CblasNoTrans, A and B N x K) or
@@ -241,7 +251,7 @@ void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, i
 /* The Uplo triangle of the Hermitian C := alpha*A*B^H + conj(alpha)*B*A^H + beta*C (CblasNoTrans)
  * or alpha*A^H*B + conj(alpha)*B^H*A + beta*C (CblasConjTrans), alpha complex, beta real;
  * CblasTrans is refused. The diagonal's imaginary parts become zero unless the update is
- * trivial. Reports as cblas_zsyr2k. */
+ * trivial. Reports the positions of cblas_zsyr2k under its own name. */
 void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                   const void* alpha, const void* A, int lda, const void* B, int ldb, double beta, void* C,
                   int ldc);

@@ -41,6 +41,14 @@ void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, in
 void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
             int* info);
 
+/* The complex twins of dgesv, dgetrf and dgetri: the same arguments, with complex a, b and work
+ * (pairs of doubles) and the same info. A pivot counts as zero when both its parts are zero or
+ * NaN. */
+void zgesv(const int* n, const int* nrhs, void* a, const int* lda, int* ipiv, void* b, const int* ldb,
+           int* info);
+void zgetrf(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+void zgetri(const int* n, void* a, const int* lda, const int* ipiv, void* work, const int* lwork, int* info);
+
 /* Triangular systems */
 
 /* Inverts in place the upper (uplo "U") or lower ("L") triangle of the n x n matrix A (leading
@@ -48,6 +56,8 @@ void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* wo
  * diagonal, are neither read nor written. info: 0; -1 uplo, -2 diag, -3 n, -5 lda; k > 0 when
  * A(k,k) is exactly zero: A is left unchanged. A NaN on the diagonal is not zero. */
 void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
+/* The complex twin of dtrtri; A(k,k) is zero when both its parts are exactly zero. */
+void ztrtri(const char* uplo, const char* diag, const int* n, void* a, const int* lda, int* info);
 /* Band systems */
 
 /* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
@@ -59,6 +69,10 @@ void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const i
  * is zero (or NaN): the factorization is complete and b is left as it was. */
 void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
            int* ipiv, double* b, const int* ldb, int* info);
+/* The complex twin of dgbsv, with complex ab and b; a pivot is zero when both its parts are zero
+ * or NaN. */
+void zgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, void* ab, const int* ldab, int* ipiv,
+           void* b, const int* ldb, int* info);
 /* Orthogonal factorizations */
 
 /* Factors the m x n matrix a (leading dimension lda >= max(1, m)) as A = L*Q: on exit L (m x
@@ -93,6 +107,64 @@ void dorgqr(const int* m, const int* n, const int* k, double* a, const int* lda,
  * for the optimal size. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
 void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
+
+/* The complex LQ factorization A = L*Q of the m x n a (lda >= max(1, m)): L on and below the
+ * diagonal, Q = H(k)^H...H(1)^H (k = min(m, n)) with H(i) = I - tau(i)*v*v^H; row i right of the
+ * diagonal holds conj(v(i+1:n)) (v(i) = 1 implied). work has lwork >= max(1, m) complex entries;
+ * lwork = -1 asks for the optimal size, m*32, in work(1). info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 4 lda, 7 lwork). */
+void zgelqf(const int* m, const int* n, void* a, const int* lda, void* tau, void* work, const int* lwork,
+            int* info);
+
+/* The complex A*P = Q*R with column pivoting, jpvt as for dgeqp3 (in: non-zero marks a fixed
+ * column; out: the permutation). Q = H(1)...H(k) with H(i) = I - tau(i)*v*v^H, the vectors below
+ * the diagonal. work has lwork >= n + 1 complex entries; lwork = -1 asks for the optimal size,
+ * (n+1)*32, in work(1). rwork holds 2n doubles. info: 0, or -i for a bad argument i (1 m, 2 n,
+ * 4 lda, 8 lwork). */
+void zgeqp3(const int* m, const int* n, void* a, const int* lda, int* jpvt, void* tau, void* work,
+            const int* lwork, double* rwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= n <= m) with the first n columns of the
+ * unitary Q = H(1)...H(k) of a complex QR factorization (reflectors below the diagonal of the
+ * first k columns, factors in tau). work has lwork >= max(1, n) complex entries; lwork = -1 asks
+ * for the optimal size, n*32. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zungqr(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= m <= n) with the first m rows of the unitary
+ * Q = H(k)^H...H(1)^H of a complex LQ factorization as zgelqf leaves it. work has lwork >= max(1, m)
+ * complex entries; lwork = -1 asks for the optimal size, m*32. info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zunglq(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
+/* Singular value decomposition */
+
+/* Computes A = U*SIGMA*V**T for the m x n matrix a (lda >= max(1, m)) by divide and conquer: s
+ * receives the min(m, n) singular values, decreasing. jobz "A": all m columns of U in u (ldu >=
+ * m) and all n rows of V**T in vt (ldvt >= n); "S": the first min(m, n) of each (ldu >= m, ldvt
+ * >= min(m, n)); "O": for m >= n the first n columns of U overwrite a and V**T goes to vt, for
+ * m < n U goes to u and the first m rows of V**T overwrite a; "N": values only. a is destroyed
+ * unless jobz is "O". work has lwork entries (lwork = -1 asks for the optimal size, returned in
+ * work(1), which is also set on every return); iwork has 8*min(m, n) entries. info: 0; -i for
+ * a bad argument i (1 jobz, 2 m, 3 n, 5 lda, 8 ldu, 10 ldvt, 12 lwork below the minimum, which
+ * takes precedence when lwork < 1); -4 when a holds an infinity or NaN; > 0 when the bidiagonal
+ * divide and conquer did not converge. */
+void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
+            const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
+            int* info);
+
+/* Computes the minimum-norm solution of min ||B - A*X|| for the m x n matrix a (lda >= max(1, m))
+ * of any rank and the nrhs columns of b (ldb >= max(1, m, n)): on exit rows 1..n of b hold X. s
+ * receives the min(m, n) singular values, decreasing; singular values at or below rcond times
+ * the largest count as zero (rcond <= 0, >= 1 or NaN means 2**-53); rank receives the others'
+ * number. a is destroyed. work has lwork entries (lwork = -1 asks for the optimal size in
+ * work(1) and for the size of iwork in iwork(1)); iwork has 3*k*nlvl + 11*k entries, k =
+ * min(m, n), nlvl the tree levels of n. info: 0; -i for a bad argument i (1 m, 2 n, 3 nrhs, 5
+ * lda, 7 ldb, 12 lwork); -4 when a holds an infinity or NaN; > 0 when the bidiagonal SVD did
+ * not converge. */
+void dgelsd(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
+            double* s, const double* rcond, int* rank, double* work, const int* lwork, int* iwork, int* info);
 
 /* Tridiagonal systems */
 
@@ -129,6 +201,14 @@ void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int
  * the triangle then holding part of the inverse of the factor. */
 void dpotri(const char* uplo, const int* n, double* a, const int* lda, int* info);
 
+/* The complex twins of dpotrf, dposv and dpotri for a Hermitian positive definite A = U**H*U or
+ * L*L**H: the same arguments with complex a and b, the same info. Only the real parts of the
+ * diagonal are read; the factor's diagonal has zero imaginary parts. */
+void zpotrf(const char* uplo, const int* n, void* a, const int* lda, int* info);
+void zposv(const char* uplo, const int* n, const int* nrhs, void* a, const int* lda, void* b, const int* ldb,
+           int* info);
+void zpotri(const char* uplo, const int* n, void* a, const int* lda, int* info);
+
 /* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
  * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
  * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */
@@ -157,6 +237,30 @@ void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* i
  * -5 nrhs, -8 ldb; k > 0 when diag is "N" and A(k,k) is zero or NaN, b then unchanged. */
 void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
             const double* ap, double* b, const int* ldb, int* info);
+
+/* The complex twins of dpptrf, dpptrs, dpptri, dtptri and dtptrs: the same arguments with complex
+ * ap and b, the same info. The packed Cholesky routines work with A = U**H*U or L*L**H; ztptrs
+ * takes trans "C" for the conjugate transpose. A diagonal entry is zero when both its parts are
+ * zero or NaN. */
+void zpptrf(const char* uplo, const int* n, void* ap, int* info);
+void zpptrs(const char* uplo, const int* n, const int* nrhs, const void* ap, void* b, const int* ldb,
+            int* info);
+void zpptri(const char* uplo, const int* n, void* ap, int* info);
+void ztptri(const char* uplo, const char* diag, const int* n, void* ap, int* info);
+void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+            const void* ap, void* b, const int* ldb, int* info);
+
+/* Symmetric and Hermitian eigenproblems */
+
+/* All eigenvalues, ascending in w (n entries), and with jobz "V" the orthonormal eigenvectors of
+ * the symmetric n x n matrix whose uplo triangle ("U" or "L") is in a (lda >= max(1, n)); column j
+ * of a then belongs to w(j), and with "N" the triangle is destroyed. work has lwork >= 1 (n <= 1),
+ * 2n + 1 ("N") or 1 + 6n + 2n*n ("V") entries, iwork liwork >= 1 (n <= 1 or "N") or 3 + 5n; either
+ * size -1 asks for the sizes, returned in work(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n,
+ * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity (w is then all NaN); another
+ * k > 0 when the tridiagonal solver failed to converge. */
+void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
 /* Non-symmetric eigenproblems */
 

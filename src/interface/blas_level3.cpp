@@ -6,6 +6,7 @@
 #include "blas/drivers/trxm_omp.h"
 #include "blas/drivers/zgemm_omp.h"
 #include "blas/drivers/zsym_omp.h"
+#include "blas/drivers/ztrxm_omp.h"
 #include "core/types.h"
 #include "interface/argcheck.h"
 
@@ -33,10 +34,10 @@ void zgemm(const char* transa, const char* transb, const std::int32_t* m, const 
 namespace {
 
 /// The triangular entries' common body: widen, check under the routine's name, call `run`.
-template <class Check, class Run>
+template <class T, class Check, class Run>
 void trxm_entry(Check check, Run run, const char* side, const char* uplo, const char* transa,
-                const char* diag, const std::int32_t* m, const std::int32_t* n, const double* alpha,
-                const double* a, const std::int32_t* lda, double* b, const std::int32_t* ldb) {
+                const char* diag, const std::int32_t* m, const std::int32_t* n, const T* alpha, const T* a,
+                const std::int32_t* lda, T* b, const std::int32_t* ldb) {
   const Int m64 = *m, n64 = *n, lda64 = *lda, ldb64 = *ldb;
   if (check(*side, *uplo, *transa, *diag, m64, n64, lda64, ldb64)) return;
   run(parse_side(*side), parse_uplo(*uplo), parse_op(*transa), parse_diag(*diag), m64, n64, *alpha, a, lda64,
@@ -79,6 +80,18 @@ void dsyr2k(const char* uplo, const char* trans, const std::int32_t* n, const st
   const Int n64 = *n, k64 = *k, lda64 = *lda, ldb64 = *ldb, ldc64 = *ldc;
   if (qel_blas_argcheck_dsyr2k(*uplo, *trans, n64, k64, lda64, ldb64, ldc64)) return;
   qel_blas_dsyr2k(parse_uplo(*uplo), parse_op(*trans), n64, k64, *alpha, a, lda64, b, ldb64, *beta, c, ldc64);
+}
+
+void ztrsm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,
+           zcomplex* b, const std::int32_t* ldb) {
+  trxm_entry(qel_blas_argcheck_ztrsm, qel_blas_ztrsm, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+
+void ztrmm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,
+           zcomplex* b, const std::int32_t* ldb) {
+  trxm_entry(qel_blas_argcheck_ztrmm, qel_blas_ztrmm, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
 }
 
 void zhemm(const char* side, const char* uplo, const std::int32_t* m, const std::int32_t* n,

@@ -36,6 +36,12 @@ void zgemm(const char* transa, const char* transb, const std::int32_t* m, const 
            const zcomplex* b, const std::int32_t* ldb, const zcomplex* beta, zcomplex* c,
            const std::int32_t* ldc);
 
+void ztrsm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,
+           zcomplex* b, const std::int32_t* ldb);
+void ztrmm(const char* side, const char* uplo, const char* transa, const char* diag, const std::int32_t* m,
+           const std::int32_t* n, const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda,
+           zcomplex* b, const std::int32_t* ldb);
 void zhemm(const char* side, const char* uplo, const std::int32_t* m, const std::int32_t* n,
            const zcomplex* alpha, const zcomplex* a, const std::int32_t* lda, const zcomplex* b,
            const std::int32_t* ldb, const zcomplex* beta, zcomplex* c, const std::int32_t* ldc);

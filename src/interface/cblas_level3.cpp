@@ -42,15 +42,16 @@ const char* diag_char(int code) {
   return nullptr;
 }
 
+template <class T>
 using trxm_entry_fn = void(const char*, const char*, const char*, const char*, const std::int32_t*,
-                           const std::int32_t*, const double*, const double*, const std::int32_t*, double*,
+                           const std::int32_t*, const T*, const T*, const std::int32_t*, T*,
                            const std::int32_t*);
 
 /// The triangular multiply and solve: Side 2, Uplo 3, TransA 4, Diag 5, M 6, N 7, then lda 10 and
 /// ldb 12 against the layout; a row-major B is the column-major N x M B' with A on the other side.
 template <class T>
-void cblas_trxm(const char* name, trxm_entry_fn* entry, int layout, int side, int uplo, int transa, int diag,
-                int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
+void cblas_trxm(const char* name, trxm_entry_fn<T>* entry, int layout, int side, int uplo, int transa,
+                int diag, int m, int n, const T* alpha, const T* a, int lda, T* b, int ldb) {
   const bool row = layout == CblasRowMajor;
   const char* const ta = trans_char(transa);
   if (side_char(side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
@@ -132,23 +133,28 @@ const char* update_trans(int code, bool herm) {
   return nullptr;
 }
 
-/// The checks of the complex updates: Uplo 2, Trans 3, N 4, K 5, then lda 8 (and ldb 10) and
-/// ldc; the character a row-major request passes: the other form of the same update.
-const char* update_checks(const char* name, int layout, int uplo, int trans, bool herm, int n, int k, int lda,
-                          const int* ldb, int ldc, int ldc_pos) {
-  const bool row = layout == CblasRowMajor, plain = trans == CblasNoTrans;
-  const char* const tr = update_trans(trans, herm);
-  if (uplo_char(uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2), nullptr;
-  if (tr == nullptr) return qel::qel_serv_cblas_xerbla(name, 3), nullptr;
-  if (n < 0) return qel::qel_serv_cblas_xerbla(name, 4), nullptr;
-  if (k < 0) return qel::qel_serv_cblas_xerbla(name, 5), nullptr;
-  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1), nullptr;
-  const int ka = plain != row ? n : k;
-  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8), nullptr;
-  if (ldb != nullptr && *ldb < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 10), nullptr;
-  if (ldc < std::max(1, n)) return qel::qel_serv_cblas_xerbla(name, ldc_pos), nullptr;
-  if (!row) return tr;
-  return plain ? (herm ? "C" : "T") : "N";
+/// The first bad argument of a complex update, or 0: Uplo 2, Trans 3, N 4, K 5, the layout 1,
+/// then lda 8, ldb 10 (rank-2k updates, ldb not null) and ldc at `ldc_pos`.
+int update_error(int layout, int uplo, int trans, bool herm, int n, int k, int lda, const int* ldb, int ldc,
+                 int ldc_pos) {
+  const bool row = layout == CblasRowMajor;
+  if (uplo_char(uplo, false) == nullptr) return 2;
+  if (update_trans(trans, herm) == nullptr) return 3;
+  if (n < 0) return 4;
+  if (k < 0) return 5;
+  if (!row && layout != CblasColMajor) return 1;
+  const int ka = (trans == CblasNoTrans) != row ? n : k;
+  if (lda < std::max(1, ka)) return 8;
+  if (ldb != nullptr && *ldb < std::max(1, ka)) return 10;
+  if (ldc < std::max(1, n)) return ldc_pos;
+  return 0;
+}
+
+/// The form a valid update passes on: its own, or for a row-major request the other one.
+const char* update_form(int layout, int trans, bool herm) {
+  if (layout != CblasRowMajor) return update_trans(trans, herm);
+  if (trans != CblasNoTrans) return "N";
+  return herm ? "C" : "T";
 }
 
 }  // namespace
@@ -184,6 +190,24 @@ QEL_EXPORT void cblas_dtrmm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
                             int ldb) {
   cblas_trxm<double>("cblas_dtrmm", qel::dtrmm, layout, Side, Uplo, TransA, Diag, M, N, &alpha, A, lda, B,
                      ldb);
+}
+
+QEL_EXPORT void cblas_ztrsm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B,
+                            int ldb) {
+  using qel::zcomplex;
+  cblas_trxm<zcomplex>("cblas_ztrsm", qel::ztrsm, layout, Side, Uplo, TransA, Diag, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<zcomplex*>(B), ldb);
+}
+
+QEL_EXPORT void cblas_ztrmm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, cblas_transpose TransA,
+                            cblas_diag Diag, int M, int N, const void* alpha, const void* A, int lda, void* B,
+                            int ldb) {
+  using qel::zcomplex;
+  cblas_trxm<zcomplex>("cblas_ztrmm", qel::ztrmm, layout, Side, Uplo, TransA, Diag, M, N,
+                       static_cast<const zcomplex*>(alpha), static_cast<const zcomplex*>(A), lda,
+                       static_cast<zcomplex*>(B), ldb);
 }
 
 QEL_EXPORT void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
@@ -266,9 +290,9 @@ QEL_EXPORT void cblas_zhemm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
 QEL_EXPORT void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                             const void* alpha, const void* A, int lda, const void* beta, void* C, int ldc) {
   using qel::zcomplex;
-  const char* const tr =
-      update_checks("cblas_zsyrk", layout, Uplo, Trans, false, N, K, lda, nullptr, ldc, 11);
-  if (tr == nullptr) return;
+  if (const int bad = update_error(layout, Uplo, Trans, false, N, K, lda, nullptr, ldc, 11))
+    return qel::qel_serv_cblas_xerbla("cblas_zsyrk", bad);
+  const char* const tr = update_form(layout, Trans, false);
   qel::zsyrk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
              static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(beta),
              static_cast<zcomplex*>(C), &ldc);
@@ -277,8 +301,9 @@ QEL_EXPORT void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpos
 QEL_EXPORT void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                             double alpha, const void* A, int lda, double beta, void* C, int ldc) {
   using qel::zcomplex;
-  const char* const tr = update_checks("cblas_zherk", layout, Uplo, Trans, true, N, K, lda, nullptr, ldc, 11);
-  if (tr == nullptr) return;
+  if (const int bad = update_error(layout, Uplo, Trans, true, N, K, lda, nullptr, ldc, 11))
+    return qel::qel_serv_cblas_xerbla("cblas_zherk", bad);
+  const char* const tr = update_form(layout, Trans, true);
   qel::zherk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, &alpha, static_cast<const zcomplex*>(A),
              &lda, &beta, static_cast<zcomplex*>(C), &ldc);
 }
@@ -287,8 +312,9 @@ QEL_EXPORT void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpo
                              const void* alpha, const void* A, int lda, const void* B, int ldb,
                              const void* beta, void* C, int ldc) {
   using qel::zcomplex;
-  const char* const tr = update_checks("cblas_zsyr2k", layout, Uplo, Trans, false, N, K, lda, &ldb, ldc, 13);
-  if (tr == nullptr) return;
+  if (const int bad = update_error(layout, Uplo, Trans, false, N, K, lda, &ldb, ldc, 13))
+    return qel::qel_serv_cblas_xerbla("cblas_zsyr2k", bad);
+  const char* const tr = update_form(layout, Trans, false);
   qel::zsyr2k(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
               static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(B), &ldb,
               static_cast<const zcomplex*>(beta), static_cast<zcomplex*>(C), &ldc);
@@ -298,8 +324,9 @@ QEL_EXPORT void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpo
                              const void* alpha, const void* A, int lda, const void* B, int ldb, double beta,
                              void* C, int ldc) {
   using qel::zcomplex;
-  const char* const tr = update_checks("cblas_zher2k", layout, Uplo, Trans, true, N, K, lda, &ldb, ldc, 13);
-  if (tr == nullptr) return;
+  if (const int bad = update_error(layout, Uplo, Trans, true, N, K, lda, &ldb, ldc, 13))
+    return qel::qel_serv_cblas_xerbla("cblas_zher2k", bad);
+  const char* const tr = update_form(layout, Trans, true);
   const bool row = layout == CblasRowMajor;
   const zcomplex* const al = static_cast<const zcomplex*>(alpha);
   // Read as the column-major update of the flipped triangle, the two scalars trade places: the

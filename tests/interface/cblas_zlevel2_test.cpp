@@ -51,6 +51,8 @@ TEST(CblasZlevel2, FirstBadArgumentIsReportedAndNothingIsTouchedOrAllocated) {
   const auto lay0 = bad<CBLAS_LAYOUT>(100);
   const auto tr0 = bad<CBLAS_TRANSPOSE>(110);
   const auto up0 = bad<CBLAS_UPLO>(120);
+  const auto dg0 = bad<CBLAS_DIAG>(130);
+  constexpr auto NU = CblasNonUnit, UN = CblasUnit;
   const zcomplex one{1, 0};
   const zcomplex* al = &one;
   // clang-format off
@@ -81,6 +83,18 @@ TEST(CblasZlevel2, FirstBadArgumentIsReportedAndNothingIsTouchedOrAllocated) {
       {"cblas_zher2", 3, [=](void* a, void* x, void* y) { cblas_zher2(R, U, -3, al, x, 1, y, 1, a, 2); }},
       {"cblas_zher2", 10, [=](void* a, void* x, void* y) { cblas_zher2(R, U, 3, al, x, 0, y, 1, a, 2); }},
       {"cblas_zher2", 8, [=](void* a, void* x, void* y) { cblas_zher2(R, L, 2, al, x, 1, y, 0, a, 2); }},
+      {"cblas_ztrmv", 1, [=](void* a, void* x, void*) { cblas_ztrmv(lay0, up0, tr0, dg0, -1, a, 2, x, 0); }},
+      {"cblas_ztrmv", 2, [=](void* a, void* x, void*) { cblas_ztrmv(R, up0, CT, NU, 2, a, 2, x, 1); }},
+      {"cblas_ztrmv", 3, [=](void* a, void* x, void*) { cblas_ztrmv(C, U, tr0, NU, 2, a, 2, x, 1); }},
+      {"cblas_ztrmv", 4, [=](void* a, void* x, void*) { cblas_ztrmv(R, L, CT, dg0, 2, a, 2, x, 1); }},
+      {"cblas_ztrmv", 5, [=](void* a, void* x, void*) { cblas_ztrmv(R, U, CT, UN, -1, a, 2, x, 1); }},
+      {"cblas_ztrmv", 7, [=](void* a, void* x, void*) { cblas_ztrmv(C, L, NT, UN, 3, a, 2, x, 1); }},
+      {"cblas_ztrmv", 9, [=](void* a, void* x, void*) { cblas_ztrmv(R, U, CT, NU, 3, a, 3, x, 0); }},
+      {"cblas_ztrsv", 1, [=](void* a, void* x, void*) { cblas_ztrsv(lay0, U, NT, NU, 2, a, 2, x, 1); }},
+      {"cblas_ztrsv", 3, [=](void* a, void* x, void*) { cblas_ztrsv(R, U, tr0, NU, 2, a, 2, x, 1); }},
+      {"cblas_ztrsv", 4, [=](void* a, void* x, void*) { cblas_ztrsv(R, U, CT, dg0, 2, a, 2, x, 1); }},
+      {"cblas_ztrsv", 7, [=](void* a, void* x, void*) { cblas_ztrsv(R, L, CT, UN, 2, a, 1, x, -1); }},
+      {"cblas_ztrsv", 9, [=](void* a, void* x, void*) { cblas_ztrsv(C, L, T, UN, 2, a, 2, x, 0); }},
   };
   // clang-format on
   for (const ErrorCase& e : cases) {
@@ -259,6 +273,55 @@ TEST(CblasZlevel2, ARefusedConjugatedCopyIsReportedAndChangesNothing) {
   }
 }
 
+TEST(CblasZlevel2, TriangularFunctionsMultiplyAndSolveInBothLayouts) {
+  const int N = 6, ld = 7;
+  for (auto layout : {R, C})
+    for (auto uplo : {U, L})
+      for (auto op : {NT, T, CT})
+        for (auto diag : {CblasNonUnit, CblasUnit})
+          for (int inc : {1, -2}) {
+            // A dominant diagonal keeps the solve well conditioned; the array is read row by row
+            // for CblasRowMajor and column by column otherwise.
+            RowMajor a(N, N, ld, 8);
+            for (int i = 0; i < N; ++i)
+              for (int j = 0; j < N; ++j) {
+                zcomplex& e = a.a[static_cast<std::size_t>(i * ld + j)];
+                e = i == j ? zcomplex{e.re + 3, e.im} : zcomplex{0.25 * e.re, 0.25 * e.im};
+              }
+            auto at = [&](int i, int j) { return layout == R ? a(i, j) : a(j, i); };
+            // op(A)(i, k), with ones on a unit diagonal and zeros outside the triangle.
+            auto opa = [&](int i, int k) {
+              const int r = op == NT ? i : k, col = op == NT ? k : i;
+              if (uplo == U ? r > col : r < col) return cd(0);
+              if (r == col && diag == CblasUnit) return cd(1);
+              return op == CT ? std::conj(at(r, col)) : at(r, col);
+            };
+            const std::vector<zcomplex> x0 = filled(static_cast<std::size_t>(N * std::abs(inc)), 9);
+            std::vector<zcomplex> x = x0;
+            cblas_ztrmv(layout, uplo, op, diag, N, a.a.data(), ld, x.data(), inc);
+            for (int i = 0; i < N; ++i) {
+              cd s = 0;
+              for (int k = 0; k < N; ++k) s += opa(i, k) * elem(x0, N, inc, k);
+              EXPECT_TRUE(close(x[static_cast<std::size_t>(inc > 0 ? i * inc : (N - 1 - i) * -inc)], s))
+                  << "trmv layout " << layout << " uplo " << uplo << " op " << op << " diag " << diag
+                  << " inc " << inc << " element " << i;
+            }
+            x = x0;
+            cblas_ztrsv(layout, uplo, op, diag, N, a.a.data(), ld, x.data(), inc);
+            for (int i = 0; i < N; ++i) {
+              cd s = 0;
+              for (int k = 0; k < N; ++k) s += opa(i, k) * elem(x, N, inc, k);
+              EXPECT_TRUE(close({s.real(), s.imag()}, elem(x0, N, inc, i)))
+                  << "trsv layout " << layout << " uplo " << uplo << " op " << op << " diag " << diag
+                  << " inc " << inc << " element " << i;
+            }
+            // The elements between the strided ones keep their bits.
+            if (inc == -2) {
+              for (std::size_t k = 1; k < x.size(); k += 2) EXPECT_TRUE(same_bits({x[k]}, {x0[k]}));
+            }
+          }
+}
+
 TEST(CblasZlevel2, ColumnMajorCallsReachTheRoutinesAndTheEntriesWiden) {
   // y := A^H x on a 2 x 2 column-major A, x walked backwards through a 32-bit -1.
   const zcomplex a[4] = {{1, 1}, {2, 0}, {0, 1}, {3, -1}}, x[2] = {{1, 0}, {0, 1}};
@@ -275,6 +338,16 @@ TEST(CblasZlevel2, ColumnMajorCallsReachTheRoutinesAndTheEntriesWiden) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "QEL ERROR: Parameter 2 was incorrect on entry to ZGEMV \n");
   EXPECT_TRUE(close(y[0], {3, 1}));
+  zcomplex v[2] = {{1, 0}, {1, 0}};
+  testing::internal::CaptureStdout();
+  qel::ztrmv("U", "N", "X", &m, a, &lda, v, &inc);
+  qel::ztrsv("U", "N", "N", &m, a, &bad_m, v, &inc);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "QEL ERROR: Parameter 3 was incorrect on entry to ZTRMV \n"
+            "QEL ERROR: Parameter 6 was incorrect on entry to ZTRSV \n");
+  // x := A x on the upper triangle: (1+i)*1 + i*1 = 1 + 2i, 3 - i.
+  qel::ztrmv("u", "n", "n", &m, a, &lda, v, &inc);
+  EXPECT_TRUE(close(v[0], {1, 2}) && close(v[1], {3, -1}));
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ typedef void (*free_fn)(void*);
 typedef void (*threads_fn)(int);
 typedef void (*dgemm_fn)(cblas_layout, cblas_transpose, cblas_transpose, int, int, int, double, const double*,
                          int, const double*, int, double, double*, int);
+typedef void (*zhemm_fn)(cblas_layout, cblas_side, cblas_uplo, int, int, const void*, const void*, int,
+                         const void*, int, const void*, void*, int);
+typedef void (*zsyrk_fn)(cblas_layout, cblas_uplo, cblas_transpose, int, int, const void*, const void*, int,
+                         const void*, void*, int);
 typedef void (*dgttrf_fn)(const int*, double*, double*, double*, double*, int*, int*);
 typedef void (*dgttrs_fn)(const char*, const int*, const int*, const double*, const double*, const double*,
                           const double*, const int*, double*, const int*, int*);
@@ -98,6 +102,49 @@ static void threaded_product(HMODULE m) {
   CHECK(wrong == 0, "cblas_dgemm got %d entries wrong", wrong);
 }
 
+/* The complex Hermitian multiply and symmetric update keep squares of 256 KiB in their frames, on
+ * the module's worker threads too. With small integers every sum is exact: A Hermitian with
+ * A(i, j) = (i + 2j, i - j) above the diagonal and real part 3i on it (its imaginary part is not
+ * read), B all ones, so C(i, j) is the row sum of A; the update of A = (1, 1) everywhere (n x k) gives (0,
+ * 2k) in every element. */
+static void threaded_complex(HMODULE m) {
+  zhemm_fn zhemm = (zhemm_fn)get(m, "cblas_zhemm");
+  zsyrk_fn zsyrk = (zsyrk_fn)get(m, "cblas_zsyrk");
+  if (zhemm == NULL || zsyrk == NULL) return;
+  enum { n = 300, k = 40 };
+  static double a[2 * n * n], b[2 * n * n], c[2 * n * n];
+  const double one[2] = {1.0, 0.0}, zero[2] = {0.0, 0.0};
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double* x = a + 2 * (i + j * n);
+      x[0] = i <= j ? i + 2.0 * j : -7.0;
+      x[1] = i < j ? (double)(i - j) : -7.0;
+      b[2 * (i + j * n)] = 1.0, b[2 * (i + j * n) + 1] = 0.0;
+    }
+  zhemm(CblasColMajor, CblasLeft, CblasUpper, n, n, one, a, n, b, n, zero, c, n);
+  int wrong = 0;
+  for (int i = 0; i < n; ++i) {
+    double re = 0.0, im = 0.0;
+    for (int l = 0; l < n; ++l) {
+      const int r = i < l ? i : l, s = i < l ? l : i;
+      re += r + 2.0 * s;
+      im += r == s ? 0.0 : (i < l ? r - s : s - r);
+    }
+    for (int j = 0; j < n; ++j) wrong += c[2 * (i + j * n)] != re || c[2 * (i + j * n) + 1] != im;
+  }
+  CHECK(wrong == 0, "cblas_zhemm got %d entries wrong", wrong);
+  for (int i = 0; i < 2 * n * k; ++i) a[i] = 1.0;
+  for (int i = 0; i < 2 * n * n; ++i) c[i] = -1.0;
+  zsyrk(CblasColMajor, CblasLower, CblasNoTrans, n, k, one, a, n, zero, c, n);
+  wrong = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double* x = c + 2 * (i + j * n);
+      wrong += i >= j ? x[0] != 0.0 || x[1] != 2.0 * k : x[0] != -1.0 || x[1] != -1.0;
+    }
+  CHECK(wrong == 0, "cblas_zsyrk got %d entries wrong", wrong);
+}
+
 /* Idle OpenMP workers of a threaded call still run in the module, so the module pins itself
  * before its first region: after such a call the host's FreeLibrary must leave it mapped. Every
  * round loads, calls and frees it; the process must survive them all. */
@@ -122,6 +169,7 @@ int main(void) {
   test_threads(m);
   threaded_call(m);
   threaded_product(m);
+  threaded_complex(m);
   FreeLibrary(m);
   test_reload();
   return check_report();

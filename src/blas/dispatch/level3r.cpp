@@ -1,13 +1,12 @@
-// The tables of the real triangular and symmetric matrix-matrix families. The triangular solve
-// and multiply of CPU types 2 and 3 run the CPU type 0 driver until their own drivers exist.
+// The tables of the real triangular and symmetric matrix-matrix families.
 #include "blas/dispatch/level3r.h"
 
 namespace qel {
 
-constinit Dispatcher<trxm_fn> qel_blas_xdtrsm{&qel_blas_dtrsm_def, &qel_blas_dtrsm_sse3, &qel_blas_dtrsm_def,
-                                              &qel_blas_dtrsm_def};
-constinit Dispatcher<trxm_fn> qel_blas_xdtrmm{&qel_blas_dtrmm_def, &qel_blas_dtrmm_sse3, &qel_blas_dtrmm_def,
-                                              &qel_blas_dtrmm_def};
+constinit Dispatcher<trxm_fn> qel_blas_xdtrsm{&qel_blas_dtrsm_def, &qel_blas_dtrsm_sse3,
+                                              &qel_blas_dtrsm_ssse3, &qel_blas_dtrsm_sse42};
+constinit Dispatcher<trxm_fn> qel_blas_xdtrmm{&qel_blas_dtrmm_def, &qel_blas_dtrmm_sse3,
+                                              &qel_blas_dtrmm_ssse3, &qel_blas_dtrmm_sse42};
 
 constinit Dispatcher<dsymm_fn> qel_blas_xdsymm{&qel_blas_dsymm_def, &qel_blas_dsymm_sse3,
                                                &qel_blas_dsymm_ssse3, &qel_blas_dsymm_sse42};

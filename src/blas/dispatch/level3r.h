@@ -33,8 +33,8 @@ extern Dispatcher<dsyrk_fn> qel_blas_xdsyrk_blk;
 extern Dispatcher<dsyrk_fn> qel_blas_xdsyrk_n4;
 
 // The variants, by CPU type (def, sse3, ssse3, sse42).
-trxm_fn qel_blas_dtrsm_def, qel_blas_dtrsm_sse3;
-trxm_fn qel_blas_dtrmm_def, qel_blas_dtrmm_sse3;
+trxm_fn qel_blas_dtrsm_def, qel_blas_dtrsm_sse3, qel_blas_dtrsm_ssse3, qel_blas_dtrsm_sse42;
+trxm_fn qel_blas_dtrmm_def, qel_blas_dtrmm_sse3, qel_blas_dtrmm_ssse3, qel_blas_dtrmm_sse42;
 dsymm_fn qel_blas_dsymm_def, qel_blas_dsymm_sse3, qel_blas_dsymm_ssse3, qel_blas_dsymm_sse42;
 dsyr2k_fn qel_blas_dsyr2k_def, qel_blas_dsyr2k_sse3, qel_blas_dsyr2k_ssse3, qel_blas_dsyr2k_sse42;
 dsyrk_fn qel_blas_dsyrk_def, qel_blas_dsyrk_sse3, qel_blas_dsyrk_ssse3, qel_blas_dsyrk_sse42;

@@ -46,7 +46,7 @@ zherk_fn qel_blas_zherk_blk_ssse3, qel_blas_zherk_blk_sse42;
 zsyrk_fn qel_blas_zsyrk_def, qel_blas_zsyrk_sse3, qel_blas_zsyrk_ssse3, qel_blas_zsyrk_sse42;
 zsyrk_fn qel_blas_zsyrk_blk_ssse3, qel_blas_zsyrk_blk_sse42;
 
-// The pieces of the symmetric multiply, by CPU type: C := beta*C, W := alpha*S from the upper or
+// The block routines of the symmetric multiply, by CPU type: C := beta*C, W := alpha*S from the upper or
 // lower triangle of an n x n diagonal block (W n x n, leading dimension n), and the block loop
 // with the work square `work` of nb x nb elements.
 using zsymm_scalec_fn = void(Int m, Int n, zcomplex beta, zcomplex* c, Int ldc);

@@ -27,14 +27,14 @@ bool qel_blas_dtrmm_goes_parallel(const slab::Problem& p) {
 
 void qel_blas_dtrsm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha, const double* a,
                     Int lda, double* b, Int ldb) {
-  slab::trxm_front<double>(qel_blas_dtrsm_goes_parallel, qel_blas_xdtrsm, side, uplo, transa, diag, m, n,
-                           alpha, a, lda, b, ldb);
+  slab::trxm_front<double>(slab::measure, qel_blas_dtrsm_goes_parallel, qel_blas_xdtrsm, side, uplo, transa,
+                           diag, m, n, alpha, a, lda, b, ldb);
 }
 
 void qel_blas_dtrmm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha, const double* a,
                     Int lda, double* b, Int ldb) {
-  slab::trxm_front<double>(qel_blas_dtrmm_goes_parallel, qel_blas_xdtrmm, side, uplo, transa, diag, m, n,
-                           alpha, a, lda, b, ldb);
+  slab::trxm_front<double>(slab::measure, qel_blas_dtrmm_goes_parallel, qel_blas_xdtrmm, side, uplo, transa,
+                           diag, m, n, alpha, a, lda, b, ldb);
 }
 
 }  // namespace qel

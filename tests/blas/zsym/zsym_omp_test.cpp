@@ -29,10 +29,10 @@ struct Threads {
   ~Threads() { qel_serv_set_num_threads(1); }
 };
 
-using Piece = std::tuple<char, Int, Int, Int, Int>;  // 'd' or 'r', row, rows, col, cols
+using Block = std::tuple<char, Int, Int, Int, Int>;  // 'd' or 'r', row, rows, col, cols
 
-std::vector<Piece> grid_pieces(Int p, Uplo uplo, Int n) {
-  std::vector<Piece> got;
+std::vector<Block> grid_blocks(Int p, Uplo uplo, Int n) {
+  std::vector<Block> got;
   std::mutex mu;
   symgrid::triangle_grid(
       p, uplo, n,
@@ -51,25 +51,25 @@ std::vector<Piece> grid_pieces(Int p, Uplo uplo, Int n) {
 // p = 2, w = 4, last = 8 (n = 20): upper, task 1 has the runs (0,1) and (0..1,2), task 2 the run
 // (0..2,3); lower, task 1 the run (1..3,0), task 2 the runs (2..3,1) and (3,2).
 TEST(TriangleGrid, MergesEachTasksRunsOfOneColumn) {
-  const std::vector<Piece> diag = {
+  const std::vector<Block> diag = {
       {'d', 0, 4, 0, 4}, {'d', 4, 4, 4, 4}, {'d', 8, 4, 8, 4}, {'d', 12, 8, 12, 8}};
-  std::vector<Piece> upper = diag, lower = diag;
+  std::vector<Block> upper = diag, lower = diag;
   upper.insert(upper.end(), {{'r', 0, 4, 4, 4}, {'r', 0, 8, 8, 4}, {'r', 0, 12, 12, 8}});
   lower.insert(lower.end(), {{'r', 4, 16, 0, 4}, {'r', 8, 12, 4, 4}, {'r', 12, 8, 8, 4}});
   std::sort(upper.begin(), upper.end());
   std::sort(lower.begin(), lower.end());
-  EXPECT_EQ(grid_pieces(2, Uplo::Upper, 20), upper);
-  EXPECT_EQ(grid_pieces(2, Uplo::Lower, 20), lower);
+  EXPECT_EQ(grid_blocks(2, Uplo::Upper, 20), upper);
+  EXPECT_EQ(grid_blocks(2, Uplo::Lower, 20), lower);
 }
 
-// Every element of the triangle lies in exactly one piece, for any team and order.
+// Every element of the triangle lies in exactly one block or run, for any team and order.
 TEST(TriangleGrid, CoversTheTriangleOnce) {
   for (Uplo u : {Uplo::Upper, Uplo::Lower})
     for (Int p : {1, 2, 3, 4, 7})
       for (Int n : {8 * p, 8 * p + 3, Int{100}, Int{131}}) {
         if (n < 8 * p) continue;
         std::vector<int> hits(static_cast<std::size_t>(n * n));
-        for (const auto& [kind, row, rows, col, cols] : grid_pieces(p, u, n))
+        for (const auto& [kind, row, rows, col, cols] : grid_blocks(p, u, n))
           for (Int j = col; j < col + cols; ++j)
             for (Int i = row; i < row + rows; ++i)
               if (kind == 'r' || (u == Uplo::Upper ? i <= j : i >= j)) ++hits[i + j * n];

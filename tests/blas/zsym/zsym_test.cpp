@@ -258,7 +258,7 @@ TEST(RankKCut, FiveWaysThenBlocksOf96) {
   c_base = c.data();
   calls.clear();
   zsym::Cut<Recorder>::front(Uplo::Lower, Op::NoTrans, 500, 4, 1.0, a.data(), kLd, 1.0, c.data(), kLd);
-  // Five blocks of 100; each: blocked 96, the 4 x 96 panel beside the second piece, blocked 4.
+  // Five blocks of 100; each: blocked 96, the 4 x 96 panel beside the second block, blocked 4.
   std::vector<Call> want;
   for (Int i = 0; i < 5; ++i) {
     const Int s = 100 * i;

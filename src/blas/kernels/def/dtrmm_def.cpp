@@ -50,10 +50,15 @@ void qel_blas_def_dtrmm_kernel_right(Side, Uplo uplo, Op transa, Diag diag, Int 
 
 namespace {
 
-struct Multiply {
+struct Multiply : trmm::RealLevels {
   static constexpr auto& gemm = qel_blas_dgemm_def;
-  static void left(trmm::LeftCase lc, Diag diag, Int mb, Int nb, double alpha, const double* a, Int lda,
-                   double* b, Int ldb) {
+  static void leaf(Side side, Uplo uplo, Op transa, Diag diag, Int mb, Int nb, double alpha, const double* a,
+                   Int lda, double* b, Int ldb) {
+    if (side == Side::Right) {
+      qel_blas_def_dtrmm_kernel_right(Side::Right, uplo, transa, diag, mb, nb, alpha, a, lda, b, ldb);
+      return;
+    }
+    const trmm::LeftCase lc = static_cast<trmm::LeftCase>(trmm::multiply_case(side, uplo, transa));
     static constexpr trxm_left_kernel_fn* even[4] = {
         qel_blas_def_dtrmm_kernel_lun_1, qel_blas_def_dtrmm_kernel_lln_1, qel_blas_def_dtrmm_kernel_lut_1,
         qel_blas_def_dtrmm_kernel_llt_1};
@@ -62,10 +67,6 @@ struct Multiply {
         qel_blas_def_dtrmm_kernel_llt_2};
     const auto c = static_cast<int>(lc);
     (mb % 2 == 0 && nb % 2 == 0 ? even[c] : any[c])(diag, mb, nb, alpha, a, lda, b, ldb);
-  }
-  static void right(Uplo uplo, Op transa, Diag diag, Int mb, Int nb, double alpha, const double* a, Int lda,
-                    double* b, Int ldb) {
-    qel_blas_def_dtrmm_kernel_right(Side::Right, uplo, transa, diag, mb, nb, alpha, a, lda, b, ldb);
   }
 };
 

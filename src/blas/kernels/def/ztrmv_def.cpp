@@ -8,14 +8,14 @@ namespace qel {
 
 void qel_blas_ztrmv_diag_def(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
                              Int incx) {
-  zl2::ztrmv_diag<true>(uplo, trans, diag, n, a, lda, x, incx);
+  zl2::ztrmv_diag<zl2::ScalarMul>(uplo, trans, diag, n, a, lda, x, incx);
 }
 void qel_blas_ztrmv_def(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
                         Int incx) {
   zl2::ztrmv_blocked(&qel_blas_ztrmv_diag_def, uplo, trans, diag, n, a, lda, x, incx);
 }
 void qel_blas_ztpmv_def(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
-  zl2::ztpmv<true>(uplo, trans, diag, n, ap, x, incx);
+  zl2::ztpmv<zl2::ScalarMul>(uplo, trans, diag, n, ap, x, incx);
 }
 
 }  // namespace qel

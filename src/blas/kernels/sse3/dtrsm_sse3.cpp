@@ -12,13 +12,35 @@
 namespace qel {
 namespace {
 
-struct Sse3Solve {
+struct Sse3Solve : trsm::RealLevels {
   static constexpr auto& gemm = qel_blas_dgemm_sse3;
-  // The left side never reaches the sweep on this CPU type.
-  static void left(trsm::LeftCase, Diag, Int, Int, const double*, Int, double*, Int) {}
-  static void right(Uplo uplo, Op transa, Diag diag, Int mb, Int nb, const double* a, Int lda, double* b,
-                    Int ldb) {
-    qel_blas_sse3_dtrsm_kernel_right(Side::Right, uplo, transa, diag, mb, nb, 1.0, a, lda, b, ldb);
+  // The left side never reaches the sweep on this CPU type: it goes through `left_steps`.
+  static void leaf(trsm::SweepCase, Side side, Uplo uplo, Op transa, Diag diag, Int mb, Int nb,
+                   const double* a, Int lda, double* b, Int ldb) {
+    if (side == Side::Right)
+      qel_blas_sse3_dtrsm_kernel_right(Side::Right, uplo, transa, diag, mb, nb, 1.0, a, lda, b, ldb);
+  }
+  /// 64-row blocks in steps of 16 rows (no transpose, over 1024-column chunks) or 32 rows.
+  static trsm::LeftShape shape(trsm::LeftCase lc) {
+    const bool notrans = lc == trsm::LeftCase::UN || lc == trsm::LeftCase::LN;
+    return notrans ? trsm::LeftShape{64, 16, 1024} : trsm::LeftShape{64, 32, 0};
+  }
+  static void kernel(trsm::LeftCase lc, Op, Diag diag, Int rows, Int cols, const double* a, Int lda,
+                     double* b, Int ldb) {
+    switch (lc) {
+      case trsm::LeftCase::UN:
+        trsm::left_sse3_update<Sse3, true>(diag, rows, cols, a, lda, b, ldb);
+        break;
+      case trsm::LeftCase::LN:
+        trsm::left_sse3_update<Sse3, false>(diag, rows, cols, a, lda, b, ldb);
+        break;
+      case trsm::LeftCase::UT:
+        trsm::left_sse3_dot<Sse3, true>(diag, rows, cols, a, lda, b, ldb);
+        break;
+      case trsm::LeftCase::LT:
+        trsm::left_sse3_dot<Sse3, false>(diag, rows, cols, a, lda, b, ldb);
+        break;
+    }
   }
 };
 
@@ -38,16 +60,16 @@ void qel_blas_sse3_dtrsm_kernel_llt(Diag d, Int m, Int n, const double* a, Int l
 }
 
 void qel_blas_sse3_dtrsm_lun(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
-  trsm::left_sse3<Sse3Solve, Sse3>(trsm::LeftCase::UN, d, m, n, a, lda, b, ldb);
+  trsm::left_steps(Sse3Solve{}, trsm::LeftCase::UN, Op::Trans, d, m, n, a, lda, b, ldb);
 }
 void qel_blas_sse3_dtrsm_lln(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
-  trsm::left_sse3<Sse3Solve, Sse3>(trsm::LeftCase::LN, d, m, n, a, lda, b, ldb);
+  trsm::left_steps(Sse3Solve{}, trsm::LeftCase::LN, Op::Trans, d, m, n, a, lda, b, ldb);
 }
 void qel_blas_sse3_dtrsm_lut(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
-  trsm::left_sse3<Sse3Solve, Sse3>(trsm::LeftCase::UT, d, m, n, a, lda, b, ldb);
+  trsm::left_steps(Sse3Solve{}, trsm::LeftCase::UT, Op::Trans, d, m, n, a, lda, b, ldb);
 }
 void qel_blas_sse3_dtrsm_llt(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
-  trsm::left_sse3<Sse3Solve, Sse3>(trsm::LeftCase::LT, d, m, n, a, lda, b, ldb);
+  trsm::left_steps(Sse3Solve{}, trsm::LeftCase::LT, Op::Trans, d, m, n, a, lda, b, ldb);
 }
 
 void qel_blas_sse3_dtrsm_kernel_right(Side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double,
@@ -58,20 +80,20 @@ void qel_blas_sse3_dtrsm_kernel_right(Side, Uplo uplo, Op transa, Diag diag, Int
 void qel_blas_sse3_dtrsm_right_blk(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double,
                                    const double* a, Int lda, double* b, Int ldb) {
   if (side == Side::Left) return;
-  trsm::solve_level<Sse3Solve>(1, side, uplo, transa, diag, m, n, a, lda, b, ldb);
+  trsm::solve_level(Sse3Solve{}, 1, side, uplo, transa, diag, m, n, a, lda, b, ldb);
 }
 
 void qel_blas_sse3_dtrsm_right_inner(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double,
                                      const double* a, Int lda, double* b, Int ldb) {
   if (side == Side::Left) return;
-  trsm::solve_level<Sse3Solve>(2, side, uplo, transa, diag, m, n, a, lda, b, ldb);
+  trsm::solve_level(Sse3Solve{}, 2, side, uplo, transa, diag, m, n, a, lda, b, ldb);
 }
 
 void qel_blas_dtrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha,
                          const double* a, Int lda, double* b, Int ldb) {
   trsm::solve_entry<Sse3>(m, n, alpha, b, ldb, [&] {
     if (side == Side::Right) {
-      trsm::solve_level<Sse3Solve>(0, side, uplo, transa, diag, m, n, a, lda, b, ldb);
+      trsm::solve_level(Sse3Solve{}, 0, side, uplo, transa, diag, m, n, a, lda, b, ldb);
       return;
     }
     static constexpr trsm_left_fn* drivers[4] = {qel_blas_sse3_dtrsm_lun, qel_blas_sse3_dtrsm_lln,

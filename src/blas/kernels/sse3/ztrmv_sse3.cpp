@@ -8,14 +8,14 @@ namespace qel {
 
 void qel_blas_ztrmv_diag_sse3(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
                               Int incx) {
-  zl2::ztrmv_diag<false>(uplo, trans, diag, n, a, lda, x, incx);
+  zl2::ztrmv_diag<zl2::PackedMul<Sse3>>(uplo, trans, diag, n, a, lda, x, incx);
 }
 void qel_blas_ztrmv_sse3(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
                          Int incx) {
   zl2::ztrmv_blocked(&qel_blas_ztrmv_diag_sse3, uplo, trans, diag, n, a, lda, x, incx);
 }
 void qel_blas_ztpmv_sse3(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
-  zl2::ztpmv<false>(uplo, trans, diag, n, ap, x, incx);
+  zl2::ztpmv<zl2::PackedMul<Sse3>>(uplo, trans, diag, n, ap, x, incx);
 }
 
 }  // namespace qel

@@ -1,5 +1,5 @@
-// The left-side solve of CPU type 1: the case drivers over 64-row blocks, their recursive steps
-// of 16 or 32 rows, and the four diagonal kernels, which divide by the diagonal (no reciprocal).
+// The left-side solve kernels of CPU type 1, which divide by the diagonal (no reciprocal); the
+// case drivers over 64-row blocks and their steps of 16 or 32 rows are `left_steps` (sweep.h).
 //
 // The no-transpose kernels update columns (each solved value broadcast and subtracted from the
 // rows still to solve); every element receives the operations of the unblocked column algorithm
@@ -130,70 +130,6 @@ void left_sse3_dot(Diag diag, Int m, Int n, const double* a, Int lda, double* b,
         if (!unit) v = v / A(f, f);
         *B(f, j) = v;
       }
-  }
-}
-
-/// The recursive step and the case driver of one left case: 64-row blocks in the case's
-/// direction, each solved in steps of 16 (no transpose) or 32 rows from the end the sweep starts
-/// at, every solved step subtracted from the rest by the multiply `P::gemm`.
-template <class P, class Lanes>
-void left_sse3(LeftCase lc, Diag diag, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
-  const bool notrans = lc == LeftCase::UN || lc == LeftCase::LN;
-  const bool from_bottom = lc == LeftCase::UN || lc == LeftCase::LT;
-  const Int step = notrans ? 16 : 32;
-  const auto A = [&](Int r, Int c) { return a + r + c * lda; };
-  const auto kernel = [&](Int rows, Int cols, const double* ad, double* bd) {
-    switch (lc) {
-      case LeftCase::UN:
-        left_sse3_update<Lanes, true>(diag, rows, cols, ad, lda, bd, ldb);
-        break;
-      case LeftCase::LN:
-        left_sse3_update<Lanes, false>(diag, rows, cols, ad, lda, bd, ldb);
-        break;
-      case LeftCase::UT:
-        left_sse3_dot<Lanes, true>(diag, rows, cols, ad, lda, bd, ldb);
-        break;
-      case LeftCase::LT:
-        left_sse3_dot<Lanes, false>(diag, rows, cols, ad, lda, bd, ldb);
-        break;
-    }
-  };
-  const Op ta = notrans ? Op::NoTrans : Op::Trans;
-  // The block of rows [i, i + mb) of columns [j, j + nc).
-  const auto block = [&](Int i, Int mb, Int j, Int nc) {
-    while (mb > step) {
-      if (from_bottom) {
-        const Int r = i + mb - step;
-        kernel(step, nc, A(r, r), b + r + j * ldb);
-        const double* x = notrans ? A(i, r) : A(r, i);
-        P::gemm(ta, Op::NoTrans, mb - step, nc, step, -1.0, x, lda, b + r + j * ldb, ldb, 1.0,
-                b + i + j * ldb, ldb);
-      } else {
-        kernel(step, nc, A(i, i), b + i + j * ldb);
-        const double* x = notrans ? A(i + step, i) : A(i, i + step);
-        P::gemm(ta, Op::NoTrans, mb - step, nc, step, -1.0, x, lda, b + i + j * ldb, ldb, 1.0,
-                b + i + step + j * ldb, ldb);
-        i += step;
-      }
-      mb -= step;
-    }
-    kernel(mb, nc, A(i, i), b + i + j * ldb);
-  };
-  const Int chunk = notrans ? 1024 : std::max<Int>(n, 1);
-  for (Int j = 0; j < n; j += chunk) {
-    const Int nc = std::min(chunk, n - j);
-    for_blocks(m, 64, !from_bottom, [&](Int i, Int mb) {
-      block(i, mb, j, nc);
-      const Int below = m - i - mb;
-      if (from_bottom) {
-        if (i > 0)
-          P::gemm(ta, Op::NoTrans, i, nc, mb, -1.0, notrans ? A(0, i) : A(i, 0), lda, b + i + j * ldb, ldb,
-                  1.0, b + j * ldb, ldb);
-      } else if (below > 0) {
-        P::gemm(ta, Op::NoTrans, below, nc, mb, -1.0, notrans ? A(i + mb, i) : A(i, i + mb), lda,
-                b + i + j * ldb, ldb, 1.0, b + i + mb + j * ldb, ldb);
-      }
-    });
   }
 }
 

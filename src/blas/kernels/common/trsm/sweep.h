@@ -1,10 +1,13 @@
-// The blocked sweep of the triangular solve of CPU types 0 and 1, three levels of one scheme.
+// The blocked sweeps of the triangular solve of CPU types 0 and 1, real and complex.
 //
-// Each level walks the triangular dimension in blocks of K (forward or backward by case), and for
-// each block the free dimension in chunks of F; it hands the solve with the diagonal block to the
-// next level (the kernels after the third) and subtracts the solved block's contribution from
-// the part still to be solved with one multiply of alpha -1 and beta 1. The block sizes are a
-// table by level and case. B is already alpha*B when the sweep starts.
+// `solve_level` is one level of a table-driven scheme: it walks the triangular dimension in
+// blocks of K (forward or backward by case), and for each block the free dimension in chunks of
+// F; it hands the solve with the diagonal block to the next level (the leaf after the last one)
+// and subtracts the solved block's contribution from the part still to be solved with one
+// multiply of alpha -1 and beta 1, then lets the policy finish the block (the complex drivers
+// apply alpha there). `left_steps` is the left case driver of CPU type 1: blocks in the case's
+// direction, each solved in steps from the end the sweep starts at, every step subtracted from
+// the rest of its block, every block from the rows still to solve.
 #pragma once
 
 #include <algorithm>
@@ -14,18 +17,32 @@
 
 namespace qel::trsm {
 
-/// The five block-size columns: the four left cases and the right side.
+/// The five block-size columns: the four left cases (T and C share one) and the right side.
 enum SweepCase { kLUN, kLLN, kLUT, kLLT, kRight };
 
+/// K x F; F = 0 takes the whole free dimension at once.
 struct Blocks {
   Int k, f;
 };
-/// K x F by level (0 outermost) and case.
+/// The real sweep's K x F by level (0 outermost) and case.
 inline constexpr Blocks kSolveBlocks[3][5] = {
     {{1024, 512}, {1024, 512}, {256, 1024}, {512, 1024}, {256, 1024}},
     {{256, 128}, {256, 128}, {128, 512}, {256, 512}, {128, 1024}},
     {{64, 64}, {128, 128}, {64, 128}, {64, 64}, {64, 256}},
 };
+
+/// The multiply's -1 and 1 of each element type; the complex -1 carries a negative zero.
+template <Scalar T>
+inline constexpr T kMinusOne = T{-1.0};
+template <>
+inline constexpr zcomplex kMinusOne<zcomplex> = {-1.0, -0.0};
+template <Scalar T>
+inline constexpr T kOne = T{1.0};
+
+inline SweepCase sweep_case(Side side, Uplo uplo, Op transa) {
+  const bool upper = uplo == Uplo::Upper, notrans = transa == Op::NoTrans;
+  return side == Side::Right ? kRight : notrans ? (upper ? kLUN : kLLN) : (upper ? kLUT : kLLT);
+}
 
 /// Whether the sweep over the triangular dimension runs forward (from index 0).
 inline bool solve_forward(Side side, Uplo uplo, Op transa) {
@@ -47,86 +64,152 @@ void for_blocks(Int size, Int k, bool forward, F&& f) {
   }
 }
 
-/// One level of the sweep on the m x n block at b with the diagonal block at a. `P` gives the
-/// multiply `gemm` and the kernels `left(case, ...)` and `right(...)` of the CPU type.
-template <class P>
-void solve_level(int level, Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, const double* a,
-                 Int lda, double* b, Int ldb) {
+/// Calls f(start, size) for the chunks of `size` of width `f` (0: one chunk of all).
+template <class F>
+void for_chunks(Int size, Int f, F&& fn) {
+  for (Int j = 0; j < size;) {
+    const Int len = f > 0 ? std::min(f, size - j) : size - j;
+    fn(j, len);
+    j += len;
+  }
+}
+
+/// The levels of the real sweep: the table above, three levels, nothing after a block.
+struct RealLevels {
+  static Blocks blocks(int level, SweepCase sc) { return kSolveBlocks[level][sc]; }
+  static int last_level(Side) { return 2; }
+  static void finish(Side, Int, Int, double*, Int) {}
+};
+
+/// One level of the sweep on the m x n block at b with the diagonal block at a. `p` gives the
+/// multiply `gemm`, the levels `blocks(level, case)` and `last_level(side)`, the `leaf` solver
+/// and `finish(side, rows, cols, block, ldb)`, run on each solved block after its update.
+template <class P, Scalar T>
+void solve_level(const P& p, int level, Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, const T* a,
+                 Int lda, T* b, Int ldb) {
   if (n <= 0 || m <= 0) return;
-  const bool upper = uplo == Uplo::Upper, notrans = transa == Op::NoTrans;
-  const SweepCase sc = side == Side::Right ? kRight : notrans ? (upper ? kLUN : kLLN) : (upper ? kLUT : kLLT);
-  const Blocks blk = kSolveBlocks[level][sc];
+  const bool notrans = transa == Op::NoTrans;
+  const SweepCase sc = sweep_case(side, uplo, transa);
+  const Blocks blk = p.blocks(level, sc);
   const bool forward = solve_forward(side, uplo, transa);
+  const Op ta = notrans ? Op::NoTrans : transa;
+  const T m1 = kMinusOne<T>, one = kOne<T>;
   const auto A = [&](Int r, Int c) { return a + r + c * lda; };
   const auto B = [&](Int r, Int c) { return b + r + c * ldb; };
-  const auto next = [&](Int mb, Int nb, const double* ad, double* bd) {
-    if (level < 2) {
-      solve_level<P>(level + 1, side, uplo, transa, diag, mb, nb, ad, lda, bd, ldb);
-    } else if (side == Side::Left) {
-      P::left(static_cast<LeftCase>(sc), diag, mb, nb, ad, lda, bd, ldb);
+  const auto next = [&](Int mb, Int nb, const T* ad, T* bd) {
+    if (level < p.last_level(side)) {
+      solve_level(p, level + 1, side, uplo, transa, diag, mb, nb, ad, lda, bd, ldb);
     } else {
-      P::right(uplo, transa, diag, mb, nb, ad, lda, bd, ldb);
+      p.leaf(sc, side, uplo, transa, diag, mb, nb, ad, lda, bd, ldb);
     }
   };
   if (side == Side::Left) {
     for_blocks(m, blk.k, forward, [&](Int i, Int mb) {
-      for (Int j = 0; j < n; j += blk.f) {
-        const Int nb = std::min(blk.f, n - j);
+      for_chunks(n, blk.f, [&](Int j, Int nb) {
         next(mb, nb, A(i, i), B(i, j));
         const Int below = m - i - mb;
         switch (sc) {
           case kLUN:
             if (i > 0)
-              P::gemm(Op::NoTrans, Op::NoTrans, i, nb, mb, -1.0, A(0, i), lda, B(i, j), ldb, 1.0, B(0, j),
-                      ldb);
+              p.gemm(Op::NoTrans, Op::NoTrans, i, nb, mb, m1, A(0, i), lda, B(i, j), ldb, one, B(0, j), ldb);
             break;
           case kLLN:
             if (below > 0)
-              P::gemm(Op::NoTrans, Op::NoTrans, below, nb, mb, -1.0, A(i + mb, i), lda, B(i, j), ldb, 1.0,
-                      B(i + mb, j), ldb);
+              p.gemm(Op::NoTrans, Op::NoTrans, below, nb, mb, m1, A(i + mb, i), lda, B(i, j), ldb, one,
+                     B(i + mb, j), ldb);
             break;
           case kLUT:
             if (below > 0)
-              P::gemm(Op::Trans, Op::NoTrans, below, nb, mb, -1.0, A(i, i + mb), lda, B(i, j), ldb, 1.0,
-                      B(i + mb, j), ldb);
+              p.gemm(ta, Op::NoTrans, below, nb, mb, m1, A(i, i + mb), lda, B(i, j), ldb, one, B(i + mb, j),
+                     ldb);
             break;
           default:
-            if (i > 0)
-              P::gemm(Op::Trans, Op::NoTrans, i, nb, mb, -1.0, A(i, 0), lda, B(i, j), ldb, 1.0, B(0, j), ldb);
+            if (i > 0) p.gemm(ta, Op::NoTrans, i, nb, mb, m1, A(i, 0), lda, B(i, j), ldb, one, B(0, j), ldb);
             break;
         }
-      }
+        p.finish(side, mb, nb, B(i, j), ldb);
+      });
     });
   } else {
     for_blocks(n, blk.k, forward, [&](Int j, Int nb) {
-      for (Int i = 0; i < m; i += blk.f) {
-        const Int mb = std::min(blk.f, m - i);
+      for_chunks(m, blk.f, [&](Int i, Int mb) {
         next(mb, nb, A(j, j), B(i, j));
         const Int after = n - j - nb;
         if (forward) {
-          if (after > 0) {
-            if (notrans) {
-              P::gemm(Op::NoTrans, Op::NoTrans, mb, after, nb, -1.0, B(i, j), ldb, A(j, j + nb), lda, 1.0,
-                      B(i, j + nb), ldb);
-            } else {
-              P::gemm(Op::NoTrans, Op::Trans, mb, after, nb, -1.0, B(i, j), ldb, A(j + nb, j), lda, 1.0,
-                      B(i, j + nb), ldb);
-            }
-          }
+          if (after > 0)
+            p.gemm(Op::NoTrans, ta, mb, after, nb, m1, B(i, j), ldb, notrans ? A(j, j + nb) : A(j + nb, j),
+                   lda, one, B(i, j + nb), ldb);
         } else if (j > 0) {
-          if (notrans) {
-            P::gemm(Op::NoTrans, Op::NoTrans, mb, j, nb, -1.0, B(i, j), ldb, A(j, 0), lda, 1.0, B(i, 0), ldb);
-          } else {
-            P::gemm(Op::NoTrans, Op::Trans, mb, j, nb, -1.0, B(i, j), ldb, A(0, j), lda, 1.0, B(i, 0), ldb);
-          }
+          p.gemm(Op::NoTrans, ta, mb, j, nb, m1, B(i, j), ldb, notrans ? A(j, 0) : A(0, j), lda, one, B(i, 0),
+                 ldb);
         }
-      }
+        p.finish(side, mb, nb, B(i, j), ldb);
+      });
     });
   }
 }
 
-/// The entry steps of the solve: nothing for n = 0; alpha = 0 stores zeros without reading A;
-/// alpha other than 1 (NaN included) scales B once. Then `body` solves alpha*B in place.
+/// The shape of one left case of CPU type 1: blocks of `block` rows, solved `step` rows at a
+/// time, over chunks of `chunk` columns (0: all at once).
+struct LeftShape {
+  Int block, step, chunk;
+};
+
+/// The left case driver of CPU type 1 on a B already scaled by alpha. `p` gives `gemm`, the
+/// case's `shape(case)` and `kernel(case, transa, diag, rows, cols, a, lda, b, ldb)`, which solves
+/// a diagonal block of at most `step` rows.
+template <class P, Scalar T>
+void left_steps(const P& p, LeftCase lc, Op transa, Diag diag, Int m, Int n, const T* a, Int lda, T* b,
+                Int ldb) {
+  if (m < 1 || n < 1) return;
+  const bool notrans = lc == LeftCase::UN || lc == LeftCase::LN;
+  const bool from_bottom = lc == LeftCase::UN || lc == LeftCase::LT;
+  const LeftShape sh = p.shape(lc);
+  const Op ta = notrans ? Op::NoTrans : transa;
+  const T m1 = kMinusOne<T>, one = kOne<T>;
+  const auto A = [&](Int r, Int c) { return a + r + c * lda; };
+  const auto kernel = [&](Int rows, Int cols, const T* ad, T* bd) {
+    p.kernel(lc, transa, diag, rows, cols, ad, lda, bd, ldb);
+  };
+  // The block of rows [i, i + mb) of columns [j, j + nc): the lead step, its update of the rest
+  // of the block, and the same on the rest.
+  const auto block = [&](Int i, Int mb, Int j, Int nc) {
+    while (mb > sh.step) {
+      if (from_bottom) {
+        const Int r = i + mb - sh.step;
+        kernel(sh.step, nc, A(r, r), b + r + j * ldb);
+        const T* x = notrans ? A(i, r) : A(r, i);
+        p.gemm(ta, Op::NoTrans, mb - sh.step, nc, sh.step, m1, x, lda, b + r + j * ldb, ldb, one,
+               b + i + j * ldb, ldb);
+      } else {
+        kernel(sh.step, nc, A(i, i), b + i + j * ldb);
+        const T* x = notrans ? A(i + sh.step, i) : A(i, i + sh.step);
+        p.gemm(ta, Op::NoTrans, mb - sh.step, nc, sh.step, m1, x, lda, b + i + j * ldb, ldb, one,
+               b + i + sh.step + j * ldb, ldb);
+        i += sh.step;
+      }
+      mb -= sh.step;
+    }
+    kernel(mb, nc, A(i, i), b + i + j * ldb);
+  };
+  for_chunks(n, sh.chunk, [&](Int j, Int nc) {
+    for_blocks(m, sh.block, !from_bottom, [&](Int i, Int mb) {
+      block(i, mb, j, nc);
+      const Int below = m - i - mb;
+      if (from_bottom) {
+        if (i > 0)
+          p.gemm(ta, Op::NoTrans, i, nc, mb, m1, notrans ? A(0, i) : A(i, 0), lda, b + i + j * ldb, ldb, one,
+                 b + j * ldb, ldb);
+      } else if (below > 0) {
+        p.gemm(ta, Op::NoTrans, below, nc, mb, m1, notrans ? A(i + mb, i) : A(i, i + mb), lda,
+               b + i + j * ldb, ldb, one, b + i + mb + j * ldb, ldb);
+      }
+    });
+  });
+}
+
+/// The entry steps of the real solve: nothing for n = 0; alpha = 0 stores zeros without reading
+/// A; alpha other than 1 (NaN included) scales B once. Then `body` solves alpha*B in place.
 template <class Lanes, class Body>
 void solve_entry(Int m, Int n, double alpha, double* b, Int ldb, Body&& body) {
   if (n == 0) return;

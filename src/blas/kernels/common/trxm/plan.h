@@ -27,4 +27,13 @@ struct trxm_plan_level {
   double* aux_work = nullptr;
 };
 
+/// The list shared by every plan recursion and leaf of the solve and the multiply: the option
+/// flags read once by the driver (A upper; op(A) = A; the transpose asked for as T rather than C,
+/// which only names the letter handed to the multiply), the caller's diagonal, the current block,
+/// the plan level to run, the index of the deepest level and the plan. `alpha` is 1.0 where the
+/// driver has scaled B beforehand (the solve, the left-side multiply).
+using trxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, double alpha,
+                         const double* a, Int lda, double* b, Int ldb, Int level, Int last_level,
+                         const trxm_plan_level* plan);
+
 }  // namespace qel

@@ -7,22 +7,27 @@
 // lower ones from the left), first over the group's own rows and then over the rows outside it in
 // increasing order, and stores them together; the leftover columns follow.
 //
-// The grouping of sums is part of the result. Types 1 to 3 (`Def` false) add whole products; on the
+// The grouping of sums is part of the result. Types 1 to 3 add whole products; on the
 // general-stride path a no-transpose row outside a group sums the group's four products before its
 // old value, while on unit stride it adds them to the old value one by one; a unit diagonal puts the
 // old value last in the lower no-transpose triangle and in the upper transposed block (unit stride)
-// only. Type 0 adds one real term at a time, the same way on every stride. Nothing is skipped for a
-// zero element.
+// only. Type 0 (`ScalarMul`) adds one real term at a time, the same way on every stride, except for
+// the rows outside a transposed group and the leftover columns, which take whole products on every
+// type. Nothing is skipped for a zero element.
 #pragma once
 
-#include "blas/kernels/common/zlevel2/ztrmv_diag.h"
+#include <type_traits>
+
+#include "blas/kernels/common/zlevel2/zmul_arith.h"
 #include "core/types.h"
 
 namespace qel::zl2 {
 
-template <bool Def>
+template <class M>
 class Tpmv {
-  using M = MulArith<Def>;
+  using V = typename M::Value;
+  using H = typename M::Held;
+  static constexpr bool def = std::is_same_v<M, ScalarMul>;
 
  public:
   Tpmv(bool upper, bool unit_stride, Int n, const zcomplex* ap, zcomplex* x, Int incx)
@@ -36,129 +41,148 @@ class Tpmv {
   void lower_n(bool unit) {
     const Int r = n_ % 4;
     for (Int j = n_ - 4; j >= r; j -= 4) {
-      const zcomplex t[4] = {X(j), X(j + 1), X(j + 2), X(j + 3)};
+      const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
+      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
       for (Int i = j + 3; i >= j; --i) {
         if (unit && i == j) break;
-        zcomplex s;
+        const Int d = i - j;  // the row's own column within the group
+        V s;
         if (!unit) {
           // The group's columns from its first up to the diagonal, the diagonal product last.
-          s = M::prod(A(i, j), t[0]);
-          for (Int k = j + 1; k <= i; ++k) M::add(s, A(i, k), t[k - j]);
-        } else if (!Def && unit_stride_) {
-          s = M::prod(A(i, j), t[0]);
-          for (Int k = j + 1; k < i; ++k) M::add(s, A(i, k), t[k - j]);
-          s = s + t[i - j];
+          s = M::template prod<false>(c[0] + i, t[0]);
+          for (Int k = 1; k <= d; ++k) M::template add<false>(s, c[k] + i, t[k]);
+        } else if (!def && unit_stride_) {
+          s = M::template prod<false>(c[0] + i, t[0]);
+          for (Int k = 1; k < d; ++k) M::template add<false>(s, c[k] + i, t[k]);
+          s = M::plus(s, M::held(t[d]));
         } else {
-          s = t[i - j];
-          for (Int k = j; k < i; ++k) M::add(s, A(i, k), t[k - j]);
+          s = M::held(t[d]);
+          for (Int k = 0; k < d; ++k) M::template add<false>(s, c[k] + i, t[k]);
         }
-        X(i) = s;
+        store(i, s);
       }
-      for (Int i = j + 4; i < n_; ++i) outer_row_n(i, j, t);
+      for (Int i = j + 4; i < n_; ++i) outer_row_n(i, c, t);
     }
     for (Int j = r - 1; j >= 0; --j) {
-      const zcomplex t = X(j);
-      if (!unit) X(j) = M::prod(A(j, j), t);
-      for (Int i = j + 1; i < n_; ++i) M::add(X(i), A(i, j), t);
+      const H t = M::hold(load(j));
+      const zcomplex* c = col(j);
+      if (!unit) store(j, M::template prod<false>(c + j, t));
+      for (Int i = j + 1; i < n_; ++i) {
+        V s = load(i);
+        M::template add<false>(s, c + i, t);
+        store(i, s);
+      }
     }
   }
 
   void upper_n(bool unit) {
     const Int q = n_ / 4;
     for (Int j = 0; j < 4 * q; j += 4) {
-      const zcomplex t[4] = {X(j), X(j + 1), X(j + 2), X(j + 3)};
-      for (Int i = 0; i < j; ++i) outer_row_n(i, j, t);
+      const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
+      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
+      for (Int i = 0; i < j; ++i) outer_row_n(i, c, t);
       for (Int i = j; i < j + 4; ++i) {
         if (unit && i == j + 3) break;
-        zcomplex s = unit ? t[i - j] : M::prod(A(i, i), t[i - j]);
-        for (Int k = i + 1; k < j + 4; ++k) M::add(s, A(i, k), t[k - j]);
-        X(i) = s;
+        const Int d = i - j;
+        V s = unit ? M::held(t[d]) : M::template prod<false>(c[d] + i, t[d]);
+        for (Int k = d + 1; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
+        store(i, s);
       }
     }
     for (Int j = 4 * q; j < n_; ++j) {
-      const zcomplex t = X(j);
-      for (Int i = 0; i < j; ++i) M::add(X(i), A(i, j), t);
-      if (!unit) X(j) = M::prod(A(j, j), t);
+      const H t = M::hold(load(j));
+      const zcomplex* c = col(j);
+      for (Int i = 0; i < j; ++i) {
+        V s = load(i);
+        M::template add<false>(s, c + i, t);
+        store(i, s);
+      }
+      if (!unit) store(j, M::template prod<false>(c + j, t));
     }
   }
 
   template <bool Conj>
   void upper_t(bool unit) {
     const Int r = n_ % 4;
-    for (Int c = n_ - 4; c >= r; c -= 4) {
-      zcomplex s[4];
+    for (Int g = n_ - 4; g >= r; g -= 4) {
+      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      V s[4];
       for (Int k = 0; k < 4; ++k) {
-        const Int j = c + k;
+        const Int j = g + k;
         if (!unit) {
-          s[k] = M::prod(op<Conj>(c, j), X(c));
-          for (Int i = c + 1; i <= j; ++i) M::add(s[k], op<Conj>(i, j), X(i));
-        } else if (!Def && unit_stride_ && j > c) {
-          s[k] = M::prod(op<Conj>(c, j), X(c));
-          for (Int i = c + 1; i < j; ++i) M::add(s[k], op<Conj>(i, j), X(i));
-          s[k] = s[k] + X(j);
+          s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
+          for (Int i = g + 1; i <= j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
+        } else if (!def && unit_stride_ && j > g) {
+          s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
+          for (Int i = g + 1; i < j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
+          s[k] = M::plus(s[k], load(j));
         } else {
-          s[k] = X(j);
-          for (Int i = c; i < j; ++i) M::add(s[k], op<Conj>(i, j), X(i));
+          s[k] = load(j);
+          for (Int i = g; i < j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
         }
       }
-      for (Int i = 0; i < c; ++i) {
-        const zcomplex xi = X(i);
-        for (Int k = 0; k < 4; ++k) M::add_whole(s[k], op<Conj>(i, c + k), xi);
+      for (Int i = 0; i < g; ++i) {
+        const H xi = M::hold(load(i));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) M::template add_whole<Conj>(s[k], c[k] + i, xi);
       }
-      for (Int k = 0; k < 4; ++k) X(c + k) = s[k];
+      for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = r - 1; j >= 0; --j) {
-      zcomplex s = unit ? X(j) : M::prod(op<Conj>(j, j), X(j));
-      for (Int i = 0; i < j; ++i) M::add_whole(s, op<Conj>(i, j), X(i));
-      X(j) = s;
-    }
+    for (Int j = r - 1; j >= 0; --j) leftover_t<Conj>(j, unit, 0, j);
   }
 
   template <bool Conj>
   void lower_t(bool unit) {
     const Int q = n_ / 4;
-    for (Int c = 0; c < 4 * q; c += 4) {
-      zcomplex s[4];
+    for (Int g = 0; g < 4 * q; g += 4) {
+      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      V s[4];
       for (Int k = 0; k < 4; ++k) {
-        const Int j = c + k;
-        s[k] = unit ? X(j) : M::prod(op<Conj>(j, j), X(j));
-        for (Int i = j + 1; i < c + 4; ++i) M::add(s[k], op<Conj>(i, j), X(i));
+        const Int j = g + k;
+        s[k] = unit ? load(j) : M::template prod<Conj>(c[k] + j, M::hold(load(j)));
+        for (Int i = j + 1; i < g + 4; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
       }
-      for (Int i = c + 4; i < n_; ++i) {
-        const zcomplex xi = X(i);
-        for (Int k = 0; k < 4; ++k) M::add_whole(s[k], op<Conj>(i, c + k), xi);
+      for (Int i = g + 4; i < n_; ++i) {
+        const H xi = M::hold(load(i));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) M::template add_whole<Conj>(s[k], c[k] + i, xi);
       }
-      for (Int k = 0; k < 4; ++k) X(c + k) = s[k];
+      for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = 4 * q; j < n_; ++j) {
-      zcomplex s = unit ? X(j) : M::prod(op<Conj>(j, j), X(j));
-      for (Int i = j + 1; i < n_; ++i) M::add_whole(s, op<Conj>(i, j), X(i));
-      X(j) = s;
-    }
+    for (Int j = 4 * q; j < n_; ++j) leftover_t<Conj>(j, unit, j + 1, n_);
   }
 
  private:
-  zcomplex& X(Int i) const { return x_[i * inc_]; }
-  /// Element (i, j), 0-based, of the packed triangle.
-  zcomplex A(Int i, Int j) const {
-    return upper_ ? ap_[i + j * (j + 1) / 2] : ap_[(i - j) + j * (2 * n_ - j + 1) / 2];
+  V load(Int i) const { return M::load(x_ + i * inc_); }
+  void store(Int i, V v) const { M::store(x_ + i * inc_, v); }
+  /// Column j of the packed triangle, indexed by row: element (i, j) is col(j)[i].
+  const zcomplex* col(Int j) const {
+    return upper_ ? ap_ + j * (j + 1) / 2 : ap_ + j * (2 * n_ - j + 1) / 2 - j;
   }
-  template <bool Conj>
-  zcomplex op(Int i, Int j) const {
-    return Conj ? M::conj(A(i, j)) : A(i, j);
-  }
-  /// Row i outside the no-transpose group of columns j..j+3 with held values t.
-  void outer_row_n(Int i, Int j, const zcomplex (&t)[4]) {
-    zcomplex s;
-    if (!Def && !unit_stride_) {
-      s = M::prod(A(i, j), t[0]);
-      for (Int k = 1; k < 4; ++k) M::add(s, A(i, j + k), t[k]);
-      s = s + X(i);
+
+  /// Row i outside the no-transpose group with columns c and held values t.
+  void outer_row_n(Int i, const zcomplex* const (&c)[4], const H (&t)[4]) {
+    V s;
+    if (!def && !unit_stride_) {
+      s = M::template prod<false>(c[0] + i, t[0]);
+#pragma GCC unroll 4
+      for (int k = 1; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
+      s = M::plus(s, load(i));
     } else {
-      s = X(i);
-      for (Int k = 0; k < 4; ++k) M::add(s, A(i, j + k), t[k]);
+      s = load(i);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
     }
-    X(i) = s;
+    store(i, s);
+  }
+
+  /// A transposed leftover column j: its diagonal term, then rows [lo, hi) in increasing order.
+  template <bool Conj>
+  void leftover_t(Int j, bool unit, Int lo, Int hi) {
+    const zcomplex* c = col(j);
+    V s = unit ? load(j) : M::template prod<Conj>(c + j, M::hold(load(j)));
+    for (Int i = lo; i < hi; ++i) M::template add_whole<Conj>(s, c + i, M::hold(load(i)));
+    store(j, s);
   }
 
   bool upper_, unit_stride_;
@@ -169,11 +193,11 @@ class Tpmv {
 };
 
 /// x := op(A)*x on the packed triangle ap; x by its lowest address.
-template <bool Def>
+template <class M>
 void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
   if (n <= 0) return;
   const bool upper = uplo == Uplo::Upper, unit = diag == Diag::Unit;
-  Tpmv<Def> k(upper, incx == 1, n, ap, x, incx);
+  Tpmv<M> k(upper, incx == 1, n, ap, x, incx);
   if (trans == Op::NoTrans) {
     if (upper) {
       k.upper_n(unit);

@@ -10,48 +10,19 @@
 // diagonal outward and then one common sweep over the rows outside, in increasing order; the
 // columns left over come last, one at a time. x is never conjugated; in case C every element of T is.
 //
-// `Def` selects CPU type 0's arithmetic (`MulArith`): products added one real term at a time where
-// types 1 to 3 add the rounded product as a whole, and 0 - a.im for a conjugate.
+// `M` is the arithmetic of the CPU type (zmul_arith.h): inside a group's block type 0 adds one
+// real term at a time where types 1 to 3 add the rounded product; elsewhere all add whole products.
 #pragma once
 
+#include "blas/kernels/common/zlevel2/zmul_arith.h"
 #include "core/types.h"
 
 namespace qel::zl2 {
 
-/// The complex products and sums of the multiply kernels of one CPU type.
-template <bool Def>
-struct MulArith {
-  /// a*t with each part rounded once after its two rounded products.
-  static zcomplex prod(zcomplex a, zcomplex t) {
-    return {a.re * t.re - a.im * t.im, a.re * t.im + a.im * t.re};
-  }
-  /// s + a*t with the product rounded as a whole (every type, where the Parts say whole).
-  static void add_whole(zcomplex& s, zcomplex a, zcomplex t) {
-    const zcomplex p = prod(a, t);
-    s.re = s.re + p.re;
-    s.im = s.im + p.im;
-  }
-  /// s + a*t as this type adds: type 0 in two steps per part, the others as a whole product.
-  static void add(zcomplex& s, zcomplex a, zcomplex t) {
-    if constexpr (Def) {
-      s.re = (s.re + a.re * t.re) - a.im * t.im;
-      s.im = (s.im + a.re * t.im) + a.im * t.re;
-    } else {
-      add_whole(s, a, t);
-    }
-  }
-  static zcomplex conj(zcomplex a) {
-    if constexpr (Def) {
-      return {a.re, 0.0 - a.im};
-    } else {
-      return {a.re, -a.im};
-    }
-  }
-};
-
-template <bool Def>
+template <class M>
 class TrmvDiag {
-  using M = MulArith<Def>;
+  using V = typename M::Value;
+  using H = typename M::Held;
 
  public:
   TrmvDiag(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx)
@@ -60,22 +31,29 @@ class TrmvDiag {
   void upper_n(bool unit) {
     const Int r = n_ % 4;
     for (Int j = 0; j < r; ++j) {
-      const zcomplex t = X(j);
-      for (Int i = 0; i < j; ++i) M::add(X(i), A(i, j), t);
-      if (!unit) X(j) = M::prod(A(j, j), t);
+      const H t = M::hold(load(j));
+      const zcomplex* c = col(j);
+      for (Int i = 0; i < j; ++i) {
+        V s = load(i);
+        M::template add<false>(s, c + i, t);
+        store(i, s);
+      }
+      if (!unit) store(j, M::template prod<false>(c + j, t));
     }
     for (Int j = r; j + 4 <= n_; j += 4) {
-      const zcomplex t[4] = {X(j), X(j + 1), X(j + 2), X(j + 3)};
+      const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
+      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
       for (Int i = 0; i < j; ++i) {
-        zcomplex s = X(i);
-        for (Int k = 0; k < 4; ++k) M::add(s, A(i, j + k), t[k]);
-        X(i) = s;
+        V s = load(i);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
+        store(i, s);
       }
       for (Int i = j; i < j + 4; ++i) {
         if (unit && i == j + 3) break;
-        zcomplex s = unit ? t[i - j] : M::prod(A(i, i), t[i - j]);
-        for (Int k = i + 1; k < j + 4; ++k) M::add(s, A(i, k), t[k - j]);
-        X(i) = s;
+        V s = unit ? M::held(t[i - j]) : M::template prod<false>(c[i - j] + i, t[i - j]);
+        for (Int k = i + 1 - j; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
+        store(i, s);
       }
     }
   }
@@ -83,22 +61,29 @@ class TrmvDiag {
   void lower_n(bool unit) {
     const Int r = n_ % 4;
     for (Int j = n_ - 1; j >= n_ - r; --j) {
-      const zcomplex t = X(j);
-      for (Int i = j + 1; i < n_; ++i) M::add(X(i), A(i, j), t);
-      if (!unit) X(j) = M::prod(A(j, j), t);
+      const H t = M::hold(load(j));
+      const zcomplex* c = col(j);
+      for (Int i = j + 1; i < n_; ++i) {
+        V s = load(i);
+        M::template add<false>(s, c + i, t);
+        store(i, s);
+      }
+      if (!unit) store(j, M::template prod<false>(c + j, t));
     }
     for (Int j = n_ - r - 4; j >= 0; j -= 4) {
-      const zcomplex t[4] = {X(j), X(j + 1), X(j + 2), X(j + 3)};
+      const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
+      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
       for (Int i = j + 3; i >= j; --i) {
         if (unit && i == j) break;
-        zcomplex s = unit ? t[i - j] : M::prod(A(i, i), t[i - j]);
-        for (Int k = i - 1; k >= j; --k) M::add(s, A(i, k), t[k - j]);
-        X(i) = s;
+        V s = unit ? M::held(t[i - j]) : M::template prod<false>(c[i - j] + i, t[i - j]);
+        for (Int k = i - j - 1; k >= 0; --k) M::template add<false>(s, c[k] + i, t[k]);
+        store(i, s);
       }
       for (Int i = j + 4; i < n_; ++i) {
-        zcomplex s = X(i);
-        for (Int k = 3; k >= 0; --k) M::add(s, A(i, j + k), t[k]);
-        X(i) = s;
+        V s = load(i);
+#pragma GCC unroll 4
+        for (int k = 3; k >= 0; --k) M::template add<false>(s, c[k] + i, t[k]);
+        store(i, s);
       }
     }
   }
@@ -106,60 +91,63 @@ class TrmvDiag {
   template <bool Conj>
   void lower_t(bool unit) {
     const Int r = n_ % 4;
-    for (Int c = 0; c + 4 <= n_ - r; c += 4) {
-      zcomplex s[4];
+    for (Int g = 0; g + 4 <= n_ - r; g += 4) {
+      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      V s[4];
       for (Int k = 0; k < 4; ++k) {
-        const Int j = c + k;
+        const Int j = g + k;
         s[k] = start<Conj>(j, unit);
-        for (Int i = j + 1; i < c + 4; ++i) M::add(s[k], op<Conj>(i, j), X(i));
+        for (Int i = j + 1; i < g + 4; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
       }
-      for (Int i = c + 4; i < n_; ++i) {
-        const zcomplex xi = X(i);
-        for (Int k = 0; k < 4; ++k) M::add_whole(s[k], op<Conj>(i, c + k), xi);
+      for (Int i = g + 4; i < n_; ++i) {
+        const H xi = M::hold(load(i));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) M::template add_whole<Conj>(s[k], c[k] + i, xi);
       }
-      for (Int k = 0; k < 4; ++k) X(c + k) = s[k];
+      for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
     for (Int j = n_ - r; j < n_; ++j) {
-      zcomplex s = start<Conj>(j, unit);
-      for (Int i = j + 1; i < n_; ++i) M::add_whole(s, op<Conj>(i, j), X(i));
-      X(j) = s;
+      const zcomplex* c = col(j);
+      V s = start<Conj>(j, unit);
+      for (Int i = j + 1; i < n_; ++i) M::template add_whole<Conj>(s, c + i, M::hold(load(i)));
+      store(j, s);
     }
   }
 
   template <bool Conj>
   void upper_t(bool unit) {
     const Int r = n_ % 4;
-    for (Int c = n_ - 4; c >= r; c -= 4) {
-      zcomplex s[4];
+    for (Int g = n_ - 4; g >= r; g -= 4) {
+      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      V s[4];
       for (Int k = 0; k < 4; ++k) {
-        const Int j = c + k;
+        const Int j = g + k;
         s[k] = start<Conj>(j, unit);
-        for (Int i = j - 1; i >= c; --i) M::add(s[k], op<Conj>(i, j), X(i));
+        for (Int i = j - 1; i >= g; --i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
       }
-      for (Int i = 0; i < c; ++i) {
-        const zcomplex xi = X(i);
-        for (Int k = 0; k < 4; ++k) M::add_whole(s[k], op<Conj>(i, c + k), xi);
+      for (Int i = 0; i < g; ++i) {
+        const H xi = M::hold(load(i));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) M::template add_whole<Conj>(s[k], c[k] + i, xi);
       }
-      for (Int k = 0; k < 4; ++k) X(c + k) = s[k];
+      for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
     for (Int j = r - 1; j >= 0; --j) {
-      zcomplex s = start<Conj>(j, unit);
-      for (Int i = 0; i < j; ++i) M::add_whole(s, op<Conj>(i, j), X(i));
-      X(j) = s;
+      const zcomplex* c = col(j);
+      V s = start<Conj>(j, unit);
+      for (Int i = 0; i < j; ++i) M::template add_whole<Conj>(s, c + i, M::hold(load(i)));
+      store(j, s);
     }
   }
 
  private:
-  zcomplex& X(Int i) const { return x_[i * inc_]; }
-  zcomplex A(Int i, Int j) const { return a_[i + j * lda_]; }
-  template <bool Conj>
-  zcomplex op(Int i, Int j) const {
-    return Conj ? M::conj(A(i, j)) : A(i, j);
-  }
+  V load(Int i) const { return M::load(x_ + i * inc_); }
+  void store(Int i, V v) const { M::store(x_ + i * inc_, v); }
+  const zcomplex* col(Int j) const { return a_ + j * lda_; }
   /// The first term of column j's dot product: its diagonal product, or x(j) for a unit diagonal.
   template <bool Conj>
-  zcomplex start(Int j, bool unit) const {
-    return unit ? X(j) : M::prod(op<Conj>(j, j), X(j));
+  V start(Int j, bool unit) const {
+    return unit ? load(j) : M::template prod<Conj>(col(j) + j, M::hold(load(j)));
   }
 
   Int n_;
@@ -170,10 +158,10 @@ class TrmvDiag {
 };
 
 /// x := op(A)*x on the n x n triangle at a; x by its lowest address.
-template <bool Def>
+template <class M>
 void ztrmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   if (n <= 0) return;
-  TrmvDiag<Def> k(n, a, lda, x, incx);
+  TrmvDiag<M> k(n, a, lda, x, incx);
   const bool unit = diag == Diag::Unit;
   if (uplo == Uplo::Upper) {
     if (trans == Op::NoTrans) {

@@ -100,11 +100,12 @@ struct Solved {
   zcomplex rounded;
 };
 
-/// Finishes element value t against the diagonal d (divided when the arithmetic divides) and
-/// writes it; a unit element left untouched by every term is not written (`touched` false).
+/// Finishes element value t against the diagonal at d (conjugated when `conj`), dividing when the
+/// arithmetic divides, and writes it; a unit diagonal is never read, and a unit element left
+/// untouched by every term is not written (`touched` false).
 template <class A>
-Solved<A> finish(typename A::Value t, zcomplex d, zcomplex& slot, bool touched = true) {
-  if constexpr (A::divide) t = A::div(t, d);
+Solved<A> finish(typename A::Value t, const zcomplex* d, bool conj, zcomplex& slot, bool touched = true) {
+  if constexpr (A::divide) t = A::div(t, conj ? A::conj(*d) : *d);
   const zcomplex r = A::round(t);
   if (A::divide || touched) slot = r;
   return {t, r};
@@ -116,6 +117,7 @@ void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   if (n <= 0) return;
   auto X = [&](Int i) -> zcomplex& { return x[i * incx]; };
   auto T = [&](Int i, Int j) { return a[i + j * lda]; };
+  auto D = [&](Int j) { return a + j + j * lda; };
   using V = typename A::Value;
   const Int q = n / 4, r = n - 4 * q;
   // The four columns of a group in solving order, k = 0 first: upper from the bottom, lower from the top.
@@ -127,7 +129,7 @@ void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
       const Int c = col(j0, k);
       V t = A::load(X(c));
       for (Int m = 0; m < k; ++m) A::sub(t, T(c, col(j0, m)), y[m], Form::RI);
-      y[k] = finish<A>(t, T(c, c), X(c), k > 0).wide;
+      y[k] = finish<A>(t, D(c), false, X(c), k > 0).wide;
     }
     // Rows outside the group take the four terms in increasing column order.
     const Int lo = Upper ? 0 : j0 + 4, hi = Upper ? j0 : n;
@@ -141,7 +143,7 @@ void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   // The columns left over, one at a time; every row is written back after each of them.
   for (Int s = 0; s < r; ++s) {
     const Int j = Upper ? r - 1 - s : 4 * q + s;
-    const V y = finish<A>(A::load(X(j)), T(j, j), X(j), false).wide;
+    const V y = finish<A>(A::load(X(j)), D(j), false, X(j), false).wide;
     const Int lo = Upper ? 0 : j + 1, hi = Upper ? j : n;
     for (Int i = lo; i < hi; ++i) {
       V t = A::load(X(i));
@@ -162,6 +164,7 @@ void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
     const zcomplex e = a[i + j * lda];
     return Conj ? A::conj(e) : e;
   };
+  auto D = [&](Int j) { return a + j + j * lda; };
   using V = typename A::Value;
   // Sweep position s to element: upper forward, lower backward.
   auto at = [&](Int s) { return Upper ? s : n - 1 - s; };
@@ -171,7 +174,7 @@ void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
     const Int j = at(s);
     V t = A::load(X(j));
     for (Int p = 0; p < s; ++p) A::sub(t, T(at(p), j), rounded(X(at(p))), Form::IR);
-    finish<A>(t, T(j, j), X(j));
+    finish<A>(t, D(j), Conj, X(j));
   }
   for (Int s0 = r; s0 < n; s0 += 4) {
     V t[4];
@@ -197,7 +200,7 @@ void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
           A::sub(t[k], e, rounded(y[m].rounded), Form::IR);
         }
       }
-      y[k] = finish<A>(t[k], T(j, j), X(j));
+      y[k] = finish<A>(t[k], D(j), Conj, X(j));
     }
   }
 }

@@ -39,7 +39,8 @@ void hemm(Side side, Uplo uplo, Int m, Int n, zcomplex alpha, const zcomplex* a,
   scale_block<Lanes>(m, n, beta, c, ldc);
   constexpr Int ldw = kHemmBlock;
   // Raw storage: every element a product reads is written by the expansion first.
-  zcomplex w[kHemmBlock * kHemmBlock];
+  RawSquare<kHemmBlock * kHemmBlock> square;
+  zcomplex* const w = square.data();
   const zcomplex one{1.0, 0.0};
   const auto A = [&](Int i, Int j) { return a + i + j * lda; };
   const auto B = [&](Int i, Int j) { return b + i + j * ldb; };

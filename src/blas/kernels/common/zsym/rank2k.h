@@ -43,7 +43,8 @@ void rank_2k(Uplo uplo, Op trans, Int n, Int k, zcomplex alpha, const zcomplex* 
   const auto pb = [&](Int j) { return notrans ? b + j : b + j * ldb; };
   constexpr Int ldw = kRank2kBlock;
   // Raw storage: the multiply with beta zero writes the square before it is read.
-  zcomplex w[kRank2kBlock * kRank2kBlock];
+  RawSquare<kRank2kBlock * kRank2kBlock> square;
+  zcomplex* const w = square.data();
   for (Int j = 0; j < n; j += kRank2kBlock) {
     const Int nb = std::min(kRank2kBlock, n - j), next = j + nb, rest = std::max<Int>(0, n - next);
     Gemm(ta, tb, nb, nb, k, alpha, pa(j), lda, pb(j), ldb, zero, w, ldw);

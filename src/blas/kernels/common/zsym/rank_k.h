@@ -22,44 +22,56 @@ template <class Lanes>
   return _mm_add_pd(_mm_add_pd(s, _mm_mul_pd(x, yr)), _mm_mul_pd(xs, yi));
 }
 
-/// One chunk [l0, l0 + kc) of k on the Hermitian diagonal block of order bw at offset j0: every
-/// element (i, j) of the block's triangle gains alpha times its partial sum over the chunk, in
-/// increasing l, of A(i,l)*conj(A(j,l)) (NoTrans) or conj(A(l,i))*A(l,j); a diagonal element
-/// gains alpha times the sum of squared moduli and keeps an imaginary part of +0.0.
-template <class Lanes, Int BW>
-void herk_chunk(bool upper, bool notrans, Int j0, Int bw, Int l0, Int kc, double alpha, const zcomplex* a,
-                Int lda, zcomplex* c, Int ldc) {
+/// Rows i0 .. i0+R-1 of column j of a Hermitian diagonal block at offset j0, over the chunk
+/// [l0, l0 + kc) of k: R independent sums in registers, each over l in increasing order. NoTrans
+/// sums x*conj(y) with x = A(i,l) in the lanes and y = A(j,l) duplicated; the transposed form sums
+/// A(l,j)*conj(A(l,i)), that is conj(A(l,i))*A(l,j). Each sum, times alpha, is added to C; a
+/// diagonal element takes the real part alone and keeps an imaginary part of +0.0.
+template <class Lanes, int R, bool NoTrans>
+[[gnu::always_inline]] inline void herk_rows(Int i0, Int j, Int j0, Int l0, Int kc, __m128d al, double alpha,
+                                             const zcomplex* a, Int lda, zcomplex* c, Int ldc) {
+  __m128d t[R];
+  for (int q = 0; q < R; ++q) t[q] = _mm_setzero_pd();
+  if constexpr (NoTrans) {
+    const zcomplex* col = a + j0 + l0 * lda;
+    for (Int l = 0; l < kc; ++l, col += lda) {
+      const __m128d yr = Lanes::splat(&col[j].re), yi = Lanes::splat(&col[j].im);
+#pragma GCC unroll 4
+      for (int q = 0; q < R; ++q) t[q] = dot_step<Lanes>(t[q], _mm_loadu_pd(&col[i0 + q].re), yr, yi);
+    }
+  } else {
+    const zcomplex* x = a + l0 + (j0 + j) * lda;
+    const zcomplex* y[R];
+    for (int q = 0; q < R; ++q) y[q] = a + l0 + (j0 + i0 + q) * lda;
+    for (Int l = 0; l < kc; ++l) {
+      const __m128d xv = _mm_loadu_pd(&x[l].re);
+#pragma GCC unroll 4
+      for (int q = 0; q < R; ++q)
+        t[q] = dot_step<Lanes>(t[q], xv, Lanes::splat(&y[q][l].re), Lanes::splat(&y[q][l].im));
+    }
+  }
+  zcomplex* cc = c + j0 + (j0 + j) * ldc;
+  for (int q = 0; q < R; ++q) {
+    const Int i = i0 + q;
+    if (i == j) {
+      cc[i] = zcomplex{cc[i].re + alpha * _mm_cvtsd_f64(t[q]), 0.0};
+    } else {
+      _mm_storeu_pd(&cc[i].re, _mm_add_pd(_mm_loadu_pd(&cc[i].re), _mm_mul_pd(al, t[q])));
+    }
+  }
+}
+
+/// One chunk [l0, l0 + kc) of k on the Hermitian diagonal block of order bw at offset j0, every
+/// element of the block's triangle once, four rows of a column at a time.
+template <class Lanes, bool NoTrans>
+void herk_chunk(bool upper, Int j0, Int bw, Int l0, Int kc, double alpha, const zcomplex* a, Int lda,
+                zcomplex* c, Int ldc) {
   const __m128d al = _mm_set1_pd(alpha);
   for (Int j = 0; j < bw; ++j) {
     const Int lo = upper ? 0 : j, hi = upper ? j + 1 : bw;
-    __m128d s[BW];
-    for (Int i = lo; i < hi; ++i) s[i] = _mm_setzero_pd();
-    if (notrans) {
-      for (Int l = l0; l < l0 + kc; ++l) {
-        const zcomplex* col = a + j0 + l * lda;
-        const __m128d yr = Lanes::splat(&col[j].re), yi = Lanes::splat(&col[j].im);
-        for (Int i = lo; i < hi; ++i) s[i] = dot_step<Lanes>(s[i], _mm_loadu_pd(&col[i].re), yr, yi);
-      }
-    } else {
-      const zcomplex* y = a + l0 + (j0 + j) * lda;
-      for (Int i = lo; i < hi; ++i) {
-        const zcomplex* x = a + l0 + (j0 + i) * lda;
-        __m128d t = _mm_setzero_pd();
-        for (Int l = 0; l < kc; ++l) {
-          // conj(x)*y = y*conj(x): y's parts in the lanes, x's duplicated.
-          t = dot_step<Lanes>(t, _mm_loadu_pd(&y[l].re), Lanes::splat(&x[l].re), Lanes::splat(&x[l].im));
-        }
-        s[i] = t;
-      }
-    }
-    zcomplex* cc = c + j0 + (j0 + j) * ldc;
-    for (Int i = lo; i < hi; ++i) {
-      if (i == j) {
-        cc[i] = zcomplex{cc[i].re + alpha * _mm_cvtsd_f64(s[i]), 0.0};
-      } else {
-        _mm_storeu_pd(&cc[i].re, _mm_add_pd(_mm_loadu_pd(&cc[i].re), _mm_mul_pd(al, s[i])));
-      }
-    }
+    Int i = lo;
+    for (; i + 4 <= hi; i += 4) herk_rows<Lanes, 4, NoTrans>(i, j, j0, l0, kc, al, alpha, a, lda, c, ldc);
+    for (; i < hi; ++i) herk_rows<Lanes, 1, NoTrans>(i, j, j0, l0, kc, al, alpha, a, lda, c, ldc);
   }
 }
 
@@ -80,8 +92,14 @@ void herk_blocked(Uplo uplo, Op trans, Int n, Int k, double alpha, const zcomple
   const auto pa = [&](Int j) { return notrans ? a + j : a + j * lda; };
   for (Int j0 = 0; j0 < n; j0 += BW) {
     const Int bw = std::min(BW, n - j0), j1 = j0 + bw, r = n - j1;
-    for (Int l0 = 0; l0 < k; l0 += KC)
-      herk_chunk<Lanes, BW>(upper, notrans, j0, bw, l0, std::min(KC, k - l0), alpha, a, lda, c, ldc);
+    for (Int l0 = 0; l0 < k; l0 += KC) {
+      const Int kc = std::min(KC, k - l0);
+      if (notrans) {
+        herk_chunk<Lanes, true>(upper, j0, bw, l0, kc, alpha, a, lda, c, ldc);
+      } else {
+        herk_chunk<Lanes, false>(upper, j0, bw, l0, kc, alpha, a, lda, c, ldc);
+      }
+    }
     if (r <= 0) continue;
     if (upper) {
       Gemm(ta, tb, BW, r, k, alpha_c, pa(j0), lda, pa(j1), lda, one, c + j0 + j1 * ldc, ldc);
@@ -111,7 +129,8 @@ void syrk_blocked(Uplo uplo, Op trans, Int n, Int k, zcomplex alpha, const zcomp
   const Int nb = notrans ? 128 : 32;
   constexpr Int ldw = kSyrkSquare;
   // Raw storage: the multiply with beta zero writes the square before it is read.
-  zcomplex w[kSyrkSquare * kSyrkSquare];
+  RawSquare<kSyrkSquare * kSyrkSquare> square;
+  zcomplex* const w = square.data();
   for (Int j0 = 0; j0 < n; j0 += nb) {
     const Int bw = std::min(nb, n - j0), j1 = j0 + bw, r = n - j1;
     Gemm(ta, tb, bw, bw, k, alpha, pa(j0), lda, pa(j0), lda, zero, w, ldw);

@@ -27,6 +27,15 @@ template <class Lanes>
   _mm_storeu_pd(&x.re, mul<Lanes>(x, b, bs));
 }
 
+/// An uninitialised square of N elements in the caller's frame: zcomplex's own member
+/// initialisers would otherwise clear all of it on every call. Every element a routine reads is
+/// first written by it.
+template <Int N>
+struct RawSquare {
+  alignas(16) unsigned char bytes[N * sizeof(zcomplex)];
+  zcomplex* data() { return reinterpret_cast<zcomplex*>(bytes); }
+};
+
 inline bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
 inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 

@@ -240,8 +240,8 @@ void symm_front(Side side, Uplo uplo, Int m, Int n, zcomplex alpha, const zcompl
     P::body(side, uplo, m, n, alpha, a, lda, block.as<zcomplex>(), nb, b, ldb, beta, c, ldc);
     return;
   }
-  zcomplex square[kSymmStackBlock * kSymmStackBlock];
-  P::body(side, uplo, m, n, alpha, a, lda, square, kSymmStackBlock, b, ldb, beta, c, ldc);
+  RawSquare<kSymmStackBlock * kSymmStackBlock> square;
+  P::body(side, uplo, m, n, alpha, a, lda, square.data(), kSymmStackBlock, b, ldb, beta, c, ldc);
 }
 
 }  // namespace qel::zsym

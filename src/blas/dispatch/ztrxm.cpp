@@ -1,0 +1,12 @@
+// The tables of the complex triangular solve and multiply. CPU types 2 and 3 name the CPU type 1
+// drivers until their own drivers exist.
+#include "blas/dispatch/ztrxm.h"
+
+namespace qel {
+
+constinit Dispatcher<ztrxm_fn> qel_blas_xztrsm{&qel_blas_ztrsm_def, &qel_blas_ztrsm_sse3,
+                                               &qel_blas_ztrsm_sse3, &qel_blas_ztrsm_sse3};
+constinit Dispatcher<ztrxm_fn> qel_blas_xztrmm{&qel_blas_ztrmm_def, &qel_blas_ztrmm_sse3,
+                                               &qel_blas_ztrmm_sse3, &qel_blas_ztrmm_sse3};
+
+}  // namespace qel
