@@ -120,7 +120,10 @@ void add_partials(const Panel& p, Int i, Int nthr, Int blk, const double* buf) {
 }
 
 void upper_step_omp(const Panel& p, Int i, Int nthr, double* buf) {
-  const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
+  // Named one by one: the parallel regions' lambdas cannot capture structured bindings.
+  const Int m = p.m, n = p.n;
+  const MatrixView<double>&A = p.A, &X = p.X, &Y = p.Y;
+  const VectorView<double>&D = p.D, &E = p.E, &TQ = p.TQ, &TP = p.TP;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   gemv(Op::NoTrans, m - i + 1, i - 1, -1.0, A.at(i, 1), lda, Y.at(i, 1), ldy, 1.0, A.at(i, i), 1);
   gemv(Op::NoTrans, m - i + 1, i - 1, -1.0, X.at(i, 1), ldx, A.at(1, i), 1, 1.0, A.at(i, i), 1);
@@ -174,7 +177,10 @@ void upper_step_omp(const Panel& p, Int i, Int nthr, double* buf) {
 }
 
 void lower_step_omp(const Panel& p, Int i, Int nthr, double* buf) {
-  const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
+  // Named one by one: the parallel regions' lambdas cannot capture structured bindings.
+  const Int m = p.m, n = p.n;
+  const MatrixView<double>&A = p.A, &X = p.X, &Y = p.Y;
+  const VectorView<double>&D = p.D, &E = p.E, &TQ = p.TQ, &TP = p.TP;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   gemv(Op::NoTrans, n - i + 1, i - 1, -1.0, Y.at(i, 1), ldy, A.at(i, 1), lda, 1.0, A.at(i, i), lda);
   gemv(Op::Trans, i - 1, n - i + 1, -1.0, A.at(1, i), lda, X.at(i, 1), ldx, 1.0, A.at(i, i), lda);
