@@ -170,6 +170,23 @@ void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n,
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
+/* Generalized eigenproblems */
+
+/* Reduces the n x n pair (A, B), B upper triangular, to upper Hessenberg H = Q**T*A*Z and upper
+ * triangular T = Q**T*B*Z by plane rotations, in rows and columns ilo..ihi (1 <= ilo, ilo-1 <=
+ * ihi <= n; the pair is taken to be triangular outside them). compq, compz: "N" leaves q or z alone,
+ * "V" multiplies the given q or z by the rotations from the right, "I" starts from the identity.
+ * The strictly lower triangle of b is set to zero. Leading dimensions lda, ldb >= max(1, n); ldq,
+ * ldz >= 1, and >= n when q or z is used. info: 0, or -i for a bad argument i (1 compq, 2 compz,
+ * 3 n, 4 ilo, 5 ihi, 7 lda, 9 ldb, 11 ldq, 13 ldz). */
+void dgghrd(const char* compq, const char* compz, const int* n, const int* ilo, const int* ihi, double* a,
+            const int* lda, double* b, const int* ldb, double* q, const int* ldq, double* z, const int* ldz,
+            int* info);
+/* The complex twin of dgghrd, with unitary rotations: H = Q**H*A*Z, T = Q**H*B*Z. */
+void zgghrd(const char* compq, const char* compz, const int* n, const int* ilo, const int* ihi, void* a,
+            const int* lda, void* b, const int* ldb, void* q, const int* ldq, void* z, const int* ldz,
+            int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else

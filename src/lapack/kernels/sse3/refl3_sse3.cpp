@@ -1,0 +1,12 @@
+// The order-3 reflector of CPU type 1: the SSE3 duplicating load broadcasts the three scalars.
+#include "lapack/base/refl3.h"
+#include "lapack/kernels/common/refl3.h"
+
+namespace qel {
+
+void qel_lapack_drefl3_sse3(Int n, double* x, Int, double* y, Int, double* z, Int, double tau, double v2,
+                            double v3) {
+  kernels::refl3<Sse3>(n, x, y, z, tau, v2, v3);
+}
+
+}  // namespace qel
