@@ -41,6 +41,14 @@ void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, in
 void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
             int* info);
 
+/* The complex twins of dgesv, dgetrf and dgetri: the same arguments, with complex a, b and work
+ * (pairs of doubles) and the same info. A pivot counts as zero when both its parts are zero or
+ * NaN. */
+void zgesv(const int* n, const int* nrhs, void* a, const int* lda, int* ipiv, void* b, const int* ldb,
+           int* info);
+void zgetrf(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+void zgetri(const int* n, void* a, const int* lda, const int* ipiv, void* work, const int* lwork, int* info);
+
 /* Triangular systems */
 
 /* Inverts in place the upper (uplo "U") or lower ("L") triangle of the n x n matrix A (leading
@@ -48,6 +56,8 @@ void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* wo
  * diagonal, are neither read nor written. info: 0; -1 uplo, -2 diag, -3 n, -5 lda; k > 0 when
  * A(k,k) is exactly zero: A is left unchanged. A NaN on the diagonal is not zero. */
 void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
+/* The complex twin of dtrtri; A(k,k) is zero when both its parts are exactly zero. */
+void ztrtri(const char* uplo, const char* diag, const int* n, void* a, const int* lda, int* info);
 /* Band systems */
 
 /* Solves A*X = B for the n x n band matrix A with kl subdiagonals and ku superdiagonals, in band
@@ -59,6 +69,10 @@ void dtrtri(const char* uplo, const char* diag, const int* n, double* a, const i
  * is zero (or NaN): the factorization is complete and b is left as it was. */
 void dgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, double* ab, const int* ldab,
            int* ipiv, double* b, const int* ldb, int* info);
+/* The complex twin of dgbsv, with complex ab and b; a pivot is zero when both its parts are zero
+ * or NaN. */
+void zgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, void* ab, const int* ldab, int* ipiv,
+           void* b, const int* ldb, int* info);
 /* Orthogonal factorizations */
 
 /* Factors the m x n matrix a (leading dimension lda >= max(1, m)) as A = L*Q: on exit L (m x
@@ -129,6 +143,14 @@ void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int
  * the triangle then holding part of the inverse of the factor. */
 void dpotri(const char* uplo, const int* n, double* a, const int* lda, int* info);
 
+/* The complex twins of dpotrf, dposv and dpotri for a Hermitian positive definite A = U**H*U or
+ * L*L**H: the same arguments with complex a and b, the same info. Only the real parts of the
+ * diagonal are read; the factor's diagonal has zero imaginary parts. */
+void zpotrf(const char* uplo, const int* n, void* a, const int* lda, int* info);
+void zposv(const char* uplo, const int* n, const int* nrhs, void* a, const int* lda, void* b, const int* ldb,
+           int* info);
+void zpotri(const char* uplo, const int* n, void* a, const int* lda, int* info);
+
 /* Packed and triangular systems. A packed triangle holds one triangle of an n x n matrix column
  * by column: upper A(i,j), i <= j, at ap[(i-1) + j(j-1)/2]; lower A(i,j), i >= j, at
  * ap[(i-1) + (j-1)(2n-j)/2], with 1-based i and j. */
@@ -157,6 +179,18 @@ void dtptri(const char* uplo, const char* diag, const int* n, double* ap, int* i
  * -5 nrhs, -8 ldb; k > 0 when diag is "N" and A(k,k) is zero or NaN, b then unchanged. */
 void dtptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
             const double* ap, double* b, const int* ldb, int* info);
+
+/* The complex twins of dpptrf, dpptrs, dpptri, dtptri and dtptrs: the same arguments with complex
+ * ap and b, the same info. The packed Cholesky routines work with A = U**H*U or L*L**H; ztptrs
+ * takes trans "C" for the conjugate transpose. A diagonal entry is zero when both its parts are
+ * zero or NaN. */
+void zpptrf(const char* uplo, const int* n, void* ap, int* info);
+void zpptrs(const char* uplo, const int* n, const int* nrhs, const void* ap, void* b, const int* ldb,
+            int* info);
+void zpptri(const char* uplo, const int* n, void* ap, int* info);
+void ztptri(const char* uplo, const char* diag, const int* n, void* ap, int* info);
+void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+            const void* ap, void* b, const int* ldb, int* info);
 
 /* Symmetric and Hermitian eigenproblems */
 

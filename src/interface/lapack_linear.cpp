@@ -1,5 +1,5 @@
-// The exported LAPACK routines for linear systems, each a frame around one body, and the
-// utility `dlapy2`.
+// The exported LAPACK routines for general, triangular and band systems, real and complex, each a
+// frame around one body, and the utility `dlapy2`.
 #include <algorithm>
 #include <cstdint>
 
@@ -76,6 +76,49 @@ QEL_EXPORT void dgbsv(const std::int32_t* n, const std::int32_t* kl, const std::
             ldb_ = f.in(ldb);
   Int* piv = f.out_array(ipiv, n_);
   f.run([&](Int& inf) { qel::qel_lapack_dgbsv(n_, kl_, ku_, nrhs_, ab, ldab_, piv, b, ldb_, inf); });
+}
+
+QEL_EXPORT void zgesv(const std::int32_t* n, const std::int32_t* nrhs, qel::zcomplex* a,
+                      const std::int32_t* lda, std::int32_t* ipiv, qel::zcomplex* b, const std::int32_t* ldb,
+                      std::int32_t* info) {
+  LapackFrame f("ZGESV ", info);
+  const Int n_ = f.in(n), nrhs_ = f.in(nrhs), lda_ = f.in(lda), ldb_ = f.in(ldb);
+  Int* piv = f.out_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_zgesv(n_, nrhs_, a, lda_, piv, b, ldb_, inf); });
+}
+
+QEL_EXPORT void zgetrf(const std::int32_t* m, const std::int32_t* n, qel::zcomplex* a,
+                       const std::int32_t* lda, std::int32_t* ipiv, std::int32_t* info) {
+  LapackFrame f("ZGETRF", info);
+  const Int m_ = f.in(m), n_ = f.in(n), lda_ = f.in(lda);
+  Int* piv = f.out_array(ipiv, std::min(m_, n_));
+  f.run([&](Int& inf) { qel::qel_lapack_zgetrf(m_, n_, a, lda_, piv, inf); });
+}
+
+QEL_EXPORT void zgetri(const std::int32_t* n, qel::zcomplex* a, const std::int32_t* lda,
+                       const std::int32_t* ipiv, qel::zcomplex* work, const std::int32_t* lwork,
+                       std::int32_t* info) {
+  LapackFrame f("ZGETRI", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  const Int* piv = f.in_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_zgetri(n_, a, lda_, piv, work, lwork_, inf); });
+}
+
+QEL_EXPORT void ztrtri(const char* uplo, const char* diag, const std::int32_t* n, qel::zcomplex* a,
+                       const std::int32_t* lda, std::int32_t* info) {
+  LapackFrame f("ZTRTRI", info);
+  const Int n_ = f.in(n), lda_ = f.in(lda);
+  f.run([&](Int& inf) { qel::qel_lapack_ztrtri(*uplo, *diag, n_, a, lda_, inf); });
+}
+
+QEL_EXPORT void zgbsv(const std::int32_t* n, const std::int32_t* kl, const std::int32_t* ku,
+                      const std::int32_t* nrhs, qel::zcomplex* ab, const std::int32_t* ldab,
+                      std::int32_t* ipiv, qel::zcomplex* b, const std::int32_t* ldb, std::int32_t* info) {
+  LapackFrame f("ZGBSV ", info);
+  const Int n_ = f.in(n), kl_ = f.in(kl), ku_ = f.in(ku), nrhs_ = f.in(nrhs), ldab_ = f.in(ldab),
+            ldb_ = f.in(ldb);
+  Int* piv = f.out_array(ipiv, n_);
+  f.run([&](Int& inf) { qel::qel_lapack_zgbsv(n_, kl_, ku_, nrhs_, ab, ldab_, piv, b, ldb_, inf); });
 }
 
 QEL_EXPORT double dlapy2(const double* x, const double* y) {

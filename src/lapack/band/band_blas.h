@@ -2,9 +2,6 @@
 // serves real and complex; and the constants they pass. Level 1 and 2 go through the dispatchers
 // (single-thread kernels), level 3 through the threaded fronts, the interchanges through the
 // dense LU's row-interchange routine.
-//
-// The complex level-3 overloads join when the complex multiply and triangular solve exist; until
-// then only the real blocked routines are instantiated.
 #pragma once
 
 #include "blas/dispatch/band.h"
@@ -13,6 +10,8 @@
 #include "blas/dispatch/zlevel2.h"
 #include "blas/drivers/dgemm_omp.h"
 #include "blas/drivers/trxm_omp.h"
+#include "blas/drivers/zgemm_omp.h"
+#include "blas/drivers/ztrxm_omp.h"
 #include "core/types.h"
 #include "lapack/linear/getrf.h"
 
@@ -83,6 +82,19 @@ inline void trsm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, doubl
 inline void trmm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha, const double* a,
                  Int lda, double* b, Int ldb) {
   qel_blas_dtrmm(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+
+inline void gemm(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a, Int lda,
+                 const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
+  qel_blas_zgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+inline void trsm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a,
+                 Int lda, zcomplex* b, Int ldb) {
+  qel_blas_ztrsm(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+inline void trmm(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a,
+                 Int lda, zcomplex* b, Int ldb) {
+  qel_blas_ztrmm(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
 }
 
 /// The row interchanges ipiv(k1..k2) on n columns.

@@ -34,5 +34,6 @@ void gbsv(Int n, Int kl, Int ku, Int nrhs, T* ab, Int ldab, Int* ipiv, T* b, Int
 }
 
 template void gbsv<double>(Int, Int, Int, Int, double*, Int, Int*, double*, Int, Int&);
+template void gbsv<zcomplex>(Int, Int, Int, Int, zcomplex*, Int, Int*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -12,5 +12,6 @@ template <Scalar T>
 void gbsv(Int n, Int kl, Int ku, Int nrhs, T* ab, Int ldab, Int* ipiv, T* b, Int ldb, Int& info);
 
 inline constexpr auto& qel_lapack_dgbsv = gbsv<double>;
+inline constexpr auto& qel_lapack_zgbsv = gbsv<zcomplex>;
 
 }  // namespace qel

@@ -285,5 +285,7 @@ template void gbtf2<double>(Int, Int, Int, Int, double*, Int, Int*, Int&);
 template void gbtf2<zcomplex>(Int, Int, Int, Int, zcomplex*, Int, Int*, Int&);
 template void gbtrf_seq<double>(Int, Int, Int, Int, double*, Int, Int*, Int&);
 template void gbtrf<double>(Int, Int, Int, Int, double*, Int, Int*, Int&);
+template void gbtrf_seq<zcomplex>(Int, Int, Int, Int, zcomplex*, Int, Int*, Int&);
+template void gbtrf<zcomplex>(Int, Int, Int, Int, zcomplex*, Int, Int*, Int&);
 
 }  // namespace qel

@@ -28,5 +28,7 @@ inline constexpr auto& qel_lapack_dgbtf2 = gbtf2<double>;
 inline constexpr auto& qel_lapack_zgbtf2 = gbtf2<zcomplex>;
 inline constexpr auto& qel_lapack_dgbtrf_seq = gbtrf_seq<double>;
 inline constexpr auto& qel_lapack_dgbtrf = gbtrf<double>;
+inline constexpr auto& qel_lapack_zgbtrf_seq = gbtrf_seq<zcomplex>;
+inline constexpr auto& qel_lapack_zgbtrf = gbtrf<zcomplex>;
 
 }  // namespace qel

@@ -241,5 +241,9 @@ template void gbtrs_seq<double>(char, Int, Int, Int, Int, const double*, Int, co
 template void gbtrs_unb<double>(char, Int, Int, Int, Int, const double*, Int, const Int*, double*, Int, Int&);
 template void gbtrs_unb<zcomplex>(char, Int, Int, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int,
                                   Int&);
+template void gbtrs<zcomplex>(char, Int, Int, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int,
+                              Int&);
+template void gbtrs_seq<zcomplex>(char, Int, Int, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int,
+                                  Int&);
 
 }  // namespace qel

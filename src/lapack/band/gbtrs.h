@@ -29,5 +29,7 @@ inline constexpr auto& qel_lapack_dgbtrs = gbtrs<double>;
 inline constexpr auto& qel_lapack_dgbtrs_seq = gbtrs_seq<double>;
 inline constexpr auto& qel_lapack_dgbtrs_unb = gbtrs_unb<double>;
 inline constexpr auto& qel_lapack_zgbtrs_unb = gbtrs_unb<zcomplex>;
+inline constexpr auto& qel_lapack_zgbtrs = gbtrs<zcomplex>;
+inline constexpr auto& qel_lapack_zgbtrs_seq = gbtrs_seq<zcomplex>;
 
 }  // namespace qel

@@ -2,8 +2,11 @@
 // body serves the real routine and its complex twin; all go to the single-thread dispatchers.
 #pragma once
 
+#include <limits>
+
 #include "blas/dispatch/level1.h"
 #include "blas/dispatch/level2.h"
+#include "blas/dispatch/zlevel2.h"
 #include "core/types.h"
 
 namespace qel::lin {
@@ -25,6 +28,34 @@ inline constexpr T minus_one = [] {
   }
 }();
 
+/// A real number as an element of type T (imaginary part +0.0; the packed, LU and inverse
+/// routines pass their -1 as (-1, 0)).
+template <Scalar T>
+constexpr T from_real(double x) {
+  if constexpr (is_complex<T>) {
+    return T{x, 0.0};
+  } else {
+    return x;
+  }
+}
+
+/// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
+/// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
+inline double reciprocal(double d) { return 1.0 / d; }
+inline zcomplex reciprocal(zcomplex d) {
+  static_assert(std::numeric_limits<long double>::max_exponent >= 16384,
+                "the complex reciprocal needs an exponent range wider than double's");
+  const long double re = d.re, im = d.im, t = 1.0L / (re * re + im * im);
+  return {static_cast<double>(re * t), static_cast<double>(-im * t)};
+}
+
+/// A diagonal entry that counts as zero: equal to 0 (complex: both parts).
+inline bool exact_zero(double d) { return d == 0.0; }
+inline bool exact_zero(zcomplex d) { return d.re == 0.0 && d.im == 0.0; }
+/// The same with a NaN (complex: a NaN part) counting as zero as well.
+inline bool zero_or_nan(double d) { return !(d < 0.0 || d > 0.0); }
+inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.im); }
+
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
   return qel_blas_xddot(n, x, incx, y, incy);
@@ -41,6 +72,9 @@ inline void gemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda,
                  double beta, double* y, Int incy) {
   qel_blas_xdgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
 }
+inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
+  qel_blas_xdtrmv(uplo, trans, diag, n, a, lda, x, incx);
+}
 inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, Int incx) {
   qel_blas_xdtpsv(uplo, trans, diag, n, ap, x, incx);
 }
@@ -50,6 +84,38 @@ inline void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double
 /// The packed rank-1 update ap := alpha*x*x^H + ap with a real alpha.
 inline void hpr(Uplo uplo, Int n, double alpha, const double* x, Int incx, double* ap) {
   qel_blas_xdspr(uplo, n, alpha, x, incx, ap);
+}
+
+// The complex twins. dotc conjugates its first vector.
+inline zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+  zcomplex r;
+  qel_blas_xzdotc(&r, n, x, incx, y, incy);
+  return r;
+}
+inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
+  qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
+}
+inline void copy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
+  qel_blas_xzcopy(n, x, incx, y, incy);
+}
+/// Scaling by a real number.
+inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
+inline void scal(Int n, zcomplex alpha, zcomplex* x, Int incx) { qel_blas_xzscal(n, alpha, x, incx); }
+inline void gemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
+                 Int incx, zcomplex beta, zcomplex* y, Int incy) {
+  qel_blas_xzgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  qel_blas_xztrmv(uplo, trans, diag, n, a, lda, x, incx);
+}
+inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  qel_blas_xztpsv(uplo, trans, diag, n, ap, x, incx);
+}
+inline void tpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  qel_blas_xztpmv(uplo, trans, diag, n, ap, x, incx);
+}
+inline void hpr(Uplo uplo, Int n, double alpha, const zcomplex* x, Int incx, zcomplex* ap) {
+  qel_blas_xzhpr(uplo, n, alpha, x, incx, ap);
 }
 
 }  // namespace qel::lin

@@ -1,4 +1,4 @@
-// The threaded LU front and its task-scheduled scheme.
+// The threaded LU front and its task-scheduled scheme, one template for real and complex.
 //
 // Small problems or one thread go to the sequential body, mid-sized ones (by the crossover that
 // depends on the thread count) to the recursive threaded LU. Otherwise the caller's thread factors
@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 #include "blas/drivers/dgemm_omp.h"
 #include "blas/drivers/trxm_omp.h"
+#include "blas/drivers/zgemm_omp.h"
+#include "blas/drivers/ztrxm_omp.h"
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/getrf.h"
@@ -31,10 +34,65 @@
 namespace qel {
 namespace {
 
+/// The routines that the real and the complex factorization call in the same places.
+template <Scalar T>
+struct LuOps;
+
+template <>
+struct LuOps<double> {
+  static constexpr std::string_view name = "DGETRF";
+  static Int seq(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
+    return qel_lapack_dgetrf_seq(m, n, a, lda, ipiv, info);
+  }
+  static Int seq_body(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
+    return qel_lapack_dgetrf_seq_body(m, n, a, lda, ipiv, info, thread, offset);
+  }
+  static void ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
+    qel_lapack_dgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+  }
+  static void laswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv) {
+    qel_lapack_dlaswp(n, a, lda, k1, k2, ipiv, 1);
+  }
+  /// B := inv(L)*B with the unit lower triangle of l.
+  static void solve(Int m, Int n, const double* l, Int ldl, double* b, Int ldb) {
+    qel_blas_dtrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, m, n, 1.0, l, ldl, b, ldb);
+  }
+  /// C := C - A*B.
+  static void update(Int m, Int n, Int k, const double* a, Int lda, const double* b, Int ldb, double* c,
+                     Int ldc) {
+    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
+  }
+};
+
+template <>
+struct LuOps<zcomplex> {
+  static constexpr std::string_view name = "ZGETRF";
+  static Int seq(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info) {
+    return qel_lapack_zgetrf_seq(m, n, a, lda, ipiv, info);
+  }
+  static Int seq_body(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
+    return qel_lapack_zgetrf_seq_body(m, n, a, lda, ipiv, info, thread, offset);
+  }
+  static void ib(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info) {
+    qel_lapack_zgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+  }
+  static void laswp(Int n, zcomplex* a, Int lda, Int k1, Int k2, const Int* ipiv) {
+    qel_lapack_zlaswp(n, a, lda, k1, k2, ipiv, 1);
+  }
+  static void solve(Int m, Int n, const zcomplex* l, Int ldl, zcomplex* b, Int ldb) {
+    qel_blas_ztrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, m, n, {1.0, 0.0}, l, ldl, b, ldb);
+  }
+  static void update(Int m, Int n, Int k, const zcomplex* a, Int lda, const zcomplex* b, Int ldb, zcomplex* c,
+                     Int ldc) {
+    qel_blas_zgemm(Op::NoTrans, Op::NoTrans, m, n, k, {-1.0, 0.0}, a, lda, b, ldb, {1.0, 0.0}, c, ldc);
+  }
+};
+
 /// What the threads of the task loop share.
+template <Scalar T>
 struct TaskLoop {
   Int m, n, nb, nbc, k, r, q;
-  MatrixView<double> a;
+  MatrixView<T> a;
   Int* ipiv;
   Int* table;
   std::atomic<Int>& info;
@@ -42,33 +100,34 @@ struct TaskLoop {
 };
 
 /// Applies panels f..l to the w columns from j0: interchanges, triangular solve, multiply.
-void apply_panels(const TaskLoop& s, Int f, Int l, Int j0, Int w) {
+template <Scalar T>
+void apply_panels(const TaskLoop<T>& s, Int f, Int l, Int j0, Int w) {
   const auto& A = s.a;
   for (Int p = f; p <= l; ++p) {
     const Int jp = (p - 1) * s.nb + 1;
-    qel_lapack_dlaswp(w, A.at(1, j0), A.ld, jp, jp + s.nb - 1, s.ipiv, 1);
-    qel_blas_dtrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, s.nb, w, 1.0, A.at(jp, jp), A.ld,
-                   A.at(jp, j0), A.ld);
+    LuOps<T>::laswp(w, A.at(1, j0), A.ld, jp, jp + s.nb - 1, s.ipiv);
+    LuOps<T>::solve(s.nb, w, A.at(jp, jp), A.ld, A.at(jp, j0), A.ld);
     if (s.m >= jp + s.nb)
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, s.m - jp - s.nb + 1, w, s.nb, -1.0, A.at(jp + s.nb, jp), A.ld,
-                     A.at(jp, j0), A.ld, 1.0, A.at(jp + s.nb, j0), A.ld);
+      LuOps<T>::update(s.m - jp - s.nb + 1, w, s.nb, A.at(jp + s.nb, jp), A.ld, A.at(jp, j0), A.ld,
+                       A.at(jp + s.nb, j0), A.ld);
   }
 }
 
 /// Factors the block column from j0 once it is up to date; info before the status that the next
 /// search records.
-void factor_panel(const TaskLoop& s, Int t, Int j0, Int w) {
+template <Scalar T>
+void factor_panel(const TaskLoop<T>& s, Int t, Int j0, Int w) {
   const auto& A = s.a;
   Int iinfo = 0;
-  if (qel_lapack_dgetrf_seq_body(s.m - j0 + 1, w, A.at(j0, j0), A.ld, s.ipiv + (j0 - 1), iinfo, t, j0 - 1) !=
-      0)
+  if (LuOps<T>::seq_body(s.m - j0 + 1, w, A.at(j0, j0), A.ld, s.ipiv + (j0 - 1), iinfo, t, j0 - 1) != 0)
     s.stop.store(-1, std::memory_order_release);
   Int expected = 0;
   if (iinfo > 0) s.info.compare_exchange_strong(expected, j0 + iinfo - 1, std::memory_order_release);
   for (Int i = j0; i <= j0 + w - 1; ++i) s.ipiv[i - 1] += j0 - 1;
 }
 
-void run_tasks(const TaskLoop& s) {
+template <Scalar T>
+void run_tasks(const TaskLoop<T>& s) {
 #pragma omp single
   qel_lapack_getrf_table_init(omp_get_num_threads(), s.nbc, s.k, s.r, s.q, s.table);
   const Int t = omp_get_thread_num();
@@ -97,48 +156,50 @@ void run_tasks(const TaskLoop& s) {
 
 }  // namespace
 
-void qel_lapack_dgetrf(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
+template <Scalar T>
+void getrf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info) {
+  using Ops = LuOps<T>;
   const Int bad = m < 0 ? 1 : (n < 0 ? 2 : (lda < std::max<Int>(1, m) ? 4 : 0));
   if (bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DGETRF", bad);
+    qel_serv_xerbla(Ops::name, bad);
     return;
   }
   info = 0;
   if (m == 0 || n == 0) return;
-  if (qel_lapack_ilaenv(3, "DGETRF", " ", m, n, -1, -1) >= n) {
-    qel_lapack_dgetrf_seq(m, n, a, lda, ipiv, info);
+  if (qel_lapack_ilaenv(3, Ops::name, " ", m, n, -1, -1) >= n) {
+    Ops::seq(m, n, a, lda, ipiv, info);
     return;
   }
   const Int nthr = qel_serv_get_max_threads();
   if (nthr <= 1) {
-    qel_lapack_dgetrf_seq(m, n, a, lda, ipiv, info);
+    Ops::seq(m, n, a, lda, ipiv, info);
     return;
   }
-  if (qel_lapack_ilaenv(3, "DGETRF", " ", m, n, nthr, -1) >= n) {
-    qel_lapack_dgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+  if (qel_lapack_ilaenv(3, Ops::name, " ", m, n, nthr, -1) >= n) {
+    Ops::ib(m, n, a, lda, ipiv, info);
     return;
   }
-  const Int nb = qel_lapack_ilaenv(1, "DGETRF", " ", m, n, nthr, -1);
+  const Int nb = qel_lapack_ilaenv(1, Ops::name, " ", m, n, nthr, -1);
   const Int mn = std::min(m, n);
   if (nb <= 1 || nb >= mn) {
-    qel_lapack_dgetf2(m, n, a, lda, ipiv, info);
+    getf2<T>(m, n, a, lda, ipiv, info);
     return;
   }
   const Int nbc = (n - 1) / nb + 1, k = (mn - 1) / nb;
   WorkBlock table(static_cast<std::size_t>(getrf_table_words(nbc)) * sizeof(Int));
   if (!table) {
-    qel_lapack_dgetrf_ib(m, n, a, lda, ipiv, info, 0, 0);
+    Ops::ib(m, n, a, lda, ipiv, info);
     return;
   }
-  const Int r = qel_lapack_ilaenv(17, "DGETRF", " ", m, n, nthr, -1);
-  const Int q = qel_lapack_ilaenv(18, "DGETRF", " ", m, n, nthr, -1);
+  const Int r = qel_lapack_ilaenv(17, Ops::name, " ", m, n, nthr, -1);
+  const Int q = qel_lapack_ilaenv(18, Ops::name, " ", m, n, nthr, -1);
 
-  const MatrixView<double> A{a, lda};
-  if (qel_lapack_dgetrf_seq_body(m, nb, a, lda, ipiv, info, 0, 0) != 0) return;
+  const MatrixView<T> A{a, lda};
+  if (Ops::seq_body(m, nb, a, lda, ipiv, info, 0, 0) != 0) return;
 
   std::atomic<Int> shared_info{info}, stop{0};
-  const TaskLoop loop{m, n, nb, nbc, k, r, q, A, ipiv, table.as<Int>(), shared_info, stop};
+  const TaskLoop<T> loop{m, n, nb, nbc, k, r, q, A, ipiv, table.as<Int>(), shared_info, stop};
 #pragma omp parallel num_threads(static_cast <int>(nthr))
   run_tasks(loop);
   info = shared_info.load(std::memory_order_acquire);
@@ -147,9 +208,7 @@ void qel_lapack_dgetrf(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
   // The rest, from the first column that no loop panel covers.
   const Int off = k * nb;
   Int iinfo = 0;
-  if (qel_lapack_dgetrf_seq_body(m - off, n - off, A.at(off + 1, off + 1), lda, ipiv + off, iinfo, 0, off) !=
-      0)
-    return;
+  if (Ops::seq_body(m - off, n - off, A.at(off + 1, off + 1), lda, ipiv + off, iinfo, 0, off) != 0) return;
   if (info == 0 && iinfo > 0) info = iinfo + off;
   for (Int i = off + 1; i <= mn; ++i) ipiv[i - 1] += off;
 
@@ -157,8 +216,11 @@ void qel_lapack_dgetrf(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info) {
 #pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast <int>(nthr))
   for (Int i = k; i >= 1; --i) {
     const Int b = k - i;
-    qel_lapack_dlaswp(nb, A.at(1, b * nb + 1), lda, (b + 1) * nb + 1, mn, ipiv, 1);
+    Ops::laswp(nb, A.at(1, b * nb + 1), lda, (b + 1) * nb + 1, mn, ipiv);
   }
 }
+
+template void getrf<double>(Int, Int, double*, Int, Int*, Int&);
+template void getrf<zcomplex>(Int, Int, zcomplex*, Int, Int*, Int&);
 
 }  // namespace qel

@@ -1,11 +1,12 @@
-// LU solve and simple driver. One right-hand side takes the level-2 triangular solves of the
-// calling thread; several take the threaded level-3 solve.
+// LU solve and simple driver. One real right-hand side takes the level-2 triangular solves of the
+// calling thread; several, and every complex solve, take the threaded level-3 solve.
 #include "lapack/linear/getrs.h"
 
 #include <algorithm>
 
 #include "blas/dispatch/level2.h"
 #include "blas/drivers/trxm_omp.h"
+#include "blas/drivers/ztrxm_omp.h"
 #include "lapack/base/machine.h"
 #include "lapack/linear/getrf.h"
 #include "service/error.h"
@@ -13,7 +14,7 @@
 namespace qel {
 namespace {
 
-/// Solves op(T)*X = B for the triangle T of the factors.
+/// Solves op(T)*X = B for the triangle T of the real factors.
 void triangular(Uplo uplo, Op op, Diag diag, Int n, Int nrhs, const double* a, Int lda, double* b, Int ldb) {
   if (nrhs == 1) {
     qel_blas_xdtrsv(uplo, op, diag, n, a, lda, b, 1);
@@ -21,11 +22,24 @@ void triangular(Uplo uplo, Op op, Diag diag, Int n, Int nrhs, const double* a, I
     qel_blas_dtrsm(Side::Left, uplo, op, diag, n, nrhs, 1.0, a, lda, b, ldb);
   }
 }
+/// The complex factors always take the level-3 solve.
+void triangular(Uplo uplo, Op op, Diag diag, Int n, Int nrhs, const zcomplex* a, Int lda, zcomplex* b,
+                Int ldb) {
+  qel_blas_ztrsm(Side::Left, uplo, op, diag, n, nrhs, {1.0, 0.0}, a, lda, b, ldb);
+}
+
+/// The interchanges of rows 1..n on the nrhs columns of B, in order (incx 1) or undone (-1).
+void swap_rows(Int nrhs, double* b, Int ldb, Int n, const Int* ipiv, Int incx) {
+  qel_lapack_dlaswp(nrhs, b, ldb, 1, n, ipiv, incx);
+}
+void swap_rows(Int nrhs, zcomplex* b, Int ldb, Int n, const Int* ipiv, Int incx) {
+  qel_lapack_zlaswp(nrhs, b, ldb, 1, n, ipiv, incx);
+}
 
 }  // namespace
 
-void qel_lapack_dgetrs(char trans, Int n, Int nrhs, const double* a, Int lda, const Int* ipiv, double* b,
-                       Int ldb, Int& info) {
+template <Scalar T>
+void getrs(char trans, Int n, Int nrhs, const T* a, Int lda, const Int* ipiv, T* b, Int ldb, Int& info) {
   info = 0;
   const bool notran = qel_serv_lsame(trans, 'N');
   Int bad = 0;
@@ -42,22 +56,25 @@ void qel_lapack_dgetrs(char trans, Int n, Int nrhs, const double* a, Int lda, co
   }
   if (bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DGETRS", bad);
+    qel_serv_xerbla(is_complex<T> ? "ZGETRS" : "DGETRS", bad);
     return;
   }
   if (n == 0 || nrhs == 0) return;
   if (notran) {
-    qel_lapack_dlaswp(nrhs, b, ldb, 1, n, ipiv, 1);
+    swap_rows(nrhs, b, ldb, n, ipiv, 1);
     triangular(Uplo::Lower, Op::NoTrans, Diag::Unit, n, nrhs, a, lda, b, ldb);
     triangular(Uplo::Upper, Op::NoTrans, Diag::NonUnit, n, nrhs, a, lda, b, ldb);
   } else {
-    triangular(Uplo::Upper, Op::Trans, Diag::NonUnit, n, nrhs, a, lda, b, ldb);
-    triangular(Uplo::Lower, Op::Trans, Diag::Unit, n, nrhs, a, lda, b, ldb);
-    qel_lapack_dlaswp(nrhs, b, ldb, 1, n, ipiv, -1);
+    // The real transpose serves "C" too; the complex solve keeps the caller's choice.
+    const Op op = is_complex<T> && qel_serv_lsame(trans, 'C') ? Op::ConjTrans : Op::Trans;
+    triangular(Uplo::Upper, op, Diag::NonUnit, n, nrhs, a, lda, b, ldb);
+    triangular(Uplo::Lower, op, Diag::Unit, n, nrhs, a, lda, b, ldb);
+    swap_rows(nrhs, b, ldb, n, ipiv, -1);
   }
 }
 
-void qel_lapack_dgesv(Int n, Int nrhs, double* a, Int lda, Int* ipiv, double* b, Int ldb, Int& info) {
+template <Scalar T>
+void gesv(Int n, Int nrhs, T* a, Int lda, Int* ipiv, T* b, Int ldb, Int& info) {
   Int bad = 0;
   if (n < 0) {
     bad = 1;
@@ -70,12 +87,17 @@ void qel_lapack_dgesv(Int n, Int nrhs, double* a, Int lda, Int* ipiv, double* b,
   }
   if (bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DGESV ", bad);
+    qel_serv_xerbla(is_complex<T> ? "ZGESV " : "DGESV ", bad);
     return;
   }
   info = 0;
-  qel_lapack_dgetrf(n, n, a, lda, ipiv, info);
-  if (info == 0) qel_lapack_dgetrs('N', n, nrhs, a, lda, ipiv, b, ldb, info);
+  getrf<T>(n, n, a, lda, ipiv, info);
+  if (info == 0) getrs<T>('N', n, nrhs, a, lda, ipiv, b, ldb, info);
 }
+
+template void getrs<double>(char, Int, Int, const double*, Int, const Int*, double*, Int, Int&);
+template void getrs<zcomplex>(char, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int, Int&);
+template void gesv<double>(Int, Int, double*, Int, Int*, double*, Int, Int&);
+template void gesv<zcomplex>(Int, Int, zcomplex*, Int, Int*, zcomplex*, Int, Int&);
 
 }  // namespace qel

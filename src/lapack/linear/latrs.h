@@ -14,6 +14,11 @@ namespace qel {
 void qel_lapack_dlatrs(char uplo, char trans, char diag, char normin, Int n, const double* a, Int lda,
                        double* x, double& scale, double* cnorm, Int& info);
 
+/// The complex solve: trans "T" is the transpose, "C" the conjugate transpose; magnitudes are
+/// |re| + |im| and cnorm holds their sums. Errors as "ZLATRS" with the same positions.
+void qel_lapack_zlatrs(char uplo, char trans, char diag, char normin, Int n, const zcomplex* a, Int lda,
+                       zcomplex* x, double& scale, double* cnorm, Int& info);
+
 /// x := x / sa in steps of safe factors; an infinite sa takes one step of 1/sa.
 void qel_lapack_drscl(Int n, double sa, double* sx, Int incx);
 

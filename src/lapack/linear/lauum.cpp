@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/linear/cholesky.h"
@@ -31,22 +32,44 @@ void lauu2(char uplo, Int n, T* ap, Int lda, Int& info) {
   if (!lauum_checked(is_complex<T> ? "ZLAUU2" : "DLAUU2", uplo, n, lda, info) || n == 0) return;
   const MatrixView<T> a{ap, lda};
   const bool upper = qel_serv_lsame(uplo, 'U');
-  for (Int i = 1; i <= n; ++i) {
-    const T aii = a(i, i);
-    if (upper) {
-      if (i < n) {
-        a(i, i) = lin::dotc(n - i + 1, a.at(i, i), lda, a.at(i, i), lda);
-        lin::gemv(Op::NoTrans, i - 1, n - i, 1.0, a.at(1, i + 1), lda, a.at(i, i + 1), lda, aii, a.at(1, i),
-                  1);
+  if constexpr (is_complex<T>) {
+    // The product needs a part of row i conjugated: done in place round it, and undone after.
+    for (Int i = 1; i <= n; ++i) {
+      const double aii = a(i, i).re;
+      if (i == n) {
+        lin::rscal(n, aii, upper ? a.at(1, n) : a.at(n, 1), upper ? 1 : lda);
+      } else if (upper) {
+        a(i, i) = {aii * aii + lin::dotc(n - i, a.at(i, i + 1), lda, a.at(i, i + 1), lda).re, 0.0};
+        qel_lapack_zlacgv(n - i, a.at(i, i + 1), lda);
+        lin::gemv(Op::NoTrans, i - 1, n - i, lin::one<T>, a.at(1, i + 1), lda, a.at(i, i + 1), lda,
+                  T{aii, 0.0}, a.at(1, i), 1);
+        qel_lapack_zlacgv(n - i, a.at(i, i + 1), lda);
       } else {
-        lin::scal(i, aii, a.at(1, i), 1);
+        a(i, i) = {aii * aii + lin::dotc(n - i, a.at(i + 1, i), 1, a.at(i + 1, i), 1).re, 0.0};
+        qel_lapack_zlacgv(i - 1, a.at(i, 1), lda);
+        lin::gemv(Op::ConjTrans, n - i, i - 1, lin::one<T>, a.at(i + 1, 1), lda, a.at(i + 1, i), 1,
+                  T{aii, 0.0}, a.at(i, 1), lda);
+        qel_lapack_zlacgv(i - 1, a.at(i, 1), lda);
       }
-    } else if (i < n) {
-      a(i, i) = lin::dotc(n - i + 1, a.at(i, i), 1, a.at(i, i), 1);
-      lin::gemv(lin::op_c<T>, n - i, i - 1, 1.0, a.at(i + 1, 1), lda, a.at(i + 1, i), 1, aii, a.at(i, 1),
-                lda);
-    } else {
-      lin::scal(i, aii, a.at(i, 1), lda);
+    }
+  } else {
+    for (Int i = 1; i <= n; ++i) {
+      const T aii = a(i, i);
+      if (upper) {
+        if (i < n) {
+          a(i, i) = lin::dotc(n - i + 1, a.at(i, i), lda, a.at(i, i), lda);
+          lin::gemv(Op::NoTrans, i - 1, n - i, 1.0, a.at(1, i + 1), lda, a.at(i, i + 1), lda, aii, a.at(1, i),
+                    1);
+        } else {
+          lin::scal(i, aii, a.at(1, i), 1);
+        }
+      } else if (i < n) {
+        a(i, i) = lin::dotc(n - i + 1, a.at(i, i), 1, a.at(i, i), 1);
+        lin::gemv(lin::op_c<T>, n - i, i - 1, 1.0, a.at(i + 1, 1), lda, a.at(i + 1, i), 1, aii, a.at(i, 1),
+                  lda);
+      } else {
+        lin::scal(i, aii, a.at(i, 1), lda);
+      }
     }
   }
 }
@@ -88,5 +111,7 @@ void lauum(char uplo, Int n, T* ap, Int lda, Int& info) {
 
 template void lauu2<double>(char, Int, double*, Int, Int&);
 template void lauum<double>(char, Int, double*, Int, Int&);
+template void lauu2<zcomplex>(char, Int, zcomplex*, Int, Int&);
+template void lauum<zcomplex>(char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -22,6 +22,8 @@ template <Scalar T>
 void pp_pack(char uplo, T* ap, Int n, Int i1, Int j1, Int m, Int nc, const T* w, Int ldw);
 inline constexpr auto& qel_lapack_dpp_unpack = pp_unpack<double>;
 inline constexpr auto& qel_lapack_dpp_pack = pp_pack<double>;
+inline constexpr auto& qel_lapack_zpp_unpack = pp_unpack<zcomplex>;
+inline constexpr auto& qel_lapack_zpp_pack = pp_pack<zcomplex>;
 
 /// A = U^T*U or L*L^T packed, in place. info -1 uplo, -2 n (as "DPPTRF"), or j > 0 when the
 /// leading minor of order j is not positive definite (a NaN included).
@@ -32,6 +34,8 @@ template <Scalar T>
 void pptrf_seq(char uplo, Int n, T* ap, Int& info);
 inline constexpr auto& qel_lapack_dpptrf = pptrf<double>;
 inline constexpr auto& qel_lapack_dpptrf_seq = pptrf_seq<double>;
+inline constexpr auto& qel_lapack_zpptrf = pptrf<zcomplex>;
+inline constexpr auto& qel_lapack_zpptrf_seq = pptrf_seq<zcomplex>;
 
 /// Solves A*X = B with the packed factor of pptrf; B is n x nrhs (ldb). info -1 uplo, -2 n,
 /// -3 nrhs, -6 ldb (as "DPPTRS"); the factor is not examined. The front spreads column blocks of
@@ -42,6 +46,8 @@ template <Scalar T>
 void pptrs_seq(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info);
 inline constexpr auto& qel_lapack_dpptrs = pptrs<double>;
 inline constexpr auto& qel_lapack_dpptrs_seq = pptrs_seq<double>;
+inline constexpr auto& qel_lapack_zpptrs = pptrs<zcomplex>;
+inline constexpr auto& qel_lapack_zpptrs_seq = pptrs_seq<zcomplex>;
 
 /// Solves op(A)*X = B with A triangular and packed; trans "N", "T" or "C", diag "N" or "U".
 /// info -1 uplo, -2 trans, -3 diag, -4 n, -5 nrhs, -8 ldb (as "DTPTRS"); j > 0 when diag is "N"
@@ -52,6 +58,8 @@ template <Scalar T>
 void tptrs_seq(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info);
 inline constexpr auto& qel_lapack_dtptrs = tptrs<double>;
 inline constexpr auto& qel_lapack_dtptrs_seq = tptrs_seq<double>;
+inline constexpr auto& qel_lapack_ztptrs = tptrs<zcomplex>;
+inline constexpr auto& qel_lapack_ztptrs_seq = tptrs_seq<zcomplex>;
 
 /// Inverts a packed triangular matrix in place. info -1 uplo, -2 diag, -3 n (as "DTPTRI"); j > 0
 /// when diag is "N" and A(j, j) is zero or NaN, ap then untouched.
@@ -63,5 +71,7 @@ template <Scalar T>
 void pptri(char uplo, Int n, T* ap, Int& info);
 inline constexpr auto& qel_lapack_dtptri = tptri<double>;
 inline constexpr auto& qel_lapack_dpptri = pptri<double>;
+inline constexpr auto& qel_lapack_ztptri = tptri<zcomplex>;
+inline constexpr auto& qel_lapack_zpptri = pptri<zcomplex>;
 
 }  // namespace qel

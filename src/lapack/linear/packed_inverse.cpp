@@ -9,12 +9,6 @@
 #include "service/error.h"
 
 namespace qel {
-namespace {
-
-bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
-
-}  // namespace
-
 template <Scalar T>
 void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   info = 0;
@@ -35,7 +29,7 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   if (nounit) {
     Int jj = 1;
     for (Int j = 1; j <= n; ++j) {
-      if (is_zero(ap(jj))) {
+      if (lin::zero_or_nan(ap(jj))) {  // a NaN counts as zero
         info = j;
         return;
       }
@@ -46,9 +40,9 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   if (upper) {
     Int jc = 1;
     for (Int j = 1; j <= n; ++j) {
-      T ajj = -1.0;
+      T ajj = lin::minus_one<T>;
       if (nounit) {
-        ap(jc + j - 1) = 1.0 / ap(jc + j - 1);
+        ap(jc + j - 1) = lin::reciprocal(ap(jc + j - 1));
         ajj = -ap(jc + j - 1);
       }
       lin::tpmv(Uplo::Upper, Op::NoTrans, d, j - 1, ap_, ap.at(jc), 1);
@@ -58,9 +52,9 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   } else {
     Int jc = n * (n + 1) / 2, jclast = 0;
     for (Int j = n; j >= 1; --j) {
-      T ajj = -1.0;
+      T ajj = lin::minus_one<T>;
       if (nounit) {
-        ap(jc) = 1.0 / ap(jc);
+        ap(jc) = lin::reciprocal(ap(jc));
         ajj = -ap(jc);
       }
       if (j < n) {
@@ -102,7 +96,7 @@ void pptri(char uplo, Int n, T* ap_, Int& info) {
     Int jj = 1;
     for (Int j = 1; j <= n; ++j) {
       const Int jjn = jj + n - j + 1;
-      ap(jj) = lin::dotc(n - j + 1, ap.at(jj), 1, ap.at(jj), 1);
+      ap(jj) = lin::from_real<T>(real(lin::dotc(n - j + 1, ap.at(jj), 1, ap.at(jj), 1)));
       if (j < n) lin::tpmv(Uplo::Lower, lin::op_c<T>, Diag::NonUnit, n - j, ap.at(jjn), ap.at(jj + 1), 1);
       jj = jjn;
     }
@@ -111,5 +105,7 @@ void pptri(char uplo, Int n, T* ap_, Int& info) {
 
 template void tptri<double>(char, char, Int, double*, Int&);
 template void pptri<double>(char, Int, double*, Int&);
+template void tptri<zcomplex>(char, char, Int, zcomplex*, Int&);
+template void pptri<zcomplex>(char, Int, zcomplex*, Int&);
 
 }  // namespace qel

@@ -26,14 +26,14 @@ void block_solve(Uplo uplo, Op op, Diag diag, Int n, Int nb, const T* ap, Int jb
         const MatrixView<T> w{w_, ib};
         pp_unpack<T>(ul, ap, n, i, i, ib, n - i + 1, w_, ib);
         lin::trsm(Side::Left, Uplo::Upper, op, diag, ib, jb, lin::one<T>, w_, ib, b.at(i, 1), ldb);
-        lin::gemm(op, Op::NoTrans, rest, jb, ib, lin::minus_one<T>, w.at(1, ib + 1), ib, b.at(i, 1), ldb,
-                  lin::one<T>, b.at(i + ib, 1), ldb);
+        lin::gemm(op, Op::NoTrans, rest, jb, ib, lin::from_real<T>(-1.0), w.at(1, ib + 1), ib, b.at(i, 1),
+                  ldb, lin::one<T>, b.at(i + ib, 1), ldb);
       } else {
         const MatrixView<T> w{w_, n};
         pp_unpack<T>(ul, ap, n, i, i, n - i + 1, ib, w_, n);
         lin::trsm(Side::Left, Uplo::Lower, Op::NoTrans, diag, ib, jb, lin::one<T>, w_, n, b.at(i, 1), ldb);
-        lin::gemm(Op::NoTrans, Op::NoTrans, rest, jb, ib, lin::minus_one<T>, w.at(ib + 1, 1), n, b.at(i, 1),
-                  ldb, lin::one<T>, b.at(i + ib, 1), ldb);
+        lin::gemm(Op::NoTrans, Op::NoTrans, rest, jb, ib, lin::from_real<T>(-1.0), w.at(ib + 1, 1), n,
+                  b.at(i, 1), ldb, lin::one<T>, b.at(i + ib, 1), ldb);
       }
     }
     return;
@@ -45,20 +45,27 @@ void block_solve(Uplo uplo, Op op, Diag diag, Int n, Int nb, const T* ap, Int jb
       pp_unpack<T>(ul, ap, n, 1, i0, i, ib, w_, n);
       lin::trsm(Side::Left, Uplo::Upper, Op::NoTrans, diag, ib, jb, lin::one<T>, w.at(i0, 1), n, b.at(i0, 1),
                 ldb);
-      lin::gemm(Op::NoTrans, Op::NoTrans, i - ib, jb, ib, lin::minus_one<T>, w_, n, b.at(i0, 1), ldb,
+      lin::gemm(Op::NoTrans, Op::NoTrans, i - ib, jb, ib, lin::from_real<T>(-1.0), w_, n, b.at(i0, 1), ldb,
                 lin::one<T>, b.at(1, 1), ldb);
     } else {
       const MatrixView<T> w{w_, ib};
       pp_unpack<T>(ul, ap, n, i0, 1, ib, i, w_, ib);
       lin::trsm(Side::Left, Uplo::Lower, op, diag, ib, jb, lin::one<T>, w.at(1, i0), ib, b.at(i0, 1), ldb);
-      lin::gemm(op, Op::NoTrans, i - ib, jb, ib, lin::minus_one<T>, w_, ib, b.at(i0, 1), ldb, lin::one<T>,
-                b.at(1, 1), ldb);
+      lin::gemm(op, Op::NoTrans, i - ib, jb, ib, lin::from_real<T>(-1.0), w_, ib, b.at(i0, 1), ldb,
+                lin::one<T>, b.at(1, 1), ldb);
     }
   }
 }
 
 /// x / d; a plain division for real data.
 inline double divide(double x, double d) { return x / d; }
+/// (x*conj(d)) * (1/(re(d)^2 + im(d)^2)) with the squares, the reciprocal and the products in
+/// extended precision, rounded at the end; x / conj(d) is divide(x, conj(d)).
+inline zcomplex divide(zcomplex x, zcomplex d) {
+  const long double dr = d.re, di = d.im, xr = x.re, xi = x.im;
+  const long double t = 1.0L / (dr * dr + di * di);
+  return {static_cast<double>((xr * dr + xi * di) * t), static_cast<double>((xi * dr - xr * di) * t)};
+}
 
 /// The two stages of A*X = B with the packed Cholesky factor, for w columns of B, straight on the
 /// packed factor: dot products for the transposed stages, vector updates for the others, the

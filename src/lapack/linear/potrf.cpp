@@ -35,11 +35,21 @@ constexpr std::string_view potrf_name = is_complex<T> ? "ZPOTRF" : "DPOTRF";
 void potf2_front(char uplo, Int n, double* a, Int lda, Int& info) {
   qel_lapack_dpotf2(uplo, n, a, lda, info);
 }
+void potf2_front(char uplo, Int n, zcomplex* a, Int lda, Int& info) {
+  qel_lapack_zpotf2(uplo, n, a, lda, info);
+}
 void potf2_kernel(bool upper, Int n, double* a, Int lda, Int& info) {
   if (upper) {
     qel_lapack_xdpotf2_upper(n, a, lda, info);
   } else {
     qel_lapack_xdpotf2_lower(n, a, lda, info);
+  }
+}
+void potf2_kernel(bool upper, Int n, zcomplex* a, Int lda, Int& info) {
+  if (upper) {
+    qel_lapack_xzpotf2_upper(n, a, lda, info);
+  } else {
+    qel_lapack_xzpotf2_lower(n, a, lda, info);
   }
 }
 
@@ -237,5 +247,8 @@ void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
 template Int potrf_seq_body<double>(char, Int, double*, Int, Int&, Int, Int);
 template Int potrf_seq<double>(char, Int, double*, Int, Int&);
 template void potrf<double>(char, Int, double*, Int, Int&);
+template Int potrf_seq_body<zcomplex>(char, Int, zcomplex*, Int, Int&, Int, Int);
+template Int potrf_seq<zcomplex>(char, Int, zcomplex*, Int, Int&);
+template void potrf<zcomplex>(char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -8,10 +8,11 @@ namespace qel {
 template <Scalar T>
 void potri(char uplo, Int n, T* a, Int lda, Int& info) {
   if (!lauum_checked(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, info) || n == 0) return;
-  qel_lapack_dtrtri(uplo, 'N', n, a, lda, info);
+  trtri<T>(uplo, 'N', n, a, lda, info);
   if (info == 0) lauum<T>(uplo, n, a, lda, info);
 }
 
 template void potri<double>(char, Int, double*, Int, Int&);
+template void potri<zcomplex>(char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

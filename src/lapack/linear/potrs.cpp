@@ -52,5 +52,7 @@ void posv(char uplo, Int n, Int nrhs, T* a, Int lda, T* b, Int ldb, Int& info) {
 
 template void potrs<double>(char, Int, Int, const double*, Int, double*, Int, Int&);
 template void posv<double>(char, Int, Int, double*, Int, double*, Int, Int&);
+template void potrs<zcomplex>(char, Int, Int, const zcomplex*, Int, zcomplex*, Int, Int&);
+template void posv<zcomplex>(char, Int, Int, zcomplex*, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -42,5 +42,7 @@ void pp_pack(char uplo, T* ap, Int n, Int i1, Int j1, Int m, Int nc, const T* w,
 
 template void pp_unpack<double>(char, const double*, Int, Int, Int, Int, Int, double*, Int);
 template void pp_pack<double>(char, double*, Int, Int, Int, Int, Int, const double*, Int);
+template void pp_unpack<zcomplex>(char, const zcomplex*, Int, Int, Int, Int, Int, zcomplex*, Int);
+template void pp_pack<zcomplex>(char, zcomplex*, Int, Int, Int, Int, Int, const zcomplex*, Int);
 
 }  // namespace qel

@@ -33,6 +33,9 @@ constexpr std::string_view pptrf_name = is_complex<T> ? "ZPPTRF" : "DPPTRF";
 void potf2_front(char uplo, Int n, double* a, Int lda, Int& info) {
   qel_lapack_dpotf2(uplo, n, a, lda, info);
 }
+void potf2_front(char uplo, Int n, zcomplex* a, Int lda, Int& info) {
+  qel_lapack_zpotf2(uplo, n, a, lda, info);
+}
 
 template <Scalar T>
 bool checked(char uplo, Int n, Int& info) {
@@ -69,11 +72,11 @@ void unblocked(bool upper, Int n, T* ap, Int& info) {
       if (j > 1) lin::tpsv(Uplo::Upper, lin::op_c<T>, Diag::NonUnit, j - 1, ap, p.at(jc), 1);
       const double ajj = real(p(jj)) - real(lin::dotc(j - 1, p.at(jc), 1, p.at(jc), 1));
       if (!(ajj > 0.0)) {
-        p(jj) = ajj;
+        p(jj) = lin::from_real<T>(ajj);
         info = j;
         return;
       }
-      p(jj) = std::sqrt(ajj);
+      p(jj) = lin::from_real<T>(std::sqrt(ajj));
     }
     return;
   }
@@ -81,12 +84,12 @@ void unblocked(bool upper, Int n, T* ap, Int& info) {
   for (Int j = 1; j <= n; ++j) {
     double ajj = real(p(jj));
     if (!(ajj > 0.0)) {
-      p(jj) = ajj;
+      p(jj) = lin::from_real<T>(ajj);
       info = j;
       return;
     }
     ajj = std::sqrt(ajj);
-    p(jj) = ajj;
+    p(jj) = lin::from_real<T>(ajj);
     if (j < n) {
       lin::rscal(n - j, 1.0 / ajj, p.at(jj + 1), 1);
       lin::hpr(Uplo::Lower, n - j, -1.0, p.at(jj + 1), 1, p.at(jj + n - j + 1));
@@ -130,15 +133,15 @@ void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
         const Int jj = j + jb + q * jb, kb = std::min(jb, n - jj + 1);
         if (upper) {
           pp_unpack<T>(ul, ap, n, 1, jj, j + jb - 1, kb, w2, n);
-          lin::gemm(lin::op_c<T>, Op::NoTrans, jb, kb, j - 1, lin::minus_one<T>, w, n, w2, n, lin::one<T>,
-                    w2 + (j - 1), n);
+          lin::gemm(lin::op_c<T>, Op::NoTrans, jb, kb, j - 1, lin::from_real<T>(-1.0), w, n, w2, n,
+                    lin::one<T>, w2 + (j - 1), n);
           lin::trsm(Side::Left, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, jb, kb, lin::one<T>, diag, n,
                     w2 + (j - 1), n);
           pp_pack<T>(ul, ap, n, j, jj, jb, kb, w2 + (j - 1), n);
         } else {
           pp_unpack<T>(ul, ap, n, jj, 1, kb, j + jb - 1, w2, kb);
-          lin::gemm(Op::NoTrans, lin::op_c<T>, kb, jb, j - 1, lin::minus_one<T>, w2, kb, w, jb, lin::one<T>,
-                    w2 + (j - 1) * kb, kb);
+          lin::gemm(Op::NoTrans, lin::op_c<T>, kb, jb, j - 1, lin::from_real<T>(-1.0), w2, kb, w, jb,
+                    lin::one<T>, w2 + (j - 1) * kb, kb);
           lin::trsm(Side::Right, Uplo::Lower, lin::op_c<T>, Diag::NonUnit, kb, jb, lin::one<T>, diag, jb,
                     w2 + (j - 1) * kb, kb);
           pp_pack<T>(ul, ap, n, jj, j, kb, jb, w2 + (j - 1) * kb, kb);
@@ -181,10 +184,9 @@ void share_columns(Int jb, Int nthr, Body body) {
   body(owned(jb, omp_get_num_threads(), omp_get_thread_num()));
 }
 
-template <Scalar T>
-T divide(T x, T d) {
-  return x / d;
-}
+/// x / d for a diagonal entry d of the factor, whose imaginary part is zero.
+inline double divide(double x, double d) { return x / d; }
+inline zcomplex divide(zcomplex x, zcomplex d) { return {x.re / d.re, x.im / d.re}; }
 
 /// The "No Memory" paths: left-looking on the packed array, columns of each block shared out.
 template <Scalar T>
@@ -193,7 +195,7 @@ void without_memory(bool upper, Int n, T* ap, Int& info, Int nb, Int nthr) {
   if (upper) {
     // A(i, jj) from the finished rows above it.
     const auto row_update = [&](Int i, Int jj) {
-      a(i, jj) = divide<T>(a(i, jj) - lin::dotc(i - 1, a.at(1, i), 1, a.at(1, jj), 1), a(i, i));
+      a(i, jj) = divide(a(i, jj) - lin::dotc(i - 1, a.at(1, i), 1, a.at(1, jj), 1), a(i, i));
     };
     for (Int j = 1; j <= n; j += nb) {
       const Int jb = std::min(nb, n - j + 1);
@@ -205,11 +207,11 @@ void without_memory(bool upper, Int n, T* ap, Int& info, Int nb, Int nthr) {
         for (Int i = j; i < jj; ++i) row_update(i, jj);
         const double ajj = real(a(jj, jj)) - real(lin::dotc(jj - 1, a.at(1, jj), 1, a.at(1, jj), 1));
         if (!(ajj > 0.0)) {
-          a(jj, jj) = ajj;
+          a(jj, jj) = lin::from_real<T>(ajj);
           info = jj;
           return;
         }
-        a(jj, jj) = std::sqrt(ajj);
+        a(jj, jj) = lin::from_real<T>(std::sqrt(ajj));
       }
     }
     return;
@@ -226,7 +228,7 @@ void without_memory(bool upper, Int n, T* ap, Int& info, Int nb, Int nthr) {
       return false;
     }
     const double r = std::sqrt(ajj);
-    a(jj, jj) = r;
+    a(jj, jj) = lin::from_real<T>(r);
     lin::rscal(n - jj, 1.0 / r, a.at(jj + 1, jj), 1);
     return true;
   };
@@ -291,5 +293,7 @@ void pptrf(char uplo, Int n, T* ap, Int& info) {
 
 template void pptrf_seq<double>(char, Int, double*, Int&);
 template void pptrf<double>(char, Int, double*, Int&);
+template void pptrf_seq<zcomplex>(char, Int, zcomplex*, Int&);
+template void pptrf<zcomplex>(char, Int, zcomplex*, Int&);
 
 }  // namespace qel

@@ -120,5 +120,7 @@ void pptrs(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info) {
 
 template void pptrs_seq<double>(char, Int, Int, const double*, double*, Int, Int&);
 template void pptrs<double>(char, Int, Int, const double*, double*, Int, Int&);
+template void pptrs_seq<zcomplex>(char, Int, Int, const zcomplex*, zcomplex*, Int, Int&);
+template void pptrs<zcomplex>(char, Int, Int, const zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

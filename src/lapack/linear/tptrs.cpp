@@ -42,15 +42,13 @@ bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Int& in
   return info == 0;
 }
 
-bool is_zero(double d) { return d == 0.0 || std::isnan(d); }  // a NaN counts as zero
-
 /// The first zero diagonal entry of a non-unit triangle (1-based), else 0.
 template <Scalar T>
 Int singular(bool upper, char diag, Int n, const T* ap) {
   if (!qel_serv_lsame(diag, 'N')) return 0;
   Int jj = 0;
   for (Int j = 1; j <= n; ++j) {
-    if (is_zero(ap[jj])) return j;
+    if (lin::zero_or_nan(ap[jj])) return j;  // a NaN counts as zero
     jj += upper ? j + 1 : n - j + 1;
   }
   return 0;
@@ -123,5 +121,7 @@ void tptrs(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_
 
 template void tptrs_seq<double>(char, char, char, Int, Int, const double*, double*, Int, Int&);
 template void tptrs<double>(char, char, char, Int, Int, const double*, double*, Int, Int&);
+template void tptrs_seq<zcomplex>(char, char, char, Int, Int, const zcomplex*, zcomplex*, Int, Int&);
+template void tptrs<zcomplex>(char, char, char, Int, Int, const zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "blas/dispatch/level1.h"
-#include "blas/dispatch/level2.h"
-#include "blas/drivers/trxm_omp.h"
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
+#include "lapack/linear/blas3_calls.h"
 #include "service/error.h"
 
 namespace qel {
@@ -28,71 +26,74 @@ Int check(char uplo, char diag, Int n, Int lda) {
 
 }  // namespace
 
-void qel_lapack_dtrti2(char uplo, char diag, Int n, double* a, Int lda, Int& info) {
+template <Scalar T>
+void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   info = 0;
   if (const Int bad = check(uplo, diag, n, lda); bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DTRTI2", bad);
+    qel_serv_xerbla(is_complex<T> ? "ZTRTI2" : "DTRTI2", bad);
     return;
   }
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   const bool nounit = qel_serv_lsame(diag, 'N');
   const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
   // The diagonal entry's reciprocal, and the factor that turns the product into the new column.
   const auto diagonal = [&](Int j) {
-    if (!nounit) return -1.0;
-    A(j, j) = 1.0 / A(j, j);
+    if (!nounit) return lin::from_real<T>(-1.0);
+    A(j, j) = lin::reciprocal(A(j, j));
     return -A(j, j);
   };
   if (qel_serv_lsame(uplo, 'U')) {
     for (Int j = 1; j <= n; ++j) {
-      const double ajj = diagonal(j);
-      qel_blas_xdtrmv(Uplo::Upper, Op::NoTrans, d, j - 1, a, lda, A.at(1, j), 1);
-      qel_blas_xdscal(j - 1, ajj, A.at(1, j), 1);
+      const T ajj = diagonal(j);
+      lin::trmv(Uplo::Upper, Op::NoTrans, d, j - 1, a, lda, A.at(1, j), 1);
+      lin::scal(j - 1, ajj, A.at(1, j), 1);
     }
   } else {
     for (Int j = n; j >= 1; --j) {
-      const double ajj = diagonal(j);
+      const T ajj = diagonal(j);
       if (j < n) {
-        qel_blas_xdtrmv(Uplo::Lower, Op::NoTrans, d, n - j, A.at(j + 1, j + 1), lda, A.at(j + 1, j), 1);
-        qel_blas_xdscal(n - j, ajj, A.at(j + 1, j), 1);
+        lin::trmv(Uplo::Lower, Op::NoTrans, d, n - j, A.at(j + 1, j + 1), lda, A.at(j + 1, j), 1);
+        lin::scal(n - j, ajj, A.at(j + 1, j), 1);
       }
     }
   }
 }
 
-void qel_lapack_dtrtri(char uplo, char diag, Int n, double* a, Int lda, Int& info) {
+template <Scalar T>
+void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   info = 0;
   if (const Int bad = check(uplo, diag, n, lda); bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DTRTRI", bad);
+    qel_serv_xerbla(is_complex<T> ? "ZTRTRI" : "DTRTRI", bad);
     return;
   }
   if (n == 0) return;
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   const bool nounit = qel_serv_lsame(diag, 'N');
   if (nounit) {
     for (Int i = 1; i <= n; ++i) {
-      if (A(i, i) == 0.0) {
+      if (lin::exact_zero(A(i, i))) {
         info = i;
         return;
       }
     }
   }
   const char opts[2] = {uplo, diag};
-  const Int nb = qel_lapack_ilaenv(1, "DTRTRI", std::string_view(opts, 2), n, -1, -1, -1);
+  const Int nb =
+      qel_lapack_ilaenv(1, is_complex<T> ? "ZTRTRI" : "DTRTRI", std::string_view(opts, 2), n, -1, -1, -1);
   if (nb <= 1 || nb >= n) {
-    qel_lapack_dtrti2(uplo, diag, n, a, lda, info);
+    trti2<T>(uplo, diag, n, a, lda, info);
     return;
   }
   const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
   if (qel_serv_lsame(uplo, 'U')) {
     for (Int j = 1; j <= n; j += nb) {
       const Int jb = std::min(nb, n - j + 1);
-      qel_blas_dtrmm(Side::Left, Uplo::Upper, Op::NoTrans, d, j - 1, jb, 1.0, a, lda, A.at(1, j), lda);
-      qel_blas_dtrsm(Side::Right, Uplo::Upper, Op::NoTrans, d, j - 1, jb, -1.0, A.at(j, j), lda, A.at(1, j),
-                     lda);
-      qel_lapack_dtrti2('U', diag, jb, A.at(j, j), lda, info);
+      lin::trmm(Side::Left, Uplo::Upper, Op::NoTrans, d, j - 1, jb, lin::one<T>, a, lda, A.at(1, j), lda);
+      lin::trsm(Side::Right, Uplo::Upper, Op::NoTrans, d, j - 1, jb, lin::from_real<T>(-1.0), A.at(j, j), lda,
+                A.at(1, j), lda);
+      trti2<T>('U', diag, jb, A.at(j, j), lda, info);
     }
   } else {
     const Int nn = (n - 1) / nb * nb + 1;
@@ -100,14 +101,19 @@ void qel_lapack_dtrtri(char uplo, char diag, Int n, double* a, Int lda, Int& inf
       const Int jb = std::min(nb, n - j + 1);
       if (j + jb <= n) {
         const Int rows = n - j - jb + 1;
-        qel_blas_dtrmm(Side::Left, Uplo::Lower, Op::NoTrans, d, rows, jb, 1.0, A.at(j + jb, j + jb), lda,
-                       A.at(j + jb, j), lda);
-        qel_blas_dtrsm(Side::Right, Uplo::Lower, Op::NoTrans, d, rows, jb, -1.0, A.at(j, j), lda,
-                       A.at(j + jb, j), lda);
+        lin::trmm(Side::Left, Uplo::Lower, Op::NoTrans, d, rows, jb, lin::one<T>, A.at(j + jb, j + jb), lda,
+                  A.at(j + jb, j), lda);
+        lin::trsm(Side::Right, Uplo::Lower, Op::NoTrans, d, rows, jb, lin::from_real<T>(-1.0), A.at(j, j),
+                  lda, A.at(j + jb, j), lda);
       }
-      qel_lapack_dtrti2('L', diag, jb, A.at(j, j), lda, info);
+      trti2<T>('L', diag, jb, A.at(j, j), lda, info);
     }
   }
 }
+
+template void trti2<double>(char, char, Int, double*, Int, Int&);
+template void trti2<zcomplex>(char, char, Int, zcomplex*, Int, Int&);
+template void trtri<double>(char, char, Int, double*, Int, Int&);
+template void trtri<zcomplex>(char, char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

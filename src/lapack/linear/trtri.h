@@ -7,10 +7,18 @@ namespace qel {
 
 /// Inverts the uplo ("U"/"L") triangle of A, diag "N" non-unit or "U" unit (any case), by block
 /// columns with the threaded triangular multiply and solve. info: 0, -1 uplo, -2 diag, -3 n,
-/// -5 lda ("DTRTRI"), or the first diagonal entry that equals zero (A untouched). A NaN on the
-/// diagonal is not a zero: the inverse carries it.
-void qel_lapack_dtrtri(char uplo, char diag, Int n, double* a, Int lda, Int& info);
-/// The unblocked inverse ("DTRTI2" for its argument errors); tests no diagonal entry.
-void qel_lapack_dtrti2(char uplo, char diag, Int n, double* a, Int lda, Int& info);
+/// -5 lda ("DTRTRI" / "ZTRTRI"), or the first diagonal entry that equals zero (complex: both
+/// parts; A untouched). A NaN on the diagonal is not a zero: the inverse carries it.
+template <Scalar T>
+void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info);
+/// The unblocked inverse ("DTRTI2" / "ZTRTI2" for its argument errors); tests no diagonal entry.
+/// A complex reciprocal is formed in extended precision.
+template <Scalar T>
+void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info);
+
+inline constexpr auto& qel_lapack_dtrtri = trtri<double>;
+inline constexpr auto& qel_lapack_ztrtri = trtri<zcomplex>;
+inline constexpr auto& qel_lapack_dtrti2 = trti2<double>;
+inline constexpr auto& qel_lapack_ztrti2 = trti2<zcomplex>;
 
 }  // namespace qel

@@ -356,9 +356,11 @@ const NarrowName kNarrow[] = {
 
 /// The row formula: new B(i,j) from the old row, coefficients alpha*op(A)(k,j) (the elements
 /// themselves for alpha 1.0; alpha, or B(i,j) itself with alpha 1.0, for a unit diagonal), terms
-/// in increasing k, k = 1..j when op(A) is upper, k = j..n otherwise.
+/// in increasing k, k = 1..j when op(A) is upper, k = j..n otherwise. Type 3's column path (past 8
+/// columns) starts op(A) upper from the diagonal term instead, then adds k = 1..j-1 (upper N) or
+/// k = j-1..1 (lower T).
 double narrow_model(const NarrowName& k, Diag diag, double alpha, const GuardedMatrix<double>& a, Int n,
-                    const double* x, Int j) {
+                    const double* x, Int j, bool column_path) {
   const bool upper = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans), one = alpha == 1.0;
   const auto coef = [&](Int s) {
     if (s == j && diag == Diag::Unit) return alpha;
@@ -366,6 +368,11 @@ double narrow_model(const NarrowName& k, Diag diag, double alpha, const GuardedM
     return one ? e : alpha * e;
   };
   const auto term = [&](Int s) { return (s == j && diag == Diag::Unit && one) ? x[s] : x[s] * coef(s); };
+  if (upper && column_path) {
+    double s = term(j);
+    for (Int t = 0; t < j; ++t) s = s + term(k.op == Op::NoTrans ? t : j - 1 - t);
+    return s;
+  }
   const Int lo = upper ? 0 : j, hi = upper ? j : n - 1;
   double s = term(lo);
   for (Int t = lo + 1; t <= hi; ++t) s = s + term(t);
@@ -374,17 +381,16 @@ double narrow_model(const NarrowName& k, Diag diag, double alpha, const GuardedM
 
 // n = 1 to 8 on every row path (all scalar below the step, a peeled row, 2- and 8-row steps and
 // the rows left over), both phases of B, odd and even ldb, both diagonals, alpha 1 and not, with
-// NaN in the other triangle of A: bit for bit the row formula. Type 3's columns path (9 to 16)
-// keeps that order for op(A) lower.
+// NaN in the other triangle of A: bit for bit the row formula. Type 3's column path (9 to 16)
+// keeps that order for op(A) lower and its own for op(A) upper.
 TEST(Trmm23Narrow, EveryWidthFollowsTheRowFormula) {
   for (const NarrowName& k : kNarrow)
     for (Diag diag : {Diag::NonUnit, Diag::Unit})
       for (double alpha : {1.0, -1.5})
         for (Int n = 1; n <= 16; ++n) {
-          // Past 8 columns only type 3's kernels for op(A) lower keep the row formula's order.
+          // Past 8 columns only type 3's right leaf calls the kernels.
           const bool type3 = std::string(k.name).rfind("sse42", 0) == 0;
-          const bool op_lower = (k.uplo == Uplo::Upper) != (k.op == Op::NoTrans);
-          if (n > 8 && !(type3 && op_lower)) continue;
+          if (n > 8 && !type3) continue;
           for (Int m : {1, 2, 3, 8, 9, 10, 19})
             for (int phase : {0, 8})
               for (Int extra : {0, 1}) {
@@ -401,7 +407,7 @@ TEST(Trmm23Narrow, EveryWidthFollowsTheRowFormula) {
                   std::vector<double> x(n);
                   for (Int s = 0; s < n; ++s) x[s] = b0[i + s * b.ld()];
                   for (Int j = 0; j < n; ++j)
-                    ASSERT_EQ(bits(b(i, j)), bits(narrow_model(k, diag, alpha, a, n, x.data(), j)))
+                    ASSERT_EQ(bits(b(i, j)), bits(narrow_model(k, diag, alpha, a, n, x.data(), j, n > 8)))
                         << "row " << i << " col " << j;
                 }
               }

@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -128,11 +129,17 @@ struct Shape {
   Int m, n, kl, ku;
 };
 
+template <class T>
+class BandLu : public testing::Test {};
+using Types = testing::Types<double, zcomplex>;
+TYPED_TEST_SUITE(BandLu, Types);
+
 // Narrow and wide bands, square and rectangular; the wide ones (kl >= 32, ku >= 65) take the
 // blocked path on one thread and the threaded one on several, with rows below the band's edge
 // pivoting into the block's work array. At 131 = 4*32 + 3 the block before the last has only 3
 // columns to its right, fewer than the slabs of its triangular solve.
-TEST(Gbtrf, FactorsReproduceTheMatrixOnEveryPath) {
+TYPED_TEST(BandLu, FactorsReproduceTheMatrixOnEveryPath) {
+  using T = TypeParam;
   const Shape shapes[] = {{1, 1, 0, 0},       {7, 7, 0, 3},       {40, 40, 3, 0},     {50, 30, 5, 7},
                           {30, 50, 6, 4},     {200, 200, 32, 65}, {131, 131, 32, 65}, {150, 260, 40, 70},
                           {260, 150, 33, 66}, {100, 100, 31, 80}, {100, 100, 40, 64}, {90, 90, 64, 100}};
@@ -140,10 +147,10 @@ TEST(Gbtrf, FactorsReproduceTheMatrixOnEveryPath) {
     for (int threads : {1, 4}) {
       Threads team(threads);
       const Int ldab = 2 * s.kl + s.ku + 1 + (s.m % 2);
-      BandMatrix<double> a(s.m, s.n, s.kl, s.ku, ldab, 17 + s.m + s.kl);
+      BandMatrix<T> a(s.m, s.n, s.kl, s.ku, ldab, 17 + s.m + s.kl);
       std::vector<Int> ipiv(std::max<Int>(1, std::min(s.m, s.n)), -1);
       Int info = -99;
-      qel_lapack_dgbtrf(s.m, s.n, s.kl, s.ku, a.ab.data(), ldab, ipiv.data(), info);
+      gbtrf<T>(s.m, s.n, s.kl, s.ku, a.ab.data(), ldab, ipiv.data(), info);
       EXPECT_EQ(info, 0);
       EXPECT_TRUE(test::residual_ok(factor_error(a, ipiv), 30))
           << s.m << "x" << s.n << " kl " << s.kl << " ku " << s.ku << " threads " << threads;
@@ -158,17 +165,18 @@ TEST(Gbtrf, FactorsReproduceTheMatrixOnEveryPath) {
 
 // The blocked factorization on the calling thread and the unblocked one give the same pivots
 // and both reproduce A; so does the threaded one with a short team.
-TEST(Gbtrf, BlockedUnblockedAndThreadedAgree) {
+TYPED_TEST(BandLu, BlockedUnblockedAndThreadedAgree) {
+  using T = TypeParam;
   const Int n = 230, kl = 36, ku = 70, ldab = 2 * kl + ku + 1;
-  BandMatrix<double> seq(n, n, kl, ku, ldab, 5), unb(n, n, kl, ku, ldab, 5), thr(n, n, kl, ku, ldab, 5);
+  BandMatrix<T> seq(n, n, kl, ku, ldab, 5), unb(n, n, kl, ku, ldab, 5), thr(n, n, kl, ku, ldab, 5);
   std::vector<Int> p1(n), p2(n), p3(n);
   Int i1 = 0, i2 = 0, i3 = 0;
-  qel_lapack_dgbtrf_seq(n, n, kl, ku, seq.ab.data(), ldab, p1.data(), i1);
-  qel_lapack_dgbtf2(n, n, kl, ku, unb.ab.data(), ldab, p2.data(), i2);
+  gbtrf_seq<T>(n, n, kl, ku, seq.ab.data(), ldab, p1.data(), i1);
+  gbtf2<T>(n, n, kl, ku, unb.ab.data(), ldab, p2.data(), i2);
   {
     Threads team(8);
     ASSERT_GE(qel_serv_get_max_threads(), 2);  // the team path, not the calling thread's
-    qel_lapack_dgbtrf(n, n, kl, ku, thr.ab.data(), ldab, p3.data(), i3);
+    gbtrf<T>(n, n, kl, ku, thr.ab.data(), ldab, p3.data(), i3);
   }
   EXPECT_EQ(p1, p2);
   EXPECT_EQ(p1, p3);
@@ -180,27 +188,28 @@ TEST(Gbtrf, BlockedUnblockedAndThreadedAgree) {
 
 // A zero or NaN pivot column is reported once (the first), is neither scaled nor swapped, and the
 // factorization goes on to its end; the driver then leaves B as it was.
-TEST(Gbsv, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
+TYPED_TEST(BandLu, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
+  using T = TypeParam;
   for (double bad : {0.0, std::nan("")})
     for (const Shape& s : {Shape{12, 12, 2, 3}, Shape{160, 160, 32, 65}})
       for (int threads : {1, 3}) {
         Threads team(threads);
         const Int n = s.n, ldab = 2 * s.kl + s.ku + 1;
-        BandMatrix<double> a(n, n, s.kl, s.ku, ldab, 3);
+        BandMatrix<T> a(n, n, s.kl, s.ku, ldab, 3);
         // Column 5 and the later column 9 have no usable candidate: rows 5.. of the band are cut
         // to `bad` there. Columns to their left must not bring a usable value in, so column 5 is
         // made the first column of a block of zeros below row 4.
         for (Int c : {5, 9})
           for (Int i = std::max<Int>(1, c - s.ku); i <= std::min(n, c + s.kl); ++i)
-            if (i >= 5) a.at(i, c) = bad;
+            if (i >= 5) a.at(i, c) = make<T>(bad, 0.0);
         for (Int c = 1; c <= 4; ++c)
-          for (Int i = 5; i <= std::min(n, c + s.kl); ++i) a.at(i, c) = 0.0;
-        GuardedMatrix<double> b(n, 2, n);
+          for (Int i = 5; i <= std::min(n, c + s.kl); ++i) a.at(i, c) = T{};
+        GuardedMatrix<T> b(n, 2, n);
         b.fill_random(1);
-        const std::vector<double> before = b.copy();
+        const std::vector<T> before = b.copy();
         std::vector<Int> ipiv(n);
         Int info = -99;
-        qel_lapack_dgbsv(n, s.kl, s.ku, 2, a.ab.data(), ldab, ipiv.data(), b.data(), n, info);
+        gbsv<T>(n, s.kl, s.ku, 2, a.ab.data(), ldab, ipiv.data(), b.data(), n, info);
         EXPECT_EQ(info, 5) << bad << " " << s.kl << " " << threads;
         // All-zero candidates give the first; which NaN the search names is its own affair.
         if (bad == 0.0) {
@@ -208,25 +217,26 @@ TEST(Gbsv, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
         } else {
           EXPECT_TRUE(ipiv[4] >= 5 && ipiv[4] <= 5 + s.kl);
         }
-        EXPECT_EQ(b.copy(), before);
+        EXPECT_EQ(std::memcmp(b.copy().data(), before.data(), before.size() * sizeof(T)), 0);
         EXPECT_GT(ipiv[n - 2], 0);  // the last columns were still factored
       }
 }
 
-TEST(Gbsv, SolvesOnEveryPathAndFactorsWithoutRightHandSides) {
+TYPED_TEST(BandLu, SolvesOnEveryPathAndFactorsWithoutRightHandSides) {
+  using T = TypeParam;
   const Shape shapes[] = {{1, 1, 0, 0}, {9, 9, 1, 1}, {60, 60, 4, 9}, {300, 300, 32, 65}, {180, 180, 50, 90}};
   for (const Shape& s : shapes)
     for (Int nrhs : {0, 1, 3, 12})
       for (int threads : {1, 4}) {
         Threads team(threads);
         const Int n = s.n, ldab = 2 * s.kl + s.ku + 2, ldb = n + 3;
-        BandMatrix<double> a(n, n, s.kl, s.ku, ldab, 11 + n);
-        GuardedMatrix<double> x(n, nrhs, ldb, 8);
+        BandMatrix<T> a(n, n, s.kl, s.ku, ldab, 11 + n);
+        GuardedMatrix<T> x(n, nrhs, ldb, 8);
         x.fill_random(static_cast<std::uint64_t>(nrhs + n));
-        const std::vector<double> b = x.copy();
+        const std::vector<T> b = x.copy();
         std::vector<Int> ipiv(n, -1);
         Int info = -99;
-        qel_lapack_dgbsv(n, s.kl, s.ku, nrhs, a.ab.data(), ldab, ipiv.data(), x.data(), ldb, info);
+        gbsv<T>(n, s.kl, s.ku, nrhs, a.ab.data(), ldab, ipiv.data(), x.data(), ldb, info);
         EXPECT_EQ(info, 0);
         EXPECT_TRUE(test::residual_ok(factor_error(a, ipiv), 30)) << n << " " << nrhs;
         if (nrhs > 0) {
@@ -252,18 +262,12 @@ struct Factored {
 template <Scalar T>
 void solve_with(int path, char trans, Int n, Int kl, Int ku, Int nrhs, const Factored<T>& f, T* b, Int ldb,
                 Int& info) {
-  if constexpr (is_complex<T>) {
-    (void)path;
-    qel_lapack_zgbtrs_unb(trans, n, kl, ku, nrhs, f.a.ab.data(), f.a.ldab, f.ipiv.data(), b, ldb, info);
-  } else {
-    const auto fn = path == 0 ? qel_lapack_dgbtrs_unb : path == 1 ? qel_lapack_dgbtrs_seq : qel_lapack_dgbtrs;
-    fn(trans, n, kl, ku, nrhs, f.a.ab.data(), f.a.ldab, f.ipiv.data(), b, ldb, info);
-  }
+  const auto fn = path == 0 ? gbtrs_unb<T> : path == 1 ? gbtrs_seq<T> : gbtrs<T>;
+  fn(trans, n, kl, ku, nrhs, f.a.ab.data(), f.a.ldab, f.ipiv.data(), b, ldb, info);
 }
 
 template <class T>
 class Gbtrs : public testing::Test {};
-using Types = testing::Types<double, zcomplex>;
 TYPED_TEST_SUITE(Gbtrs, Types);
 
 // Every trans on the unblocked, blocked and threaded solves, with band widths whose block sizes
@@ -281,7 +285,6 @@ TYPED_TEST(Gbtrs, SolvesEveryOperationOnEveryPath) {
     for (char trans : ops)
       for (int path : {0, 1, 2})
         for (bool no_memory : {false, true}) {
-          if (is_complex<T> && path > 0) continue;
           Threads team(path == 2 ? 4 : 1);
           const Int ldab = 2 * bd.kl + bd.ku + 1 + (bd.n % 2), ldb = bd.n + 1;
           const Factored<T> f(bd.n, bd.kl, bd.ku, ldab, 21 + bd.n);

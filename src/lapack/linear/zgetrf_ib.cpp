@@ -1,0 +1,117 @@
+// The complex recursive threaded LU.
+//
+// The first block column is factored by recursion. Each later block step opens one region whose
+// nthr slots apply the previous block (interchanges, triangular solve, multiply) to column slabs
+// of everything on its right; slot 0, given nb/4 fewer columns than an even share, also factors
+// the next panel (look-ahead). The slots are dealt to whatever threads the region has, so the
+// result does not depend on how many run it. A last region applies the late interchanges.
+#include <omp.h>
+
+#include <algorithm>
+
+#include "blas/drivers/zgemm_omp.h"
+#include "blas/drivers/ztrxm_omp.h"
+#include "core/view.h"
+#include "lapack/linear/getrf.h"
+#include "service/error.h"
+#include "service/progress.h"
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+/// The first width of 8192, 4096, 2048, 1024, 128, 32, 8 below n; 0 makes n a leaf.
+Int block_width(Int n) {
+  for (const Int w : {8192, 4096, 2048, 1024, 128, 32, 8})
+    if (w < n) return w;
+  return 0;
+}
+
+constexpr zcomplex minus_one{-1.0, 0.0}, one{1.0, 0.0};
+
+}  // namespace
+
+Int qel_lapack_zgetrf_ib(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
+  const Int bad = m < 0 ? 1 : (n < 0 ? 2 : (lda < std::max<Int>(1, m) ? 4 : 0));
+  if (bad != 0) {
+    info = -bad;
+    qel_serv_xerbla("ZGETRF", bad);
+    return 0;
+  }
+  info = 0;
+  if (m == 0 || n == 0) return 0;
+  const std::int32_t nthr = qel_serv_get_max_threads();
+  if (nthr > 1) return qel_lapack_zgetrf_ib_omp(nthr, m, n, a, lda, ipiv, info, thread, offset);
+  qel_lapack_zgetrf_seq(m, n, a, lda, ipiv, info);
+  return 0;
+}
+
+Int qel_lapack_zgetrf_ib_omp(Int nthr, Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info, Int thread,
+                             Int offset) {
+  const Int nb = block_width(n);
+  if (nb == 0) {
+    qel_lapack_zgetf2(m, n, a, lda, ipiv, info);
+    const auto hook =
+        qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset), "ZGETRF");
+    return hook != 0 ? 1 : 0;
+  }
+  const MatrixView<zcomplex> A{a, lda};
+  const VectorView<Int> piv{ipiv};
+  const Int k = std::min(m, n);
+  Int jb = std::min(k, nb);
+  if (qel_lapack_zgetrf_ib_omp(nthr, m, jb, a, lda, ipiv, info, thread, offset) != 0) return 1;
+
+  // The panel's info and pivots, made relative to the whole matrix.
+  const auto merge = [&](Int j, Int width, Int iinfo) {
+    if (info == 0 && iinfo > 0) info = j + iinfo - 1;
+    for (Int i = j; i <= std::min(j + width - 1, m); ++i) piv(i) += j - 1;
+  };
+  for (Int j = 1 + nb; j <= k; j += nb) {
+    jb = std::min(k - j + 1, nb);
+    const Int nc = n - j + 1, share = nc / nthr, q = nb / 4;
+    const bool lookahead = share >= jb;
+    const Int w0 = share >= jb + q ? share - q : (share >= jb ? jb : share);
+    const Int w = (nc - w0) / (nthr - 1);
+    Int stop = 0, iinfo = 0;
+#pragma omp parallel for schedule(static)
+    for (Int s = 0; s < nthr; ++s) {
+      const Int col = s == 0 ? j : j + w0 + (s - 1) * w;
+      const Int width = s == 0 ? w0 : (s < nthr - 1 ? w : nc - w0 - (nthr - 2) * w);
+      qel_lapack_zlaswp(width, A.at(1, col), lda, j - nb, j - 1, ipiv, 1);
+      qel_blas_ztrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, nb, width, one, A.at(j - nb, j - nb),
+                     lda, A.at(j - nb, col), lda);
+      qel_blas_zgemm(Op::NoTrans, Op::NoTrans, m - j + 1, width, nb, minus_one, A.at(j, j - nb), lda,
+                     A.at(j - nb, col), lda, one, A.at(j, col), lda);
+      // The next panel, while the other slots still update.
+      if (s == 0 && lookahead &&
+          qel_lapack_zgetrf_seq_body(m - j + 1, jb, A.at(j, j), lda, piv.at(j), iinfo, 0, offset + j - 1) !=
+              0)
+        stop = 1;
+    }
+    if (stop != 0) return 1;
+    if (!lookahead && qel_lapack_zgetrf_ib_omp(nthr, m - j + 1, jb, A.at(j, j), lda, piv.at(j), iinfo, thread,
+                                               offset + j - 1) != 0)
+      return 1;
+    merge(j, jb, iinfo);
+  }
+
+  // Columns right of m lack the last block, which ends at row m.
+  if (m < n) {
+    const Int j0 = m - jb + 1;
+    qel_lapack_zlaswp(n - m, A.at(1, m + 1), lda, j0, m, ipiv, 1);
+    qel_blas_ztrsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::Unit, jb, n - m, one, A.at(j0, j0), lda,
+                   A.at(j0, m + 1), lda);
+  }
+
+  // The late interchanges: each slot a slice of every block that a later block follows.
+  const Int slice = nb / nthr;
+#pragma omp parallel for schedule(static)
+  for (Int s = 0; s < nthr; ++s) {
+    const Int width = s < nthr - 1 ? slice : nb - slice * (nthr - 1);
+    for (Int b = 0; (b + 1) * nb < k; ++b)
+      qel_lapack_zlaswp(width, A.at(1, b * nb + 1 + s * slice), lda, (b + 1) * nb + 1, k, ipiv, 1);
+  }
+  return 0;
+}
+
+}  // namespace qel
