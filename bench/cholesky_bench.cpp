@@ -49,7 +49,8 @@ double zpotrf(benchmark::State& state, Int n) {
   return 4.0 * nd * nd * nd / 3.0;
 }
 
-const bool registered = qel::bench::add("dpotrf", qel::bench::Measure::flops, {1000, 2000, 2500}, &dpotrf) &&
-                        qel::bench::add("zpotrf", qel::bench::Measure::flops, {1000, 1500}, &zpotrf);
+const bool registered =
+    qel::bench::add("dpotrf", qel::bench::Measure::flops, {1000, 2000, 2500, 4000}, &dpotrf) &&
+    qel::bench::add("zpotrf", qel::bench::Measure::flops, {1000, 1500}, &zpotrf);
 
 }  // namespace

@@ -47,7 +47,8 @@ double zgetrf(benchmark::State& state, Int n) {
   return 8.0 * d * d * d / 3.0;
 }
 
-const bool registered = qel::bench::add("dgetrf", qel::bench::Measure::flops, {1000, 2000, 2500}, &dgetrf) &&
-                        qel::bench::add("zgetrf", qel::bench::Measure::flops, {1000, 1500}, &zgetrf);
+const bool registered =
+    qel::bench::add("dgetrf", qel::bench::Measure::flops, {1000, 2000, 2500, 4000}, &dgetrf) &&
+    qel::bench::add("zgetrf", qel::bench::Measure::flops, {1000, 1500}, &zgetrf);
 
 }  // namespace
