@@ -9,9 +9,9 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/fsign.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
-#include "lapack/generalized/pencil2.h"
 #include "service/error.h"
 
 namespace qel {
@@ -235,7 +235,7 @@ void scale_block(const Pair<T>& p, Int n, Int ilo, Int ihi, double* lscale, doub
   const double sfmin = qel_lapack_dlamch('S');
   const Int lsfmin = static_cast<Int>(std::log10(sfmin) + 1.0);
   const Int lsfmax = static_cast<Int>(std::log10(1.0 / sfmin));
-  const auto rounded = [](double x) { return static_cast<Int>(x + sign_of(0.5, x)); };
+  const auto rounded = [](double x) { return static_cast<Int>(x + fsign(0.5, x)); };
   for (Int i = ilo; i <= ihi; ++i) {
     const Int irab = iamax<T>(n - ilo + 1, p.A.at(i, ilo), p.A.ld);
     const Int jrab = iamax<T>(n - ilo + 1, p.B.at(i, ilo), p.B.ld);

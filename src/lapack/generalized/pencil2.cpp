@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lapack/base/fsign.h"
+
 namespace qel {
 
 namespace {
@@ -38,8 +40,8 @@ void qel_lapack_dlag2(const double* a, Int lda, const double* b, Int ldb, double
   // Keep B's diagonal away from zero, then scale it.
   double b11 = b[0], b12 = b[ldb], b22 = b[1 + ldb];
   const double bmin = rtmin * std::max({std::fabs(b11), std::fabs(b12), std::fabs(b22), rtmin});
-  if (std::fabs(b11) < bmin) b11 = sign_of(bmin, b11);
-  if (std::fabs(b22) < bmin) b22 = sign_of(bmin, b22);
+  if (std::fabs(b11) < bmin) b11 = fsign(bmin, b11);
+  if (std::fabs(b22) < bmin) b22 = fsign(bmin, b22);
   const double bnorm = std::max({std::fabs(b11), std::fabs(b12) + std::fabs(b22), safmin});
   const double bsize = std::max(std::fabs(b11), std::fabs(b22));
   const double bscale = 1.0 / bsize;
@@ -78,7 +80,7 @@ void qel_lapack_dlag2(const double* a, Int lda, const double* b, Int ldb, double
   }
 
   if (discr >= 0.0 || r == 0.0) {
-    const double sum = pp + sign_of(r, pp), diff = pp - sign_of(r, pp);
+    const double sum = pp + fsign(r, pp), diff = pp - fsign(r, pp);
     const double wbig = shift + sum;
     double wsmall = shift + diff;
     if (0.5 * std::fabs(wbig) > std::max(std::fabs(wsmall), safmin)) {

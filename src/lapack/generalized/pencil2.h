@@ -3,8 +3,6 @@
 // and reordering routines their 2-by-2 eigenvalues.
 #pragma once
 
-#include <cmath>
-
 #include "core/types.h"
 
 namespace qel {
@@ -15,8 +13,5 @@ namespace qel {
 /// diagonal entry of B below sqrt(safmin)*max|B| is raised to that bound with its sign.
 void qel_lapack_dlag2(const double* a, Int lda, const double* b, Int ldb, double safmin, double& scale1,
                       double& scale2, double& wr1, double& wr2, double& wi);
-
-/// |x| with the sign of y, a zero y of either sign counting as positive.
-inline double sign_of(double x, double y) { return y >= 0.0 ? std::fabs(x) : -std::fabs(x); }
 
 }  // namespace qel
