@@ -353,6 +353,66 @@ void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, c
 void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n, const void* a,
             const int* lda, const void* b, const int* ldb, void* c, const int* ldc, double* scale, int* info);
 
+/* Generalized eigenproblems */
+
+/* Reduces the n x n pair (A, B), B upper triangular, to upper Hessenberg H = Q**T*A*Z and upper
+ * triangular T = Q**T*B*Z by plane rotations, in rows and columns ilo..ihi (1 <= ilo, ilo-1 <=
+ * ihi <= n; the pair is taken to be triangular outside them). compq, compz: "N" leaves q or z alone,
+ * "V" multiplies the given q or z by the rotations from the right, "I" starts from the identity.
+ * The strictly lower triangle of b is set to zero. Leading dimensions lda, ldb >= max(1, n); ldq,
+ * ldz >= 1, and >= n when q or z is used. info: 0, or -i for a bad argument i (1 compq, 2 compz,
+ * 3 n, 4 ilo, 5 ihi, 7 lda, 9 ldb, 11 ldq, 13 ldz). */
+void dgghrd(const char* compq, const char* compz, const int* n, const int* ilo, const int* ihi, double* a,
+            const int* lda, double* b, const int* ldb, double* q, const int* ldq, double* z, const int* ldz,
+            int* info);
+/* The complex twin of dgghrd, with unitary rotations: H = Q**H*A*Z, T = Q**H*B*Z. */
+void zgghrd(const char* compq, const char* compz, const int* n, const int* ilo, const int* ihi, void* a,
+            const int* lda, void* b, const int* ldb, void* q, const int* ldq, void* z, const int* ldz,
+            int* info);
+
+/* The QZ iteration on the n x n pair (H, T), H upper Hessenberg and T upper triangular (both
+ * triangular outside rows and columns ilo..ihi): the generalized eigenvalues
+ * (alphar(j) + i*alphai(j))/beta(j), beta(j) >= 0, a complex pair in j, j+1 with alphai(j) > 0 and
+ * alphai(j+1) < 0, beta(j) = 0 for an infinite one. job "E": eigenvalues only (h and t are left in
+ * an intermediate state); "S": h becomes quasi-triangular S and t triangular P (diagonal, with
+ * non-negative entries, where S has a 2 x 2 block), H = Q*S*Z**T, T = Q*P*Z**T. compq, compz: "N"
+ * q or z not used, "V" the factors multiply the given q or z from the right, "I" they start from
+ * the identity. ldh, ldt >= n; ldq, ldz >= 1, and >= n when used. work has lwork >= max(1, n)
+ * entries; lwork = -1 asks for that size, returned in work(1). info: 0; -i for a bad argument i
+ * (1 job, 2 compq, 3 compz, 4 n, 5 ilo, 6 ihi, 8 ldh, 10 ldt, 15 ldq, 17 ldz, 19 lwork); k > 0
+ * when 45*(ihi-ilo+1) steps did not converge: eigenvalues k+1..n are set. */
+void dhgeqz(const char* job, const char* compq, const char* compz, const int* n, const int* ilo,
+            const int* ihi, double* h, const int* ldh, double* t, const int* ldt, double* alphar,
+            double* alphai, double* beta, double* q, const int* ldq, double* z, const int* ldz, double* work,
+            const int* lwork, int* info);
+
+/* Right and/or left eigenvectors of the n x n real generalized Schur pair (S, P) that dhgeqz
+ * returns (S quasi-triangular, P triangular with diagonal 2 x 2 blocks under those of S): side
+ * "R", "L" or "B"; howmny "A" all, "S" those whose select(j) is set (a complex pair when either
+ * of its two entries is), "B" (or "T") all, multiplied by the Schur vectors given in vl and vr,
+ * giving the eigenvectors of the original pair. A complex pair fills two columns (real part, then
+ * imaginary part); each vector is scaled to largest |re| + |im| = 1. mm: the columns available
+ * (>= m); m: the columns used. work has 6n entries. info: 0; -i for a bad argument i (1 side,
+ * 2 howmny, 4 n, 5 S has consecutive nonzero subdiagonal entries, 6 lds, 7 P is not diagonal under
+ * a 2 x 2 block of S, 8 ldp, 10 ldvl, 12 ldvr, 13 mm); j > 0 when the 2 x 2 block at row j has
+ * real eigenvalues. */
+void dtgevc(const char* side, const char* howmny, const int* select, const int* n, const double* s,
+            const int* lds, const double* p, const int* ldp, double* vl, const int* ldvl, double* vr,
+            const int* ldvr, const int* mm, int* m, double* work, int* info);
+
+/* Generalized eigenvalues (alphar(j) + i*alphai(j))/beta(j) of the n x n real pair (A, B), and with
+ * jobvl / jobvr "V" the left / right eigenvectors (y**H*A = lambda*y**H*B, A*x = lambda*B*x): a
+ * complex pair fills columns j (real part) and j+1 (imaginary part), alphai(j) > 0; each vector
+ * is scaled to largest |re| + |im| = 1. beta(j) >= 0; beta(j) = 0 is an infinite eigenvalue. A and
+ * B are overwritten. lda, ldb >= max(1, n); ldvl, ldvr >= 1, and >= n when used. work has lwork >=
+ * max(1, 8n) entries; lwork = -1 asks for the size, 8n, in work(1). info: 0; -i for a bad argument
+ * i (1 jobvl, 2 jobvr, 3 n, 5 lda, 7 ldb, 12 ldvl, 14 ldvr, 16 lwork; 4 or 6 when A or B holds an
+ * infinity or a NaN); 1..n when the QZ iteration failed (eigenvalues info+1..n are correct, no
+ * vectors); n+2 when the eigenvector computation failed. */
+void dggev(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* b,
+           const int* ldb, double* alphar, double* alphai, double* beta, double* vl, const int* ldvl,
+           double* vr, const int* ldvr, double* work, const int* lwork, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else

@@ -1,0 +1,87 @@
+// The exported LAPACK routines of the generalized eigenproblems, each a frame around one body.
+#include <cstdint>
+
+#include "core/types.h"
+#include "interface/export.h"
+#include "interface/lapack_frame.h"
+#include "lapack/generalized/ggev.h"
+#include "lapack/generalized/gghrd.h"
+#include "lapack/generalized/hgeqz.h"
+#include "lapack/generalized/tgevc.h"
+
+using qel::Int;
+using qel::LapackFrame;
+using qel::zcomplex;
+
+extern "C" {
+
+QEL_EXPORT void dgghrd(const char* compq, const char* compz, const std::int32_t* n, const std::int32_t* ilo,
+                       const std::int32_t* ihi, double* a, const std::int32_t* lda, double* b,
+                       const std::int32_t* ldb, double* q, const std::int32_t* ldq, double* z,
+                       const std::int32_t* ldz, std::int32_t* info) {
+  LapackFrame f("DGGHRD", info);
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), lda_ = f.in(lda), ldb_ = f.in(ldb),
+            ldq_ = f.in(ldq), ldz_ = f.in(ldz);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dgghrd(*compq, *compz, n_, ilo_, ihi_, a, lda_, b, ldb_, q, ldq_, z, ldz_, inf);
+  });
+}
+
+QEL_EXPORT void zgghrd(const char* compq, const char* compz, const std::int32_t* n, const std::int32_t* ilo,
+                       const std::int32_t* ihi, void* a, const std::int32_t* lda, void* b,
+                       const std::int32_t* ldb, void* q, const std::int32_t* ldq, void* z,
+                       const std::int32_t* ldz, std::int32_t* info) {
+  LapackFrame f("ZGGHRD", info);
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), lda_ = f.in(lda), ldb_ = f.in(ldb),
+            ldq_ = f.in(ldq), ldz_ = f.in(ldz);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zgghrd(*compq, *compz, n_, ilo_, ihi_, static_cast<zcomplex*>(a), lda_,
+                           static_cast<zcomplex*>(b), ldb_, static_cast<zcomplex*>(q), ldq_,
+                           static_cast<zcomplex*>(z), ldz_, inf);
+  });
+}
+
+QEL_EXPORT void dhgeqz(const char* job, const char* compq, const char* compz, const std::int32_t* n,
+                       const std::int32_t* ilo, const std::int32_t* ihi, double* h, const std::int32_t* ldh,
+                       double* t, const std::int32_t* ldt, double* alphar, double* alphai, double* beta,
+                       double* q, const std::int32_t* ldq, double* z, const std::int32_t* ldz, double* work,
+                       const std::int32_t* lwork, std::int32_t* info) {
+  LapackFrame f("DHGEQZ", info, {lwork});
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), ldh_ = f.in(ldh), ldt_ = f.in(ldt),
+            ldq_ = f.in(ldq), ldz_ = f.in(ldz), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dhgeqz(*job, *compq, *compz, n_, ilo_, ihi_, h, ldh_, t, ldt_, alphar, alphai, beta, q,
+                           ldq_, z, ldz_, work, lwork_, inf);
+  });
+}
+
+QEL_EXPORT void dtgevc(const char* side, const char* howmny, const std::int32_t* select,
+                       const std::int32_t* n, const double* s, const std::int32_t* lds, const double* p,
+                       const std::int32_t* ldp, double* vl, const std::int32_t* ldvl, double* vr,
+                       const std::int32_t* ldvr, const std::int32_t* mm, std::int32_t* m, double* work,
+                       std::int32_t* info) {
+  LapackFrame f("DTGEVC", info);
+  const Int n_ = f.in(n), lds_ = f.in(lds), ldp_ = f.in(ldp), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr),
+            mm_ = f.in(mm);
+  Int& m_ = f.out(m);
+  const Int* sel = f.select_array(select, n_, qel::picks_subset(howmny));
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dtgevc(*side, *howmny, sel, n_, s, lds_, p, ldp_, vl, ldvl_, vr, ldvr_, mm_, m_, work,
+                           inf);
+  });
+}
+
+QEL_EXPORT void dggev(const char* jobvl, const char* jobvr, const std::int32_t* n, double* a,
+                      const std::int32_t* lda, double* b, const std::int32_t* ldb, double* alphar,
+                      double* alphai, double* beta, double* vl, const std::int32_t* ldvl, double* vr,
+                      const std::int32_t* ldvr, double* work, const std::int32_t* lwork, std::int32_t* info) {
+  LapackFrame f("DGGEV ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr),
+            lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dggev(*jobvl, *jobvr, n_, a, lda_, b, ldb_, alphar, alphai, beta, vl, ldvl_, vr, ldvr_,
+                          work, lwork_, inf);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,18 @@
+// Right and left eigenvectors of a real generalized Schur pair (S, P), all, selected, or all
+// multiplied by the Schur vectors; the eigenvalue driver's last numerical step.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// side 'R', 'L' or 'B'; howmny 'A' (all), 'S' (those with bit 0 of select set) or 'B' / 'T'
+/// (all, multiplied by the given vl / vr). A complex pair fills two columns, real then imaginary
+/// part; each vector is scaled to largest |re| + |im| = 1. m: the columns used. work: 6n
+/// doubles. info: 0; -k for a bad argument k; j > 0 when the 2-by-2 block at j has real
+/// eigenvalues.
+void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
+                       const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
+                       double* work, Int& info);
+
+}  // namespace qel

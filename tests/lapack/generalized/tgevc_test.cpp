@@ -1,0 +1,190 @@
+// Generalized eigenvectors of real Schur pairs: residuals of right and left vectors of the pair
+// itself and, back-multiplied by the Schur vectors, of the original pair; normalization;
+// selection; and the checks on the block structure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "lapack/generalized/gghrd.h"
+#include "lapack/generalized/hgeqz.h"
+#include "lapack/generalized/tgevc.h"
+#include "pair.h"
+
+namespace qel {
+namespace {
+
+using lc = std::complex<long double>;
+
+struct Schur {
+  Int n;
+  std::vector<double> a, b, s, p, q, z, ar, ai, be;
+};
+
+Schur make_schur(Int n, unsigned seed) {
+  Schur r{n,
+          test::random_matrix<double>(n, n, seed),
+          test::random_matrix<double>(n, n, seed + 1),
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {}};
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j + 1; i < n; ++i) r.b[i + j * n] = 0.0;
+  r.s = r.a;
+  r.p = r.b;
+  r.q.assign(n * n, 0.0);
+  r.z = r.q;
+  r.ar.assign(n, 0.0);
+  r.ai = r.ar;
+  r.be = r.ar;
+  Int info = -1;
+  gghrd<double>('I', 'I', n, 1, n, r.s.data(), n, r.p.data(), n, r.q.data(), n, r.z.data(), n, info);
+  std::vector<double> work(n);
+  qel_lapack_dhgeqz('S', 'V', 'V', n, 1, n, r.s.data(), n, r.p.data(), n, r.ar.data(), r.ai.data(),
+                    r.be.data(), r.q.data(), n, r.z.data(), n, work.data(), n, info);
+  EXPECT_EQ(info, 0);
+  return r;
+}
+
+// ||(beta*A - alpha*B) x|| (right) or ||y^H (beta*A - alpha*B)|| (left), scaled.
+double vector_residual(Int n, const std::vector<double>& a, const std::vector<double>& b, double alr,
+                       double ali, double beta, const std::vector<double>& v, Int col, bool pair, bool left) {
+  const lc alpha(alr, ali);
+  long double res = 0, an = test::frobenius<double>(n, n, a.data(), n),
+              bn = test::frobenius<double>(n, n, b.data(), n), xn = 0;
+  std::vector<lc> x(n);
+  for (Int i = 0; i < n; ++i) {
+    x[i] = lc(v[i + col * n], pair ? v[i + (col + 1) * n] : 0.0L);
+    xn += std::norm(x[i]);
+  }
+  for (Int i = 0; i < n; ++i) {
+    lc sum = 0;
+    for (Int k = 0; k < n; ++k) {
+      const lc m = left ? (long double)beta * (long double)a[k + i * n] - alpha * (long double)b[k + i * n]
+                        : (long double)beta * (long double)a[i + k * n] - alpha * (long double)b[i + k * n];
+      sum += m * (left ? std::conj(x[k]) : x[k]);
+    }
+    res += std::norm(sum);
+  }
+  const long double scale = (std::fabs((long double)beta) * an + std::abs(alpha) * bn) * std::sqrt(xn);
+  return static_cast<double>(std::sqrt(res) / (scale * n * test::eps));
+}
+
+void expect_vectors(const Schur& r, const std::vector<double>& a, const std::vector<double>& b,
+                    const std::vector<double>& v, bool left) {
+  const Int n = r.n;
+  for (Int j = 0; j < n;) {
+    const bool pair = r.ai[j] != 0.0;
+    EXPECT_TRUE(test::residual_ok(vector_residual(n, a, b, r.ar[j], r.ai[j], r.be[j], v, j, pair, left), 100))
+        << (left ? "left " : "right ") << j;
+    double big = 0;
+    for (Int i = 0; i < n; ++i)
+      big = std::max(big, std::fabs(v[i + j * n]) + (pair ? std::fabs(v[i + (j + 1) * n]) : 0.0));
+    EXPECT_NEAR(big, 1.0, 1e-15);
+    j += pair ? 2 : 1;
+  }
+}
+
+TEST(Dtgevc, BackMultipliedVectorsSolveTheOriginalPair) {
+  for (Int n : {6, 9, 12}) {
+    const Schur r = make_schur(n, 40 + static_cast<unsigned>(n));
+    std::vector<double> vl = r.q, vr = r.z, work(6 * n);
+    Int m = -1, info = -1;
+    qel_lapack_dtgevc('B', n == 9 ? 'T' : 'B', nullptr, n, r.s.data(), n, r.p.data(), n, vl.data(), n,
+                      vr.data(), n, n, m, work.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(m, n);
+    expect_vectors(r, r.a, r.b, vr, false);
+    expect_vectors(r, r.a, r.b, vl, true);
+  }
+}
+
+TEST(Dtgevc, VectorsOfTheSchurPairAndSelection) {
+  const Int n = 10;
+  const Schur r = make_schur(n, 77);
+  std::vector<double> vl(n * n), vr(n * n), work(6 * n);
+  Int m = -1, info = -1;
+  qel_lapack_dtgevc('B', 'A', nullptr, n, r.s.data(), n, r.p.data(), n, vl.data(), n, vr.data(), n, n, m,
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  expect_vectors(r, r.s, r.p, vr, false);
+  expect_vectors(r, r.s, r.p, vl, true);
+  // Selecting only the second row of the first complex pair gives both of its columns.
+  Int first_pair = -1;
+  for (Int j = 0; j < n; ++j)
+    if (r.ai[j] > 0) {
+      first_pair = j;
+      break;
+    }
+  ASSERT_GE(first_pair, 0) << "the random pair has no complex eigenvalue";
+  std::vector<Int> select(n, 0);
+  select[first_pair + 1] = 1;
+  std::vector<double> one(2 * n);
+  qel_lapack_dtgevc('R', 'S', select.data(), n, r.s.data(), n, r.p.data(), n, nullptr, 1, one.data(), n, 2, m,
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(m, 2);
+  for (Int i = 0; i < 2 * n; ++i) EXPECT_EQ(one[i], vr[i + first_pair * n]) << i;
+}
+
+TEST(Dtgevc, SingularBlockGivesAUnitVector) {
+  // diag(S) = (2, 0, 3), diag(P) = (1, 0, 1): the middle eigenvalue is 0/0.
+  const Int n = 3;
+  std::vector<double> s = {2, 0, 0, 1, 0, 0, 1, 1, 3}, p = {1, 0, 0, 1, 0, 0, 1, 1, 1}, vr(9, 5.0), vl(9),
+                      work(18);
+  for (Int i = 0; i < 3; ++i) vl[i + 3 * i] = 1.0;
+  Int m, info;
+  qel_lapack_dtgevc('R', 'B', nullptr, n, s.data(), n, p.data(), n, vl.data(), n, vr.data(), n, n, m,
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(vr[3], 0.0);
+  EXPECT_EQ(vr[4], 1.0);
+  EXPECT_EQ(vr[5], 0.0);
+}
+
+TEST(Dtgevc, ChecksTheBlockStructure) {
+  const Int n = 3;
+  std::vector<double> v(9), work(18);
+  Int m = -7, info = 0;
+  // Two consecutive subdiagonal entries of S.
+  std::vector<double> s = {1, 1, 0, 1, 1, 1, 1, 1, 1}, p = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  qel_lapack_dtgevc('R', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), n, v.data(), n, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -5);
+  EXPECT_EQ(m, -7);
+  // A 2-by-2 block whose P part is not diagonal.
+  s = {1, 1, 0, 1, 1, 0, 1, 1, 1};
+  p = {1, 0, 0, 0.5, 1, 0, 0, 0, 1};
+  qel_lapack_dtgevc('R', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), n, v.data(), n, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -7);
+  p[3] = 0;
+  qel_lapack_dtgevc('X', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), n, v.data(), n, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_dtgevc('R', 'X', nullptr, n, s.data(), n, p.data(), n, v.data(), n, v.data(), n, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -2);
+  qel_lapack_dtgevc('L', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), 2, v.data(), 1, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -10);
+  qel_lapack_dtgevc('R', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), 1, v.data(), 2, n, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -12);
+  qel_lapack_dtgevc('R', 'A', nullptr, n, s.data(), n, p.data(), n, v.data(), 1, v.data(), 3, 2, m,
+                    work.data(), info);
+  EXPECT_EQ(info, -13);
+  // A block with real eigenvalues: S = [1 2; 1 1] over P = I has eigenvalues 1 +- sqrt(2).
+  std::vector<double> s2 = {1, 1, 2, 1}, p2 = {1, 0, 0, 1}, v2(4), w2(12);
+  qel_lapack_dtgevc('R', 'A', nullptr, 2, s2.data(), 2, p2.data(), 2, v2.data(), 1, v2.data(), 2, 2, m,
+                    w2.data(), info);
+  EXPECT_EQ(info, 1);
+}
+
+}  // namespace
+}  // namespace qel
