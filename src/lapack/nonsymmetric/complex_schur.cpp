@@ -20,6 +20,14 @@ namespace {
 
 double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 
+/// The largest modulus in the upper triangle of the n x n a: the part the solve reads.
+double upper_max(Int n, const zcomplex* a, Int lda) {
+  double value = 0.0;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i <= j; ++i) value = nan_max(value, modulus(a[i + j * lda]));
+  return value;
+}
+
 zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
   zcomplex r{};
   qel_blas_xzdotu(&r, n, x, incx, y, incy);
@@ -105,8 +113,7 @@ void qel_lapack_ztrsyl(char trana, char tranb, Int isgn, Int m, Int n, const zco
   qel_lapack_dlabad(smlnum, bignum);
   smlnum = smlnum * static_cast<double>(m * n) / eps;
   bignum = 1.0 / smlnum;
-  const double smin = std::max({smlnum, eps * qel_lapack_zlange('M', m, m, a, lda, nullptr),
-                                eps * qel_lapack_zlange('M', n, n, b, ldb, nullptr)});
+  const double smin = std::max({smlnum, eps * upper_max(m, a, lda), eps * upper_max(n, b, ldb)});
   scale = 1.0;
   const double sgn = static_cast<double>(isgn);
   const MatrixView<const zcomplex> A{a, lda}, B{b, ldb};

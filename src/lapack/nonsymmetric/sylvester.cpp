@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/nonsymmetric/hessenberg_norm.h"
 #include "lapack/nonsymmetric/schur_swap.h"
 #include "lapack/nonsymmetric/small_solve.h"
 #include "service/error.h"
@@ -79,8 +80,10 @@ void qel_lapack_dtrsyl(char trana, char tranb, Int isgn, Int m, Int n, const dou
   qel_lapack_dlabad(smlnum, bignum);
   smlnum = smlnum * static_cast<double>(m * n) / eps;
   bignum = 1.0 / smlnum;
-  const double smin = std::max({smlnum, eps * qel_lapack_dlange('M', m, m, a, lda, nullptr),
-                                eps * qel_lapack_dlange('M', n, n, b, ldb, nullptr)});
+  // smin from the entries the solve reads (on and above the first subdiagonal), so that whatever
+  // lies below cannot perturb the pivots.
+  const double smin = std::max({smlnum, eps * qel_lapack_dlanhs('M', m, a, lda, nullptr),
+                                eps * qel_lapack_dlanhs('M', n, b, ldb, nullptr)});
   scale = 1.0;
   const double sgn = static_cast<double>(isgn);
   const MatrixView<const double> A{a, lda}, B{b, ldb};

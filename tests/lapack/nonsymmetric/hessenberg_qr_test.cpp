@@ -61,11 +61,19 @@ void schur_and_check(Int n, const std::vector<double>& h0) {
   EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30))
       << n;
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30)) << n;
-  // Eigenvalues only, with the minimum workspace: the same spectrum.
+  // Eigenvalues only, with the minimum workspace. Their sum is the trace, a well-conditioned
+  // check at every order; eigenvalue by eigenvalue the two runs agree only as far as the
+  // eigenvalues' conditioning allows, which random Hessenberg matrices of large order defeat, so
+  // that comparison is made up to order 200.
   auto e = h0;
   std::vector<double> er(n), ei(n), w2(n);
   qel_lapack_dhseqr('E', 'N', n, 1, n, e.data(), n, er.data(), ei.data(), nullptr, 1, w2.data(), n, info);
   ASSERT_EQ(info, 0);
+  long double trace = 0.0L, sum = 0.0L, frob = 0.0L;
+  for (Int j = 0; j < n; ++j) trace += h0[j + j * n], sum += er[j];
+  for (double x : h0) frob += (long double)x * x;
+  EXPECT_LT(std::fabs((double)(sum - trace)), 30 * n * test::eps * (double)std::sqrt(frob)) << n;
+  if (n > 200) return;
   std::vector<std::complex<double>> a, b;
   for (Int j = 0; j < n; ++j) a.emplace_back(wr[j], wi[j]), b.emplace_back(er[j], ei[j]);
   for (const auto& x : a) {
@@ -75,7 +83,6 @@ void schur_and_check(Int n, const std::vector<double>& h0) {
   }
 }
 
-/// Two threads for the multiplies: enough to run the threaded paths, and quick on a busy machine.
 class TwoThreads : public testing::Test {
  protected:
   void SetUp() override { qel_serv_set_num_threads(2); }
@@ -93,7 +100,7 @@ TEST_P(Dhseqr, SchurFormOnBothSidesOfTheCrossovers) {
   schur_and_check(n, random_hessenberg(n, 200 + static_cast<unsigned>(n)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, Dhseqr, testing::Values(1, 2, 3, 10, 12, 49, 75, 76, 150, 200));
+INSTANTIATE_TEST_SUITE_P(Orders, Dhseqr, testing::Values(1, 2, 3, 10, 12, 49, 75, 76, 150, 200, 600));
 
 TEST_F(TwoThreads, CyclicPermutationNeedsExceptionalShifts) {
   for (Int n : {12, 90}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eigen_check.h"
+#include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/sylvester.h"
 
 namespace qel {
@@ -69,6 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Blocks, Dtrsyl,
                          testing::Values(Shape{1, 1, {}, {}}, Shape{3, 1, {1}, {}}, Shape{1, 2, {}, {0}},
                                          Shape{2, 2, {0}, {0}}, Shape{6, 5, {0, 3}, {1, 3}},
                                          Shape{7, 4, {5}, {0, 2}}, Shape{9, 9, {2, 6}, {0, 4, 7}}));
+
+TEST(Dtrsyl, EntriesBelowTheSubdiagonalDoNotSetThePerturbation) {
+  // A(3,1) is never read; were it counted in smin, every pivot would be raised to about 1e284.
+  double a[9] = {1, 0, 1e300, 0.5, 2, 0, 0.25, 0.5, 3}, b = 1.0, c[3] = {1, 1, 1}, scale = 0.0;
+  Int info = -1;
+  qel_lapack_dtrsyl('N', 'N', 1, 3, 1, a, 3, &b, 1, c, 3, scale, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_NEAR(c[2], 0.25, 1e-16);  // (3 + 1) x3 = 1
+  zcomplex za[4] = {{1, 0}, {1e300, 1e300}, {0, 0}, {2, 0}}, zb{1, 0}, zc[2] = {{2, 0}, {3, 0}};
+  qel_lapack_ztrsyl('N', 'N', 1, 2, 1, za, 2, &zb, 1, zc, 2, scale, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(zc[1].re, 1.0, 1e-16);  // (2 + 1) x2 = 3
+  EXPECT_NEAR(zc[0].re, 1.0, 1e-16);  // (1 + 1) x1 = 2
+}
 
 TEST(Dtrsyl, CommonEigenvaluesArePerturbed) {
   double a = 2.0, b = -2.0, c = 1.0, scale = 0.0;
