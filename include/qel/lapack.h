@@ -262,6 +262,15 @@ void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n,
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
+/* The Hermitian twin of dsyevd: a is complex (the imaginary parts of its diagonal are ignored), w
+ * real. work (complex) has lwork >= 1 (n <= 1), n + 1 ("N") or 2n + n*n ("V") entries, rwork
+ * lrwork >= 1, n or 1 + 5n + 2n*n, iwork liwork >= 1 or 3 + 5n; any size -1 asks for the sizes in
+ * work(1), rwork(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n, -5 lda, -8 lwork, -10 lrwork,
+ * -12 liwork; 1 for a NaN or an infinity in A (w all NaN); another k > 0 when the tridiagonal
+ * solver failed to converge. */
+void zheevd(const char* jobz, const char* uplo, const int* n, void* a, const int* lda, double* w, void* work,
+            const int* lwork, double* rwork, const int* lrwork, int* iwork, const int* liwork, int* info);
+
 /* Non-symmetric eigenproblems */
 
 /* Eigenvalues wr + i*wi of the general n x n matrix a (lda >= max(1, n); a is overwritten) and,

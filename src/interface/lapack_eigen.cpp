@@ -23,4 +23,19 @@ QEL_EXPORT void dsyevd(const char* jobz, const char* uplo, const std::int32_t* n
   });
 }
 
+QEL_EXPORT void zheevd(const char* jobz, const char* uplo, const std::int32_t* n, void* a,
+                       const std::int32_t* lda, double* w, void* work, const std::int32_t* lwork,
+                       double* rwork, const std::int32_t* lrwork, std::int32_t* iwork,
+                       const std::int32_t* liwork, std::int32_t* info) {
+  LapackFrame f("ZHEEVD", info, {lwork, lrwork, liwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), lwork_ = f.in(lwork), lrwork_ = f.in(lrwork),
+            liwork_ = f.in(liwork);
+  Int* iw = f.int_workspace(iwork, std::max<Int>(1, liwork_));
+  auto* za = static_cast<qel::zcomplex*>(a);
+  auto* zw = static_cast<qel::zcomplex*>(work);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zheevd(*jobz, *uplo, n_, za, lda_, w, zw, lwork_, rwork, lrwork_, iw, liwork_, inf);
+  });
+}
+
 }  // extern "C"

@@ -39,4 +39,30 @@ TEST(EigenExports, DsyevdSolvesAKnownMatrix) {
   EXPECT_EQ(info, -5);
 }
 
+TEST(EigenExports, ZheevdSolvesAKnownMatrix) {
+  // [[2, i], [-i, 2]] has the eigenvalues 1 and 3; only the upper triangle is passed.
+  int n = 2, lda = 2, info = -7, query = -1;
+  double a[8] = {2.0, 0.5, 99.0, 99.0, 0.0, 1.0, 2.0, 0.25}, w[2];
+  double size[2] = {}, rsize = 0;
+  int isize = 0;
+  zheevd("V", "U", &n, a, &lda, w, size, &query, &rsize, &query, &isize, &query, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(size[0], 70.0);  // the optimum n^2 + 33n
+  EXPECT_EQ(rsize, 19.0);
+  EXPECT_EQ(isize, 13);
+  int lwork = 8, lrwork = 19, liwork = 13;
+  double work[16], rwork[19];
+  int iwork[13];
+  zheevd("V", "U", &n, a, &lda, w, work, &lwork, rwork, &lrwork, iwork, &liwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(w[0], 1.0, 1e-15);
+  EXPECT_NEAR(w[1], 3.0, 1e-15);
+  // The first eigenvector v satisfies v(2) = i*v(1) up to a phase: |v(1)| = |v(2)| = 1/sqrt(2).
+  EXPECT_NEAR(std::hypot(a[0], a[1]), std::sqrt(0.5), 1e-15);
+  EXPECT_NEAR(std::hypot(a[2], a[3]), std::sqrt(0.5), 1e-15);
+  lrwork = 18;
+  zheevd("V", "U", &n, a, &lda, w, work, &lwork, rwork, &lrwork, iwork, &liwork, &info);
+  EXPECT_EQ(info, -10);
+}
+
 }  // namespace

@@ -153,5 +153,7 @@ void latrd(Uplo uplo, Int n, Int nb, T* a, Int lda, double* e, T* tau, T* w, Int
 
 template void latrd_seq<double>(Uplo, Int, Int, double*, Int, double*, double*, double*, Int);
 template void latrd<double>(Uplo, Int, Int, double*, Int, double*, double*, double*, Int);
+template void latrd_seq<zcomplex>(Uplo, Int, Int, zcomplex*, Int, double*, zcomplex*, zcomplex*, Int);
+template void latrd<zcomplex>(Uplo, Int, Int, zcomplex*, Int, double*, zcomplex*, zcomplex*, Int);
 
 }  // namespace qel

@@ -26,6 +26,14 @@ inline void apply_qr(char side, char trans, Int m, Int n, Int k, double* a, Int 
                      double* c, Int ldc, double* work, Int lwork, Int& info) {
   qel_lapack_dormqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
 }
+inline void apply_ql(char side, char trans, Int m, Int n, Int k, zcomplex* a, Int lda, const zcomplex* tau,
+                     zcomplex* c, Int ldc, zcomplex* work, Int lwork, Int& info) {
+  qel_lapack_zunmql(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
+}
+inline void apply_qr(char side, char trans, Int m, Int n, Int k, zcomplex* a, Int lda, const zcomplex* tau,
+                     zcomplex* c, Int ldc, zcomplex* work, Int lwork, Int& info) {
+  qel_lapack_zunmqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
+}
 
 }  // namespace
 
@@ -86,5 +94,7 @@ void ormtr(char side, char uplo, char trans, Int m, Int n, T* a, Int lda, const 
 
 template void ormtr<double>(char, char, char, Int, Int, double*, Int, const double*, double*, Int, double*,
                             Int, Int&);
+template void ormtr<zcomplex>(char, char, char, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int,
+                              zcomplex*, Int, Int&);
 
 }  // namespace qel

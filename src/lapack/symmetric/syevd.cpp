@@ -148,5 +148,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
 
 template void syevd<double>(char, char, Int, double*, Int, double*, double*, Int, double*, Int, Int*, Int,
                             Int&);
+template void syevd<zcomplex>(char, char, Int, zcomplex*, Int, double*, zcomplex*, Int, double*, Int, Int*,
+                              Int, Int&);
 
 }  // namespace qel

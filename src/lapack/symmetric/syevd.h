@@ -22,6 +22,13 @@ inline void qel_lapack_dsyevd(char jobz, char uplo, Int n, double* a, Int lda, d
   syevd<double>(jobz, uplo, n, a, lda, w, work, lwork, nullptr, 0, iwork, liwork, info);
 }
 
+inline void qel_lapack_zheevd(char jobz, char uplo, Int n, zcomplex* a, Int lda, double* w, zcomplex* work,
+                              Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork, Int& info) {
+  syevd<zcomplex>(jobz, uplo, n, a, lda, w, work, lwork, rwork, lrwork, iwork, liwork, info);
+}
+
+extern template void syevd<zcomplex>(char, char, Int, zcomplex*, Int, double*, zcomplex*, Int, double*, Int,
+                                     Int*, Int, Int&);
 extern template void syevd<double>(char, char, Int, double*, Int, double*, double*, Int, double*, Int, Int*,
                                    Int, Int&);
 

@@ -70,5 +70,6 @@ void sytd2(Uplo uplo, Int n, T* ap, Int lda, double* d, double* e, T* tau, Int& 
 }
 
 template void sytd2<double>(Uplo, Int, double*, Int, double*, double*, double*, Int&);
+template void sytd2<zcomplex>(Uplo, Int, zcomplex*, Int, double*, double*, zcomplex*, Int&);
 
 }  // namespace qel

@@ -196,5 +196,6 @@ void sytd3(Uplo uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, Int& i
 }
 
 template void sytd3<double>(Uplo, Int, double*, Int, double*, double*, double*, Int&);
+template void sytd3<zcomplex>(Uplo, Int, zcomplex*, Int, double*, double*, zcomplex*, Int&);
 
 }  // namespace qel

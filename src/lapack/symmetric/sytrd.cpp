@@ -196,5 +196,8 @@ void sytrd(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* wor
 
 template void sytrd_seq<double>(char, Int, double*, Int, double*, double*, double*, double*, Int, Int&);
 template void sytrd<double>(char, Int, double*, Int, double*, double*, double*, double*, Int, Int&);
+template void sytrd_seq<zcomplex>(char, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, Int,
+                                  Int&);
+template void sytrd<zcomplex>(char, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -9,6 +9,7 @@
 #include "blas/drivers/dgemm_omp.h"
 #include "blas/drivers/sym_omp.h"
 #include "blas/drivers/zgemm_omp.h"
+#include "blas/drivers/zsym_omp.h"
 #include "core/types.h"
 #include "lapack/base/copy.h"
 #include "lapack/orthogonal/reflector.h"
@@ -108,11 +109,18 @@ inline void syr2k(Uplo uplo, Int n, Int k, const double* a, Int lda, const doubl
                   Int ldc) {
   qel_blas_dsyr2k(uplo, Op::NoTrans, n, k, -1.0, a, lda, w, ldw, 1.0, c, ldc);
 }
+inline void syr2k(Uplo uplo, Int n, Int k, const zcomplex* a, Int lda, const zcomplex* w, Int ldw,
+                  zcomplex* c, Int ldc) {
+  qel_blas_zher2k(uplo, Op::NoTrans, n, k, zcomplex{-1.0, 0.0}, a, lda, w, ldw, 1.0, c, ldc);
+}
 /// x := conj(x); nothing for real data.
 inline void lacgv(Int, double*, Int) {}
 inline void lacgv(Int n, zcomplex* x, Int incx) { qel_lapack_zlacgv(n, x, incx); }
 inline void larfg(Int n, double& alpha, double* x, Int incx, double& tau) {
   qel_lapack_dlarfg(n, alpha, x, incx, tau);
+}
+inline void larfg(Int n, zcomplex& alpha, zcomplex* x, Int incx, zcomplex& tau) {
+  qel_lapack_zlarfg(n, alpha, x, incx, tau);
 }
 
 }  // namespace qel::trd
