@@ -144,8 +144,8 @@ TEST(ZtrsmDiagonal, ExtremeDiagonalsKeepTheirScale) {
 /// The left multiply kernel's model: groups of four in the walk's direction summing the rows
 /// beyond the diagonal nearest first, then the diagonal term; the leftover rows in increasing
 /// row index, type 0 adding every off-diagonal term after the first as two partial products.
-std::vector<Z> model_left_multiply(bool type0, bool top_down, Int m, Int n, Z alpha, const std::vector<Z>& a,
-                                   const std::vector<Z>& b) {
+std::vector<Z> model_left_multiply(bool type0, bool top_down, bool nonunit, Int m, Int n, Z alpha,
+                                   const std::vector<Z>& a, const std::vector<Z>& b) {
   std::vector<Z> x = b;
   const Int full = m / 4 * 4, rest = m - full;
   const auto coef = [&](Int i, Int k) { return a[i + k * m]; };
@@ -168,11 +168,14 @@ std::vector<Z> model_left_multiply(bool type0, bool top_down, Int m, Int n, Z al
         for (Int k = 0; k < i; ++k) order.push_back(k);
         order.push_back(i);
       }
-      Z s = coef(i, order[0]) * y[order[0]];
+      const auto whole = [&](Int k) { return k == i && !nonunit ? y[i] : coef(i, k) * y[k]; };
+      Z s = whole(order[0]);
       for (std::size_t t = 1; t < order.size(); ++t) {
         const Int k = order[t];
         const Z cc = coef(i, k), yy = y[k];
-        if (type0 && leftover && k != i) {
+        if (k == i) {
+          s += whole(i);
+        } else if (type0 && leftover) {
           s.re = s.re + cc.re * yy.re;
           s.re = s.re - cc.im * yy.im;
           s.im = s.im + cc.im * yy.re;
@@ -187,23 +190,27 @@ std::vector<Z> model_left_multiply(bool type0, bool top_down, Int m, Int n, Z al
   return x;
 }
 
-// Left side, N, both walks and m = 4 .. 7: CPU type 0 and type 1 follow their models, so they agree
-// on the rows of complete groups and may differ only in the leftover rows.
+// Left side, N, both walks, both diagonals and m = 4 .. 13 (one to three groups, with and without
+// rows beyond a group): CPU type 0 and type 1 follow their models, so they agree on the rows of
+// complete groups and may differ only in the leftover rows.
 TEST(ZtrmmKernels, LeftoverRowsAreWhereTheTypesDiffer) {
   const Z alpha{0.75, -0.5};
   const Int n = 64;
   int differing = 0;
-  for (Int m : {4, 5, 6, 7})
-    for (bool upper : {true, false}) {
-      const std::vector<Z> a = random_block(m, m, 31 + m);
-      const std::vector<Z> b0 = random_block(m, n, 32 + m);
-      std::vector<Z> b_def = b0, b_sse3 = b0;
-      qel_blas_def_ztrmm_kernel_ln(m, n, alpha, a.data(), m, b_def.data(), m, upper, true);
-      qel_blas_sse3_ztrmm_kernel_ln(m, n, alpha, a.data(), m, b_sse3.data(), m, upper, true);
-      ASSERT_EQ(b_def, model_left_multiply(true, upper, m, n, alpha, a, b0)) << m << upper;
-      ASSERT_EQ(b_sse3, model_left_multiply(false, upper, m, n, alpha, a, b0)) << m << upper;
-      for (std::size_t e = 0; e < b_def.size(); ++e) differing += !(b_def[e] == b_sse3[e]);
-    }
+  for (Int m = 4; m <= 13; ++m)
+    for (bool upper : {true, false})
+      for (bool nonunit : {true, false}) {
+        const std::vector<Z> a = random_block(m, m, 31 + m);
+        const std::vector<Z> b0 = random_block(m, n, 32 + m);
+        std::vector<Z> b_def = b0, b_sse3 = b0;
+        qel_blas_def_ztrmm_kernel_ln(m, n, alpha, a.data(), m, b_def.data(), m, upper, nonunit);
+        qel_blas_sse3_ztrmm_kernel_ln(m, n, alpha, a.data(), m, b_sse3.data(), m, upper, nonunit);
+        ASSERT_EQ(b_def, model_left_multiply(true, upper, nonunit, m, n, alpha, a, b0))
+            << m << upper << nonunit;
+        ASSERT_EQ(b_sse3, model_left_multiply(false, upper, nonunit, m, n, alpha, a, b0))
+            << m << upper << nonunit;
+        for (std::size_t e = 0; e < b_def.size(); ++e) differing += !(b_def[e] == b_sse3[e]);
+      }
   EXPECT_GT(differing, 0);
 }
 

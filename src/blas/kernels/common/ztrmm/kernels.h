@@ -57,24 +57,36 @@ void left_kernel(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, zcomp
     }
   };
   const Int full = m / 4 * 4;
+  // Walk position w is row w top-down, row m-1-w bottom-up; in walk positions both walks sum
+  // the same way.
+  const auto row = [&](Int w) { return op_upper ? w : m - 1 - w; };
   for (Int j = 0; j < n; ++j) {
     zcomplex* x = b + j * ldb;
-    V s[4];
-    if (op_upper) {
-      // Top-down: row i sums rows i+1 .. m-1 in ascending order, then its diagonal term.
-      for (Int g = 0; g < full; g += 4) {
-        for (int q = 0; q < 4; ++q) {
-          const Int i = g + q;
-          if (i + 1 < m) {
-            s[q] = term(i, i + 1, x);
-            for (Int k = i + 2; k < m; ++k) s[q] = A::add(s[q], term(i, k, x));
-            s[q] = A::add(s[q], diag_term(i, x));
-          } else {
-            s[q] = diag_term(i, x);
-          }
-        }
-        for (int q = 0; q < 4; ++q) A::store(x + g + q, A::mul(al, s[q]));
+    // Groups of four: each row first sums its group's rows beyond its diagonal, nearest first;
+    // the rows beyond the group then come one at a time, each loaded element serving the four
+    // sums (the group's last row starts its sum with the first of them); the diagonal term last.
+    for (Int g = 0; g < full; g += 4) {
+      V s[4];
+      for (int q = 0; q < 3; ++q) {
+        const Int i = row(g + q);
+        s[q] = term(i, row(g + q + 1), x);
+        for (Int w = g + q + 2; w < g + 4; ++w) s[q] = A::add(s[q], term(i, row(w), x));
       }
+      Int w = g + 4;
+      if (w < m) {
+        s[3] = term(row(g + 3), row(w), x);
+        for (int q = 0; q < 3; ++q) s[q] = A::add(s[q], term(row(g + q), row(w), x));
+        ++w;
+      }
+      for (; w < m; ++w)
+        for (int q = 0; q < 4; ++q) s[q] = A::add(s[q], term(row(g + q), row(w), x));
+      for (int q = 0; q < 4; ++q) {
+        const Int i = row(g + q);
+        s[q] = q == 3 && g + 4 >= m ? diag_term(i, x) : A::add(s[q], diag_term(i, x));
+      }
+      for (int q = 0; q < 4; ++q) A::store(x + row(g + q), A::mul(al, s[q]));
+    }
+    if (op_upper) {
       // Leftover bottom rows, top to bottom: the diagonal term, then the rows below.
       for (Int i = full; i < m; ++i) {
         V t = diag_term(i, x);
@@ -82,21 +94,7 @@ void left_kernel(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, zcomp
         A::store(x + i, A::mul(al, t));
       }
     } else {
-      // Bottom-up: row i sums rows i-1 down to 0, then its diagonal term.
       const Int rest = m - full;
-      for (Int g = m - 1; g >= rest; g -= 4) {
-        for (int q = 0; q < 4; ++q) {
-          const Int i = g - q;
-          if (i > 0) {
-            s[q] = term(i, i - 1, x);
-            for (Int k = i - 2; k >= 0; --k) s[q] = A::add(s[q], term(i, k, x));
-            s[q] = A::add(s[q], diag_term(i, x));
-          } else {
-            s[q] = diag_term(i, x);
-          }
-        }
-        for (int q = 0; q < 4; ++q) A::store(x + g - q, A::mul(al, s[q]));
-      }
       // Leftover top rows, bottom to top: the rows above in ascending order, then the diagonal.
       for (Int i = rest - 1; i >= 0; --i) {
         V t = i == 0 ? diag_term(0, x) : term(i, 0, x);
