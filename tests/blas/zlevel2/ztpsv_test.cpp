@@ -132,6 +132,45 @@ TEST(Ztpsv, DividesDiagonalsNearTheEndsOfTheRangeWithoutOverflow) {
       }
 }
 
+// The unit-stride sums of cases T and C on type 0 go into four partial sums in the extended
+// format, combined as ((P1 + P2) + P3) + P0; the other types subtract rounded products one by one.
+// Column 8 of an order-9 triangle (lower: column 0) has eight finished elements; the 2nd and 3rd
+// in sweep order cancel exactly as P1 + P2, and the 1 in P0 survives only that grouping.
+TEST(Ztpsv, UnitStrideSumsOfTheTransposedCasesGroupAsTheirCpuTypeDoes) {
+  constexpr Int n = 9;
+  const double big = std::ldexp(1.0, 70);
+  for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+    for (Op op : {Op::Trans, Op::ConjTrans}) {
+      const bool upper = uplo == Uplo::Upper;
+      const Int j = upper ? n - 1 : 0, second = upper ? 1 : n - 2, third = upper ? 2 : n - 3;
+      std::vector<zcomplex> a(static_cast<std::size_t>(n * n), zcomplex{});
+      for (Int k = 0; k < n; ++k) a[static_cast<std::size_t>(k + k * n)] = {1, 0};
+      a[static_cast<std::size_t>(second + j * n)] = {1, 0};
+      a[static_cast<std::size_t>(third + j * n)] = {1, 0};
+      const std::vector<zcomplex> ap = pack(a, n, uplo);
+      std::vector<zcomplex> b(static_cast<std::size_t>(n), zcomplex{});
+      b[static_cast<std::size_t>(j)] = {1, 0};
+      b[static_cast<std::size_t>(second)] = {big, 0};
+      b[static_cast<std::size_t>(third)] = {-big, 0};
+      struct Variant {
+        ztpsv_fn* fn;
+        double want;
+      };
+      const Variant variants[] = {{&qel_blas_ztpsv_def, 1.0},
+                                  {&qel_blas_ztpsv_sse3, 0.0},
+                                  {&qel_blas_ztpsv_ssse3, 0.0},
+                                  {&qel_blas_ztpsv_sse42, 0.0}};
+      for (const Variant& v : variants)
+        for (Diag diag : {Diag::Unit, Diag::NonUnit}) {
+          std::vector<zcomplex> x = b;
+          v.fn(uplo, op, diag, n, ap.data(), x.data(), 1);
+          EXPECT_EQ(x[static_cast<std::size_t>(j)].re, v.want)
+              << "upper " << upper << " op " << int(op) << " diag " << int(diag) << " want " << v.want;
+          EXPECT_EQ(x[static_cast<std::size_t>(j)].im, 0.0);
+        }
+    }
+}
+
 TEST(Ztpsv, AZeroDiagonalGivesNaNAndAZeroUnknownStillUpdates) {
   const double inf = std::numeric_limits<double>::infinity();
   // Lower 2 x 2 packed: A(0,0), A(1,0), A(1,1).
