@@ -108,6 +108,64 @@ void dorgqr(const int* m, const int* n, const int* k, double* a, const int* lda,
 void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
 
+/* The complex LQ factorization A = L*Q of the m x n a (lda >= max(1, m)): L on and below the
+ * diagonal, Q = H(k)^H...H(1)^H (k = min(m, n)) with H(i) = I - tau(i)*v*v^H; row i right of the
+ * diagonal holds conj(v(i+1:n)) (v(i) = 1 implied). work has lwork >= max(1, m) complex entries;
+ * lwork = -1 asks for the optimal size, m*32, in work(1). info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 4 lda, 7 lwork). */
+void zgelqf(const int* m, const int* n, void* a, const int* lda, void* tau, void* work, const int* lwork,
+            int* info);
+
+/* The complex A*P = Q*R with column pivoting, jpvt as for dgeqp3 (in: non-zero marks a fixed
+ * column; out: the permutation). Q = H(1)...H(k) with H(i) = I - tau(i)*v*v^H, the vectors below
+ * the diagonal. work has lwork >= n + 1 complex entries; lwork = -1 asks for the optimal size,
+ * (n+1)*32, in work(1). rwork holds 2n doubles. info: 0, or -i for a bad argument i (1 m, 2 n,
+ * 4 lda, 8 lwork). */
+void zgeqp3(const int* m, const int* n, void* a, const int* lda, int* jpvt, void* tau, void* work,
+            const int* lwork, double* rwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= n <= m) with the first n columns of the
+ * unitary Q = H(1)...H(k) of a complex QR factorization (reflectors below the diagonal of the
+ * first k columns, factors in tau). work has lwork >= max(1, n) complex entries; lwork = -1 asks
+ * for the optimal size, n*32. info: 0, or -i for a bad argument i (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zungqr(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
+/* Overwrites a (m x n, lda >= max(1, m), 0 <= k <= m <= n) with the first m rows of the unitary
+ * Q = H(k)^H...H(1)^H of a complex LQ factorization as zgelqf leaves it. work has lwork >= max(1, m)
+ * complex entries; lwork = -1 asks for the optimal size, m*32. info: 0, or -i for a bad argument i
+ * (1 m, 2 n, 3 k, 5 lda, 8 lwork). */
+void zunglq(const int* m, const int* n, const int* k, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
+/* Singular value decomposition */
+
+/* Computes A = U*SIGMA*V**T for the m x n matrix a (lda >= max(1, m)) by divide and conquer: s
+ * receives the min(m, n) singular values, decreasing. jobz "A": all m columns of U in u (ldu >=
+ * m) and all n rows of V**T in vt (ldvt >= n); "S": the first min(m, n) of each (ldu >= m, ldvt
+ * >= min(m, n)); "O": for m >= n the first n columns of U overwrite a and V**T goes to vt, for
+ * m < n U goes to u and the first m rows of V**T overwrite a; "N": values only. a is destroyed
+ * unless jobz is "O". work has lwork entries (lwork = -1 asks for the optimal size, returned in
+ * work(1), which is also set on every return); iwork has 8*min(m, n) entries. info: 0; -i for
+ * a bad argument i (1 jobz, 2 m, 3 n, 5 lda, 8 ldu, 10 ldvt, 12 lwork below the minimum, which
+ * takes precedence when lwork < 1); -4 when a holds an infinity or NaN; > 0 when the bidiagonal
+ * divide and conquer did not converge. */
+void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
+            const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
+            int* info);
+
+/* Computes the minimum-norm solution of min ||B - A*X|| for the m x n matrix a (lda >= max(1, m))
+ * of any rank and the nrhs columns of b (ldb >= max(1, m, n)): on exit rows 1..n of b hold X. s
+ * receives the min(m, n) singular values, decreasing; singular values at or below rcond times
+ * the largest count as zero (rcond <= 0, >= 1 or NaN means 2**-53); rank receives the others'
+ * number. a is destroyed. work has lwork entries (lwork = -1 asks for the optimal size in
+ * work(1) and for the size of iwork in iwork(1)); iwork has 3*k*nlvl + 11*k entries, k =
+ * min(m, n), nlvl the tree levels of n. info: 0; -i for a bad argument i (1 m, 2 n, 3 nrhs, 5
+ * lda, 7 ldb, 12 lwork); -4 when a holds an infinity or NaN; > 0 when the bidiagonal SVD did
+ * not converge. */
+void dgelsd(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
+            double* s, const double* rcond, int* rank, double* work, const int* lwork, int* iwork, int* info);
+
 /* Tridiagonal systems */
 
 /* Factors the n x n tridiagonal matrix with subdiagonal dl (n-1), diagonal d (n) and
@@ -203,6 +261,97 @@ void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n,
  * k > 0 when the tridiagonal solver failed to converge. */
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
+
+/* Non-symmetric eigenproblems */
+
+/* Eigenvalues wr + i*wi of the general n x n matrix a (lda >= max(1, n); a is overwritten) and,
+ * with jobvl / jobvr "V", its left (u**H*A = lambda*u**H) and right (A*v = lambda*v) eigenvectors
+ * in vl / vr (ldvl, ldvr >= n when wanted, else >= 1), each of unit 2-norm with its largest
+ * component real. A complex pair is stored at j, j+1 with wi(j) > 0; its vectors are
+ * v(:,j) +- i*v(:,j+1). work has lwork >= 3n entries (4n with vectors); lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i > 0 when the QR algorithm failed, eigenvalues i+1..n being
+ * valid; n when a holds an infinity or a NaN (all eigenvalues NaN); -1 jobvl, -2 jobvr, -3 n,
+ * -5 lda, -9 ldvl, -11 ldvr, -13 lwork. */
+void dgeev(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
+           double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
+           const int* lwork, int* info);
+
+/* The selection function of dgees: called with the real and imaginary part of an eigenvalue;
+ * a result with bit 0 set selects it. */
+typedef int (*qel_dselect2)(const double* wr, const double* wi);
+
+/* The real Schur form A = Z*T*Z**T of the n x n matrix a (overwritten by T): eigenvalues wr + i*wi,
+ * Z in vs when jobvs is "V" (ldvs >= n, else >= 1). With sort "S" the eigenvalues that select
+ * picks (a pair counts when either member is picked) lead T and sdim counts them; bwork has n
+ * entries then (else it is not used). work has lwork >= 3n entries; lwork = -1 asks for the
+ * optimal size in work(1). info: 0; i in 1..n when the QR algorithm failed (n also when a is not
+ * finite); n+1 when a reordering swap was refused; n+2 when rounding changed the selection;
+ * -1 jobvs, -2 sort, -4 n, -6 lda, -11 ldvs, -13 lwork. */
+void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* n, double* a, const int* lda,
+           int* sdim, double* wr, double* wi, double* vs, const int* ldvs, double* work, const int* lwork,
+           int* bwork, int* info);
+
+/* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
+ * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales
+ * rows and columns ilo..ihi by powers of 2, "B" does both. On exit a(i,j) = 0 for i > j when j <
+ * ilo or i > ihi; scale(j) (n entries) holds the interchange partner of j outside ilo..ihi and the
+ * factor applied to row and column j inside. info: 0; -1 job, -2 n, -4 lda. */
+void dgebal(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+/* The complex twin of dgebal; scale stays real. */
+void zgebal(const char* job, const int* n, void* a, const int* lda, int* ilo, int* ihi, double* scale,
+            int* info);
+
+/* Turns the n x m right (side "R") or left ("L") eigenvectors or Schur vectors v (ldv >= max(1,
+ * n)) of a matrix balanced by dgebal with the same job, ilo, ihi and scale into those of the
+ * original matrix. info: 0; -1 job, -2 side, -3 n, -4 ilo, -5 ihi, -7 m, -9 ldv. */
+void dgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, double* v, const int* ldv, int* info);
+/* The complex twin of dgebak. */
+void zgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
+            const double* scale, const int* m, void* v, const int* ldv, int* info);
+
+/* Reduces rows and columns ilo..ihi of the n x n matrix a (lda >= max(1, n)) to upper Hessenberg
+ * form H = Q**T*A*Q; Q = H(ilo)...H(ihi-1) is left as reflectors below the first subdiagonal and
+ * in tau (n-1 entries; zero outside ilo..ihi-1). work has lwork >= max(1, n) entries; lwork = -1
+ * asks for the optimal size, n*32, in work(1). info: 0; -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Overwrites the output of dgehrd (same n, ilo, ihi, a, tau) with the orthogonal Q. work has
+ * lwork >= max(1, ihi - ilo) entries; lwork = -1 asks for the optimal size in work(1). info: 0;
+ * -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, const double* tau,
+            double* work, const int* lwork, int* info);
+
+/* Moves the diagonal block of the real Schur form t (n x n, ldt >= max(1, n)) that starts at row
+ * ifst (or whose second row ifst is) to row ilst by orthogonal similarities; compq "V" applies
+ * them to the Schur vectors q (ldq >= max(1, n)) too, "N" leaves q alone (ldq >= 1). On return
+ * ifst is the block's first row and ilst the row where it ended. info: 0; 1 when a swap was too
+ * ill-conditioned to make (t and q then hold the Schur form reached, ilst where the block
+ * stands); -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. work (n entries) is not used. */
+void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq, int* ifst,
+            int* ilst, double* work, int* info);
+
+/* Solves op(A)*X + isgn*X*op(B) = scale*C for the m x m A and n x n B in real Schur form (upper
+ * quasi-triangular, 2 x 2 blocks standard), op = none ("N") or the transpose ("T" or "C"), isgn
+ * 1 or -1. c (m x n, ldc >= max(1, m)) receives X; scale <= 1 keeps it from overflowing. info: 0;
+ * 1 when A and -isgn*B have close eigenvalues and perturbed values were used; -1 trana, -2 tranb,
+ * -3 isgn, -4 m, -5 n, -7 lda, -9 ldb, -11 ldc. */
+void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+            const double* a, const int* lda, const double* b, const int* ldb, double* c, const int* ldc,
+            double* scale, int* info);
+
+/* Moves the diagonal entry ifst of the upper triangular complex Schur form t (n x n, ldt >= max(1,
+ * n)) to row ilst by unitary rotations, applied to the Schur vectors q too when compq is "V"
+ * (ldq >= max(1, n); "N": ldq >= 1). info: 0; -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. */
+void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, const int* ldq,
+            const int* ifst, const int* ilst, int* info);
+
+/* The complex twin of dtrsyl for upper triangular A and B; op is none ("N") or the conjugate
+ * transpose ("C"); "T" is rejected. Same info values. */
+void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n, const void* a,
+            const int* lda, const void* b, const int* ldb, void* c, const int* ldc, double* scale, int* info);
 
 /* Utilities */
 

@@ -1,8 +1,9 @@
 // The orthogonal-factorization exports through their 32-bit interface: an LQ factorization and
-// the Q it defines, a QR's Q, queries and argument errors.
+// the Q it defines, a QR's Q, queries and argument errors, in real and complex.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -87,6 +88,88 @@ TEST(OrthogonalExports, ReportArgumentErrorsUnderTheirNames) {
   EXPECT_NE(out.find("Parameter 2 was incorrect on entry to DORGQR"), std::string::npos);
   EXPECT_NE(out.find("Parameter 2 was incorrect on entry to DORGLQ"), std::string::npos);
   EXPECT_NE(out.find("Parameter 4 was incorrect on entry to DGELQF"), std::string::npos);
+}
+
+using zc = std::complex<double>;
+
+std::vector<zc> random_complex(std::size_t count, unsigned seed) {
+  const std::vector<double> v = random_values(2 * count, seed);
+  std::vector<zc> z(count);
+  for (std::size_t i = 0; i < count; ++i) z[i] = {v[2 * i], v[2 * i + 1]};
+  return z;
+}
+
+TEST(OrthogonalExports, ComplexLqFactorAndItsQReproduceA) {
+  int m = 40, n = 70, lda = 41, info = -7, query = -1;
+  std::vector<zc> a = random_complex(static_cast<std::size_t>(lda * n), 3), a0 = a, tau(40);
+  zc size;
+  zgelqf(&m, &n, a.data(), &lda, tau.data(), &size, &query, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(size, zc(32.0 * m, 0));
+  int lwork = static_cast<int>(size.real());
+  std::vector<zc> work(static_cast<std::size_t>(lwork));
+  zgelqf(&m, &n, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  std::vector<zc> q = a;
+  int k = m;
+  zunglq(&m, &n, &k, q.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  double err = 0, norm = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      std::complex<long double> s = 0;
+      for (int l = 0; l <= i; ++l)
+        s += std::complex<long double>(a[i + l * lda]) * std::complex<long double>(q[l + j * lda]);
+      err += std::norm(std::complex<double>(s) - a0[i + j * lda]);
+      norm += std::norm(a0[i + j * lda]);
+    }
+  EXPECT_LT(std::sqrt(err / norm), 30 * n * 2.3e-16);
+}
+
+TEST(OrthogonalExports, ComplexQrQAndPivotedQr) {
+  // The Q of a 3 x 2 whose QR is trivial: the columns are already orthonormal up to sign.
+  int m = 3, n = 2, k = 2, lda = 3, info = -7, lwork = 64;
+  std::vector<zc> a{{0, 1}, 0, 0, 0, {2, 0}, 0}, tau(2), work(64);
+  int jpvt[2] = {0, 0};
+  std::vector<double> rwork(4);
+  zgeqp3(&m, &n, a.data(), &lda, jpvt, tau.data(), work.data(), &lwork, rwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(jpvt[0], 2);  // the column of norm 2 first
+  EXPECT_EQ(jpvt[1], 1);
+  EXPECT_DOUBLE_EQ(std::abs(a[0]), 2.0);
+  EXPECT_DOUBLE_EQ(std::abs(a[4]), 1.0);
+  EXPECT_EQ(a[0].imag(), 0.0);
+  zungqr(&m, &n, &k, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  // Q's columns are the pivoted columns of A over their norms, times a unit factor.
+  EXPECT_NEAR(std::abs(a[1]), 1.0, 1e-15);
+  EXPECT_NEAR(std::abs(a[3]), 1.0, 1e-15);
+}
+
+TEST(OrthogonalExports, ComplexQueriesAndArgumentErrors) {
+  int m = 3, n = 4, k = 0, lda = 3, lwork = 10, info = 0, query = -1;
+  zc a[12] = {}, tau[1] = {}, work[10] = {};
+  int jpvt[4] = {};
+  double rwork[8] = {};
+  zgeqp3(&m, &n, a, &lda, jpvt, tau, work, &query, rwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], zc(32.0 * 5, 0));
+  testing::internal::CaptureStdout();
+  zungqr(&m, &n, &k, a, &lda, tau, work, &lwork, &info);  // n > m
+  EXPECT_EQ(info, -2);
+  zunglq(&n, &m, &k, a, &lda, tau, work, &lwork, &info);  // n < m
+  EXPECT_EQ(info, -2);
+  int bad_lda = 2;
+  zgelqf(&m, &n, a, &bad_lda, tau, work, &lwork, &info);
+  EXPECT_EQ(info, -4);
+  int short_work = 4;
+  zgeqp3(&m, &n, a, &lda, jpvt, tau, work, &short_work, rwork, &info);
+  EXPECT_EQ(info, -8);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 2 was incorrect on entry to ZUNGQR"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 2 was incorrect on entry to ZUNGLQ"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 4 was incorrect on entry to ZGELQF"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 8 was incorrect on entry to ZGEQP3"), std::string::npos);
 }
 
 }  // namespace

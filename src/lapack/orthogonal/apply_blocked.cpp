@@ -9,6 +9,7 @@
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
 #include "service/error.h"
 #include "service/memory.h"
@@ -18,25 +19,15 @@ namespace qel {
 
 namespace {
 
-template <ReflectorLayout L>
-struct Family;
-template <>
-struct Family<ReflectorLayout::QR> {
-  static constexpr std::string_view name = "DORMQR";
-  static constexpr Direct direct = Direct::Forward;
-  static constexpr Storev storev = Storev::Columnwise;
-};
-template <>
-struct Family<ReflectorLayout::LQ> {
-  static constexpr std::string_view name = "DORMLQ";
-  static constexpr Direct direct = Direct::Forward;
-  static constexpr Storev storev = Storev::Rowwise;
-};
-template <>
-struct Family<ReflectorLayout::QL> {
-  static constexpr std::string_view name = "DORMQL";
-  static constexpr Direct direct = Direct::Backward;
-  static constexpr Storev storev = Storev::Columnwise;
+/// Each layout's name, direction and storage.
+template <Scalar T, ReflectorLayout L>
+struct Family {
+  static constexpr bool z = is_complex<T>;
+  static constexpr std::string_view name = L == ReflectorLayout::QR   ? (z ? "ZUNMQR" : "DORMQR")
+                                           : L == ReflectorLayout::LQ ? (z ? "ZUNMLQ" : "DORMLQ")
+                                                                      : (z ? "ZUNMQL" : "DORMQL");
+  static constexpr Direct direct = L == ReflectorLayout::QL ? Direct::Backward : Direct::Forward;
+  static constexpr Storev storev = L == ReflectorLayout::LQ ? Storev::Rowwise : Storev::Columnwise;
 };
 
 /// What the checks and the block-size query settle for one call.
@@ -46,7 +37,7 @@ struct Plan {
 };
 
 /// Checks the arguments (reporting the first bad one) and asks the block size.
-template <ReflectorLayout L>
+template <Scalar T, ReflectorLayout L>
 bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int lwork, Int& info, Plan& p) {
   info = 0;
   p.left = qel_serv_lsame(side, 'L');
@@ -57,7 +48,7 @@ bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int
   const Int lda_min = std::max<Int>(1, L == ReflectorLayout::LQ ? k : p.nq);
   if (!p.left && !qel_serv_lsame(side, 'R')) {
     info = -1;
-  } else if (!p.notran && !qel_serv_lsame(trans, 'T')) {
+  } else if (!p.notran && !qel_serv_lsame(trans, is_complex<T> ? 'C' : 'T')) {
     info = -2;
   } else if (m < 0) {
     info = -3;
@@ -73,11 +64,11 @@ bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int
     info = -12;
   }
   if (info != 0) {
-    qel_serv_xerbla(Family<L>::name, -info);
+    qel_serv_xerbla(Family<T, L>::name, -info);
     return false;
   }
   const char opts[2] = {side, trans};
-  p.nb = qel_lapack_ilaenv(1, Family<L>::name, std::string_view(opts, 2), m, n, k, -1);
+  p.nb = qel_lapack_ilaenv(1, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1);
   return true;
 }
 
@@ -96,36 +87,36 @@ struct Blocks {
 };
 
 /// Builds the factor of the block that starts at reflector i into T store column i.
-template <ReflectorLayout L>
-void build_factor(const Plan& p, Int k, Int i, const double* a, Int lda, const double* tau, double* tstore) {
-  const MatrixView<const double> A{a, lda};
+template <Scalar T, ReflectorLayout L>
+void build_factor(const Plan& p, Int k, Int i, const T* a, Int lda, const T* tau, T* tstore) {
+  const MatrixView<const T> A{a, lda};
   const Int ib = std::min(p.nb, k - i + 1);
   const bool ql = L == ReflectorLayout::QL;
   const Int length = ql ? p.nq - k + i + ib - 1 : p.nq - i + 1;
-  qel_lapack_dlarft(Family<L>::direct, Family<L>::storev, length, ib, ql ? A.at(1, i) : A.at(i, i), lda,
-                    tau + (i - 1), tstore + (i - 1) * p.nb, p.nb);
+  larft<T>(Family<T, L>::direct, Family<T, L>::storev, length, ib, ql ? A.at(1, i) : A.at(i, i), lda,
+           tau + (i - 1), tstore + (i - 1) * p.nb, p.nb);
 }
 
 /// Applies every block, in order, to the w columns (side L) or rows (side R) of C from j0 on.
-template <ReflectorLayout L>
-void apply_to_subblock(const Plan& p, Int m, Int n, Int k, const Blocks<L>& blocks, const double* a, Int lda,
-                       const double* tstore, double* c, Int ldc, Int j0, Int w, double* warea) {
-  const MatrixView<const double> A{a, lda};
-  const MatrixView<double> C{c, ldc};
+template <Scalar T, ReflectorLayout L>
+void apply_to_subblock(const Plan& p, Int m, Int n, Int k, const Blocks<L>& blocks, const T* a, Int lda,
+                       const T* tstore, T* c, Int ldc, Int j0, Int w, T* warea) {
+  const MatrixView<const T> A{a, lda};
+  const MatrixView<T> C{c, ldc};
   const bool ql = L == ReflectorLayout::QL;
-  const Op trans_b =
-      L == ReflectorLayout::LQ ? (p.notran ? Op::Trans : Op::NoTrans) : (p.notran ? Op::NoTrans : Op::Trans);
+  constexpr Op tr = orth::op_c<T>;
+  const Op trans_b = L == ReflectorLayout::LQ ? (p.notran ? tr : Op::NoTrans) : (p.notran ? Op::NoTrans : tr);
   for (Int b = 0; b < blocks.count; ++b) {
     const Int i = blocks[b], ib = std::min(p.nb, k - i + 1);
-    const double* v = ql ? A.at(1, i) : A.at(i, i);
+    const T* v = ql ? A.at(1, i) : A.at(i, i);
     const Int reach = ql ? (p.left ? m : n) - k + i + ib - 1 : (p.left ? m : n) - i + 1;
     const Int off = ql ? 1 : i;
     if (p.left) {
-      qel_lapack_dlarfb(Side::Left, trans_b, Family<L>::direct, Family<L>::storev, reach, w, ib, v, lda,
-                        tstore + (i - 1) * p.nb, p.nb, C.at(off, j0), ldc, warea, p.nw);
+      larfb<T>(Side::Left, trans_b, Family<T, L>::direct, Family<T, L>::storev, reach, w, ib, v, lda,
+               tstore + (i - 1) * p.nb, p.nb, C.at(off, j0), ldc, warea, p.nw);
     } else {
-      qel_lapack_dlarfb(Side::Right, trans_b, Family<L>::direct, Family<L>::storev, w, reach, ib, v, lda,
-                        tstore + (i - 1) * p.nb, p.nb, C.at(j0, off), ldc, warea, p.nw);
+      larfb<T>(Side::Right, trans_b, Family<T, L>::direct, Family<T, L>::storev, w, reach, ib, v, lda,
+               tstore + (i - 1) * p.nb, p.nb, C.at(j0, off), ldc, warea, p.nw);
     }
   }
 }
@@ -134,72 +125,73 @@ constexpr Int sub_width = 256;
 
 }  // namespace
 
-template <ReflectorLayout L>
-void ormxx_seq(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
-               Int ldc, double* work, Int lwork, Int& info) {
+template <Scalar T, ReflectorLayout L>
+void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+               T* work, Int lwork, Int& info) {
   Plan p{};
-  if (!plan_call<L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+  if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
   const Int lwkopt = p.nb * (k + p.nw);
   if (lwork == -1) {
-    work[0] = static_cast<double>(lwkopt);
+    work[0] = orth::size_value<T>(lwkopt);
     return;
   }
   if (m == 0 || n == 0 || k == 0) {
-    work[0] = 1.0;
+    work[0] = orth::one<T>;
     return;
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   const char opts[2] = {side, trans};
   const Int nbmin =
-      std::max<Int>(2, qel_lapack_ilaenv(2, Family<L>::name, std::string_view(opts, 2), m, n, k, -1));
+      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
   Int iinfo = 0;
   const auto unblocked = [&] {
-    orm2x<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
-    work[0] = static_cast<double>(lwkopt);
+    orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+    work[0] = orth::size_value<T>(lwkopt);
   };
   if (p.nb < nbmin || p.nb >= k) return unblocked();
-  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(double) : 0);
-  double* buffer = lwkopt > lwork ? own.as<double>() : work;
+  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
+  T* buffer = lwkopt > lwork ? own.as<T>() : work;
   if (buffer == nullptr) return unblocked();
 
   const Blocks<L> blocks(p, k);
-  for (Int b = 0; b < blocks.count; ++b) build_factor<L>(p, k, blocks[b], a, lda, tau, buffer);
-  double* warea = buffer + p.nb * k;
+  for (Int b = 0; b < blocks.count; ++b) build_factor<T, L>(p, k, blocks[b], a, lda, tau, buffer);
+  T* warea = buffer + p.nb * k;
   const Int s = std::min(p.nw, sub_width);
   for (Int j0 = 1; j0 <= p.nw; j0 += s) {
-    apply_to_subblock<L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, std::min(s, p.nw - j0 + 1), warea);
+    apply_to_subblock<T, L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, std::min(s, p.nw - j0 + 1),
+                            warea);
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
 }
 
-template <ReflectorLayout L>
-void ormxx(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
-           Int ldc, double* work, Int lwork, Int& info) {
+template <Scalar T, ReflectorLayout L>
+void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+           Int lwork, Int& info) {
   const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
-  if (nthr < 2) return ormxx_seq<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
+  if (nthr < 2) return ormxx_seq<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
   Plan p{};
-  if (!plan_call<L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+  if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
   const Int lwkopt = p.nb * (k + p.nw * nthr);
   if (lwork == -1) {
-    work[0] = static_cast<double>(lwkopt);
+    work[0] = orth::size_value<T>(lwkopt);
     return;
   }
   if (m == 0 || n == 0 || k == 0) {
-    work[0] = 1.0;
+    work[0] = orth::one<T>;
     return;
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   const char opts[2] = {side, trans};
   const Int nbmin =
-      std::max<Int>(2, qel_lapack_ilaenv(2, Family<L>::name, std::string_view(opts, 2), m, n, k, -1));
+      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
   Int iinfo = 0;
   const auto unblocked = [&] {
-    orm2x<L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
-    work[0] = static_cast<double>(lwkopt);
+    orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+    work[0] = orth::size_value<T>(lwkopt);
   };
   if (p.nb < nbmin || p.nb >= k) return unblocked();
-  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(double) : 0);
-  double* buffer = lwkopt > lwork ? own.as<double>() : work;
+  WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
+  T* buffer = lwkopt > lwork ? own.as<T>() : work;
   if (buffer == nullptr) return unblocked();
 
   const Blocks<L> blocks(p, k);
@@ -208,31 +200,44 @@ void ormxx(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const
 #pragma omp parallel num_threads(static_cast <int>(nthr))
   {
 #pragma omp for schedule(dynamic, 1)
-    for (Int b = 0; b < blocks.count; ++b) build_factor<L>(p, k, blocks[b], a, lda, tau, buffer);
+    for (Int b = 0; b < blocks.count; ++b) build_factor<T, L>(p, k, blocks[b], a, lda, tau, buffer);
 #pragma omp for schedule(static, 1)
     for (Int t = 0; t < nthr; ++t) {
-      double* warea = buffer + p.nb * k + t * p.nb * p.nw;
+      T* warea = buffer + p.nb * k + t * p.nb * p.nw;
       for (Int o = 1; o <= s; o += sub) {
         const Int j0 = t * s + o;
         const Int w = std::min({sub, s - o + 1, p.nw - j0 + 1});
-        if (w > 0) apply_to_subblock<L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, w, warea);
+        if (w > 0) apply_to_subblock<T, L>(p, m, n, k, blocks, a, lda, buffer, c, ldc, j0, w, warea);
       }
     }
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
 }
 
-template void ormxx_seq<ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*, double*,
-                                             Int, double*, Int, Int&);
-template void ormxx<ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int, Int&);
-template void ormxx_seq<ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*, double*,
-                                             Int, double*, Int, Int&);
-template void ormxx<ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int, Int&);
-template void ormxx_seq<ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*, double*,
-                                             Int, double*, Int, Int&);
-template void ormxx<ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int, Int&);
+template void ormxx_seq<double, ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                     double*, Int, double*, Int, Int&);
+template void ormxx<double, ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int, Int&);
+template void ormxx_seq<double, ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                     double*, Int, double*, Int, Int&);
+template void ormxx<double, ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int, Int&);
+template void ormxx_seq<double, ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                     double*, Int, double*, Int, Int&);
+template void ormxx<double, ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int, Int&);
+
+template void ormxx_seq<zcomplex, ReflectorLayout::QR>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::QR>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx_seq<zcomplex, ReflectorLayout::LQ>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::LQ>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx_seq<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int,
+                                                       const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
+template void ormxx<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

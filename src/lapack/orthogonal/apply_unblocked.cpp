@@ -6,6 +6,7 @@
 
 #include "core/view.h"
 #include "lapack/base/machine.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
@@ -13,16 +14,18 @@ namespace qel {
 
 namespace {
 
+template <Scalar T>
 constexpr std::string_view orm2x_name(ReflectorLayout l) {
+  constexpr bool z = is_complex<T>;
   switch (l) {
     case ReflectorLayout::QR:
-      return "DORM2R";
+      return z ? "ZUNM2R" : "DORM2R";
     case ReflectorLayout::LQ:
-      return "DORML2";
+      return z ? "ZUNML2" : "DORML2";
     case ReflectorLayout::QL:
-      return "DORM2L";
+      return z ? "ZUNM2L" : "DORM2L";
     case ReflectorLayout::RQ:
-      return "DORMR2";
+      return z ? "ZUNMR2" : "DORMR2";
   }
   return "";
 }
@@ -34,16 +37,16 @@ constexpr bool backward(ReflectorLayout l) { return l == ReflectorLayout::QL || 
 
 }  // namespace
 
-template <ReflectorLayout L>
-void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
-           Int ldc, double* work, Int& info) {
+template <Scalar T, ReflectorLayout L>
+void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+           Int& info) {
   info = 0;
   const bool left = qel_serv_lsame(side, 'L');
   const bool notran = qel_serv_lsame(trans, 'N');
   const Int nq = left ? m : n;
   if (!left && !qel_serv_lsame(side, 'R')) {
     info = -1;
-  } else if (!notran && !qel_serv_lsame(trans, 'T')) {
+  } else if (!notran && !qel_serv_lsame(trans, is_complex<T> ? 'C' : 'T')) {
     info = -2;
   } else if (m < 0) {
     info = -3;
@@ -57,7 +60,7 @@ void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const
     info = -10;
   }
   if (info != 0) {
-    qel_serv_xerbla(orm2x_name(L), -info);
+    qel_serv_xerbla(orm2x_name<T>(L), -info);
     return;
   }
   if (m == 0 || n == 0 || k == 0) return;
@@ -65,8 +68,8 @@ void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const
   // QR and RQ apply H(1) first for Q^T from the left or Q from the right; LQ and QL the reverse.
   const bool forward =
       (L == ReflectorLayout::QR || L == ReflectorLayout::RQ) ? (left != notran) : (left == notran);
-  const MatrixView<double> A{a, lda};
-  const MatrixView<double> C{c, ldc};
+  const MatrixView<T> A{a, lda};
+  const MatrixView<T> C{c, ldc};
   const Side s = left ? Side::Left : Side::Right;
   for (Int step = 0; step < k; ++step) {
     const Int i = forward ? step + 1 : k - step;
@@ -80,8 +83,8 @@ void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const
       ni = reach;
       if (!backward(L)) jc = i;
     }
-    double* v = nullptr;
-    double* unit = nullptr;
+    T* v = nullptr;
+    T* unit = nullptr;
     switch (L) {
       case ReflectorLayout::QR:
         v = unit = A.at(i, i);
@@ -96,20 +99,39 @@ void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const
         v = A.at(i, 1), unit = A.at(i, nq - k + i);
         break;
     }
-    const double saved = *unit;
-    *unit = 1.0;
-    qel_lapack_dlarf(s, mi, ni, v, rowwise(L) ? lda : 1, tau[i - 1], C.at(ic, jc), ldc, work);
+    // Complex: H(i) for Q, H(i)^H for Q^H; the LQ and RQ factors are H(i)^H themselves.
+    const T factor = (rowwise(L) == notran) ? conj(tau[i - 1]) : tau[i - 1];
+    // The complex LQ and RQ rows hold the conjugated vector: conjugate it for the call.
+    Int conj_count = 0;
+    T* conj_start = nullptr;
+    if constexpr (is_complex<T>) {
+      if (L == ReflectorLayout::LQ && i < nq) conj_count = nq - i, conj_start = A.at(i, i + 1);
+      if (L == ReflectorLayout::RQ) conj_count = nq - k + i - 1, conj_start = A.at(i, 1);
+      if (conj_start != nullptr) orth::lacgv(conj_count, conj_start, lda);
+    }
+    const T saved = *unit;
+    *unit = orth::one<T>;
+    larf<T>(s, mi, ni, v, rowwise(L) ? lda : 1, factor, C.at(ic, jc), ldc, work);
     *unit = saved;
+    if (conj_start != nullptr) orth::lacgv(conj_count, conj_start, lda);
   }
 }
 
-template void orm2x<ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int&);
-template void orm2x<ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int&);
-template void orm2x<ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int&);
-template void orm2x<ReflectorLayout::RQ>(char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
-                                         double*, Int&);
+template void orm2x<double, ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int&);
+template void orm2x<double, ReflectorLayout::LQ>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int&);
+template void orm2x<double, ReflectorLayout::QL>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int&);
+template void orm2x<double, ReflectorLayout::RQ>(char, char, Int, Int, Int, double*, Int, const double*,
+                                                 double*, Int, double*, Int&);
+template void orm2x<zcomplex, ReflectorLayout::QR>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int&);
+template void orm2x<zcomplex, ReflectorLayout::LQ>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int&);
+template void orm2x<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int&);
+template void orm2x<zcomplex, ReflectorLayout::RQ>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                                   zcomplex*, Int, zcomplex*, Int&);
 
 }  // namespace qel

@@ -6,6 +6,8 @@
 // so A comes back as it went in, but two calls sharing one A must not run at the same time.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 namespace qel {
@@ -13,15 +15,21 @@ namespace qel {
 /// Where a factorization stores its reflectors.
 enum class ReflectorLayout : std::uint8_t { QR, LQ, QL, RQ };
 
-/// C := op(Q)*C (side "L") or C*op(Q) (side "R"), op(Q) = Q for trans "N" and Q^T for "T" (first
-/// letters, any case). QR, QL: A is nq x k; LQ, RQ: A is k x nq, nq = m (left) or n (right). work
-/// holds n (left) or m (right) elements. info: 0, or -p for a bad argument p (1, 2, 3, 4, 5, 7, 10).
-template <ReflectorLayout L>
-void orm2x(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* c,
-           Int ldc, double* work, Int& info);
-inline constexpr auto& qel_lapack_dorm2r = orm2x<ReflectorLayout::QR>;
-inline constexpr auto& qel_lapack_dorml2 = orm2x<ReflectorLayout::LQ>;
-inline constexpr auto& qel_lapack_dorm2l = orm2x<ReflectorLayout::QL>;
-inline constexpr auto& qel_lapack_dormr2 = orm2x<ReflectorLayout::RQ>;
+/// C := op(Q)*C (side "L") or C*op(Q) (side "R"), op(Q) = Q for trans "N" and Q^T for "T" (complex:
+/// Q^H for "C"; first letters, any case). QR, QL: A is nq x k; LQ, RQ: A is k x nq, nq = m (left)
+/// or n (right). The complex LQ and RQ rows hold conjugated vectors and are conjugated in place for
+/// the duration of their use. work holds n (left) or m (right) elements. info: 0, or -p for a bad
+/// argument p (1, 2, 3, 4, 5, 7, 10).
+template <Scalar T, ReflectorLayout L>
+void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+           Int& info);
+inline constexpr auto& qel_lapack_dorm2r = orm2x<double, ReflectorLayout::QR>;
+inline constexpr auto& qel_lapack_dorml2 = orm2x<double, ReflectorLayout::LQ>;
+inline constexpr auto& qel_lapack_dorm2l = orm2x<double, ReflectorLayout::QL>;
+inline constexpr auto& qel_lapack_dormr2 = orm2x<double, ReflectorLayout::RQ>;
+inline constexpr auto& qel_lapack_zunm2r = orm2x<zcomplex, ReflectorLayout::QR>;
+inline constexpr auto& qel_lapack_zunml2 = orm2x<zcomplex, ReflectorLayout::LQ>;
+inline constexpr auto& qel_lapack_zunm2l = orm2x<zcomplex, ReflectorLayout::QL>;
+inline constexpr auto& qel_lapack_zunmr2 = orm2x<zcomplex, ReflectorLayout::RQ>;
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -33,46 +34,52 @@ bool generator_args_ok(std::string_view name, bool wide, Int m, Int n, Int k, In
 
 }  // namespace
 
-void qel_lapack_dorg2r(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info) {
-  if (!generator_args_ok("DORG2R", false, m, n, k, lda, info)) return;
+template <Scalar T>
+void org2r(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int& info) {
+  using namespace orth;
+  if (!generator_args_ok(is_complex<T> ? "ZUNG2R" : "DORG2R", false, m, n, k, lda, info)) return;
   if (n <= 0) return;
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   for (Int j = k + 1; j <= n; ++j) {
-    for (Int l = 1; l <= m; ++l) A(l, j) = 0.0;
-    A(j, j) = 1.0;
+    for (Int l = 1; l <= m; ++l) A(l, j) = zero<T>;
+    A(j, j) = one<T>;
   }
   for (Int i = k; i >= 1; --i) {
     if (i < n) {
-      A(i, i) = 1.0;
-      qel_lapack_dlarf(Side::Left, m - i + 1, n - i, A.at(i, i), 1, tau[i - 1], A.at(i, i + 1), lda, work);
+      A(i, i) = one<T>;
+      larf<T>(Side::Left, m - i + 1, n - i, A.at(i, i), 1, tau[i - 1], A.at(i, i + 1), lda, work);
     }
-    if (i < m) qel_blas_xdscal(m - i, -tau[i - 1], A.at(i + 1, i), 1);
-    A(i, i) = 1.0 - tau[i - 1];
-    for (Int l = 1; l <= i - 1; ++l) A(l, i) = 0.0;
+    if (i < m) scal(m - i, -tau[i - 1], A.at(i + 1, i), 1);
+    A(i, i) = one_minus(tau[i - 1]);
+    for (Int l = 1; l <= i - 1; ++l) A(l, i) = zero<T>;
   }
 }
 
-void qel_lapack_dorgl2(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int& info) {
-  if (!generator_args_ok("DORGL2", true, m, n, k, lda, info)) return;
+template <Scalar T>
+void orgl2(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int& info) {
+  using namespace orth;
+  if (!generator_args_ok(is_complex<T> ? "ZUNGL2" : "DORGL2", true, m, n, k, lda, info)) return;
   if (m <= 0) return;
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   if (k < m) {
     for (Int j = 1; j <= n; ++j) {
-      for (Int l = k + 1; l <= m; ++l) A(l, j) = 0.0;
-      if (j > k && j <= m) A(j, j) = 1.0;
+      for (Int l = k + 1; l <= m; ++l) A(l, j) = zero<T>;
+      if (j > k && j <= m) A(j, j) = one<T>;
     }
   }
   for (Int i = k; i >= 1; --i) {
     if (i < n) {
+      // The complex row holds the conjugated vector: reflect with it conjugated back.
+      lacgv(n - i, A.at(i, i + 1), lda);
       if (i < m) {
-        A(i, i) = 1.0;
-        qel_lapack_dlarf(Side::Right, m - i, n - i + 1, A.at(i, i), lda, tau[i - 1], A.at(i + 1, i), lda,
-                         work);
+        A(i, i) = one<T>;
+        larf<T>(Side::Right, m - i, n - i + 1, A.at(i, i), lda, conj(tau[i - 1]), A.at(i + 1, i), lda, work);
       }
-      qel_blas_xdscal(n - i, -tau[i - 1], A.at(i, i + 1), lda);
+      scal(n - i, -tau[i - 1], A.at(i, i + 1), lda);
+      lacgv(n - i, A.at(i, i + 1), lda);
     }
-    A(i, i) = 1.0 - tau[i - 1];
-    for (Int l = 1; l <= i - 1; ++l) A(i, l) = 0.0;
+    A(i, i) = one_minus(conj(tau[i - 1]));
+    for (Int l = 1; l <= i - 1; ++l) A(i, l) = zero<T>;
   }
 }
 
@@ -101,16 +108,17 @@ namespace {
 /// QR: reflectors in columns, Q built column-wise; LQ: the transpose of that picture.
 enum class Orientation : bool { QR, LQ };
 
-template <Orientation O>
-void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork, Int& info) {
+template <Scalar T, Orientation O>
+void orgxx(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info) {
   constexpr bool lq = O == Orientation::LQ;
-  constexpr std::string_view name = lq ? "DORGLQ" : "DORGQR";
+  constexpr bool z = is_complex<T>;
+  constexpr std::string_view name = lq ? (z ? "ZUNGLQ" : "DORGLQ") : (z ? "ZUNGQR" : "DORGQR");
   // `len` counts along the reflectors (m for QR, n for LQ), `wid` across them (n, m).
   const Int len = lq ? n : m, wid = lq ? m : n;
   info = 0;
   Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
   const Int lwkopt = std::max<Int>(1, wid) * nb;
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (m < 0) {
     info = -1;
   } else if (lq ? n < m : (n < 0 || n > m)) {
@@ -128,7 +136,7 @@ void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* w
   }
   if (lwork == -1) return;
   if (wid <= 0) {
-    work[0] = 1.0;
+    work[0] = orth::one<T>;
     return;
   }
 
@@ -144,20 +152,20 @@ void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* w
     }
   }
 
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   // Entry (p, q) with p along the reflectors and q across them.
   const auto at = [&](Int p, Int q) { return lq ? A.at(q, p) : A.at(p, q); };
   const auto zero = [&](Int p0, Int p1, Int q0, Int q1) {
     for (Int q = q0; q <= q1; ++q) {
-      for (Int p = p0; p <= p1; ++p) *at(p, q) = 0.0;
+      for (Int p = p0; p <= p1; ++p) *at(p, q) = orth::zero<T>;
     }
   };
-  const auto unblocked = [&](Int rows, Int cols, Int kk, double* sub, const double* t) {
+  const auto unblocked = [&](Int rows, Int cols, Int kk, T* sub, const T* t) {
     Int iinfo = 0;
     if (lq) {
-      qel_lapack_dorgl2(rows, cols, kk, sub, lda, t, work, iinfo);
+      orgl2<T>(rows, cols, kk, sub, lda, t, work, iinfo);
     } else {
-      qel_lapack_dorg2r(rows, cols, kk, sub, lda, t, work, iinfo);
+      org2r<T>(rows, cols, kk, sub, lda, t, work, iinfo);
     }
   };
 
@@ -175,13 +183,13 @@ void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* w
       const Int ib = std::min(nb, k - i + 1);
       if (i + ib <= wid) {
         const Storev sv = lq ? Storev::Rowwise : Storev::Columnwise;
-        qel_lapack_dlarft(Direct::Forward, sv, len - i + 1, ib, A.at(i, i), lda, tau + (i - 1), work, ldwork);
+        larft<T>(Direct::Forward, sv, len - i + 1, ib, A.at(i, i), lda, tau + (i - 1), work, ldwork);
         if (lq) {
-          qel_lapack_dlarfb(Side::Right, Op::Trans, Direct::Forward, sv, m - i - ib + 1, n - i + 1, ib,
-                            A.at(i, i), lda, work, ldwork, A.at(i + ib, i), lda, work + ib, ldwork);
+          larfb<T>(Side::Right, orth::op_c<T>, Direct::Forward, sv, m - i - ib + 1, n - i + 1, ib, A.at(i, i),
+                   lda, work, ldwork, A.at(i + ib, i), lda, work + ib, ldwork);
         } else {
-          qel_lapack_dlarfb(Side::Left, Op::NoTrans, Direct::Forward, sv, m - i + 1, n - i - ib + 1, ib,
-                            A.at(i, i), lda, work, ldwork, A.at(i, i + ib), lda, work + ib, ldwork);
+          larfb<T>(Side::Left, Op::NoTrans, Direct::Forward, sv, m - i + 1, n - i - ib + 1, ib, A.at(i, i),
+                   lda, work, ldwork, A.at(i, i + ib), lda, work + ib, ldwork);
         }
       }
       if (lq) {
@@ -192,19 +200,28 @@ void orgxx(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* w
       zero(1, i - 1, i, i + ib - 1);
     }
   }
-  work[0] = static_cast<double>(iws);
+  work[0] = orth::size_value<T>(iws);
 }
 
 }  // namespace
 
-void qel_lapack_dorgqr(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
-                       Int& info) {
-  orgxx<Orientation::QR>(m, n, k, a, lda, tau, work, lwork, info);
+template <Scalar T>
+void orgqr(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info) {
+  orgxx<T, Orientation::QR>(m, n, k, a, lda, tau, work, lwork, info);
 }
 
-void qel_lapack_dorglq(Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work, Int lwork,
-                       Int& info) {
-  orgxx<Orientation::LQ>(m, n, k, a, lda, tau, work, lwork, info);
+template <Scalar T>
+void orglq(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info) {
+  orgxx<T, Orientation::LQ>(m, n, k, a, lda, tau, work, lwork, info);
 }
+
+template void org2r<double>(Int, Int, Int, double*, Int, const double*, double*, Int&);
+template void org2r<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int&);
+template void orgl2<double>(Int, Int, Int, double*, Int, const double*, double*, Int&);
+template void orgl2<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int&);
+template void orgqr<double>(Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
+template void orglq<double>(Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
+template void orgqr<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
+template void orglq<zcomplex>(Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -30,38 +31,50 @@ bool unblocked_args_ok(std::string_view name, Int m, Int n, Int lda, Int& info) 
 
 }  // namespace
 
-void qel_lapack_dgelq2(Int m, Int n, double* a, Int lda, double* tau, double* work, Int& info) {
-  if (!unblocked_args_ok("DGELQ2", m, n, lda, info)) return;
+template <Scalar T>
+void gelq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
+  using namespace orth;
+  if (!unblocked_args_ok(is_complex<T> ? "ZGELQ2" : "DGELQ2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   for (Int i = 1; i <= k; ++i) {
-    qel_lapack_dlarfg(n - i + 1, A(i, i), A.at(i, std::min(i + 1, n)), lda, tau[i - 1]);
+    // The complex row is reflected conjugated, and conjugated back with its diagonal.
+    lacgv(n - i + 1, A.at(i, i), lda);
+    T alpha = A(i, i);
+    larfg(n - i + 1, alpha, A.at(i, std::min(i + 1, n)), lda, tau[i - 1]);
     if (i < m) {
-      const double aii = A(i, i);
-      A(i, i) = 1.0;
-      qel_lapack_dlarf(Side::Right, m - i, n - i + 1, A.at(i, i), lda, tau[i - 1], A.at(i + 1, i), lda, work);
-      A(i, i) = aii;
+      A(i, i) = one<T>;
+      larf<T>(Side::Right, m - i, n - i + 1, A.at(i, i), lda, tau[i - 1], A.at(i + 1, i), lda, work);
     }
+    A(i, i) = alpha;
+    lacgv(n - i + 1, A.at(i, i), lda);
   }
 }
 
-void qel_lapack_dgerq2(Int m, Int n, double* a, Int lda, double* tau, double* work, Int& info) {
-  if (!unblocked_args_ok("DGERQ2", m, n, lda, info)) return;
+template <Scalar T>
+void gerq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
+  using namespace orth;
+  if (!unblocked_args_ok(is_complex<T> ? "ZGERQ2" : "DGERQ2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   for (Int i = k; i >= 1; --i) {
     const Int r = m - k + i, c = n - k + i;
-    qel_lapack_dlarfg(c, A(r, c), A.at(r, 1), lda, tau[i - 1]);
-    const double arc = A(r, c);
-    A(r, c) = 1.0;
-    qel_lapack_dlarf(Side::Right, r - 1, c, A.at(r, 1), lda, tau[i - 1], a, lda, work);
-    A(r, c) = arc;
+    lacgv(c, A.at(r, 1), lda);
+    T alpha = A(r, c);
+    larfg(c, alpha, A.at(r, 1), lda, tau[i - 1]);
+    A(r, c) = one<T>;
+    larf<T>(Side::Right, r - 1, c, A.at(r, 1), lda, tau[i - 1], a, lda, work);
+    A(r, c) = alpha;
+    // The diagonal entry stays as made.
+    lacgv(c - 1, A.at(r, 1), lda);
   }
 }
 
-void qel_lapack_dgelqf(Int m, Int n, double* a, Int lda, double* tau, double* work, Int lwork, Int& info) {
+template <Scalar T>
+void gelqf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
+  constexpr std::string_view name = is_complex<T> ? "ZGELQF" : "DGELQF";
   info = 0;
-  Int nb = qel_lapack_ilaenv(1, "DGELQF", " ", m, n, -1, -1);
+  Int nb = qel_lapack_ilaenv(1, name, " ", m, n, -1, -1);
   const Int lwkopt = m * nb;
   if (m < 0) {
     info = -1;
@@ -73,50 +86,56 @@ void qel_lapack_dgelqf(Int m, Int n, double* a, Int lda, double* tau, double* wo
     info = -7;
   }
   if (info != 0) {
-    work[0] = static_cast<double>(lwkopt);
-    qel_serv_xerbla("DGELQF", -info);
+    work[0] = orth::size_value<T>(lwkopt);
+    qel_serv_xerbla(name, -info);
     return;
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (lwork == -1) return;
   const Int k = std::min(m, n);
   if (k == 0) {
-    work[0] = 1.0;
+    work[0] = orth::one<T>;
     return;
   }
 
   Int nbmin = 2, nx = 0, iws = m;
   if (nb > 1 && nb < k) {
-    nx = std::max<Int>(0, qel_lapack_ilaenv(3, "DGELQF", " ", m, n, -1, -1));
+    nx = std::max<Int>(0, qel_lapack_ilaenv(3, name, " ", m, n, -1, -1));
     if (nx < k) {
       iws = m * nb;
       if (lwork < iws) {
         nb = lwork / m;
-        nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, "DGELQF", " ", m, n, -1, -1));
+        nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, name, " ", m, n, -1, -1));
       }
     }
   }
 
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   Int i = 1;
   Int iinfo = 0;
   if (nb >= nbmin && nb < k && nx < k) {
     for (; i <= k - nx; i += nb) {
       const Int ib = std::min(k - i + 1, nb);
-      qel_lapack_dgelq2(ib, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, iinfo);
-      if (qel_serv_progress(0, static_cast<std::int32_t>(i + ib - 1), "DGELQF") & 1) return;
+      gelq2<T>(ib, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, iinfo);
+      if (qel_serv_progress(0, static_cast<std::int32_t>(i + ib - 1), name) & 1) return;
       if (i + ib <= m) {
         // T in rows 1..ib of the workspace, the update's scratch below it.
-        qel_lapack_dlarft(Direct::Forward, Storev::Rowwise, n - i + 1, ib, A.at(i, i), lda, tau + (i - 1),
-                          work, m);
-        qel_lapack_dlarfb(Side::Right, Op::NoTrans, Direct::Forward, Storev::Rowwise, m - i - ib + 1,
-                          n - i + 1, ib, A.at(i, i), lda, work, m, A.at(i + ib, i), lda, work + ib, m);
+        larft<T>(Direct::Forward, Storev::Rowwise, n - i + 1, ib, A.at(i, i), lda, tau + (i - 1), work, m);
+        larfb<T>(Side::Right, Op::NoTrans, Direct::Forward, Storev::Rowwise, m - i - ib + 1, n - i + 1, ib,
+                 A.at(i, i), lda, work, m, A.at(i + ib, i), lda, work + ib, m);
       }
     }
   }
-  if (i <= k) qel_lapack_dgelq2(m - i + 1, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, iinfo);
-  if (qel_serv_progress(0, static_cast<std::int32_t>(k), "DGELQF") & 1) return;
-  work[0] = static_cast<double>(iws);
+  if (i <= k) gelq2<T>(m - i + 1, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, iinfo);
+  if (qel_serv_progress(0, static_cast<std::int32_t>(k), name) & 1) return;
+  work[0] = orth::size_value<T>(iws);
 }
+
+template void gelq2<double>(Int, Int, double*, Int, double*, double*, Int&);
+template void gelq2<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int&);
+template void gerq2<double>(Int, Int, double*, Int, double*, double*, Int&);
+template void gerq2<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int&);
+template void gelqf<double>(Int, Int, double*, Int, double*, double*, Int, Int&);
+template void gelqf<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "blas/dispatch/level1.h"
-#include "blas/dispatch/level2.h"
-#include "blas/drivers/dgemm_omp.h"
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/orthogonal/apply_unblocked.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/qr.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -20,19 +20,23 @@ namespace qel {
 
 namespace {
 
+using namespace orth;
+
 /// Moves the column of largest partial norm among i..n to position i (1-based, of a).
-void pivot(Int m, Int n, Int i, double* a, Int lda, Int* jpvt, double* vn1, double* vn2) {
+template <Scalar T>
+void pivot(Int m, Int n, Int i, T* a, Int lda, Int* jpvt, double* vn1, double* vn2) {
   const Int pvt = (i - 1) + qel_blas_xidamax(n - i + 1, vn1 + (i - 1), 1);
   if (pvt == i) return;
-  qel_blas_xdswap(m, a + (pvt - 1) * lda, 1, a + (i - 1) * lda, 1);
+  swap(m, a + (pvt - 1) * lda, 1, a + (i - 1) * lda, 1);
   std::swap(jpvt[pvt - 1], jpvt[i - 1]);
   vn1[pvt - 1] = vn1[i - 1];
   vn2[pvt - 1] = vn2[i - 1];
 }
 
 /// The downdating ratio of the unblocked steps; true when the partial norm must be recomputed.
-bool downdate_unblocked(double aij, double& vn1j, double vn2j, double& temp) {
-  const double t = std::fabs(aij) / vn1j;
+template <Scalar T>
+bool downdate_unblocked(T aij, double& vn1j, double vn2j, double& temp) {
+  const double t = magnitude(aij) / vn1j;
   temp = std::max(1.0 - t * t, 0.0);
   const double ratio = vn1j / vn2j;
   const double temp2 = (0.05 * temp) * (ratio * ratio) + 1.0;
@@ -41,23 +45,23 @@ bool downdate_unblocked(double aij, double& vn1j, double vn2j, double& temp) {
 
 }  // namespace
 
-void qel_lapack_dlaqp2(Int m, Int n, Int offset, double* a, Int lda, Int* jpvt, double* tau, double* vn1,
-                       double* vn2, double* work) {
-  const MatrixView<double> A{a, lda};
+template <Scalar T>
+void laqp2(Int m, Int n, Int offset, T* a, Int lda, Int* jpvt, T* tau, double* vn1, double* vn2, T* work) {
+  const MatrixView<T> A{a, lda};
   const Int mn = std::min(m - offset, n);
   for (Int i = 1; i <= mn; ++i) {
     const Int offpi = offset + i;
     pivot(m, n, i, a, lda, jpvt, vn1, vn2);
     if (offpi < m) {
-      qel_lapack_dlarfg(m - offpi + 1, A(offpi, i), A.at(offpi + 1, i), 1, tau[i - 1]);
+      larfg(m - offpi + 1, A(offpi, i), A.at(offpi + 1, i), 1, tau[i - 1]);
     } else {
-      qel_lapack_dlarfg(1, A(m, i), A.at(m, i), 1, tau[i - 1]);
+      larfg(1, A(m, i), A.at(m, i), 1, tau[i - 1]);
     }
     if (i < n) {
-      const double aii = A(offpi, i);
-      A(offpi, i) = 1.0;
-      qel_lapack_dlarf(Side::Left, m - offpi + 1, n - i, A.at(offpi, i), 1, tau[i - 1], A.at(offpi, i + 1),
-                       lda, work);
+      const T aii = A(offpi, i);
+      A(offpi, i) = one<T>;
+      larf<T>(Side::Left, m - offpi + 1, n - i, A.at(offpi, i), 1, conj(tau[i - 1]), A.at(offpi, i + 1), lda,
+              work);
       A(offpi, i) = aii;
     }
     for (Int j = i + 1; j <= n; ++j) {
@@ -65,7 +69,7 @@ void qel_lapack_dlaqp2(Int m, Int n, Int offset, double* a, Int lda, Int* jpvt, 
       double temp = 0.0;
       if (downdate_unblocked(A(offpi, j), vn1[j - 1], vn2[j - 1], temp)) {
         if (offpi < m) {
-          vn1[j - 1] = qel_blas_xdnrm2(m - offpi, A.at(offpi + 1, j), 1);
+          vn1[j - 1] = nrm2(m - offpi, A.at(offpi + 1, j), 1);
           vn2[j - 1] = vn1[j - 1];
         } else {
           vn1[j - 1] = vn2[j - 1] = 0.0;
@@ -77,10 +81,11 @@ void qel_lapack_dlaqp2(Int m, Int n, Int offset, double* a, Int lda, Int* jpvt, 
   }
 }
 
-void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int lda, Int* jpvt, double* tau,
-                       double* vn1, double* vn2, double* auxv, double* f, Int ldf) {
-  const MatrixView<double> A{a, lda};
-  const MatrixView<double> F{f, ldf};
+template <Scalar T>
+void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, T* tau, double* vn1,
+           double* vn2, T* auxv, T* f, Int ldf) {
+  const MatrixView<T> A{a, lda};
+  const MatrixView<T> F{f, ldf};
   const Int lastrk = std::min(m, n + offset);
   Int lsticc = 0, k = 0, rk = 0;
   while (k < nb && lsticc == 0) {
@@ -88,44 +93,50 @@ void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int
     rk = offset + k;
     const Int pvt = (k - 1) + qel_blas_xidamax(n - k + 1, vn1 + (k - 1), 1);
     if (pvt != k) {
-      qel_blas_xdswap(m, A.at(1, pvt), 1, A.at(1, k), 1);
-      qel_blas_xdswap(k - 1, F.at(pvt, 1), ldf, F.at(k, 1), ldf);
+      swap(m, A.at(1, pvt), 1, A.at(1, k), 1);
+      swap(k - 1, F.at(pvt, 1), ldf, F.at(k, 1), ldf);
       std::swap(jpvt[pvt - 1], jpvt[k - 1]);
       vn1[pvt - 1] = vn1[k - 1];
       vn2[pvt - 1] = vn2[k - 1];
     }
     // Bring column k up to date with the block's earlier reflectors.
+    // Bring column k up to date with the block's earlier reflectors (complex: by conj(F)).
     if (k > 1) {
-      qel_blas_xdgemv(Op::NoTrans, m - rk + 1, k - 1, -1.0, A.at(rk, 1), lda, F.at(k, 1), ldf, 1.0,
-                      A.at(rk, k), 1);
+      lacgv(k - 1, F.at(k, 1), ldf);
+      gemv(Op::NoTrans, m - rk + 1, k - 1, minus_one<T>, A.at(rk, 1), lda, F.at(k, 1), ldf, one<T>,
+           A.at(rk, k), 1);
+      lacgv(k - 1, F.at(k, 1), ldf);
     }
     if (rk < m) {
-      qel_lapack_dlarfg(m - rk + 1, A(rk, k), A.at(rk + 1, k), 1, tau[k - 1]);
+      larfg(m - rk + 1, A(rk, k), A.at(rk + 1, k), 1, tau[k - 1]);
     } else {
-      qel_lapack_dlarfg(1, A(rk, k), A.at(rk, k), 1, tau[k - 1]);
+      larfg(1, A(rk, k), A.at(rk, k), 1, tau[k - 1]);
     }
-    const double akk = A(rk, k);
-    A(rk, k) = 1.0;
+    const T akk = A(rk, k);
+    A(rk, k) = one<T>;
     // Column k of F.
     if (k < n) {
-      qel_blas_xdgemv(Op::Trans, m - rk + 1, n - k, tau[k - 1], A.at(rk, k + 1), lda, A.at(rk, k), 1, 0.0,
-                      F.at(k + 1, k), 1);
+      gemv(op_c<T>, m - rk + 1, n - k, tau[k - 1], A.at(rk, k + 1), lda, A.at(rk, k), 1, zero<T>,
+           F.at(k + 1, k), 1);
     }
-    for (Int j = 1; j <= k; ++j) F(j, k) = 0.0;
+    for (Int j = 1; j <= k; ++j) F(j, k) = zero<T>;
     if (k > 1) {
-      qel_blas_xdgemv(Op::Trans, m - rk + 1, k - 1, -tau[k - 1], A.at(rk, 1), lda, A.at(rk, k), 1, 0.0, auxv,
-                      1);
-      qel_blas_xdgemv(Op::NoTrans, n, k - 1, 1.0, f, ldf, auxv, 1, 1.0, F.at(1, k), 1);
+      gemv(op_c<T>, m - rk + 1, k - 1, -tau[k - 1], A.at(rk, 1), lda, A.at(rk, k), 1, zero<T>, auxv, 1);
+      gemv(Op::NoTrans, n, k - 1, one<T>, f, ldf, auxv, 1, one<T>, F.at(1, k), 1);
     }
     // The pivot row.
     if (k < n) {
-      qel_blas_xdgemv(Op::NoTrans, n - k, k, -1.0, F.at(k + 1, 1), ldf, A.at(rk, 1), lda, 1.0,
-                      A.at(rk, k + 1), lda);
+      if constexpr (is_complex<T>) {
+        gemm(Op::NoTrans, Op::ConjTrans, 1, n - k, k, minus_one<T>, A.at(rk, 1), lda, F.at(k + 1, 1), ldf,
+             one<T>, A.at(rk, k + 1), lda);
+      } else {
+        gemv(Op::NoTrans, n - k, k, -1.0, F.at(k + 1, 1), ldf, A.at(rk, 1), lda, 1.0, A.at(rk, k + 1), lda);
+      }
     }
     if (rk < lastrk) {
       for (Int j = k + 1; j <= n; ++j) {
         if (vn1[j - 1] == 0.0) continue;
-        const double t = std::fabs(A(rk, j)) / vn1[j - 1];
+        const double t = magnitude(A(rk, j)) / vn1[j - 1];
         const double temp = std::max((1.0 + t) * (1.0 - t), 0.0);
         const double ratio = vn1[j - 1] / vn2[j - 1];
         const double temp2 = (0.05 * temp) * (ratio * ratio) + 1.0;
@@ -142,19 +153,45 @@ void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int
   kb = k;
   rk = offset + kb;
   if (kb < std::min(n, m - offset)) {
-    qel_blas_dgemm(Op::NoTrans, Op::Trans, m - rk, n - kb, kb, -1.0, A.at(rk + 1, 1), lda, F.at(kb + 1, 1),
-                   ldf, 1.0, A.at(rk + 1, kb + 1), lda);
+    gemm(Op::NoTrans, op_c<T>, m - rk, n - kb, kb, minus_one<T>, A.at(rk + 1, 1), lda, F.at(kb + 1, 1), ldf,
+         one<T>, A.at(rk + 1, kb + 1), lda);
   }
   // Recompute the flagged norms, the most recently flagged first.
   while (lsticc > 0) {
     const Int next = static_cast<Int>(vn2[lsticc - 1]);
-    vn1[lsticc - 1] = qel_blas_xdnrm2(m - rk, A.at(rk + 1, lsticc), 1);
+    vn1[lsticc - 1] = nrm2(m - rk, A.at(rk + 1, lsticc), 1);
     vn2[lsticc - 1] = vn1[lsticc - 1];
     lsticc = next;
   }
 }
 
-void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int& info) {
+namespace {
+
+/// Moves the fixed columns (jpvt(j) != 0) to the front in their order and sets jpvt to the
+/// identity permutation of what it saw; returns their count.
+template <Scalar T>
+Int fixed_to_front(Int m, Int n, const MatrixView<T>& A, Int* jpvt) {
+  Int nfxd = 1;
+  for (Int j = 1; j <= n; ++j) {
+    if (jpvt[j - 1] != 0) {
+      if (j != nfxd) {
+        swap(m, A.at(1, j), 1, A.at(1, nfxd), 1);
+        jpvt[j - 1] = jpvt[nfxd - 1];
+        jpvt[nfxd - 1] = j;
+      } else {
+        jpvt[j - 1] = j;
+      }
+      ++nfxd;
+    } else {
+      jpvt[j - 1] = j;
+    }
+  }
+  return nfxd - 1;
+}
+
+/// The older driver: norms in vn (2n), larf_work n elements.
+template <Scalar T>
+void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, T* larf_work, Int& info) {
   info = 0;
   if (m < 0) {
     info = -1;
@@ -164,52 +201,36 @@ void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau,
     info = -4;
   }
   if (info != 0) {
-    qel_serv_xerbla("DGEQPF", -info);
+    qel_serv_xerbla(is_complex<T> ? "ZGEQPF" : "DGEQPF", -info);
     return;
   }
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
   const Int mn = std::min(m, n);
-  // Fixed columns to the front, in their order.
-  Int itemp = 1;
-  for (Int j = 1; j <= n; ++j) {
-    if (jpvt[j - 1] != 0) {
-      if (j != itemp) {
-        qel_blas_xdswap(m, A.at(1, j), 1, A.at(1, itemp), 1);
-        jpvt[j - 1] = jpvt[itemp - 1];
-        jpvt[itemp - 1] = j;
-      } else {
-        jpvt[j - 1] = j;
-      }
-      ++itemp;
-    } else {
-      jpvt[j - 1] = j;
-    }
-  }
-  --itemp;
+  const Int itemp = fixed_to_front(m, n, A, jpvt);
   if (itemp > 0) {
     const Int ma = std::min(itemp, m);
-    qel_lapack_dgeqr2(m, ma, a, lda, tau, work, info);
-    if (ma < n) qel_lapack_dorm2r('L', 'T', m, n - ma, ma, a, lda, tau, A.at(1, ma + 1), lda, work, info);
+    geqr2<T>(m, ma, a, lda, tau, work, info);
+    if (ma < n) {
+      orm2x<T, ReflectorLayout::QR>('L', is_complex<T> ? 'C' : 'T', m, n - ma, ma, a, lda, tau,
+                                    A.at(1, ma + 1), lda, work, info);
+    }
   }
   if (itemp >= mn) return;
-  double* vn1 = work;
-  double* vn2 = work + n;
+  double* vn1 = vn;
+  double* vn2 = vn + n;
   for (Int i = itemp + 1; i <= n; ++i) {
-    vn1[i - 1] = qel_blas_xdnrm2(m - itemp, A.at(itemp + 1, i), 1);
+    vn1[i - 1] = nrm2(m - itemp, A.at(itemp + 1, i), 1);
     vn2[i - 1] = vn1[i - 1];
   }
   for (Int i = itemp + 1; i <= mn; ++i) {
     pivot(m, n, i, a, lda, jpvt, vn1, vn2);
-    if (i < m) {
-      qel_lapack_dlarfg(m - i + 1, A(i, i), A.at(i + 1, i), 1, tau[i - 1]);
-    } else {
-      qel_lapack_dlarfg(1, A(m, m), A.at(m, m), 1, tau[m - 1]);
-    }
+    // The reflector is made on a copy of the diagonal entry.
+    T aii = A(i, i);
+    larfg(m - i + 1, aii, A.at(std::min(i + 1, m), i), 1, tau[i - 1]);
+    A(i, i) = aii;
     if (i < n) {
-      const double aii = A(i, i);
-      A(i, i) = 1.0;
-      qel_lapack_dlarf(Side::Left, m - i + 1, n - i, A.at(i, i), 1, tau[i - 1], A.at(i, i + 1), lda,
-                       work + 2 * n);
+      A(i, i) = one<T>;
+      larf<T>(Side::Left, m - i + 1, n - i, A.at(i, i), 1, conj(tau[i - 1]), A.at(i, i + 1), lda, larf_work);
       A(i, i) = aii;
     }
     for (Int j = i + 1; j <= n; ++j) {
@@ -217,7 +238,7 @@ void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau,
       double temp = 0.0;
       if (downdate_unblocked(A(i, j), vn1[j - 1], vn2[j - 1], temp)) {
         if (m - i > 0) {
-          vn1[j - 1] = qel_blas_xdnrm2(m - i, A.at(i + 1, j), 1);
+          vn1[j - 1] = nrm2(m - i, A.at(i + 1, j), 1);
           vn2[j - 1] = vn1[j - 1];
         } else {
           vn1[j - 1] = vn2[j - 1] = 0.0;
@@ -229,98 +250,120 @@ void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau,
   }
 }
 
-void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int lwork,
-                       Int& info) {
+/// The blocked driver. Real: the norms take work(1:2n), the blocked steps' auxv and F follow
+/// them. Complex: the norms live in rwork, auxv and F start at work(1).
+template <Scalar T>
+void geqp3(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, Int lwork, double* rwork, Int& info) {
+  constexpr bool z = is_complex<T>;
   info = 0;
   const Int minmn = std::min(m, n);
-  Int iws = 3 * n + 1;
-  Int nb = qel_lapack_ilaenv(1, "DLAQPS", " ", m, n, -1, -1);
-  const Int lwkopt = 2 * n + (n + 1) * nb;
-  work[0] = static_cast<double>(lwkopt);
+  // The workspace ahead of the blocked steps' auxv: the real norms.
+  const Int lead = z ? 0 : 2 * n;
+  Int iws = z ? n + 1 : 3 * n + 1;
+  Int nb = qel_lapack_ilaenv(1, z ? "ZLAQPS" : "DLAQPS", " ", m, n, -1, -1);
+  const Int lwkopt = lead + (n + 1) * nb;
+  work[0] = size_value<T>(lwkopt);
   if (m < 0) {
     info = -1;
   } else if (n < 0) {
     info = -2;
   } else if (lda < std::max<Int>(1, m)) {
     info = -4;
-  } else if (lwork < 3 * n + 1 && lwork != -1) {
+  } else if (lwork < iws && lwork != -1) {
     info = -8;
   }
   if (info != 0) {
-    qel_serv_xerbla("DGEQP3", -info);
+    qel_serv_xerbla(z ? "ZGEQP3" : "DGEQP3", -info);
     return;
   }
   if (lwork == -1) return;
   if (minmn == 0) {
-    work[0] = 1.0;
+    work[0] = one<T>;
     return;
   }
-  const MatrixView<double> A{a, lda};
-  // Fixed columns to the front, in their order.
-  Int nfxd = 1;
-  for (Int j = 1; j <= n; ++j) {
-    if (jpvt[j - 1] != 0) {
-      if (j != nfxd) {
-        qel_blas_xdswap(m, A.at(1, j), 1, A.at(1, nfxd), 1);
-        jpvt[j - 1] = jpvt[nfxd - 1];
-        jpvt[nfxd - 1] = j;
-      } else {
-        jpvt[j - 1] = j;
-      }
-      ++nfxd;
-    } else {
-      jpvt[j - 1] = j;
-    }
-  }
-  --nfxd;
+  const MatrixView<T> A{a, lda};
+  const Int nfxd = fixed_to_front(m, n, A, jpvt);
   if (nfxd > 0) {
     const Int na = std::min(m, nfxd);
-    qel_lapack_dgeqrf(m, na, a, lda, tau, work, lwork, info);
-    iws = std::max(iws, static_cast<Int>(work[0]));
+    geqrf<T>(m, na, a, lda, tau, work, lwork, info);
+    iws = std::max(iws, static_cast<Int>(real(work[0])));
     if (na < n) {
-      qel_lapack_dormqr('L', 'T', m, n - na, na, a, lda, tau, A.at(1, na + 1), lda, work, lwork, info);
-      iws = std::max(iws, static_cast<Int>(work[0]));
+      ormxx<T, ReflectorLayout::QR>('L', z ? 'C' : 'T', m, n - na, na, a, lda, tau, A.at(1, na + 1), lda,
+                                    work, lwork, info);
+      iws = std::max(iws, static_cast<Int>(real(work[0])));
     }
   }
   if (nfxd < minmn) {
     const Int sm = m - nfxd, sn = n - nfxd, sminmn = minmn - nfxd;
-    nb = qel_lapack_ilaenv(1, "DLAQPS", " ", sm, sn, -1, -1);
+    nb = qel_lapack_ilaenv(1, z ? "ZLAQPS" : "DLAQPS", " ", sm, sn, -1, -1);
+    constexpr std::string_view qrname = z ? "ZGEQRF" : "DGEQRF";
     Int nbmin = 2, nx = 0;
     if (nb > 1 && nb < sminmn) {
-      nx = std::max<Int>(0, qel_lapack_ilaenv(3, "DGEQRF", " ", sm, sn, -1, -1));
+      nx = std::max<Int>(0, qel_lapack_ilaenv(3, qrname, " ", sm, sn, -1, -1));
       if (nx < sminmn) {
-        const Int minws = 2 * sn + (sn + 1) * nb;
+        const Int slead = z ? 0 : 2 * sn;
+        const Int minws = slead + (sn + 1) * nb;
         iws = std::max(iws, minws);
         if (lwork < minws) {
-          nb = (lwork - 2 * sn) / (sn + 1);
-          nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, "DGEQRF", " ", sm, sn, -1, -1));
+          nb = (lwork - slead) / (sn + 1);
+          nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, qrname, " ", sm, sn, -1, -1));
         }
-        // The norms take 2n entries, not 2sn: with fixed columns the test above would let the
-        // blocks write past the caller's workspace.
-        if (lwork < 2 * n + (sn + 1) * nb) nb = (lwork - 2 * n) / (sn + 1);
+        // The real norms take 2n entries, not 2sn: with fixed columns the test above would let
+        // the blocks write past the caller's workspace.
+        if (lwork < lead + (sn + 1) * nb) nb = (lwork - lead) / (sn + 1);
       }
     }
+    double* vn = z ? rwork : reinterpret_cast<double*>(work);
     for (Int j = nfxd + 1; j <= n; ++j) {
-      work[j - 1] = qel_blas_xdnrm2(sm, A.at(nfxd + 1, j), 1);
-      work[n + j - 1] = work[j - 1];
+      vn[j - 1] = nrm2(sm, A.at(nfxd + 1, j), 1);
+      vn[n + j - 1] = vn[j - 1];
     }
+    T* aux = work + lead;
     Int j = nfxd + 1;
     if (nb >= nbmin && nb < sminmn && nx < sminmn) {
       const Int topbmn = minmn - nx;
       while (j <= topbmn) {
         const Int jb = std::min(nb, topbmn - j + 1);
         Int fjb = 0;
-        qel_lapack_dlaqps(m, n - j + 1, j - 1, jb, fjb, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1),
-                          work + (j - 1), work + (n + j - 1), work + 2 * n, work + 2 * n + jb, n - j + 1);
+        laqps<T>(m, n - j + 1, j - 1, jb, fjb, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1), vn + (j - 1),
+                 vn + (n + j - 1), aux, aux + jb, n - j + 1);
         j += fjb;
       }
     }
     if (j <= minmn) {
-      qel_lapack_dlaqp2(m, n - j + 1, j - 1, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1), work + (j - 1),
-                        work + (n + j - 1), work + 2 * n);
+      laqp2<T>(m, n - j + 1, j - 1, A.at(1, j), lda, jpvt + (j - 1), tau + (j - 1), vn + (j - 1),
+               vn + (n + j - 1), aux);
     }
   }
-  work[0] = static_cast<double>(iws);
+  work[0] = size_value<T>(iws);
 }
+
+}  // namespace
+
+void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int& info) {
+  geqpf<double>(m, n, a, lda, jpvt, tau, work, work, work + 2 * n, info);
+}
+
+void qel_lapack_zgeqpf(Int m, Int n, zcomplex* a, Int lda, Int* jpvt, zcomplex* tau, zcomplex* work,
+                       double* rwork, Int& info) {
+  geqpf<zcomplex>(m, n, a, lda, jpvt, tau, work, rwork, work, info);
+}
+
+void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int lwork,
+                       Int& info) {
+  geqp3<double>(m, n, a, lda, jpvt, tau, work, lwork, nullptr, info);
+}
+
+void qel_lapack_zgeqp3(Int m, Int n, zcomplex* a, Int lda, Int* jpvt, zcomplex* tau, zcomplex* work,
+                       Int lwork, double* rwork, Int& info) {
+  geqp3<zcomplex>(m, n, a, lda, jpvt, tau, work, lwork, rwork, info);
+}
+
+template void laqp2<double>(Int, Int, Int, double*, Int, Int*, double*, double*, double*, double*);
+template void laqp2<zcomplex>(Int, Int, Int, zcomplex*, Int, Int*, zcomplex*, double*, double*, zcomplex*);
+template void laqps<double>(Int, Int, Int, Int, Int&, double*, Int, Int*, double*, double*, double*, double*,
+                            double*, Int);
+template void laqps<zcomplex>(Int, Int, Int, Int, Int&, zcomplex*, Int, Int*, zcomplex*, double*, double*,
+                              zcomplex*, zcomplex*, Int);
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 // partial norms, vn2 the exact norms they were last recomputed from; a partial norm that has lost
 // too much accuracy (the test below is exact, with no other tolerance) is recomputed. Columns
 // whose jpvt entry is non-zero on entry are fixed: moved to the front and factored unpivoted.
+// The norms are real for complex data too; complex reflectors are applied as H(i)^H.
 #pragma once
 
 #include "core/types.h"
@@ -13,14 +14,19 @@ namespace qel {
 
 /// Factors min(m - offset, n) columns of the m x n a, one pivoted reflector at a time; the first
 /// offset rows are already factored. jpvt, tau, vn1, vn2 start at a's first column; work holds n.
-void qel_lapack_dlaqp2(Int m, Int n, Int offset, double* a, Int lda, Int* jpvt, double* tau, double* vn1,
-                       double* vn2, double* work);
+template <Scalar T>
+void laqp2(Int m, Int n, Int offset, T* a, Int lda, Int* jpvt, T* tau, double* vn1, double* vn2, T* work);
+inline constexpr auto& qel_lapack_dlaqp2 = laqp2<double>;
+inline constexpr auto& qel_lapack_zlaqp2 = laqp2<zcomplex>;
 
 /// Factors up to nb columns with a delayed update through F (n x nb, leading dimension ldf) and
 /// ends the block early when a partial norm must be recomputed; kb receives the count factored.
 /// auxv holds nb elements.
-void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int lda, Int* jpvt, double* tau,
-                       double* vn1, double* vn2, double* auxv, double* f, Int ldf);
+template <Scalar T>
+void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, T* tau, double* vn1,
+           double* vn2, T* auxv, T* f, Int ldf);
+inline constexpr auto& qel_lapack_dlaqps = laqps<double>;
+inline constexpr auto& qel_lapack_zlaqps = laqps<zcomplex>;
 
 /// The blocked driver: fixed columns by the threaded QR and application of Q, free columns in
 /// blocks of up to 32 pivoted steps, the last ones unblocked. lwork >= 3n + 1, or -1 for a query
@@ -28,8 +34,14 @@ void qel_lapack_dlaqps(Int m, Int n, Int offset, Int nb, Int& kb, double* a, Int
 /// optimum lowers the block size. info: 0, or -1, -2, -4, -8.
 void qel_lapack_dgeqp3(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int lwork,
                        Int& info);
+/// The complex driver: the norms in rwork (2n), so lwork >= n + 1 and the query answers (n+1)*32.
+void qel_lapack_zgeqp3(Int m, Int n, zcomplex* a, Int lda, Int* jpvt, zcomplex* tau, zcomplex* work,
+                       Int lwork, double* rwork, Int& info);
 
 /// The older unblocked driver; work holds 3n elements. info: 0, or -1, -2, -4.
 void qel_lapack_dgeqpf(Int m, Int n, double* a, Int lda, Int* jpvt, double* tau, double* work, Int& info);
+/// The complex older driver; work holds n elements, rwork 2n.
+void qel_lapack_zgeqpf(Int m, Int n, zcomplex* a, Int lda, Int* jpvt, zcomplex* tau, zcomplex* work,
+                       double* rwork, Int& info);
 
 }  // namespace qel

@@ -7,10 +7,12 @@
 // level with work) and the stop flag are atomics, since threads read them outside the lock.
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/qr.h"
 #include "service/error.h"
@@ -23,13 +25,14 @@ namespace qel {
 namespace {
 
 /// What the team shares: sizes, buffers and the scheduler's state.
+template <Scalar T>
 struct Schedule {
   Int m, n, k, nb, g0, P, Q, nthr;
-  double* a;
+  T* a;
   Int lda;
-  double* tau;
-  double* b;  // T factors (nb x k), then one scratch area per thread
-  Int* s;     // S(1..P+1), 1-based through `status`
+  T* tau;
+  T* b;    // T factors (nb x k), then one scratch area per thread
+  Int* s;  // S(1..P+1), 1-based through `status`
   std::atomic<Int> f{1}, l{1}, stop{0};
   Int g;  // group width, only under the lock
 
@@ -42,7 +45,8 @@ struct Task {
 };
 
 /// Records a finished (or given back) task at level lp; lowers L and the group width.
-void record(Schedule& sc, const Task& task, Int lp) {
+template <class Sched>
+void record(Sched& sc, const Task& task, Int lp) {
   for (Int c = task.j; c < task.j + task.g; ++c) sc.status(c) = lp;
   if (task.j == lp) sc.f.store(sc.f.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   const Int low = std::min(sc.l.load(std::memory_order_relaxed), lp);
@@ -52,7 +56,8 @@ void record(Schedule& sc, const Task& task, Int lp) {
 }
 
 /// The candidate block at level lev for thread t, by priority; 0 when none.
-Int candidate(const Schedule& sc, Int lev, Int t, Int previous) {
+template <class Sched>
+Int candidate(const Sched& sc, Int lev, Int t, Int previous) {
   if (lev + 1 <= sc.P && sc.status(lev + 1) == lev) return lev + 1;
   if (previous > lev + 1 && sc.status(previous) == lev) return previous;
   const Int grp = sc.g;
@@ -68,7 +73,8 @@ Int candidate(const Schedule& sc, Int lev, Int t, Int previous) {
 }
 
 /// Searches from level L for a task (under the lock); sets done when nothing can come any more.
-void search(Schedule& sc, Int t, Task& task, Int previous, bool& done) {
+template <class Sched>
+void search(Sched& sc, Int t, Task& task, Int previous, bool& done) {
   for (;;) {
     const Int lev = sc.l.load(std::memory_order_relaxed);
     if (lev > sc.f.load(std::memory_order_relaxed) || lev > sc.Q) {
@@ -95,22 +101,22 @@ void search(Schedule& sc, Int t, Task& task, Int previous, bool& done) {
 
 /// Applies panels l, l+1, ... to the task's blocks while they are ready; returns the first
 /// level not applied. Factors the next panel when its block has received its last update.
-Int work_on(Schedule& sc, Int t, const Task& task) {
-  const MatrixView<double> A{sc.a, sc.lda};
-  double* scratch = sc.b + sc.k * sc.nb + t * sc.g0 * sc.nb * sc.nb;
+template <Scalar T>
+Int work_on(Schedule<T>& sc, Int t, const Task& task) {
+  constexpr std::string_view stage = is_complex<T> ? "ZGEQRF" : "DGEQRF";
+  const MatrixView<T> A{sc.a, sc.lda};
+  T* scratch = sc.b + sc.k * sc.nb + t * sc.g0 * sc.nb * sc.nb;
   Int l = task.l;
   do {
     const Int ic = (l - 1) * sc.nb + 1, kb = std::min(sc.k - ic + 1, sc.nb);
     const Int col = (task.j - 1) * sc.nb + 1;
-    qel_lapack_dlarfb(Side::Left, Op::Trans, Direct::Forward, Storev::Columnwise, sc.m - ic + 1,
-                      std::min(sc.n - col + 1, task.g * sc.nb), kb, A.at(ic, ic), sc.lda,
-                      sc.b + (ic - 1) * sc.nb, sc.nb, A.at(ic, col), sc.lda, scratch, sc.g0 * sc.nb);
+    larfb<T>(Side::Left, orth::op_c<T>, Direct::Forward, Storev::Columnwise, sc.m - ic + 1,
+             std::min(sc.n - col + 1, task.g * sc.nb), kb, A.at(ic, ic), sc.lda, sc.b + (ic - 1) * sc.nb,
+             sc.nb, A.at(ic, col), sc.lda, scratch, sc.g0 * sc.nb);
     if (task.j == l + 1 && l < sc.Q) {
       const Int c1 = l * sc.nb + 1, w = std::min(sc.n - c1 + 1, sc.nb);
-      qel_lapack_dlaqrf(sc.m - c1 + 1, w, A.at(c1, c1), sc.lda, sc.tau + (c1 - 1), sc.b + (c1 - 1) * sc.nb,
-                        sc.nb);
-      if (qel_serv_progress(static_cast<std::int32_t>(t), static_cast<std::int32_t>(c1 + w - 1), "DGEQRF") &
-          1) {
+      laqrf<T>(sc.m - c1 + 1, w, A.at(c1, c1), sc.lda, sc.tau + (c1 - 1), sc.b + (c1 - 1) * sc.nb, sc.nb);
+      if (qel_serv_progress(static_cast<std::int32_t>(t), static_cast<std::int32_t>(c1 + w - 1), stage) & 1) {
         sc.stop.store(1, std::memory_order_release);
       }
     }
@@ -121,7 +127,8 @@ Int work_on(Schedule& sc, Int t, const Task& task) {
 }
 
 /// One thread's share: take tasks until every panel of the parallel phase is applied.
-void task_loop(Schedule& sc, Int t) {
+template <Scalar T>
+void task_loop(Schedule<T>& sc, Int t) {
   if (sc.stop.load(std::memory_order_acquire) != 0) return;
   Task task;
   Int finished_level = 0, previous = 0;
@@ -150,13 +157,15 @@ void task_loop(Schedule& sc, Int t) {
 
 }  // namespace
 
-void qel_lapack_dgeqrf(Int m, Int n, double* a, Int lda, double* tau, double* work, Int lwork, Int& info) {
+template <Scalar T>
+void geqrf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
+  constexpr std::string_view name = is_complex<T> ? "ZGEQRF" : "DGEQRF";
   const Int k = std::min(m, n);
   Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
-  const Int nx = qel_lapack_ilaenv(3, "DGEQRF", " ", m, n, nthr, -1);
-  const Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, "DGEQRF", " ", m, n, nthr, -1));
-  const Int nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, "DGEQRF", " ", m, n, nthr, -1));
-  const Int g0 = std::max<Int>(1, qel_lapack_ilaenv(1, "DGEQRF", "B", m, n, nthr, -1));
+  const Int nx = qel_lapack_ilaenv(3, name, " ", m, n, nthr, -1);
+  const Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, name, " ", m, n, nthr, -1));
+  const Int nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, name, " ", m, n, nthr, -1));
+  const Int g0 = std::max<Int>(1, qel_lapack_ilaenv(1, name, "B", m, n, nthr, -1));
   const Int lwkopt = g0 * nb * nthr * nb + k * nb;
   info = 0;
   if (m < 0) {
@@ -169,32 +178,32 @@ void qel_lapack_dgeqrf(Int m, Int n, double* a, Int lda, double* tau, double* wo
     info = -7;
   }
   if (info != 0) {
-    work[0] = static_cast<double>(lwkopt);
-    qel_serv_xerbla("DGEQRF", -info);
+    work[0] = orth::size_value<T>(lwkopt);
+    qel_serv_xerbla(name, -info);
     return;
   }
   if (lwork == -1) {
-    work[0] = static_cast<double>(lwkopt);
+    work[0] = orth::size_value<T>(lwkopt);
     return;
   }
   if (k == 0) {
-    work[0] = 1.0;
+    work[0] = orth::one<T>;
     return;
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (nthr == 1 || nx >= k) {
-    qel_lapack_dgeqrf_seq(m, n, a, lda, tau, work, lwork, info);
+    geqrf_seq<T>(m, n, a, lda, tau, work, lwork, info);
     return;
   }
 
   Int i = 1;
   if (nb >= nbmin && nb <= k) {
     const Int P = (n + nb - 1) / nb;
-    WorkBlock own(lwork >= lwkopt ? 0 : static_cast<std::size_t>(lwkopt) * sizeof(double));
-    double* b = lwork >= lwkopt ? work : own.as<double>();
+    WorkBlock own(lwork >= lwkopt ? 0 : static_cast<std::size_t>(lwkopt) * sizeof(T));
+    T* b = lwork >= lwkopt ? work : own.as<T>();
     WorkBlock status(static_cast<std::size_t>(P + 1) * sizeof(Int));
     if (b != nullptr && status) {
-      Schedule sc{};
+      Schedule<T> sc{};
       sc.m = m, sc.n = n, sc.k = k, sc.nb = nb, sc.g0 = g0, sc.P = P, sc.Q = (k - nx + nb - 1) / nb;
       sc.a = a, sc.lda = lda, sc.tau = tau, sc.b = b, sc.s = status.as<Int>(), sc.g = g0;
       std::fill(sc.s, sc.s + P, Int{1});
@@ -202,8 +211,8 @@ void qel_lapack_dgeqrf(Int m, Int n, double* a, Int lda, double* tau, double* wo
       if (P <= nthr) nthr = P - 1;
       sc.nthr = nthr;
       const Int jb = std::min(nb, k);
-      qel_lapack_dlaqrf(m, jb, a, lda, tau, b, nb);
-      if (qel_serv_progress(0, static_cast<std::int32_t>(jb), "DGEQRF") & 1) return;
+      laqrf<T>(m, jb, a, lda, tau, b, nb);
+      if (qel_serv_progress(0, static_cast<std::int32_t>(jb), name) & 1) return;
       // A single column block leaves the team nothing to do: no region then.
       if (nthr >= 1) {
 #pragma omp parallel num_threads(static_cast <int>(nthr))
@@ -218,11 +227,14 @@ void qel_lapack_dgeqrf(Int m, Int n, double* a, Int lda, double* tau, double* wo
   }
   if (i <= k) {
     Int iinfo = 0;
-    const MatrixView<double> A{a, lda};
-    qel_lapack_dgeqrf_seq(m - i + 1, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, lwork, iinfo);
+    const MatrixView<T> A{a, lda};
+    geqrf_seq<T>(m - i + 1, n - i + 1, A.at(i, i), lda, tau + (i - 1), work, lwork, iinfo);
   }
-  if (qel_serv_progress(0, static_cast<std::int32_t>(k), "DGEQRF") & 1) return;
-  work[0] = static_cast<double>(lwkopt);
+  if (qel_serv_progress(0, static_cast<std::int32_t>(k), name) & 1) return;
+  work[0] = orth::size_value<T>(lwkopt);
 }
+
+template void geqrf<double>(Int, Int, double*, Int, double*, double*, Int, Int&);
+template void geqrf<zcomplex>(Int, Int, zcomplex*, Int, zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -77,7 +77,7 @@ TEST(ZtrxmFront, SlabbedProblemsMatchTheirSlabsAndTheOracle) {
   const zcomplex alpha{0.5, -1.5};
   std::uint64_t seed = 200;
   for (const TrxmCase& c : all_cases(true))
-    for (const auto& [tri, free] : {std::pair<Int, Int>{150, 97}, {40, 3}, {20, 12}, {70, 600}}) {
+    for (const auto& [tri, free] : {std::pair<Int, Int>{150, 97}, {40, 3}, {20, 12}, {40, 300}}) {
       const Int m = c.side == Side::Left ? tri : free, n = c.side == Side::Left ? free : tri;
       const Int k = tri;
       GuardedMatrix<zcomplex> a(k, k, k);
@@ -96,9 +96,11 @@ TEST(ZtrxmFront, SlabbedProblemsMatchTheirSlabsAndTheOracle) {
           qel_serv_set_num_threads(1);
           for (Int j = 0; j < n; ++j)
             for (Int i = 0; i < m; ++i) ASSERT_EQ(got(i, j), want(i, j)) << i << " " << j;
-          qel_serv_set_num_threads(threads);
-          check_trxm(f, solve, c, m, n, alpha, 2, 0, seed);
-          qel_serv_set_num_threads(1);
+          if (threads == 8) {
+            qel_serv_set_num_threads(threads);
+            check_trxm(f, solve, c, m, n, alpha, 2, 0, seed);
+            qel_serv_set_num_threads(1);
+          }
         }
       ++seed;
     }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "blas/dispatch/ztrxm.h"
+#include "blas/kernels/sse3/ztrxm_sse3.h"
 #include "blas/level3r/trxm_check.h"
+#include "support/heap.h"
 
 namespace qel::test {
 namespace {
@@ -145,6 +147,60 @@ TEST(Ztrxm, ZeroDiagonalGivesNaNFromItsIndexOn) {
         }
       }
     }
+}
+
+// CPU type 1's recursive halves solve any height 16 rows at a time; on a triangle no taller than
+// its case driver's block (32 without transpose, 64 with) the case driver is one call of its half.
+TEST(Ztrxm, Type1RecursiveHalvesSolveWholeBlocks) {
+  struct Half {
+    Uplo uplo;
+    Op trans;
+    ztrsm_left_fn* half;
+    ztrsm_left_fn* driver;
+    Int block;
+  };
+  const Half halves[] = {
+      {Uplo::Upper, Op::NoTrans, qel_blas_sse3_ztrsm_lun_rec, qel_blas_sse3_ztrsm_lun, 32},
+      {Uplo::Lower, Op::NoTrans, qel_blas_sse3_ztrsm_lln_rec, qel_blas_sse3_ztrsm_lln, 32},
+      {Uplo::Upper, Op::Trans, qel_blas_sse3_ztrsm_lut_rec, qel_blas_sse3_ztrsm_lut, 64},
+      {Uplo::Upper, Op::ConjTrans, qel_blas_sse3_ztrsm_luc_rec, qel_blas_sse3_ztrsm_luc, 64},
+      {Uplo::Lower, Op::Trans, qel_blas_sse3_ztrsm_llt_rec, qel_blas_sse3_ztrsm_llt, 64},
+      {Uplo::Lower, Op::ConjTrans, qel_blas_sse3_ztrsm_llc_rec, qel_blas_sse3_ztrsm_llc, 64},
+  };
+  std::uint64_t seed = 400;
+  for (const Half& h : halves)
+    for (Int m : {h.block - 7, h.block, Int{75}}) {
+      const TrxmCase c{Side::Left, h.uplo, h.trans, Diag::NonUnit};
+      const auto half = [&](Side, Uplo, Op, Diag d, Int mm, Int nn, zcomplex, const zcomplex* a, Int lda,
+                            zcomplex* b, Int ldb) { h.half(d, mm, nn, a, lda, b, ldb); };
+      check_trxm(half, true, c, m, 9, zcomplex{1.0, 0.0}, 1, 0, seed++);
+      if (m > h.block) continue;
+      GuardedMatrix<zcomplex> a(m, m, m);
+      fill_triangle(a, c.uplo, c.diag, seed);
+      GuardedMatrix<zcomplex> x(m, 9, m), y(m, 9, m);
+      x.fill_random(seed + 1);
+      y.fill_random(seed + 1);
+      h.half(c.diag, m, 9, a.data(), m, x.data(), m);
+      h.driver(c.diag, m, 9, a.data(), m, y.data(), m);
+      for (Int j = 0; j < 9; ++j)
+        for (Int i = 0; i < m; ++i) ASSERT_EQ(x(i, j), y(i, j)) << m << " " << i << " " << j;
+    }
+}
+
+// The solve and the multiply take no work memory of their own; when the heap refuses every
+// block, the multiply they call for the updates goes its memory-free way and every case still
+// passes the oracle.
+TEST(Ztrxm, ResultsHoldWhenTheHeapRefuses) {
+  const HeapFailure refuse(0);
+  std::uint64_t seed = 300;
+  for (const Variant& v : kVariants)
+    for (const TrxmCase& c : all_cases(true)) {
+      const Int m = c.side == Side::Left ? 70 : 24, n = c.side == Side::Left ? 24 : 70;
+      check_trxm(v.solve, true, c, m, n, zcomplex{0.5, 0.25}, 1, 8, seed);
+      check_trxm(v.multiply, false, c, m, n, zcomplex{0.5, 0.25}, 1, 0, seed + 1);
+      ++seed;
+    }
+  EXPECT_GT(refuse.requests(), 0);
 }
 
 }  // namespace

@@ -7,10 +7,32 @@
 #include <random>
 #include <vector>
 
+#include <omp.h>
+
 #include "core/types.h"
+#include "service/threads.h"
 #include "support/oracle.h"
 
 namespace qel::test {
+
+/// Sets the library's thread count and the runtime's default team to the same size for a scope,
+/// so that regions opened without a team size do not wake idle threads on a loaded machine.
+class Team {
+ public:
+  explicit Team(int threads) : saved_(omp_get_max_threads()) {
+    qel_serv_set_num_threads(threads);
+    omp_set_num_threads(threads);
+  }
+  ~Team() {
+    qel_serv_set_num_threads(0);
+    omp_set_num_threads(saved_);
+  }
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+
+ private:
+  int saved_;
+};
 
 /// A tridiagonal matrix by its diagonal and off-diagonal.
 struct Tridiagonal {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "lapack/symmetric/eigen_check.h"
 #include "lapack/symmetric/lasr.h"
 #include "service/threads.h"
 
@@ -170,7 +171,7 @@ class MultiSweep : public ::testing::TestWithParam<SweepCase> {
 
 TEST_P(MultiSweep, EqualsOneSequenceAfterAnother) {
   const SweepCase sc = GetParam();
-  qel_serv_set_num_threads(sc.threads);
+  const test::Team team(sc.threads);
   const bool left = sc.side == 'L';
   const Int rows = (left ? sc.m : sc.n) - 1;
   const std::vector<double> cs = sweep_store(rows, sc.k, 31 + sc.m + sc.n);

@@ -71,7 +71,7 @@ class Syevd : public ::testing::TestWithParam<Case> {
 
 TEST_P(Syevd, EigenvectorsAndEigenvaluesWithTheMinimumWorkspace) {
   const Case c = GetParam();
-  qel_serv_set_num_threads(c.threads);
+  const test::Team team(c.threads);
   const Int n = c.n, lda = n + 1;
   for (const char uplo : {'U', 'L'}) {
     const std::vector<double> a0 = symmetric(n, lda, uplo, c.scale, 3 + n, c.clustered);

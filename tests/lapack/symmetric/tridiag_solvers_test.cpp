@@ -11,6 +11,7 @@
 #include "lapack/symmetric/eigen_check.h"
 #include "lapack/symmetric/tridiag_qr.h"
 #include "service/threads.h"
+#include "support/guarded.h"
 #include "support/heap.h"
 
 namespace qel {
@@ -74,11 +75,15 @@ std::vector<long double> sturm_eigenvalues(const Tridiagonal& t) {
   return w;
 }
 
-double eigenvalue_error(const Tridiagonal& t, const std::vector<double>& w) {
-  const std::vector<long double> ref = sturm_eigenvalues(t);
+double eigenvalue_error(const Tridiagonal& t, const std::vector<double>& w,
+                        const std::vector<long double>& ref) {
   long double worst = 0;
   for (std::size_t i = 0; i < w.size(); ++i) worst = std::max(worst, std::fabs(w[i] - ref[i]));
   return static_cast<double>(worst / (test::eps * static_cast<long double>(w.size()) * test::tnorm(t)));
+}
+
+double eigenvalue_error(const Tridiagonal& t, const std::vector<double>& w) {
+  return eigenvalue_error(t, w, sturm_eigenvalues(t));
 }
 
 struct Matrix {
@@ -141,15 +146,15 @@ void check_steqr(const Tridiagonal& t0, char compz, const char* what) {
 
 TEST(Steqr, EigenpairsOfEveryMatrixKindWithAndWithoutTheSweepStore) {
   for (const int threads : {1, 4}) {
-    qel_serv_set_num_threads(threads);
-    for (const Int n : {2, 3, 25, 100, 240}) {
+    const test::Team team(threads);
+    // Four threads matter only where the flushes go to the threaded windows (n > 210).
+    for (const Int n : threads == 1 ? std::vector<Int>{2, 3, 25, 100, 240} : std::vector<Int>{240}) {
       for (const Matrix& mat : matrices(n)) {
         check_steqr<double>(mat.t, 'I', mat.name);
         if (n <= 100 || threads == 4) check_steqr<zcomplex>(mat.t, 'I', mat.name);
       }
     }
   }
-  qel_serv_set_num_threads(0);
   // Without the store every sweep goes to Z at once: the same eigenvalues, bit for bit.
   const Tridiagonal t0 = test::random_tridiagonal(260, 5);
   std::vector<double> d1 = t0.d, e1 = t0.e, d2 = t0.d, e2 = t0.e, z(260 * 260), work(518);
@@ -187,9 +192,7 @@ TEST(Steqr, SmallCasesSortAndErrors) {
 
 TEST(SecularRoot, HardCaseWhoseThreePoleStepRunsOutOfSteps) {
   // The root finder keeps the three-pole step's last iterate and converges.
-  const double d[4] = {0, 6e-7, 8e-7, 0.07}, zr[4] = {1, 1e-5, 3e-5, 2e-11};
-  const double nrm = std::sqrt(1 + 1e-10 + 9e-10 + 4e-22);
-  const double z[4] = {zr[0] / nrm, zr[1] / nrm, zr[2] / nrm, zr[3] / nrm};
+  const double d[4] = {0, 6e-7, 8e-7, 0.07}, z[4] = {1, 1e-5, 3e-5, 2e-11};
   for (Int i = 1; i <= 4; ++i) {
     double delta[4], lam = 0;
     Int info = -1;
@@ -305,8 +308,30 @@ TEST(Tree, AFailedAllocationRunsOnOneThreadWithTheSameResult) {
     EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), q.data(), n), 30));
     results[fail] = t.d;
   }
+  // The complex tree falls back the same way.
+  std::vector<double> zresults[2];
+  for (const int fail : {0, 1}) {
+    Tridiagonal t = t0;
+    std::vector<zcomplex> q(n * n), qstore(n * n);
+    for (Int i = 0; i < n; ++i) q[i + i * n] = zcomplex{1.0, 0.0};
+    std::vector<double> rwork(1 + 3 * n + 2 * n * 8 + n * n + 2 * n * n);
+    std::vector<Int> iwork(6 + 6 * n + 5 * n * 8);
+    Int info = -1;
+    if (fail == 1) {
+      test::HeapFailure none(0);
+      qel_lapack_zlaed0(n, n, t.d.data(), t.e.data(), q.data(), n, qstore.data(), n, rwork.data(),
+                        iwork.data(), info);
+    } else {
+      qel_lapack_zlaed0(n, n, t.d.data(), t.e.data(), q.data(), n, qstore.data(), n, rwork.data(),
+                        iwork.data(), info);
+    }
+    ASSERT_EQ(info, 0);
+    EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), q.data(), n, 2), 30));
+    zresults[fail] = t.d;
+  }
   qel_serv_set_num_threads(0);
   EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(zresults[0], zresults[1]);
   Int info = 0;
   double x[1];
   Int ix[1];
@@ -330,9 +355,10 @@ class DivideAndConquer : public ::testing::TestWithParam<DcCase> {
 
 TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
   const DcCase c = GetParam();
-  qel_serv_set_num_threads(c.threads);
+  const test::Team team(c.threads);
   const Int n = c.n;
   for (const Matrix& mat : matrices(n)) {
+    const std::vector<long double> ref = sturm_eigenvalues(mat.t);
     // compz I: the tree with full eigenvectors.
     {
       Tridiagonal t = mat.t;
@@ -343,7 +369,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
                         static_cast<Int>(work.size()), iwork.data(), static_cast<Int>(iwork.size()), info);
       ASSERT_EQ(info, 0) << mat.name;
       EXPECT_TRUE(test::ascending_to_rounding(t.d.data(), n)) << mat.name;
-      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d), 20)) << mat.name << " I";
+      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " I";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
       EXPECT_TRUE(test::residual_ok(test::orthogonality(n, z.data(), n), 30)) << mat.name;
@@ -363,7 +389,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       qel_lapack_dstedc('V', n, t.d.data(), t.e.data(), z.data(), n, work.data(), lw, iwork.data(), liw,
                         info);
       ASSERT_EQ(info, 0) << mat.name;
-      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d), 20)) << mat.name << " V";
+      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " V";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
       EXPECT_TRUE(test::residual_ok(test::orthogonality(n, z.data(), n), 30)) << mat.name;
@@ -386,6 +412,22 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
           << mat.name;
       EXPECT_TRUE(test::residual_ok(test::orthogonality(n, z.data(), n), 30)) << mat.name;
     }
+    // Complex compz I: the real solver's eigenvectors copied into Z.
+    {
+      Tridiagonal t = mat.t;
+      zcomplex wq;
+      double rq;
+      Int iq, info = -1;
+      qel_lapack_zstedc('I', n, t.d.data(), t.e.data(), nullptr, n, &wq, -1, &rq, -1, &iq, -1, info);
+      std::vector<zcomplex> z(n * n), work(1);
+      std::vector<double> rwork(static_cast<std::size_t>(rq));
+      std::vector<Int> iwork(iq);
+      qel_lapack_zstedc('I', n, t.d.data(), t.e.data(), z.data(), n, work.data(), 1, rwork.data(),
+                        static_cast<Int>(rwork.size()), iwork.data(), iq, info);
+      ASSERT_EQ(info, 0) << mat.name;
+      EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n, 2), 30))
+          << mat.name;
+    }
     // compz N: the eigenvalues alone.
     {
       Tridiagonal t = mat.t;
@@ -393,7 +435,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       Int iwork[1], info = -1;
       qel_lapack_dstedc('N', n, t.d.data(), t.e.data(), nullptr, 1, work, 1, iwork, 1, info);
       ASSERT_EQ(info, 0);
-      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d), 20)) << mat.name << " N";
+      EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " N";
     }
   }
 }
@@ -401,6 +443,31 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
 INSTANTIATE_TEST_SUITE_P(Sizes, DivideAndConquer,
                          ::testing::Values(DcCase{26, 1}, DcCase{27, 4}, DcCase{51, 1}, DcCase{100, 2},
                                            DcCase{100, 4}, DcCase{300, 1}, DcCase{300, 4}, DcCase{401, 3}));
+
+TEST(DivideAndConquer, TheMinimumWorkspaceIsEnough) {
+  // The work array ends at an unreadable page: a solver that needs more than its stated minimum
+  // faults here. The last merge of compz V takes k^2 doubles behind the tree's other work.
+  for (const int threads : {1, 4}) {
+    const test::Team team(threads);
+    for (const char compz : {'V', 'I'}) {
+      const Int n = 120;
+      const Tridiagonal t0 = test::random_tridiagonal(n, 77);
+      Tridiagonal t = t0;
+      double wq;
+      Int iq, info = -1;
+      qel_lapack_dstedc(compz, n, t.d.data(), t.e.data(), nullptr, n, &wq, -1, &iq, -1, info);
+      const Int lwork = static_cast<Int>(wq);
+      test::GuardedMatrix<double> work(lwork, 1, lwork);
+      std::vector<Int> iwork(iq);
+      std::vector<double> z(n * n, 0.0);
+      for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+      qel_lapack_dstedc(compz, n, t.d.data(), t.e.data(), z.data(), n, work.data(), lwork, iwork.data(), iq,
+                        info);
+      ASSERT_EQ(info, 0) << compz;
+      EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), z.data(), n), 30)) << compz;
+    }
+  }
+}
 
 TEST(DivideAndConquer, WorkspaceAnswersSplitsAndErrors) {
   double w[1];

@@ -64,8 +64,8 @@ void qel_blas_ztrsm_def(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n
     return;
   }
   if ((side == Side::Left && m < 1) || (side == Side::Right && n < 1)) return;
-  trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_def, DefSolvers>{alpha}, 0, side, uplo, transa, diag, m,
-                    n, a, lda, b, ldb);
+  trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_def, DefSolvers, trxm::ScalarZ>{alpha}, 0, side, uplo,
+                    transa, diag, m, n, a, lda, b, ldb);
 }
 
 }  // namespace qel

@@ -2,6 +2,8 @@
 // (32-wide blocks, alpha after each update) with the multiply of CPU type 1; the left side scales
 // B once and runs one of six case drivers over blocks of 32 or 64 rows, solved 16 rows at a time
 // by the 2 x 4 tile kernels.
+#include <limits>
+
 #include "blas/dispatch/zgemm.h"
 #include "blas/dispatch/ztrxm.h"
 #include "blas/kernels/common/ztrsm/drivers.h"
@@ -51,6 +53,11 @@ struct Sse3Left {
   }
 };
 
+/// The recursive halves: the whole triangle is one block, peeled 16 rows at a time.
+struct Sse3Rec : Sse3Left {
+  static trsm::LeftShape shape(trsm::LeftCase) { return {std::numeric_limits<Int>::max() / 2, 16, 0}; }
+};
+
 /// The right side's solvers, those of CPU type 0.
 struct RightSolvers {
   static void solve(trsm::SweepCase, Side side, Uplo uplo, Op transa, Diag diag, Int mb, Int nb,
@@ -81,6 +88,25 @@ void qel_blas_sse3_ztrsm_llc(Diag d, Int m, Int n, const zcomplex* a, Int lda, z
   trsm::left_steps(Sse3Left{}, trsm::LeftCase::LT, Op::ConjTrans, d, m, n, a, lda, b, ldb);
 }
 
+void qel_blas_sse3_ztrsm_lun_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::UN, Op::NoTrans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_ztrsm_lln_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::LN, Op::NoTrans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_ztrsm_lut_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::UT, Op::Trans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_ztrsm_luc_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::UT, Op::ConjTrans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_ztrsm_llt_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::LT, Op::Trans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_ztrsm_llc_rec(Diag d, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+  trsm::left_steps(Sse3Rec{}, trsm::LeftCase::LT, Op::ConjTrans, d, m, n, a, lda, b, ldb);
+}
+
 void qel_blas_ztrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                          const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n == 0) return;
@@ -89,11 +115,11 @@ void qel_blas_ztrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int 
     return;
   }
   if (side == Side::Right) {
-    trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_sse3, RightSolvers>{alpha}, 0, side, uplo, transa,
-                      diag, m, n, a, lda, b, ldb);
+    trsm::solve_level(ztrsm::BlockSweep<qel_blas_zgemm_sse3, RightSolvers, trxm::Sse3Z>{alpha}, 0, side, uplo,
+                      transa, diag, m, n, a, lda, b, ldb);
     return;
   }
-  if (!(alpha.re == 1.0 && alpha.im == 0.0)) ztrsm::scale_block(m, n, alpha, b, ldb);
+  if (!(alpha.re == 1.0 && alpha.im == 0.0)) ztrsm::scale_block<trxm::Sse3Z>(m, n, alpha, b, ldb);
   const bool upper = uplo == Uplo::Upper;
   ztrsm_left_fn* const driver =
       transa == Op::NoTrans ? (upper ? qel_blas_sse3_ztrsm_lun : qel_blas_sse3_ztrsm_lln)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "blas/kernels/common/trsm/sweep.h"
+#include "blas/kernels/common/trxm/zarith.h"
 #include "core/types.h"
 
 namespace qel::ztrsm {
@@ -14,19 +15,22 @@ inline void zero_block(Int m, Int n, zcomplex* b, Int ldb) {
     for (Int i = 0; i < m; ++i) b[i + j * ldb] = zcomplex{0.0, 0.0};
 }
 
-/// B := alpha*B on the m x n block: re = br*ar - bi*ai, im = br*ai + bi*ar.
-inline void scale_block(Int m, Int n, zcomplex alpha, zcomplex* b, Int ldb) {
+/// B := alpha*B on the m x n block: re = br*ar - bi*ai, im = br*ai + bi*ar, in the arithmetic
+/// of the CPU type (`A`, trxm/zarith.h).
+template <class A>
+void scale_block(Int m, Int n, zcomplex alpha, zcomplex* b, Int ldb) {
+  const typename A::V al = A::make(alpha);
   for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < m; ++i) b[i + j * ldb] = b[i + j * ldb] * alpha;
+    for (Int i = 0; i < m; ++i) A::store(b + i + j * ldb, A::mul(A::load(b + i + j * ldb), al));
 }
 
 /// Whether alpha is zero: both parts compare equal to 0.0 (a NaN part is not zero).
 inline bool is_zero(zcomplex alpha) { return alpha.re == 0.0 && alpha.im == 0.0; }
 
 /// The one-level sweep of 32-wide blocks over the whole free dimension, with the multiply
-/// `Gemm` and the diagonal-block solvers `Left` (by sweep case) and `Right` of `Solvers`;
+/// `Gemm`, the diagonal-block solvers of `Solvers` (by sweep case) and the arithmetic `A`;
 /// alpha scales each block once its update is done.
-template <auto& Gemm, class Solvers>
+template <auto& Gemm, class Solvers, class A>
 struct BlockSweep {
   static constexpr auto& gemm = Gemm;
   zcomplex alpha;
@@ -37,7 +41,7 @@ struct BlockSweep {
     Solvers::solve(sc, side, uplo, transa, diag, mb, nb, a, lda, b, ldb);
   }
   void finish(Side, Int rows, Int cols, zcomplex* b, Int ldb) const {
-    scale_block(rows, cols, alpha, b, ldb);
+    scale_block<A>(rows, cols, alpha, b, ldb);
   }
 };
 

@@ -1,0 +1,39 @@
+// The SVD driver: dgesdd with the thin vectors ("S") on an n x n matrix, counted as 28n^3/3
+// operations.
+#include <random>
+#include <vector>
+
+#include "lapack/svd/gesdd.h"
+#include "registry.h"
+
+namespace {
+
+using qel::Int;
+
+double gesdd_s(benchmark::State& state, Int n) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> a0(static_cast<std::size_t>(n * n));
+  for (double& x : a0) x = u(gen);
+  std::vector<double> a, s(static_cast<std::size_t>(n)), uu(static_cast<std::size_t>(n * n)),
+      vt(static_cast<std::size_t>(n * n));
+  std::vector<double> work(static_cast<std::size_t>(qel::qel_lapack_dgesdd_sizes('S', n, n).maxwrk));
+  std::vector<Int> iwork(static_cast<std::size_t>(8 * n));
+  Int info = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    a = a0;
+    state.ResumeTiming();
+    qel::qel_lapack_dgesdd('S', n, n, a.data(), n, s.data(), uu.data(), n, vt.data(), n, work.data(),
+                           static_cast<Int>(work.size()), iwork.data(), info);
+    benchmark::DoNotOptimize(s.data());
+  }
+  return 28.0 / 3.0 * static_cast<double>(n) * n * n;
+}
+
+using qel::bench::add;
+using qel::bench::Measure;
+
+const bool registered = add("dgesdd", Measure::flops, {1000, 2000}, &gesdd_s);
+
+}  // namespace

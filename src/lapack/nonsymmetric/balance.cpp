@@ -1,0 +1,212 @@
+// Balancing and its inverse, one body for real and complex matrices. The complex routines size
+// entries by |Re| + |Im| in the sums and by the modulus for the largest entries of a row and a
+// column; the scale record stays real.
+#include "lapack/nonsymmetric/balance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "blas/dispatch/level1.h"
+#include "core/view.h"
+#include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
+#include "service/error.h"
+
+namespace qel {
+
+namespace {
+
+bool is_zero(double x) { return x == 0.0; }
+bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
+double abs1(double x) { return std::fabs(x); }
+double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+double size_of(double x) { return std::fabs(x); }
+double size_of(zcomplex z) { return modulus(z); }
+
+void swap(Int n, double* x, Int incx, double* y, Int incy) { qel_blas_xdswap(n, x, incx, y, incy); }
+void swap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) { qel_blas_xzswap(n, x, incx, y, incy); }
+void rscal(Int n, double f, double* x, Int incx) { qel_blas_xdscal(n, f, x, incx); }
+void rscal(Int n, double f, zcomplex* x, Int incx) { qel_blas_xzdscal(n, f, x, incx); }
+Int iamax(Int n, const double* x, Int incx) { return qel_blas_xidamax(n, x, incx); }
+Int iamax(Int n, const zcomplex* x, Int incx) { return qel_blas_xizamax(n, x, incx); }
+
+bool valid_job(char job) {
+  return qel_serv_lsame(job, 'N') || qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'S') ||
+         qel_serv_lsame(job, 'B');
+}
+
+/// The active window k..l of the permutation search and the matrix it works on.
+template <Scalar T>
+struct Search {
+  Int n;
+  MatrixView<T> A;
+  double* scale;
+  Int k = 1, l = 0;
+
+  /// Records that j went to position m and exchanges the two, columns in rows 1..l and rows in
+  /// columns k..n.
+  void exchange(Int j, Int m) {
+    scale[m - 1] = static_cast<double>(j);
+    if (j == m) return;
+    swap(l, A.at(1, j), 1, A.at(1, m), 1);
+    swap(n - k + 1, A.at(j, k), A.ld, A.at(m, k), A.ld);
+  }
+
+  /// The largest j in 1..l whose row is zero off the diagonal within columns 1..l, or 0.
+  Int isolated_row() const {
+    for (Int j = l; j >= 1; --j) {
+      bool zero = true;
+      for (Int i = 1; i <= l && zero; ++i) zero = i == j || is_zero(A(j, i));
+      if (zero) return j;
+    }
+    return 0;
+  }
+
+  /// The smallest j in k..l whose column is zero off the diagonal within rows k..l, or 0.
+  Int isolated_column() const {
+    for (Int j = k; j <= l; ++j) {
+      bool zero = true;
+      for (Int i = k; i <= l && zero; ++i) zero = i == j || is_zero(A(i, j));
+      if (zero) return j;
+    }
+    return 0;
+  }
+};
+
+/// Sweeps of power-of-2 scalings over rows and columns k..l until one sweep changes nothing.
+template <Scalar T>
+void scale_block(Int n, MatrixView<T> A, Int k, Int l, double* scale) {
+  constexpr double factor = 0.95;
+  const double sfmin1 = qel_lapack_dlamch('S') / qel_lapack_dlamch('P');
+  const double sfmax1 = 1.0 / sfmin1;
+  const double sfmin2 = sfmin1 * 2.0;
+  const double sfmax2 = 1.0 / sfmin2;
+  bool scaled = true;
+  while (scaled) {
+    scaled = false;
+    for (Int i = k; i <= l; ++i) {
+      double c = 0.0, r = 0.0;
+      for (Int j = k; j <= l; ++j) {
+        if (j == i) continue;
+        c += abs1(A(j, i));
+        r += abs1(A(i, j));
+      }
+      const Int ica = iamax(l, A.at(1, i), 1);
+      double ca = size_of(A(ica, i));
+      const Int ira = iamax(n - k + 1, A.at(i, k), A.ld);
+      double ra = size_of(A(i, ira + k - 1));
+      if (c == 0.0 || r == 0.0) continue;
+      double g = r / 2.0, f = 1.0;
+      const double s = c + r;
+      while (c < g && std::max({f, c, ca}) < sfmax2 && std::min({r, g, ra}) > sfmin2) {
+        f *= 2.0, c *= 2.0, ca *= 2.0, r /= 2.0, g /= 2.0, ra /= 2.0;
+      }
+      g = c / 2.0;
+      while (g >= r && std::max(r, ra) < sfmax2 && std::min({f, c, g, ca}) > sfmin2) {
+        f /= 2.0, c /= 2.0, g /= 2.0, ca /= 2.0, r *= 2.0, ra *= 2.0;
+      }
+      // Written as "scale only when it pays" so that a NaN in c or r never scales, and the
+      // sweeps end (a NaN compares false both ways).
+      if (!(c + r < factor * s)) continue;
+      if (f < 1.0 && scale[i - 1] < 1.0 && f * scale[i - 1] <= sfmin1) continue;
+      if (f > 1.0 && scale[i - 1] > 1.0 && scale[i - 1] >= sfmax1 / f) continue;
+      scale[i - 1] *= f;
+      scaled = true;
+      rscal(n - k + 1, 1.0 / f, A.at(i, k), A.ld);
+      rscal(l, f, A.at(1, i), 1);
+    }
+  }
+}
+
+}  // namespace
+
+template <Scalar T>
+void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, Int& info) {
+  info = 0;
+  if (!valid_job(job)) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
+  } else if (lda < std::max<Int>(1, n)) {
+    info = -4;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(is_complex<T> ? "ZGEBAL" : "DGEBAL", -info);
+    return;
+  }
+  if (n == 0) {
+    ilo = 1, ihi = 0;
+    return;
+  }
+  if (qel_serv_lsame(job, 'N')) {
+    std::fill(scale, scale + n, 1.0);
+    ilo = 1, ihi = n;
+    return;
+  }
+  Search<T> s{n, {a, lda}, scale};
+  s.l = n;
+  if (!qel_serv_lsame(job, 'S')) {
+    for (Int j = s.isolated_row(); j != 0; j = s.isolated_row()) {
+      s.exchange(j, s.l);
+      if (s.l == 1) {
+        ilo = s.k, ihi = s.l;
+        return;
+      }
+      --s.l;
+    }
+    for (Int j = s.isolated_column(); j != 0; j = s.isolated_column()) {
+      s.exchange(j, s.k);
+      ++s.k;
+    }
+  }
+  std::fill(scale + s.k - 1, scale + s.l, 1.0);
+  if (!qel_serv_lsame(job, 'P')) scale_block<T>(n, s.A, s.k, s.l, scale);
+  ilo = s.k, ihi = s.l;
+}
+
+template <Scalar T>
+void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v, Int ldv,
+           Int& info) {
+  const bool rightv = qel_serv_lsame(side, 'R');
+  const bool leftv = qel_serv_lsame(side, 'L');
+  info = 0;
+  if (!valid_job(job)) {
+    info = -1;
+  } else if (!rightv && !leftv) {
+    info = -2;
+  } else if (n < 0) {
+    info = -3;
+  } else if (ilo < 1 || ilo > std::max<Int>(1, n)) {
+    info = -4;
+  } else if (ihi < std::min(ilo, n) || ihi > n) {
+    info = -5;
+  } else if (m < 0) {
+    info = -7;
+  } else if (ldv < std::max<Int>(1, n)) {
+    info = -9;
+  }
+  if (info != 0) {
+    qel_serv_xerbla(is_complex<T> ? "ZGEBAK" : "DGEBAK", -info);
+    return;
+  }
+  if (n == 0 || m == 0 || qel_serv_lsame(job, 'N')) return;
+  const MatrixView<T> V{v, ldv};
+  if (ilo != ihi && (qel_serv_lsame(job, 'S') || qel_serv_lsame(job, 'B'))) {
+    for (Int i = ilo; i <= ihi; ++i) rscal(m, rightv ? scale[i - 1] : 1.0 / scale[i - 1], V.at(i, 1), ldv);
+  }
+  if (qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'B')) {
+    for (Int ii = 1; ii <= n; ++ii) {
+      if (ii >= ilo && ii <= ihi) continue;
+      const Int i = ii < ilo ? ilo - ii : ii;
+      const auto k = static_cast<Int>(scale[i - 1]);
+      if (k != i) swap(m, V.at(i, 1), ldv, V.at(k, 1), ldv);
+    }
+  }
+}
+
+template void gebal<double>(char, Int, double*, Int, Int&, Int&, double*, Int&);
+template void gebal<zcomplex>(char, Int, zcomplex*, Int, Int&, Int&, double*, Int&);
+template void gebak<double>(char, char, Int, Int, Int, const double*, Int, double*, Int, Int&);
+template void gebak<zcomplex>(char, char, Int, Int, Int, const double*, Int, zcomplex*, Int, Int&);
+
+}  // namespace qel

@@ -1,0 +1,54 @@
+// Hessenberg norms. Every running maximum takes the candidate unless the value is strictly
+// larger, so a NaN entry is carried to the result unless a later candidate replaces it.
+#include "lapack/nonsymmetric/hessenberg_norm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/view.h"
+#include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
+
+namespace qel {
+
+namespace {
+
+double size_of(double x) { return std::fabs(x); }
+double size_of(zcomplex z) { return modulus(z); }
+double keep_larger(double value, double x) { return value > x ? value : x; }
+
+}  // namespace
+
+template <Scalar T>
+double lanhs(char norm, Int n, const T* a, Int lda, double* work) {
+  if (n <= 0) return 0.0;
+  const MatrixView<const T> A{a, lda};
+  double value = 0.0;
+  if (qel_serv_lsame(norm, 'M')) {
+    for (Int j = 1; j <= n; ++j) {
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) value = keep_larger(value, size_of(A(i, j)));
+    }
+  } else if (qel_serv_lsame(norm, 'O') || norm == '1') {
+    for (Int j = 1; j <= n; ++j) {
+      double s = 0.0;
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) s += size_of(A(i, j));
+      value = keep_larger(value, s);
+    }
+  } else if (qel_serv_lsame(norm, 'I')) {
+    std::fill(work, work + n, 0.0);
+    for (Int j = 1; j <= n; ++j) {
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) work[i - 1] += size_of(A(i, j));
+    }
+    for (Int i = 1; i <= n; ++i) value = keep_larger(value, work[i - 1]);
+  } else if (qel_serv_lsame(norm, 'F') || qel_serv_lsame(norm, 'E')) {
+    double scale = 0.0, sumsq = 1.0;
+    for (Int j = 1; j <= n; ++j) lassq<T>(std::min(n, j + 1), A.at(1, j), 1, scale, sumsq);
+    value = scale * std::sqrt(sumsq);
+  }
+  return value;
+}
+
+template double lanhs<double>(char, Int, const double*, Int, double*);
+template double lanhs<zcomplex>(char, Int, const zcomplex*, Int, double*);
+
+}  // namespace qel

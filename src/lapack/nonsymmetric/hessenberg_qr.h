@@ -1,0 +1,17 @@
+// The front door of the real Hessenberg QR algorithm: eigenvalues, and on request the Schur form
+// and the Schur vectors, of an upper Hessenberg matrix.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// job "E" (eigenvalues) or "S" (and the Schur form in H); compz "N", "I" (Z := I first) or "V"
+/// (Z := Q Z). Blocks up to the crossover order 75 go to the double-shift QR (a failure is
+/// retried by the multishift QR), larger ones to the multishift QR. lwork >= max(1, n), or -1 for
+/// a query. info: 0, i > 0 when eigenvalues i+1..ihi are all that converged, or -1, -2, -3, -4,
+/// -5, -7, -11, -13 (reported as "DHSEQR").
+void qel_lapack_dhseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* wr,
+                       double* wi, double* z, Int ldz, double* work, Int lwork, Int& info);
+
+}  // namespace qel

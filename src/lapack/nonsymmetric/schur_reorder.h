@@ -1,0 +1,19 @@
+// Reordering of a real Schur factorization so that selected eigenvalues lead, with condition
+// estimates of their mean and of the invariant subspace they span.
+#pragma once
+
+#include "core/types.h"
+
+namespace qel {
+
+/// job "N" (reorder), "E" (and s), "V" (and sep), "B" (both); compq "V" updates Q. A pair is
+/// selected by either flag. m: the dimension of the selected subspace. wr, wi: the eigenvalues of
+/// the reordered T. lwork >= max(1, n) for "N", max(1, nn) for "E", max(1, 2 nn) for "V" and "B"
+/// (nn = m (n - m)); liwork >= max(1, nn) for "V" and "B", else 1; -1 in either is a query.
+/// info: 0, 1 when a swap was rejected (s = sep = 0), or -1, -2, -4, -6, -8, -15, -17 (reported
+/// as "DTRSEN").
+void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t, Int ldt, double* q, Int ldq,
+                       double* wr, double* wi, Int& m, double& s, double& sep, double* work, Int lwork,
+                       Int* iwork, Int liwork, Int& info);
+
+}  // namespace qel

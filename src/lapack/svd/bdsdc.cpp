@@ -1,0 +1,210 @@
+// The bidiagonal divide-and-conquer driver.
+#include "lapack/svd/bdsdc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "blas/dispatch/level1.h"
+#include "core/view.h"
+#include "lapack/base/copy.h"
+#include "lapack/base/fsign.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/base/machine.h"
+#include "lapack/base/rotation.h"
+#include "lapack/base/scale.h"
+#include "lapack/svd/compact.h"
+#include "lapack/svd/lasdq.h"
+#include "lapack/svd/merge.h"
+#include "lapack/symmetric/lasr.h"
+#include "lapack/symmetric/norms.h"
+#include "service/error.h"
+
+namespace qel {
+
+namespace {
+
+/// Where the compact form of "P" keeps its arrays: offsets of the Q columns (from qstart on)
+/// and of the IQ columns, for mlvl tree levels.
+struct CompactLayout {
+  Int n, qstart, smlsiz, mlvl;
+  Int iu() const { return 1; }
+  Int ivt() const { return smlsiz + 1; }
+  Int difl() const { return 2 * smlsiz + 2; }
+  Int difr() const { return difl() + mlvl; }
+  Int z() const { return difr() + 2 * mlvl; }
+  Int ic() const { return z() + mlvl; }
+  Int is() const { return ic() + 1; }
+  Int poles() const { return is() + 1; }
+  Int givnum() const { return poles() + 2 * mlvl; }
+  static constexpr Int k = 1, givptr = 2, perm = 3;
+  Int givcol() const { return perm + mlvl; }
+  /// Q's array at offset x, row `start`.
+  double* q(double* qp, Int x, Int start) const { return qp + (start - 1) + (x + qstart - 2) * n; }
+  Int* iq(Int* iqp, Int x, Int start) const { return iqp + (start - 1) + x * n; }
+};
+
+}  // namespace
+
+void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, double* u, Int ldu, double* vt,
+                       Int ldvt, double* q, Int* iq, double* work, Int* iwork, Int& info) {
+  info = 0;
+  const int iuplo = qel_serv_lsame(uplo, 'U') ? 1 : (qel_serv_lsame(uplo, 'L') ? 2 : 0);
+  const int icompq = qel_serv_lsame(compq, 'N')   ? 0
+                     : qel_serv_lsame(compq, 'P') ? 1
+                     : qel_serv_lsame(compq, 'I') ? 2
+                                                  : -1;
+  if (iuplo == 0) {
+    info = -1;
+  } else if (icompq < 0) {
+    info = -2;
+  } else if (n < 0) {
+    info = -3;
+  } else if (ldu < 1 || (icompq == 2 && ldu < n)) {
+    info = -7;
+  } else if (ldvt < 1 || (icompq == 2 && ldvt < n)) {
+    info = -9;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DBDSDC", -info);
+    return;
+  }
+  if (n == 0) return;
+  const Int smlsiz = qel_lapack_ilaenv(9, "DBDSDC", " ", 0, 0, 0, 0);
+  const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
+  double* const d = dp - 1;
+  double* const e = ep - 1;
+  if (n == 1) {
+    if (icompq == 1) {
+      q[0] = fsign(1.0, d[1]);
+      q[smlsiz * n] = 1.0;
+    } else if (icompq == 2) {
+      U(1, 1) = fsign(1.0, d[1]);
+      VT(1, 1) = 1.0;
+    }
+    d[1] = std::fabs(d[1]);
+    return;
+  }
+  const Int nm1 = n - 1;
+  Int wstart = 1, qstart = 3;
+  if (icompq == 1) {
+    qel_blas_xdcopy(n, dp, 1, q, 1);
+    qel_blas_xdcopy(nm1, ep, 1, q + n, 1);
+  }
+  if (iuplo == 2) {
+    // Rotations from the left make B upper; U takes them at the end. Without vectors none is
+    // kept, so the solver's work starts at 1.
+    qstart = 5;
+    if (icompq != 0) wstart = 2 * n - 1;
+    for (Int i = 1; i <= n - 1; ++i) {
+      double cs, sn, r;
+      qel_lapack_dlartg(d[i], e[i], cs, sn, r);
+      d[i] = r;
+      e[i] = sn * d[i + 1];
+      d[i + 1] = cs * d[i + 1];
+      if (icompq == 1) {
+        q[i + 2 * n - 1] = cs;
+        q[i + 3 * n - 1] = sn;
+      } else if (icompq == 2) {
+        work[i - 1] = cs;
+        work[nm1 + i - 1] = -sn;
+      }
+    }
+  }
+  double* const ws = work + (wstart - 1);
+  const auto finish = [&] {
+    // Decreasing order, the first of equal maxima kept in front.
+    for (Int i = 1; i <= n - 1; ++i) {
+      Int kk = i;
+      double p = d[i];
+      for (Int j = i + 1; j <= n; ++j) {
+        if (d[j] > p) {
+          kk = j;
+          p = d[j];
+        }
+      }
+      if (icompq == 1) iq[i - 1] = kk;
+      if (kk != i) {
+        d[kk] = d[i];
+        d[i] = p;
+        if (icompq == 2) {
+          qel_blas_xdswap(n, U.at(1, i), 1, U.at(1, kk), 1);
+          qel_blas_xdswap(n, VT.at(i, 1), ldvt, VT.at(kk, 1), ldvt);
+        }
+      }
+    }
+    if (icompq == 1) iq[n - 1] = iuplo == 1 ? 1 : 0;
+    if (iuplo == 2 && icompq == 2) qel_lapack_dlasr('L', 'V', 'B', n, n, work, work + nm1, u, ldu);
+  };
+
+  if (icompq == 0) {
+    qel_lapack_dlasdq('U', 0, n, 0, 0, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, ws, info);
+    finish();
+    return;
+  }
+  const double mlvl_real =
+      std::log(static_cast<double>(n) / static_cast<double>(smlsiz + 1)) / 0.6931471805599453;
+  const CompactLayout lay{n, qstart, smlsiz, static_cast<Int>(mlvl_real) + 1};
+  if (n <= smlsiz) {
+    // The left vectors at the left-vector column, the right ones smlsiz columns after.
+    double* uu = icompq == 2 ? u : lay.q(q, lay.iu(), 1);
+    double* vv = icompq == 2 ? vt : lay.q(q, lay.ivt(), 1);
+    const Int lu = icompq == 2 ? ldu : n, lv = icompq == 2 ? ldvt : n;
+    qel_lapack_dlaset('A', n, n, 0.0, 1.0, uu, lu);
+    qel_lapack_dlaset('A', n, n, 0.0, 1.0, vv, lv);
+    qel_lapack_dlasdq('U', 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
+    finish();
+    return;
+  }
+  if (icompq == 2) {
+    qel_lapack_dlaset('A', n, n, 0.0, 1.0, u, ldu);
+    qel_lapack_dlaset('A', n, n, 0.0, 1.0, vt, ldvt);
+  }
+  const double orgnrm = qel_lapack_dlanst('M', n, dp, ep);
+  if (orgnrm == 0.0) return;
+  Int ierr = 0;
+  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, dp, n, ierr);
+  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, ierr);
+  const double eps = qel_lapack_dlamch('E');
+  for (Int i = 1; i <= n; ++i)
+    if (std::fabs(d[i]) < eps) d[i] = fsign(eps, d[i]);
+
+  // Independent blocks where an off-diagonal entry is below eps.
+  Int start = 1;
+  for (Int i = 1; i <= nm1; ++i) {
+    if (!(std::fabs(e[i]) < eps) && i != nm1) continue;
+    Int nsize;
+    if (i < nm1) {
+      nsize = i - start + 1;
+    } else if (!(std::fabs(e[i]) < eps)) {
+      nsize = n - start + 1;
+    } else {
+      // The last row is a block of its own.
+      nsize = i - start + 1;
+      if (icompq == 2) {
+        U(n, n) = fsign(1.0, d[n]);
+        VT(n, n) = 1.0;
+      } else {
+        q[n + (qstart - 1) * n - 1] = fsign(1.0, d[n]);
+        q[n + (smlsiz + qstart - 1) * n - 1] = 1.0;
+      }
+      d[n] = std::fabs(d[n]);
+    }
+    if (icompq == 2) {
+      qel_lapack_dlasd0(nsize, 0, &d[start], &e[start], U.at(start, start), ldu, VT.at(start, start), ldvt,
+                        smlsiz, iwork, ws, info);
+    } else {
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, &d[start], &e[start], lay.q(q, lay.iu(), start), n,
+                        lay.q(q, lay.ivt(), start), lay.iq(iq, lay.k, start), lay.q(q, lay.difl(), start),
+                        lay.q(q, lay.difr(), start), lay.q(q, lay.z(), start), lay.q(q, lay.poles(), start),
+                        lay.iq(iq, lay.givptr, start), lay.iq(iq, lay.givcol(), start), n,
+                        lay.iq(iq, lay.perm, start), lay.q(q, lay.givnum(), start), lay.q(q, lay.ic(), start),
+                        lay.q(q, lay.is(), start), ws, iwork, info);
+    }
+    if (info != 0) return;
+    start = i + 1;
+  }
+  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, dp, n, ierr);
+  finish();
+}
+
+}  // namespace qel

@@ -1,0 +1,148 @@
+// Applying and forming the factors of the bidiagonal reduction through the QR and LQ routines.
+#include "lapack/svd/bidiag_factors.h"
+
+#include <algorithm>
+
+#include "core/view.h"
+#include "lapack/base/ilaenv.h"
+#include "lapack/base/machine.h"
+#include "lapack/orthogonal/apply_blocked.h"
+#include "lapack/orthogonal/generate.h"
+#include "service/error.h"
+
+namespace qel {
+
+void qel_lapack_dormbr(char vect, char side, char trans, Int m, Int n, Int k, double* a, Int lda,
+                       const double* tau, double* c, Int ldc, double* work, Int lwork, Int& info) {
+  info = 0;
+  const bool applyq = qel_serv_lsame(vect, 'Q');
+  const bool left = qel_serv_lsame(side, 'L');
+  const bool notran = qel_serv_lsame(trans, 'N');
+  const bool lquery = lwork == -1;
+  const Int nq = left ? m : n;
+  const Int nw = left ? n : m;
+  if (!applyq && !qel_serv_lsame(vect, 'P')) {
+    info = -1;
+  } else if (!left && !qel_serv_lsame(side, 'R')) {
+    info = -2;
+  } else if (!notran && !qel_serv_lsame(trans, 'T')) {
+    info = -3;
+  } else if (m < 0) {
+    info = -4;
+  } else if (n < 0) {
+    info = -5;
+  } else if (k < 0) {
+    info = -6;
+  } else if ((applyq && lda < std::max<Int>(1, nq)) || (!applyq && lda < std::max<Int>(1, std::min(nq, k)))) {
+    info = -8;
+  } else if (ldc < std::max<Int>(1, m)) {
+    info = -11;
+  } else if (lwork < std::max<Int>(1, nw) && !lquery) {
+    info = -13;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DORMBR", -info);
+    return;
+  }
+  const char opts[2] = {side, trans};
+  const std::string_view opt(opts, 2);
+  const std::string_view name = applyq ? "DORMQR" : "DORMLQ";
+  const Int nb = left ? qel_lapack_ilaenv(1, name, opt, m - 1, n, m - 1, -1)
+                      : qel_lapack_ilaenv(1, name, opt, m, n - 1, n - 1, -1);
+  const Int lwkopt = std::max<Int>(1, nw) * nb;
+  work[0] = static_cast<double>(lwkopt);
+  if (lquery) return;
+  if (m == 0 || n == 0) {
+    work[0] = 1.0;
+    return;
+  }
+  // The shifted reflector set: one fewer, starting one row (Q) or column (P) on.
+  const Int mi = left ? m - 1 : m, ni = left ? n : n - 1;
+  const MatrixView<double> A{a, lda}, C{c, ldc};
+  double* const cshift = left ? C.at(2, 1) : C.at(1, 2);
+  Int iinfo = 0;
+  work[0] = 1.0;
+  if (applyq) {
+    if (nq >= k) {
+      qel_lapack_dormqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+    } else if (nq > 1) {
+      qel_lapack_dormqr(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work, lwork, iinfo);
+    }
+  } else {
+    const char transt = notran ? 'T' : 'N';
+    if (nq > k) {
+      qel_lapack_dormlq(side, transt, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+    } else if (nq > 1) {
+      qel_lapack_dormlq(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work, lwork, iinfo);
+    }
+  }
+  work[0] = static_cast<double>(lwkopt);
+}
+
+void qel_lapack_dorgbr(char vect, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work,
+                       Int lwork, Int& info) {
+  info = 0;
+  const bool wantq = qel_serv_lsame(vect, 'Q');
+  const Int mn = std::min(m, n);
+  const bool lquery = lwork == -1;
+  if (!wantq && !qel_serv_lsame(vect, 'P')) {
+    info = -1;
+  } else if (m < 0) {
+    info = -2;
+  } else if (n < 0 || (wantq && (n > m || n < std::min(m, k))) || (!wantq && (m > n || m < std::min(n, k)))) {
+    info = -3;
+  } else if (k < 0) {
+    info = -4;
+  } else if (lda < std::max<Int>(1, m)) {
+    info = -6;
+  } else if (lwork < std::max<Int>(1, mn) && !lquery) {
+    info = -9;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DORGBR", -info);
+    return;
+  }
+  const Int nb = qel_lapack_ilaenv(1, wantq ? "DORGQR" : "DORGLQ", " ", m, n, k, -1);
+  const Int lwkopt = std::max<Int>(1, mn) * nb;
+  if (lquery) {
+    work[0] = static_cast<double>(lwkopt);
+    return;
+  }
+  if (m == 0 || n == 0) {
+    work[0] = 1.0;
+    return;
+  }
+  const MatrixView<double> A{a, lda};
+  Int iinfo = 0;
+  work[0] = static_cast<double>(lwkopt);
+  if (wantq) {
+    if (m >= k) {
+      qel_lapack_dorgqr(m, n, k, a, lda, tau, work, lwork, iinfo);
+    } else {
+      // The reflectors move one column right; row and column 1 become those of the identity.
+      for (Int j = m; j >= 2; --j) {
+        A(1, j) = 0.0;
+        for (Int i = j + 1; i <= m; ++i) A(i, j) = A(i, j - 1);
+      }
+      A(1, 1) = 1.0;
+      for (Int i = 2; i <= m; ++i) A(i, 1) = 0.0;
+      if (m > 1) qel_lapack_dorgqr(m - 1, m - 1, m - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
+    }
+  } else {
+    if (k < n) {
+      qel_lapack_dorglq(m, n, k, a, lda, tau, work, lwork, iinfo);
+    } else {
+      // The reflectors move one row down; row and column 1 become those of the identity.
+      A(1, 1) = 1.0;
+      for (Int i = 2; i <= n; ++i) A(i, 1) = 0.0;
+      for (Int j = 2; j <= n; ++j) {
+        for (Int i = j - 1; i >= 2; --i) A(i, j) = A(i - 1, j);
+        A(1, j) = 0.0;
+      }
+      if (n > 1) qel_lapack_dorglq(n - 1, n - 1, n - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
+    }
+  }
+  work[0] = static_cast<double>(lwkopt);
+}
+
+}  // namespace qel

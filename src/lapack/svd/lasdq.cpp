@@ -1,0 +1,116 @@
+// The small bidiagonal SVD: rotations to square upper form, the QR iteration, an increasing sort.
+#include "lapack/svd/lasdq.h"
+
+#include <algorithm>
+
+#include "blas/dispatch/level1.h"
+#include "lapack/base/machine.h"
+#include "lapack/base/rotation.h"
+#include "lapack/svd/bdsqr.h"
+#include "lapack/symmetric/lasr.h"
+#include "service/error.h"
+
+namespace qel {
+
+void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, double* dp, double* ep,
+                       double* vt, Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work,
+                       Int& info) {
+  info = 0;
+  const int iuplo = qel_serv_lsame(uplo, 'U') ? 1 : (qel_serv_lsame(uplo, 'L') ? 2 : 0);
+  if (iuplo == 0) {
+    info = -1;
+  } else if (sqre < 0 || sqre > 1) {
+    info = -2;
+  } else if (n < 0) {
+    info = -3;
+  } else if (ncvt < 0) {
+    info = -4;
+  } else if (nru < 0) {
+    info = -5;
+  } else if (ncc < 0) {
+    info = -6;
+  } else if ((ncvt == 0 && ldvt < 1) || (ncvt > 0 && ldvt < std::max<Int>(1, n))) {
+    info = -10;
+  } else if (ldu < std::max<Int>(1, nru)) {
+    info = -12;
+  } else if ((ncc == 0 && ldc < 1) || (ncc > 0 && ldc < std::max<Int>(1, n))) {
+    info = -14;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DLASDQ", -info);
+    return;
+  }
+  if (n == 0) return;
+  double* const d = dp - 1;  // 1-based
+  double* const e = ep - 1;
+  double* const w = work - 1;
+  const bool rotate = ncvt > 0 || nru > 0 || ncc > 0;
+  const Int np1 = n + 1;
+  Int sqre1 = sqre;
+  // The rotation of rows (or columns) i, i+1 that zeroes e(i) against d(i).
+  const auto chase = [&](Int i) {
+    double cs, sn, r;
+    qel_lapack_dlartg(d[i], e[i], cs, sn, r);
+    d[i] = r;
+    e[i] = sn * d[i + 1];
+    d[i + 1] = cs * d[i + 1];
+    if (rotate) {
+      w[i] = cs;
+      w[n + i] = sn;
+    }
+  };
+  bool lower = iuplo == 2;
+  if (iuplo == 1 && sqre1 == 1) {
+    // The extra column rotated in from the right: lower and square.
+    for (Int i = 1; i <= n - 1; ++i) chase(i);
+    double cs, sn, r;
+    qel_lapack_dlartg(d[n], e[n], cs, sn, r);
+    d[n] = r;
+    e[n] = 0.0;
+    if (rotate) {
+      w[n] = cs;
+      w[2 * n] = sn;
+    }
+    lower = true;
+    sqre1 = 0;
+    if (ncvt > 0) qel_lapack_dlasr('L', 'V', 'F', np1, ncvt, work, work + n, vt, ldvt);
+  }
+  if (lower) {
+    // Rotations from the left make it upper.
+    for (Int i = 1; i <= n - 1; ++i) chase(i);
+    if (sqre1 == 1) {
+      double cs, sn, r;
+      qel_lapack_dlartg(d[n], e[n], cs, sn, r);
+      d[n] = r;
+      if (rotate) {
+        w[n] = cs;
+        w[2 * n] = sn;
+      }
+    }
+    const Int ncols = sqre1 == 0 ? n : n + 1;
+    if (nru > 0) qel_lapack_dlasr('R', 'V', 'F', nru, ncols, work, work + n, u, ldu);
+    if (ncc > 0) qel_lapack_dlasr('L', 'V', 'F', ncols, ncc, work, work + n, c, ldc);
+  }
+  qel_lapack_dbdsqr('U', n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
+
+  // Increasing order, at most one exchange per position.
+  for (Int i = 1; i <= n; ++i) {
+    Int isub = i;
+    double smin = d[i];
+    for (Int j = i + 1; j <= n; ++j) {
+      if (d[j] < smin) {
+        isub = j;
+        smin = d[j];
+      }
+    }
+    if (isub != i) {
+      d[isub] = d[i];
+      d[i] = smin;
+      if (ncvt > 0) qel_blas_xdswap(ncvt, vt + (isub - 1), ldvt, vt + (i - 1), ldvt);
+      if (nru > 0) qel_blas_xdswap(nru, u + (isub - 1) * ldu, 1, u + (i - 1) * ldu, 1);
+      if (ncc > 0) qel_blas_xdswap(ncc, c + (isub - 1), ldc, c + (i - 1), ldc);
+    }
+  }
+}
+
+}  // namespace qel

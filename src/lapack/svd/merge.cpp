@@ -1,0 +1,489 @@
+// The explicit divide-and-conquer tree: the tree itself, the leaves by the small solver, and the
+// merges (scale, deflate, solve, rebuild the vectors, unscale).
+#include "lapack/svd/merge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "blas/dispatch/level1.h"
+#include "blas/drivers/dgemm_omp.h"
+#include "core/view.h"
+#include "lapack/base/copy.h"
+#include "lapack/base/fsign.h"
+#include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
+#include "lapack/base/scale.h"
+#include "lapack/base/sort.h"
+#include "lapack/svd/lasdq.h"
+#include "lapack/svd/secular_root.h"
+#include "service/error.h"
+
+namespace qel {
+
+void qel_lapack_dlasdt(Int n, Int& lvl, Int& nd, Int* inode, Int* ndiml, Int* ndimr, Int msub) {
+  // 1-based views.
+  Int* const in = inode - 1;
+  Int* const nl = ndiml - 1;
+  Int* const nr = ndimr - 1;
+  const Int maxn = std::max<Int>(1, n);
+  const double temp =
+      std::log(static_cast<double>(maxn) / static_cast<double>(msub + 1)) / 0.6931471805599453;
+  lvl = static_cast<Int>(temp) + 1;
+  const Int half = n / 2;
+  in[1] = half + 1;
+  nl[1] = half;
+  nr[1] = n - half - 1;
+  Int il = 0, ir = 1, llst = 1;
+  for (Int level = 1; level <= lvl - 1; ++level) {
+    for (Int i = 0; i <= llst - 1; ++i) {
+      il += 2;
+      ir += 2;
+      const Int ncrnt = llst + i;
+      nl[il] = nl[ncrnt] / 2;
+      nr[il] = nl[ncrnt] - nl[il] - 1;
+      in[il] = in[ncrnt] - nr[il] - 1;
+      nl[ir] = nr[ncrnt] / 2;
+      nr[ir] = nr[ncrnt] - nl[ir] - 1;
+      in[ir] = in[ncrnt] + nl[ir] + 1;
+    }
+    llst *= 2;
+  }
+  nd = 2 * llst - 1;
+}
+
+void qel_lapack_dlasd2(Int nl, Int nr, Int sqre, Int& k, double* dp, double* zp, double alpha, double beta,
+                       double* u, Int ldu, double* vt, Int ldvt, double* dsp, double* u2p, Int ldu2,
+                       double* vt2p, Int ldvt2, Int* idxpp, Int* idxp_, Int* idxcp, Int* idxqp, Int* coltypp,
+                       Int& info) {
+  info = 0;
+  const Int n = nl + nr + 1, m = n + sqre;
+  if (nl < 1) {
+    info = -1;
+  } else if (nr < 1) {
+    info = -2;
+  } else if (sqre != 1 && sqre != 0) {
+    info = -3;
+  }
+  if (ldu < n) {
+    info = -10;
+  } else if (ldvt < m) {
+    info = -12;
+  } else if (ldu2 < n) {
+    info = -15;
+  } else if (ldvt2 < m) {
+    info = -17;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DLASD2", -info);
+    return;
+  }
+  double* const d = dp - 1;
+  double* const z = zp - 1;
+  double* const dsigma = dsp - 1;
+  Int* const idxp = idxpp - 1;
+  Int* const idx = idxp_ - 1;
+  Int* const idxc = idxcp - 1;
+  Int* const idxq = idxqp - 1;
+  Int* const coltyp = coltypp - 1;
+  const MatrixView<double> U{u, ldu}, VT{vt, ldvt}, U2{u2p, ldu2}, VT2{vt2p, ldvt2};
+  const Int nlp1 = nl + 1, nlp2 = nl + 2;
+
+  // The z-vector: the centre row in the children's right vectors.
+  const double z1 = alpha * VT(nlp1, nlp1);
+  z[1] = z1;
+  for (Int i = nl; i >= 1; --i) {
+    z[i + 1] = alpha * VT(i, nlp1);
+    d[i + 1] = d[i];
+    idxq[i + 1] = idxq[i] + 1;
+  }
+  for (Int i = nlp2; i <= m; ++i) z[i] = beta * VT(i, nlp2);
+  for (Int i = 2; i <= nlp1; ++i) coltyp[i] = 1;
+  for (Int i = nlp2; i <= n; ++i) coltyp[i] = 2;
+  for (Int i = nlp2; i <= n; ++i) idxq[i] += nlp1;
+
+  // One increasing list of the children's values.
+  for (Int i = 2; i <= n; ++i) {
+    dsigma[i] = d[idxq[i]];
+    U2(i, 1) = z[idxq[i]];
+    idxc[i] = coltyp[idxq[i]];
+  }
+  qel_lapack_dlamrg(nl, nr, dsigma + 2, 1, 1, idx + 2);
+  for (Int i = 2; i <= n; ++i) {
+    const Int idxi = 1 + idx[i];
+    d[i] = dsigma[idxi];
+    z[i] = U2(idxi, 1);
+    coltyp[i] = idxc[idxi];
+  }
+
+  const double eps = qel_lapack_dlamch('E');
+  const double tol = (8.0 * eps) * std::max(std::fabs(d[n]), std::max(std::fabs(alpha), std::fabs(beta)));
+
+  // Deflation: tiny z entries, and close pairs combined by a rotation.
+  k = 1;
+  Int k2 = n + 1;
+  Int jprev = 0;
+  bool all_deflated = false;
+  for (Int j = 2; j <= n; ++j) {
+    if (std::fabs(z[j]) <= tol) {
+      k2 -= 1;
+      idxp[k2] = j;
+      coltyp[j] = 4;
+      if (j == n) all_deflated = true;
+    } else {
+      jprev = j;
+      break;
+    }
+  }
+  // The vector's column of U (row of VT) before the permutation.
+  const auto source = [&](Int j) {
+    Int s = idxq[idx[j] + 1];
+    if (s <= nlp1) s -= 1;
+    return s;
+  };
+  if (!all_deflated) {
+    for (Int j = jprev + 1; j <= n; ++j) {
+      if (std::fabs(z[j]) <= tol) {
+        k2 -= 1;
+        idxp[k2] = j;
+        coltyp[j] = 4;
+      } else if (std::fabs(d[j] - d[jprev]) <= tol) {
+        double s = z[jprev];
+        double c = z[j];
+        const double tau = qel_lapack_dlapy2(c, s);
+        c = c / tau;
+        s = -s / tau;
+        z[j] = tau;
+        z[jprev] = 0.0;
+        const Int idxjp = source(jprev), idxj = source(j);
+        qel_blas_xdrot(n, U.at(1, idxjp), 1, U.at(1, idxj), 1, c, s);
+        qel_blas_xdrot(m, VT.at(idxjp, 1), ldvt, VT.at(idxj, 1), ldvt, c, s);
+        if (coltyp[j] != coltyp[jprev]) coltyp[j] = 3;
+        coltyp[jprev] = 4;
+        k2 -= 1;
+        idxp[k2] = jprev;
+        jprev = j;
+      } else {
+        k += 1;
+        U2(k, 1) = z[jprev];
+        dsigma[k] = d[jprev];
+        idxp[k] = jprev;
+        jprev = j;
+      }
+    }
+    k += 1;
+    U2(k, 1) = z[jprev];
+    dsigma[k] = d[jprev];
+    idxp[k] = jprev;
+  }
+
+  // Group the columns by type.
+  Int ctot[5] = {0, 0, 0, 0, 0};
+  for (Int j = 2; j <= n; ++j) ctot[coltyp[j]] += 1;
+  Int psm[5] = {0, 2, 0, 0, 0};
+  psm[2] = 2 + ctot[1];
+  psm[3] = psm[2] + ctot[2];
+  psm[4] = psm[3] + ctot[3];
+  for (Int j = 2; j <= n; ++j) {
+    const Int ct = coltyp[idxp[j]];
+    idxc[psm[ct]] = j;
+    psm[ct] += 1;
+  }
+  for (Int j = 2; j <= n; ++j) {
+    dsigma[j] = d[idxp[j]];
+    Int idxj = idxq[idx[idxp[idxc[j]]] + 1];
+    if (idxj <= nlp1) idxj -= 1;
+    qel_blas_xdcopy(n, U.at(1, idxj), 1, U2.at(1, j), 1);
+    qel_blas_xdcopy(m, VT.at(idxj, 1), ldvt, VT2.at(j, 1), ldvt2);
+  }
+
+  dsigma[1] = 0.0;
+  const double hlftol = tol * 0.5;
+  if (std::fabs(dsigma[2]) <= hlftol) dsigma[2] = hlftol;
+  double c = 1.0, s = 0.0;
+  if (m > n) {
+    z[1] = qel_lapack_dlapy2(z1, z[m]);
+    if (z[1] <= tol) {
+      c = 1.0;
+      s = 0.0;
+      z[1] = tol;
+    } else {
+      c = z1 / z[1];
+      s = z[m] / z[1];
+    }
+  } else {
+    z[1] = std::fabs(z1) <= tol ? tol : z1;
+  }
+  qel_blas_xdcopy(k - 1, U2.at(2, 1), 1, z + 2, 1);
+
+  qel_lapack_dlaset('A', n, 1, 0.0, 0.0, u2p, ldu2);
+  U2(nlp1, 1) = 1.0;
+  if (m > n) {
+    for (Int i = 1; i <= nlp1; ++i) {
+      VT(m, i) = -s * VT(nlp1, i);
+      VT2(1, i) = c * VT(nlp1, i);
+    }
+    for (Int i = nlp2; i <= m; ++i) {
+      VT2(1, i) = s * VT(m, i);
+      VT(m, i) = c * VT(m, i);
+    }
+  } else {
+    qel_blas_xdcopy(m, VT.at(nlp1, 1), ldvt, VT2.at(1, 1), ldvt2);
+  }
+  if (m > n) qel_blas_xdcopy(m, VT.at(m, 1), ldvt, VT2.at(m, 1), ldvt2);
+
+  if (n > k) {
+    qel_blas_xdcopy(n - k, dsigma + k + 1, 1, d + k + 1, 1);
+    qel_lapack_dlacpy('A', n, n - k, U2.at(1, k + 1), ldu2, U.at(1, k + 1), ldu);
+    qel_lapack_dlacpy('A', n - k, m, VT2.at(k + 1, 1), ldvt2, VT.at(k + 1, 1), ldvt);
+  }
+  for (Int t = 1; t <= 4; ++t) coltyp[t] = ctot[t];
+}
+
+void qel_lapack_dlasd3(Int nl, Int nr, Int sqre, Int k, double* dp, double* qp, Int ldq, double* dsp,
+                       double* u, Int ldu, const double* u2p, Int ldu2, double* vt, Int ldvt, double* vt2p,
+                       Int ldvt2, const Int* idxcp, const Int* ctotp, double* zp, Int& info) {
+  info = 0;
+  const Int n = nl + nr + 1, m = n + sqre;
+  const Int nlp1 = nl + 1, nlp2 = nl + 2;
+  if (nl < 1) {
+    info = -1;
+  } else if (nr < 1) {
+    info = -2;
+  } else if (sqre != 1 && sqre != 0) {
+    info = -3;
+  }
+  if (k < 1 || k > n) {
+    info = -4;
+  } else if (ldq < k) {
+    info = -7;
+  } else if (ldu < n) {
+    info = -10;
+  } else if (ldu2 < n) {
+    info = -12;
+  } else if (ldvt < m) {
+    info = -14;
+  } else if (ldvt2 < m) {
+    info = -16;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DLASD3", -info);
+    return;
+  }
+  double* const d = dp - 1;
+  double* const z = zp - 1;
+  double* const dsigma = dsp - 1;
+  const Int* const idxc = idxcp - 1;
+  const Int* const ctot = ctotp - 1;
+  const MatrixView<double> U{u, ldu}, VT{vt, ldvt}, Q{qp, ldq}, VT2{vt2p, ldvt2};
+  const MatrixView<const double> U2{u2p, ldu2};
+
+  if (k == 1) {
+    d[1] = std::fabs(z[1]);
+    qel_blas_xdcopy(m, VT2.at(1, 1), ldvt2, VT.at(1, 1), ldvt);
+    if (z[1] > 0.0) {
+      qel_blas_xdcopy(n, U2.at(1, 1), 1, U.at(1, 1), 1);
+    } else {
+      for (Int i = 1; i <= n; ++i) U(i, 1) = -U2(i, 1);
+    }
+    return;
+  }
+  for (Int i = 1; i <= k; ++i) dsigma[i] = qel_lapack_dlamc3(dsigma[i], dsigma[i]) - dsigma[i];
+
+  qel_blas_xdcopy(k, z + 1, 1, Q.at(1, 1), 1);
+  double rho = qel_blas_xdnrm2(k, z + 1, 1);
+  qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z + 1, k, info);
+  rho = rho * rho;
+
+  for (Int j = 1; j <= k; ++j) {
+    qel_lapack_dlasd4(k, j, dsigma + 1, z + 1, U.at(1, j), rho, d[j], VT.at(1, j), info);
+    if (info != 0) return;
+  }
+
+  // The z-vector that makes the computed values exact (Loewner), signed as the original.
+  for (Int i = 1; i <= k; ++i) {
+    z[i] = U(i, k) * VT(i, k);
+    for (Int j = 1; j <= i - 1; ++j)
+      z[i] *= (U(i, j) * VT(i, j) / (dsigma[i] - dsigma[j])) / (dsigma[i] + dsigma[j]);
+    for (Int j = i; j <= k - 1; ++j)
+      z[i] *= (U(i, j) * VT(i, j) / (dsigma[i] - dsigma[j + 1])) / (dsigma[i] + dsigma[j + 1]);
+    z[i] = fsign(std::sqrt(std::fabs(z[i])), Q(i, 1));
+  }
+
+  // Left vectors of the reduced problem.
+  for (Int i = 1; i <= k; ++i) {
+    VT(1, i) = z[1] / U(1, i) / VT(1, i);
+    U(1, i) = -1.0;
+    for (Int j = 2; j <= k; ++j) {
+      VT(j, i) = z[j] / U(j, i) / VT(j, i);
+      U(j, i) = dsigma[j] * VT(j, i);
+    }
+    const double temp = qel_blas_xdnrm2(k, U.at(1, i), 1);
+    Q(1, i) = U(1, i) / temp;
+    for (Int j = 2; j <= k; ++j) Q(j, i) = U(idxc[j], i) / temp;
+  }
+
+  // Left vectors of the node, the zero blocks skipped.
+  if (k == 2) {
+    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, n, k, k, 1.0, U2.at(1, 1), ldu2, Q.at(1, 1), ldq, 0.0,
+                   U.at(1, 1), ldu);
+  } else {
+    if (ctot[1] > 0) {
+      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, nl, k, ctot[1], 1.0, U2.at(1, 2), ldu2, Q.at(2, 1), ldq, 0.0,
+                     U.at(1, 1), ldu);
+      if (ctot[3] > 0) {
+        const Int ktemp = 2 + ctot[1] + ctot[2];
+        qel_blas_dgemm(Op::NoTrans, Op::NoTrans, nl, k, ctot[3], 1.0, U2.at(1, ktemp), ldu2, Q.at(ktemp, 1),
+                       ldq, 1.0, U.at(1, 1), ldu);
+      }
+    } else if (ctot[3] > 0) {
+      const Int ktemp = 2 + ctot[1] + ctot[2];
+      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, nl, k, ctot[3], 1.0, U2.at(1, ktemp), ldu2, Q.at(ktemp, 1),
+                     ldq, 0.0, U.at(1, 1), ldu);
+    } else {
+      qel_lapack_dlacpy('F', nl, k, U2.at(1, 1), ldu2, U.at(1, 1), ldu);
+    }
+    qel_blas_xdcopy(k, Q.at(1, 1), ldq, U.at(nlp1, 1), ldu);
+    const Int ktemp = 2 + ctot[1];
+    const Int ctemp = ctot[2] + ctot[3];
+    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, nr, k, ctemp, 1.0, U2.at(nlp2, ktemp), ldu2, Q.at(ktemp, 1), ldq,
+                   0.0, U.at(nlp2, 1), ldu);
+  }
+
+  // Right vectors of the reduced problem.
+  for (Int i = 1; i <= k; ++i) {
+    const double temp = qel_blas_xdnrm2(k, VT.at(1, i), 1);
+    Q(i, 1) = VT(1, i) / temp;
+    for (Int j = 2; j <= k; ++j) Q(i, j) = VT(idxc[j], i) / temp;
+  }
+  if (k == 2) {
+    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, k, m, k, 1.0, Q.at(1, 1), ldq, VT2.at(1, 1), ldvt2, 0.0,
+                   VT.at(1, 1), ldvt);
+    return;
+  }
+  Int ktemp = 1 + ctot[1];
+  qel_blas_dgemm(Op::NoTrans, Op::NoTrans, k, nlp1, ktemp, 1.0, Q.at(1, 1), ldq, VT2.at(1, 1), ldvt2, 0.0,
+                 VT.at(1, 1), ldvt);
+  ktemp = 2 + ctot[1] + ctot[2];
+  if (ktemp <= ldvt2)
+    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, k, nlp1, ctot[3], 1.0, Q.at(1, ktemp), ldq, VT2.at(ktemp, 1),
+                   ldvt2, 1.0, VT.at(1, 1), ldvt);
+  ktemp = ctot[1] + 1;
+  const Int nrp1 = nr + sqre;
+  if (ktemp > 1) {
+    for (Int i = 1; i <= k; ++i) Q(i, ktemp) = Q(i, 1);
+    for (Int i = nlp2; i <= m; ++i) VT2(ktemp, i) = VT2(1, i);
+  }
+  const Int ctemp = 1 + ctot[2] + ctot[3];
+  qel_blas_dgemm(Op::NoTrans, Op::NoTrans, k, nrp1, ctemp, 1.0, Q.at(1, ktemp), ldq, VT2.at(ktemp, nlp2),
+                 ldvt2, 0.0, VT.at(1, nlp2), ldvt);
+}
+
+void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* d, double& alpha, double& beta, double* u, Int ldu,
+                       double* vt, Int ldvt, Int* idxq, Int* iwork, double* work, Int& info) {
+  info = 0;
+  if (nl < 1) {
+    info = -1;
+  } else if (nr < 1) {
+    info = -2;
+  } else if (sqre < 0 || sqre > 1) {
+    info = -3;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DLASD1", -info);
+    return;
+  }
+  const Int n = nl + nr + 1, m = n + sqre;
+  // Work layout: z, the poles, U2, VT2, the reduced problem's Q.
+  double* const z = work;
+  double* const dsigma = z + m;
+  double* const u2 = dsigma + n;
+  double* const vt2 = u2 + n * n;
+  double* const q = vt2 + m * m;
+  Int* const idx = iwork;
+  Int* const idxc = idx + n;
+  Int* const coltyp = idxc + n;
+  Int* const idxp = coltyp + n;
+
+  double orgnrm = std::max(std::fabs(alpha), std::fabs(beta));
+  d[nl] = 0.0;
+  for (Int i = 0; i < n; ++i) orgnrm = std::max(orgnrm, std::fabs(d[i]));
+  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, d, n, info);
+  alpha = alpha / orgnrm;
+  beta = beta / orgnrm;
+
+  Int k = 0;
+  qel_lapack_dlasd2(nl, nr, sqre, k, d, z, alpha, beta, u, ldu, vt, ldvt, dsigma, u2, n, vt2, m, idxp, idx,
+                    idxc, idxq, coltyp, info);
+  qel_lapack_dlasd3(nl, nr, sqre, k, d, q, k, dsigma, u, ldu, u2, n, vt, ldvt, vt2, m, idxc, coltyp, z, info);
+  if (info != 0) return;
+  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, d, n, info);
+  qel_lapack_dlamrg(k, n - k, d, 1, -1, idxq);
+}
+
+void qel_lapack_dlasd0(Int n, Int sqre, double* dp, double* ep, double* u, Int ldu, double* vt, Int ldvt,
+                       Int smlsiz, Int* iwork, double* work, Int& info) {
+  info = 0;
+  if (n < 0) {
+    info = -1;
+  } else if (sqre < 0 || sqre > 1) {
+    info = -2;
+  }
+  const Int m = n + sqre;
+  if (ldu < n) {
+    info = -6;
+  } else if (ldvt < m) {
+    info = -8;
+  } else if (smlsiz < 3) {
+    info = -9;
+  }
+  if (info != 0) {
+    qel_serv_xerbla("DLASD0", -info);
+    return;
+  }
+  if (n <= smlsiz) {
+    qel_lapack_dlasdq('U', sqre, n, m, n, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, work, info);
+    return;
+  }
+  Int* const inode = iwork;
+  Int* const ndiml = inode + n;
+  Int* const ndimr = ndiml + n;
+  Int* const idxq = ndimr + n;
+  Int* const iwk = idxq + n;
+  const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
+  double* const d = dp - 1;
+  double* const e = ep - 1;
+  Int nlvl = 0, nd = 0;
+  qel_lapack_dlasdt(n, nlvl, nd, inode, ndiml, ndimr, smlsiz);
+
+  // The leaves, each part solved in place.
+  for (Int i = (nd + 1) / 2; i <= nd; ++i) {
+    const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
+    const Int nlf = ic - nl, nrf = ic + 1;
+    qel_lapack_dlasdq('U', 1, nl, nl + 1, nl, 0, &d[nlf], &e[nlf], VT.at(nlf, nlf), ldvt, U.at(nlf, nlf), ldu,
+                      U.at(nlf, nlf), ldu, work, info);
+    if (info != 0) return;
+    for (Int j = 1; j <= nl; ++j) idxq[nlf - 2 + j] = j;
+    const Int sqrei = i == nd ? sqre : 1;
+    qel_lapack_dlasdq('U', sqrei, nr, nr + sqrei, nr, 0, &d[nrf], &e[nrf], VT.at(nrf, nrf), ldvt,
+                      U.at(nrf, nrf), ldu, U.at(nrf, nrf), ldu, work, info);
+    if (info != 0) return;
+    for (Int j = 1; j <= nr; ++j) idxq[nrf - 2 + j] = j;
+  }
+
+  // The merges, bottom-up.
+  for (Int lvl = nlvl; lvl >= 1; --lvl) {
+    const Int lf = lvl == 1 ? 1 : (Int{1} << (lvl - 1));
+    const Int ll = 2 * lf - 1;
+    for (Int i = lf; i <= ll; ++i) {
+      const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
+      const Int nlf = ic - nl;
+      const Int sqrei = i == ll ? sqre : 1;
+      double alpha = d[ic], beta = e[ic];
+      qel_lapack_dlasd1(nl, nr, sqrei, &d[nlf], alpha, beta, U.at(nlf, nlf), ldu, VT.at(nlf, nlf), ldvt,
+                        &idxq[nlf - 1], iwk, work, info);
+      if (info != 0) return;
+    }
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,229 @@
+// Balancing and its inverse: the permutation search, the power-of-2 scaling, the record in
+// scale, the inverse on vectors, and argument errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/types.h"
+#include "lapack/nonsymmetric/balance.h"
+
+namespace qel {
+namespace {
+
+TEST(Gebal, EmptyAndOrderOne) {
+  Int ilo = 7, ihi = 7, info = 5;
+  double a = 3.0, scale = -1.0;
+  qel_lapack_dgebal('B', 0, &a, 1, ilo, ihi, &scale, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, 0);
+  EXPECT_EQ(scale, -1.0);
+  qel_lapack_dgebal('B', 1, &a, 1, ilo, ihi, &scale, info);
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, 1);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(a, 3.0);
+}
+
+TEST(Gebal, TriangularMatrixIsolatesEveryRow) {
+  const Int n = 4;
+  std::vector<double> a(16, 0.0);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i <= j; ++i) a[i + j * n] = 1.0 + i + 10.0 * j;
+  const auto a0 = a;
+  for (char job : {'P', 'b'}) {
+    a = a0;
+    Int ilo = 0, ihi = 0, info = 0;
+    std::vector<double> scale(n, -1.0);
+    qel_lapack_dgebal(job, n, a.data(), n, ilo, ihi, scale.data(), info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(ilo, 1);
+    EXPECT_EQ(ihi, 1);
+    for (Int j = 0; j < n; ++j) EXPECT_EQ(scale[j], j + 1.0);
+    EXPECT_EQ(a, a0);
+  }
+}
+
+TEST(Gebal, RowAndColumnSearchesMoveIsolatedEigenvalues) {
+  // Row 4 is zero off its diagonal and goes to the bottom; in the rest, no row is isolated but
+  // column 1 is, and is exchanged with itself.
+  const Int n = 4;
+  std::vector<double> a{5, 0, 0, 0, 1, 2, 3, 0, 1, 6, 7, 0, 1, 1, 1, 9};
+  const auto a0 = a;
+  Int ilo = 0, ihi = 0, info = 0;
+  std::vector<double> scale(n);
+  qel_lapack_dgebal('P', n, a.data(), n, ilo, ihi, scale.data(), info);
+  EXPECT_EQ(scale[3], 4.0);
+  EXPECT_EQ(scale[0], 1.0);
+  EXPECT_EQ(scale[1], 1.0);
+  EXPECT_EQ(ilo, 2);
+  EXPECT_EQ(ihi, 3);
+  EXPECT_EQ(a, a0);
+}
+
+TEST(Gebal, ScalesAPairOfExtremeEntriesToOnes) {
+  std::vector<double> a{1.0, std::ldexp(1.0, -40), std::ldexp(1.0, 40), 1.0};
+  Int ilo = 0, ihi = 0, info = 0;
+  double scale[2];
+  qel_lapack_dgebal('B', 2, a.data(), 2, ilo, ihi, scale, info);
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, 2);
+  EXPECT_EQ(scale[0], std::ldexp(1.0, 40));
+  EXPECT_EQ(scale[1], 1.0);
+  for (double x : a) EXPECT_EQ(x, 1.0);
+}
+
+TEST(Gebal, ScaleOnlyKeepsTheOrder) {
+  const Int n = 3;
+  std::vector<double> a{1, 1e6, 0, 1e-6, 1, 1e-6, 0, 1e6, 1};
+  Int ilo = 0, ihi = 0, info = 0;
+  std::vector<double> scale(n);
+  qel_lapack_dgebal('S', n, a.data(), n, ilo, ihi, scale.data(), info);
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, n);
+  for (double s : scale) {
+    int e = 0;
+    EXPECT_EQ(std::frexp(s, &e), 0.5) << s;  // a power of 2
+  }
+}
+
+TEST(Gebal, NaNEntryEndsTheSweeps) {
+  // Mend: a NaN in the sums must not keep the sweeps going.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> a{1.0, 1.0, nan, 1.0};
+  Int ilo = 0, ihi = 0, info = 0;
+  double scale[2];
+  qel_lapack_dgebal('B', 2, a.data(), 2, ilo, ihi, scale, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(scale[0], 1.0);
+  EXPECT_EQ(scale[1], 1.0);
+  std::vector<zcomplex> z{{1, 0}, {1, 0}, {nan, 0}, {1, 0}};
+  qel_lapack_zgebal('B', 2, z.data(), 2, ilo, ihi, scale, info);
+  EXPECT_EQ(info, 0);
+}
+
+TEST(Gebal, ComplexLargestEntryIsSizedByItsTrueModulus) {
+  // The largest entry of column 1 has modulus 2^600.5, whose square overflows. Sized correctly it
+  // lets the first loop raise column 1 by 2^9; sized as infinity it would stop all scaling.
+  std::vector<zcomplex> a{
+      {1, 0}, {std::ldexp(1.0, 600), std::ldexp(1.0, 600)}, {std::ldexp(1.0, 620), 0}, {1, 0}};
+  Int ilo = 0, ihi = 0, info = 0;
+  double scale[2];
+  qel_lapack_zgebal('B', 2, a.data(), 2, ilo, ihi, scale, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(scale[0], 512.0);
+  EXPECT_EQ(scale[1], 1.0);
+  EXPECT_EQ(a[2].re, std::ldexp(1.0, 611));
+  EXPECT_EQ(a[1].im, std::ldexp(1.0, 609));
+}
+
+TEST(Gebak, UndoesBalancingOfRightAndLeftVectors) {
+  // Balance a matrix with both permutations and scaling; A*V = V*D maps back through gebak.
+  const Int n = 4;
+  std::vector<double> a{2, 0, 0, 0, 1e4, 3, 1e-4, 0, 5, 1e3, 4, 0, 1, 2, 3, 9};
+  const auto a0 = a;
+  Int ilo = 0, ihi = 0, info = 0;
+  std::vector<double> scale(n);
+  qel_lapack_dgebal('B', n, a.data(), n, ilo, ihi, scale.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_GT(ilo, 1);
+  // With V = I, gebak 'R' gives P*D (so A0 * (PD) = (PD) * Abal), 'L' gives P*D^-1.
+  std::vector<double> r(n * n, 0.0), l(n * n, 0.0);
+  for (Int i = 0; i < n; ++i) r[i + i * n] = l[i + i * n] = 1.0;
+  qel_lapack_dgebak('B', 'R', n, ilo, ihi, scale.data(), n, r.data(), n, info);
+  qel_lapack_dgebak('B', 'l', n, ilo, ihi, scale.data(), n, l.data(), n, info);
+  for (Int i = 0; i < n; ++i) {
+    for (Int j = 0; j < n; ++j) {
+      long double lhs = 0, rhs = 0, ortho = 0;
+      for (Int k = 0; k < n; ++k) {
+        lhs += static_cast<long double>(a0[i + k * n]) * r[k + j * n];
+        rhs += static_cast<long double>(r[i + k * n]) * a[k + j * n];
+        ortho += static_cast<long double>(l[k + i * n]) * r[k + j * n];
+      }
+      EXPECT_NEAR(static_cast<double>(lhs), static_cast<double>(rhs), 1e-9 * (1 + std::fabs((double)lhs)));
+      EXPECT_EQ(static_cast<double>(ortho), i == j ? 1.0 : 0.0);
+    }
+  }
+}
+
+TEST(Gebak, PermutationOnlyWhenIloEqualsIhi) {
+  const Int n = 3;
+  const double scale[3] = {3.0, 5.0, 3.0};  // ilo = ihi = 2: no scaling, swaps 1<->3 only
+  std::vector<zcomplex> v{{1, 1}, {2, 2}, {3, 3}};
+  Int info = 0;
+  qel_lapack_zgebak('B', 'R', n, 2, 2, scale, 1, v.data(), n, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(v[0].re, 3.0);
+  EXPECT_EQ(v[1].re, 2.0);
+  EXPECT_EQ(v[2].re, 1.0);
+}
+
+TEST(Balancing, ArgumentErrors) {
+  double a[4] = {}, scale[2] = {}, v[4] = {};
+  Int ilo = 0, ihi = 0, info = 0;
+  testing::internal::CaptureStdout();
+  const struct {
+    Int expected;
+    Int got;
+  } cases[] = {
+      {-1,
+       [&] {
+         qel_lapack_dgebal('X', 2, a, 2, ilo, ihi, scale, info);
+         return info;
+       }()},
+      {-2,
+       [&] {
+         qel_lapack_dgebal('B', -1, a, 2, ilo, ihi, scale, info);
+         return info;
+       }()},
+      {-4,
+       [&] {
+         qel_lapack_dgebal('B', 2, a, 1, ilo, ihi, scale, info);
+         return info;
+       }()},
+      {-1,
+       [&] {
+         qel_lapack_dgebak('X', 'R', 2, 1, 2, scale, 2, v, 2, info);
+         return info;
+       }()},
+      {-2,
+       [&] {
+         qel_lapack_dgebak('B', 'X', 2, 1, 2, scale, 2, v, 2, info);
+         return info;
+       }()},
+      {-3,
+       [&] {
+         qel_lapack_dgebak('B', 'R', -1, 1, 2, scale, 2, v, 2, info);
+         return info;
+       }()},
+      {-4,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 0, 2, scale, 2, v, 2, info);
+         return info;
+       }()},
+      {-5,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 1, 3, scale, 2, v, 2, info);
+         return info;
+       }()},
+      {-7,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 1, 2, scale, -1, v, 2, info);
+         return info;
+       }()},
+      {-9,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 1, 2, scale, 2, v, 1, info);
+         return info;
+       }()},
+  };
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+  EXPECT_NE(out.find("DGEBAL"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 9 was incorrect on entry to DGEBAK"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,178 @@
+// The real eigenvalue and Schur drivers: eigenvector residuals and normalization, Schur
+// residuals, ordering by a selection function, scaled inputs, matrices that are not finite,
+// workspace queries and argument errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+#include "eigen_check.h"
+#include "lapack/nonsymmetric/real_drivers.h"
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+using lcx = std::complex<long double>;
+
+class Drivers : public testing::TestWithParam<Int> {
+ protected:
+  void SetUp() override { qel_serv_set_num_threads(2); }
+  void TearDown() override { qel_serv_set_num_threads(0); }
+};
+
+/// The vector of eigenvalue j from the dgeev layout.
+std::vector<lcx> vector_of(Int n, const std::vector<double>& v, const std::vector<double>& wi, Int j) {
+  std::vector<lcx> x(n);
+  for (Int k = 0; k < n; ++k) {
+    if (wi[j] > 0) {
+      x[k] = {v[k + j * n], v[k + (j + 1) * n]};
+    } else if (wi[j] < 0) {
+      x[k] = {v[k + (j - 1) * n], -v[k + j * n]};
+    } else {
+      x[k] = v[k + j * n];
+    }
+  }
+  return x;
+}
+
+TEST_P(Drivers, DgeevVectorsSatisfyTheirEquations) {
+  const Int n = GetParam();
+  const auto a0 = test::random_square(n, 300 + static_cast<unsigned>(n));
+  auto a = a0;
+  std::vector<double> wr(n), wi(n), vl(n * n), vr(n * n);
+  double query = 0.0;
+  Int info = -1;
+  qel_lapack_dgeev('V', 'v', n, a.data(), n, wr.data(), wi.data(), vl.data(), n, vr.data(), n, &query, -1,
+                   info);
+  ASSERT_EQ(info, 0);
+  ASSERT_GE(query, 4.0 * n);
+  std::vector<double> work(static_cast<std::size_t>(std::max(1.0, query)));
+  qel_lapack_dgeev('V', 'V', n, a.data(), n, wr.data(), wi.data(), vl.data(), n, vr.data(), n, work.data(),
+                   static_cast<Int>(work.size()), info);
+  ASSERT_EQ(info, 0);
+  long double anorm = 0.0L;
+  for (double x : a0) anorm = std::max(anorm, (long double)std::fabs(x));
+  for (Int j = 0; j < n; ++j) {
+    const lcx lambda(wr[j], wi[j]);
+    const auto x = vector_of(n, vr, wi, j), y = vector_of(n, vl, wi, j);
+    long double rr = 0.0L, rl = 0.0L, nx = 0.0L, ny = 0.0L;
+    for (Int i = 0; i < n; ++i) {
+      lcx sr = -lambda * x[i], sl = -std::conj(lambda) * y[i];
+      for (Int k = 0; k < n; ++k) {
+        sr += (long double)a0[i + k * n] * x[k];
+        sl += (long double)a0[k + i * n] * y[k];  // A^T y = conj(lambda) y for y^H A = lambda y^H
+      }
+      rr = std::max(rr, std::abs(sr)), rl = std::max(rl, std::abs(sl));
+      nx += std::norm(x[i]), ny += std::norm(y[i]);
+    }
+    EXPECT_LT(static_cast<double>(rr / (n * test::eps * n * anorm)), 30.0) << j;
+    EXPECT_LT(static_cast<double>(rl / (n * test::eps * n * anorm)), 30.0) << j;
+    EXPECT_NEAR(static_cast<double>(nx), 1.0, 1e-13);
+    EXPECT_NEAR(static_cast<double>(ny), 1.0, 1e-13);
+    if (wi[j] > 0) {
+      // The largest component is real: some row has an exact zero imaginary part.
+      bool real_row = false;
+      for (Int k = 0; k < n; ++k) real_row = real_row || vr[k + (j + 1) * n] == 0.0;
+      EXPECT_TRUE(real_row);
+    }
+  }
+}
+
+TEST_P(Drivers, DgeesOrdersTheSchurForm) {
+  const Int n = GetParam();
+  const auto a0 = test::random_square(n, 400 + static_cast<unsigned>(n));
+  auto a = a0;
+  std::vector<double> wr(n), wi(n), vs(n * n), work(std::max<Int>(1, 40 * n));
+  std::vector<Int> bwork(n);
+  Int sdim = -1, info = -1;
+  const dselect2_body right_half = [](const double* re, const double*) -> Int { return *re > 0.0 ? -1 : 0; };
+  qel_lapack_dgees('V', 'S', right_half, n, a.data(), n, sdim, wr.data(), wi.data(), vs.data(), n,
+                   work.data(), static_cast<Int>(work.size()), bwork.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, a0.data(), n, vs.data(), n, a.data(), n), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, vs.data(), n), 30));
+  Int count = 0;
+  for (Int j = 0; j < n; ++j) count += wr[j] > 0.0;
+  EXPECT_EQ(sdim, count);
+  for (Int j = 0; j < n; ++j) EXPECT_EQ(wr[j] > 0.0, j < sdim) << j;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j + 2; i < n; ++i) ASSERT_EQ(a[i + j * n], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Drivers, testing::Values(1, 2, 3, 10, 75, 76, 150));
+
+TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
+  for (double s : {1e-300, 1e300}) {
+    const Int n = 5;
+    auto a = test::random_square(n, 8);
+    auto b = a;
+    for (auto& x : b) x *= s;
+    std::vector<double> wr(n), wi(n), wr2(n), wi2(n), work(40);
+    Int info = -1;
+    qel_lapack_dgeev('N', 'N', n, a.data(), n, wr.data(), wi.data(), nullptr, 1, nullptr, 1, work.data(), 40,
+                     info);
+    ASSERT_EQ(info, 0);
+    qel_lapack_dgeev('N', 'N', n, b.data(), n, wr2.data(), wi2.data(), nullptr, 1, nullptr, 1, work.data(),
+                     40, info);
+    ASSERT_EQ(info, 0);
+    for (Int j = 0; j < n; ++j) {
+      EXPECT_NEAR(wr2[j] / s, wr[j], 1e-12);
+      EXPECT_NEAR(wi2[j] / s, wi[j], 1e-12);
+    }
+  }
+}
+
+TEST(Drivers, MatricesThatAreNotFiniteReturnAtOnce) {
+  // Mend: a NaN or an infinity answers info = n with NaN eigenvalues, no iteration.
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    const Int n = 100;
+    auto a = test::random_square(n, 2);
+    a[17] = bad;
+    std::vector<double> wr(n), wi(n), vr(n * n), work(40 * n);
+    std::vector<Int> bwork(n);
+    Int info = 0, sdim = 7;
+    qel_lapack_dgeev('N', 'V', n, a.data(), n, wr.data(), wi.data(), nullptr, 1, vr.data(), n, work.data(),
+                     40 * n, info);
+    EXPECT_EQ(info, n);
+    EXPECT_TRUE(std::isnan(wr[0]) && std::isnan(wi[n - 1]));
+    EXPECT_GE(work[0], 4.0 * n);
+    qel_lapack_dgees(
+        'N', 'S', [](const double*, const double*) -> Int { return -1; }, n, a.data(), n, sdim, wr.data(),
+        wi.data(), nullptr, 1, work.data(), 40 * n, bwork.data(), info);
+    EXPECT_EQ(info, n);
+    EXPECT_EQ(sdim, 0);
+  }
+}
+
+TEST(Drivers, QueriesAndArgumentErrors) {
+  double a[4] = {}, w[4], work[16];
+  Int info = 0, sdim = 0;
+  qel_lapack_dgeev('N', 'N', 0, a, 1, w, w, nullptr, 1, nullptr, 1, work, 1, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 1.0);
+  testing::internal::CaptureStdout();
+  qel_lapack_dgeev('N', 'N', 0, a, 1, w, w, nullptr, 1, nullptr, 1, work, 0, info);
+  EXPECT_EQ(info, -13);
+  qel_lapack_dgeev('X', 'N', 2, a, 2, w, w, nullptr, 1, nullptr, 1, work, 16, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_dgeev('N', 'V', 2, a, 2, w, w, nullptr, 1, a, 1, work, 16, info);
+  EXPECT_EQ(info, -11);
+  qel_lapack_dgeev('N', 'V', 2, a, 2, w, w, nullptr, 1, a, 2, work, 7, info);  // 4n - 1
+  EXPECT_EQ(info, -13);
+  qel_lapack_dgees('N', 'X', nullptr, 2, a, 2, sdim, w, w, nullptr, 1, work, 16, nullptr, info);
+  EXPECT_EQ(info, -2);
+  qel_lapack_dgees('V', 'N', nullptr, 2, a, 2, sdim, w, w, a, 1, work, 16, nullptr, info);
+  EXPECT_EQ(info, -11);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 13 was incorrect on entry to DGEEV"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 11 was incorrect on entry to DGEES"), std::string::npos);
+  qel_lapack_dgees('N', 'N', nullptr, 0, a, 1, sdim, w, w, nullptr, 1, work, 1, nullptr, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(sdim, 0);
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,297 @@
+// Divide and conquer on the bidiagonal: B = U*S*VT in long double, orthogonal U and VT, values
+// against Jacobi, for both triangles, the small path and trees of one and more levels, splits,
+// repeated and exactly zero singular values; the tree layout; single secular roots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "lapack/svd/bdsdc.h"
+#include "lapack/svd/compact.h"
+#include "lapack/svd/lasdq.h"
+#include "lapack/svd/merge.h"
+#include "lapack/svd/secular_root.h"
+#include "support/guarded.h"
+#include "svd_oracle.h"
+
+namespace qel {
+namespace {
+
+using test::LDense;
+
+struct Out {
+  std::vector<double> d, u, vt;
+  Int info;
+};
+
+Out dc(char uplo, char compq, Int n, const std::vector<double>& d0, const std::vector<double>& e0) {
+  const Int ld = n + 1;
+  Out o{d0, std::vector<double>(ld * n, std::nan("")), std::vector<double>(ld * n, std::nan("")), -99};
+  std::vector<double> e = e0, work(3 * n * n + 8 * n + 8);
+  std::vector<Int> iwork(8 * n + 8);
+  qel_lapack_dbdsdc(uplo, compq, n, o.d.data(), e.data(), o.u.data(), ld, o.vt.data(), ld, nullptr, nullptr,
+                    work.data(), iwork.data(), o.info);
+  return o;
+}
+
+/// Checks values, residual and orthogonality of a "I" result.
+void check(char uplo, Int n, const std::vector<double>& d0, const std::vector<double>& e0, const Out& o) {
+  const Int ld = n + 1;
+  ASSERT_EQ(o.info, 0);
+  const LDense b = test::bidiagonal(n, d0.data(), e0.data(), uplo == 'L');
+  const auto want = test::jacobi_values(n, n, b);
+  for (Int i = 0; i < n; ++i) {
+    EXPECT_NEAR(o.d[i], static_cast<double>(want[i]), 30 * n * test::eps * static_cast<double>(want[0])) << i;
+    if (i > 0) {
+      EXPECT_GE(o.d[i - 1], o.d[i]);
+    }
+  }
+  LDense us(n * n), vt(n * n), ut(n * n), v(n * n), id(n * n, 0.0L);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      us[i + j * n] = static_cast<long double>(o.u[i + j * ld]) * o.d[j];
+      vt[i + j * n] = o.vt[i + j * ld];
+      ut[j + i * n] = o.u[i + j * ld];
+      v[j + i * n] = o.vt[i + j * ld];
+    }
+  for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0L;
+  LDense uu(n * n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) uu[i + j * n] = o.u[i + j * ld];
+  const double scale = static_cast<double>(test::lnorm(b));
+  EXPECT_LT(static_cast<double>(test::ldiff(test::lmultiply(n, us, vt), b)) / (scale * n * test::eps), 30.0);
+  EXPECT_LT(static_cast<double>(test::ldiff(test::lmultiply(n, ut, uu), id) / (n * test::eps)), 30.0);
+  EXPECT_LT(static_cast<double>(test::ldiff(test::lmultiply(n, vt, v), id) / (n * test::eps)), 30.0);
+}
+
+TEST(Bdsdc, DecomposesSmallAndLargeBidiagonals) {
+  for (const Int n : {1, 2, 10, 25, 26, 52, 100, 131})
+    for (const char uplo : {'U', 'L'}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " " << uplo);
+      std::mt19937_64 gen(static_cast<unsigned>(n) + (uplo == 'L' ? 1000 : 0));
+      std::uniform_real_distribution<double> u(-1.0, 1.0);
+      std::vector<double> d(n), e(std::max<Int>(1, n - 1));
+      for (auto& x : d) x = u(gen);
+      for (auto& x : e) x = u(gen);
+      check(uplo, n, d, e, dc(uplo, 'I', n, d, e));
+      const Out values = dc(uplo, 'n', n, d, e);
+      ASSERT_EQ(values.info, 0);
+      const Out full = dc(uplo, 'I', n, d, e);
+      for (Int i = 0; i < n; ++i) EXPECT_NEAR(values.d[i], full.d[i], 1e-13 * full.d[0]);
+    }
+}
+
+TEST(Bdsdc, RepeatedZeroAndSplitValues) {
+  const Int n = 60;
+  // Two copies of one block joined by a negligible entry: every value twice.
+  std::vector<double> d(n), e(n - 1);
+  for (Int i = 0; i < 30; ++i) {
+    d[i] = d[i + 30] = 1.0 + 0.1 * i;
+    if (i < 29) e[i] = e[i + 30] = 0.5;
+  }
+  e[29] = 1e-20;
+  check('U', n, d, e, dc('U', 'I', n, d, e));
+  // Equal diagonal and off-diagonal entries throughout, and an exact zero on the diagonal: the
+  // zero comes out tiny and positive above 25 rows.
+  std::vector<double> d2(n, 1.0), e2(n - 1, 1.0);
+  d2[17] = 0.0;
+  const Out o = dc('U', 'I', n, d2, e2);
+  check('U', n, d2, e2, o);
+  EXPECT_GT(o.d[n - 1], 0.0);
+  // The last off-diagonal negligible: row n is a block of its own.
+  std::vector<double> d3(n, 2.0), e3(n - 1, 0.3);
+  d3[n - 1] = -0.7;
+  e3[n - 2] = 0.0;
+  check('U', n, d3, e3, dc('U', 'I', n, d3, e3));
+  // All zero: identities.
+  const Out z = dc('U', 'I', 30, std::vector<double>(30, 0.0), std::vector<double>(29, 0.0));
+  EXPECT_EQ(z.info, 0);
+  EXPECT_EQ(z.u[0], 1.0);
+  EXPECT_EQ(z.vt[1 + 1 * 31], 1.0);
+  EXPECT_EQ(z.u[1], 0.0);
+}
+
+/// Values only of a lower bidiagonal need no room for the rotations: 4n doubles, a guard behind.
+TEST(Bdsdc, ValuesOfALowerBidiagonalFitInFourN) {
+  const Int n = 40;
+  std::vector<double> d(n, 1.5), e(n - 1, 0.7), d0 = d, e0 = e;
+  test::GuardedVector<double> work(4 * n, 1);
+  Int iwork[8 * 40], info = -1;
+  double dum = 0;
+  qel_lapack_dbdsdc('L', 'N', n, d.data(), e.data(), &dum, 1, &dum, 1, nullptr, nullptr, work.data(), iwork,
+                    info);
+  EXPECT_EQ(info, 0);
+  const auto want = test::jacobi_values(n, n, test::bidiagonal(n, d0.data(), e0.data(), true));
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], static_cast<double>(want[i]), 1e-13);
+}
+
+/// The compact form: the same values as "I"; applied to the identity through the tree, the left
+/// and right factors diagonalize B; the copies of d and e, the sort record and the flag.
+TEST(Bdsdc, CompactFormHoldsTheFactors) {
+  const Int n = 60, smlsiz = 25, mlvl = 2, qstart = 3;
+  std::mt19937_64 gen(9);
+  std::uniform_real_distribution<double> uni(0.5, 1.5);
+  std::vector<double> d(n), e(n - 1);
+  for (auto& x : d) x = uni(gen);
+  for (auto& x : e) x = uni(gen);
+  const std::vector<double> d0 = d, e0 = e;
+  std::vector<double> q(n * 80, 0.0), work(3 * n * n + 8 * n);
+  std::vector<Int> iq(n * 10, 0), iwork(8 * n);
+  Int info = -1;
+  double dum = 0;
+  qel_lapack_dbdsdc('U', 'P', n, d.data(), e.data(), &dum, 1, &dum, 1, q.data(), iq.data(), work.data(),
+                    iwork.data(), info);
+  ASSERT_EQ(info, 0);
+  const Out full = dc('U', 'I', n, d0, e0);
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], full.d[i], 1e-13);
+  EXPECT_EQ(q[0], d0[0]);
+  EXPECT_EQ(q[n], e0[0]);
+  EXPECT_EQ(iq[n - 1], 1);
+  for (Int i = 0; i < n - 1; ++i) {
+    EXPECT_GE(iq[i], i + 1);
+    EXPECT_LE(iq[i], n);
+  }
+  // Offsets of the tree's arrays for 25-row leaves and two levels.
+  const auto col = [&](Int x) { return q.data() + (x + qstart - 2) * n; };
+  const Int iu = 1, ivt = smlsiz + 1, difl = 2 * smlsiz + 2, difr = difl + mlvl, z = difr + 2 * mlvl,
+            ic = z + mlvl, is = ic + 1, poles = is + 1, givnum = poles + 2 * mlvl;
+  const Int* kk = iq.data() + n;
+  const Int* givptr = iq.data() + 2 * n;
+  const Int* perm = iq.data() + 3 * n;
+  const Int* givcol = iq.data() + (3 + mlvl) * n;
+  std::vector<double> ut(n * n), v(n * n);
+  for (const int mode : {0, 1}) {
+    std::vector<double> id(n * n, 0.0), out(n * n, 0.0), w(n);
+    std::vector<Int> iw(3 * n);
+    for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0;
+    qel_lapack_dlalsa(mode, smlsiz, n, n, id.data(), n, out.data(), n, col(iu), n, col(ivt), kk, col(difl),
+                      col(difr), col(z), col(poles), givptr, givcol, n, perm, col(givnum), col(ic), col(is),
+                      w.data(), iw.data(), info);
+    ASSERT_EQ(info, 0);
+    (mode == 0 ? ut : v) = out;
+  }
+  // U^T * B * V is diagonal with the singular values (in the tree's order).
+  const LDense b = test::bidiagonal(n, d0.data(), e0.data());
+  LDense l(ut.begin(), ut.end()), r(v.begin(), v.end());
+  const LDense m = test::lmultiply(n, test::lmultiply(n, l, b), r);
+  std::vector<double> diag(n);
+  long double off = 0;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      if (i == j) {
+        diag[i] = std::fabs(static_cast<double>(m[i + j * n]));
+      } else {
+        off = std::max(off, std::fabs(m[i + j * n]));
+      }
+    }
+  EXPECT_LT(static_cast<double>(off), 100 * n * test::eps * d[0]);
+  std::sort(diag.begin(), diag.end(), std::greater<>());
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], d[i], 100 * n * test::eps * d[0]);
+}
+
+TEST(Bdsdc, ChecksItsArguments) {
+  double d = 1, e = 0, u = 0, vt = 0, w[8];
+  Int iw[8], info = 0;
+  qel_lapack_dbdsdc('X', 'I', 1, &d, &e, &u, 1, &vt, 1, nullptr, nullptr, w, iw, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_dbdsdc('U', 'Q', 1, &d, &e, &u, 1, &vt, 1, nullptr, nullptr, w, iw, info);
+  EXPECT_EQ(info, -2);
+  qel_lapack_dbdsdc('U', 'I', 2, &d, &e, &u, 1, &vt, 2, nullptr, nullptr, w, iw, info);
+  EXPECT_EQ(info, -7);
+  d = -0.0;
+  qel_lapack_dbdsdc('U', 'I', 1, &d, &e, &u, 1, &vt, 1, nullptr, nullptr, w, iw, info);
+  EXPECT_EQ(u, 1.0);  // SIGN(1, -0) is +1
+}
+
+TEST(Dlasdt, BuildsTheTree) {
+  Int lvl = 0, nd = 0, inode[8], ndiml[8], ndimr[8];
+  qel_lapack_dlasdt(100, lvl, nd, inode, ndiml, ndimr, 25);
+  EXPECT_EQ(lvl, 2);
+  EXPECT_EQ(nd, 3);
+  EXPECT_EQ(inode[0], 51);
+  EXPECT_EQ(ndiml[0], 50);
+  EXPECT_EQ(ndimr[0], 49);
+  EXPECT_EQ(inode[1], 26);
+  EXPECT_EQ(ndiml[1], 25);
+  EXPECT_EQ(ndimr[1], 24);
+  EXPECT_EQ(inode[2], 76);
+  qel_lapack_dlasdt(26, lvl, nd, inode, ndiml, ndimr, 25);
+  EXPECT_EQ(lvl, 1);
+  EXPECT_EQ(inode[0], 14);
+  qel_lapack_dlasdt(52, lvl, nd, inode, ndiml, ndimr, 25);
+  EXPECT_EQ(lvl, 2);
+}
+
+/// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
+/// with delta and work the differences and sums from the poles; poles over 15 decades included.
+TEST(Dlasd4, FindsEveryRoot) {
+  for (const int spread : {0, 1}) {
+    const Int n = 12;
+    std::vector<double> d(n), z(n);
+    for (Int j = 0; j < n; ++j) {
+      d[j] = spread ? std::pow(10.0, -15.0 + 15.0 * j / (n - 1)) : 0.1 * (j + 1);
+      z[j] = spread ? std::pow(10.0, -7.0 + 0.5 * j) : 0.3 / (j + 1);
+    }
+    d[0] = spread ? 0.0 : d[0];
+    const double rho = 1.5;
+    double prev = -1.0;
+    for (Int i = 1; i <= n; ++i) {
+      std::vector<double> delta(n), work(n);
+      double sigma = 0;
+      Int info = -1;
+      qel_lapack_dlasd4(n, i, d.data(), z.data(), delta.data(), rho, sigma, work.data(), info);
+      ASSERT_EQ(info, 0) << i;
+      EXPECT_GT(sigma, prev);
+      prev = sigma;
+      EXPECT_GE(sigma, d[i - 1]);
+      if (i < n) {
+        EXPECT_LE(sigma, d[i]);
+      }
+      long double f = 1.0L / rho, scale = 1.0L / rho;
+      for (Int j = 0; j < n; ++j) {
+        const long double t =
+            static_cast<long double>(z[j]) * z[j] / (static_cast<long double>(delta[j]) * work[j]);
+        f += t;
+        scale += std::fabs(t);
+        EXPECT_NEAR(work[j], d[j] + sigma, 4 * test::eps * (d[j] + sigma));
+      }
+      EXPECT_LT(static_cast<double>(std::fabs(f) / scale), 100 * n * test::eps) << i;
+    }
+  }
+}
+
+TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
+  const Int n = 6;
+  std::vector<double> d = {1, -2, 3, 0.5, 2, 1.5}, e = {0.3, 0.2, -0.1, 0.4, 0.6, 0.7};
+  const LDense b0 = [&] {
+    LDense b((n) * (n + 1), 0.0L);  // n x (n+1), column-major with ld n
+    for (Int i = 0; i < n; ++i) {
+      b[i + i * n] = d[i];
+      b[i + (i + 1) * n] = e[i];
+    }
+    return b;
+  }();
+  std::vector<double> vt((n + 1) * (n + 1), 0.0), u(n * n, 0.0), work(4 * n);
+  for (Int i = 0; i <= n; ++i) vt[i + i * (n + 1)] = 1.0;
+  for (Int i = 0; i < n; ++i) u[i + i * n] = 1.0;
+  Int info = -1;
+  qel_lapack_dlasdq('U', 1, n, n + 1, n, 0, d.data(), e.data(), vt.data(), n + 1, u.data(), n, u.data(), n,
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  for (Int i = 1; i < n; ++i) EXPECT_LE(d[i - 1], d[i]);
+  // B = U [S 0] VT.
+  long double err = 0;
+  for (Int j = 0; j <= n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      long double s = 0;
+      for (Int p = 0; p < n; ++p) s += static_cast<long double>(u[i + p * n]) * d[p] * vt[p + j * (n + 1)];
+      err = std::max(err, std::fabs(s - b0[i + j * n]));
+    }
+  EXPECT_LT(static_cast<double>(err), 50 * test::eps * 4);
+}
+
+}  // namespace
+}  // namespace qel
