@@ -1,0 +1,483 @@
+// The narrow right-side kernels of the complex triangular multiply of CPU types 2 and 3, called
+// by name:
+// every case, diagonal kind and alpha kind on every unrolled width and on the general path above
+// 8, against the long double product and against a scalar model of each path's order of sums,
+// bit for bit; the other triangle and a unit diagonal hold NaN, so a read of them shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blas/dispatch/ztrxm.h"
+#include "blas/kernels/common/ztrmm/rec23.h"
+#include "blas/kernels/common/ztrmm/right23.h"
+#include "support/guarded.h"
+
+namespace qel::test {
+namespace {
+
+using ztrmm::Right;
+
+struct Kernel {
+  const char* name;
+  Right c;
+  ztrmm::ztrmm_right_fn* f;
+};
+const Kernel kKernels[] = {{"sse42 run", Right::UN, qel_blas_sse42_ztrmm_kernel_run},
+                           {"sse42 rln", Right::LN, qel_blas_sse42_ztrmm_kernel_rln},
+                           {"sse42 rut", Right::UT, qel_blas_sse42_ztrmm_kernel_rut},
+                           {"sse42 rlt", Right::LT, qel_blas_sse42_ztrmm_kernel_rlt},
+                           {"sse42 ruc", Right::UC, qel_blas_sse42_ztrmm_kernel_ruc},
+                           {"sse42 rlc", Right::LC, qel_blas_sse42_ztrmm_kernel_rlc},
+                           {"ssse3 run", Right::UN, qel_blas_ssse3_ztrmm_kernel_run},
+                           {"ssse3 rln", Right::LN, qel_blas_ssse3_ztrmm_kernel_rln},
+                           {"ssse3 rut", Right::UT, qel_blas_ssse3_ztrmm_kernel_rut},
+                           {"ssse3 rlt", Right::LT, qel_blas_ssse3_ztrmm_kernel_rlt},
+                           {"ssse3 ruc", Right::UC, qel_blas_ssse3_ztrmm_kernel_ruc},
+                           {"ssse3 rlc", Right::LC, qel_blas_ssse3_ztrmm_kernel_rlc}};
+
+bool upper_of(Right c) { return c == Right::UN || c == Right::UT || c == Right::UC; }
+bool op_upper(Right c) { return c == Right::UN || c == Right::LT || c == Right::LC; }
+bool conj_of(Right c) { return c == Right::UC || c == Right::LC; }
+
+/// op(A)(k, j): the element linking source column k to result column j.
+zcomplex link(Right c, const GuardedMatrix<zcomplex>& a, Int k, Int j) {
+  if (c == Right::UN || c == Right::LN) return a(k, j);
+  const zcomplex e = a(j, k);
+  return conj_of(c) ? zcomplex{e.re, -e.im} : e;
+}
+
+/// A of order n with its triangle random, the other triangle (and a unit diagonal) NaN.
+void fill_triangle(GuardedMatrix<zcomplex>& a, Right c, bool unit, std::uint64_t seed) {
+  a.fill_random(seed);
+  const double nan = std::nan("");
+  for (Int j = 0; j < a.cols(); ++j)
+    for (Int i = 0; i < a.rows(); ++i) {
+      const bool inside = upper_of(c) ? i <= j : i >= j;
+      if (!inside || (unit && i == j)) a(i, j) = {nan, nan};
+    }
+}
+
+bool one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
+
+/// The new B(i, j) by the order of sums of the path the kernel takes for this n.
+zcomplex model(Right c, bool unit, Int n, zcomplex alpha, const GuardedMatrix<zcomplex>& a,
+               const std::vector<zcomplex>& x, Int j) {
+  if (n <= 8) {
+    // Unrolled bodies: factors as stored when alpha is one; n = 1 is zscal by the same factor.
+    const auto f = [&](Int k) { return one(alpha) ? link(c, a, k, j) : link(c, a, k, j) * alpha; };
+    const zcomplex d = unit ? (one(alpha) ? x[j] : x[j] * alpha) : x[j] * f(j);
+    if (op_upper(c)) {
+      if (j == 0) return d;
+      zcomplex s = x[0] * f(0);
+      for (Int k = 1; k < j; ++k) s = s + x[k] * f(k);
+      return s + d;
+    }
+    zcomplex s = d;
+    for (Int k = j + 1; k < n; ++k) s = s + x[k] * f(k);
+    return s;
+  }
+  // General path: factors alpha*A always, the diagonal term first.
+  const auto t = [&](Int k) { return link(c, a, k, j) * alpha; };
+  zcomplex s;
+  if (unit) {
+    s = (one(alpha) && c != Right::LN) ? x[j] : x[j] * alpha;
+  } else {
+    const zcomplex d = t(j);
+    const bool skip = c != Right::UN && c != Right::LN && one(d);
+    s = skip ? x[j] : x[j] * d;
+  }
+  switch (c) {
+    case Right::UN:
+      for (Int k = 0; k < j; ++k) s = s + x[k] * t(k);
+      break;
+    case Right::LT:
+    case Right::LC:
+      for (Int k = j - 1; k >= 0; --k) s = s + x[k] * t(k);
+      break;
+    default:
+      for (Int k = j + 1; k < n; ++k) s = s + x[k] * t(k);
+  }
+  return s;
+}
+
+std::uint64_t bits(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+bool same(zcomplex p, zcomplex q) {
+  const auto eq = [](double u, double v) { return (std::isnan(u) && std::isnan(v)) || bits(u) == bits(v); };
+  return eq(p.re, q.re) && eq(p.im, q.im);
+}
+
+struct Case {
+  Int m, n;
+  zcomplex alpha;
+};
+
+/// Runs one kernel on one case and compares every element with the model and with the long
+/// double product (where alpha is finite).
+void check(const Kernel& kern, bool unit, const Case& cs, int phase) {
+  const Int m = cs.m, n = cs.n;
+  SCOPED_TRACE(std::string(kern.name) + (unit ? " unit" : " non-unit") + " m=" + std::to_string(m) +
+               " n=" + std::to_string(n) + " alpha=(" + std::to_string(cs.alpha.re) + "," +
+               std::to_string(cs.alpha.im) + ") phase=" + std::to_string(phase));
+  GuardedMatrix<zcomplex> a(n, n, n + 1, phase), b(m, n, m + 3, 8 - phase);
+  fill_triangle(a, kern.c, unit, 11 + n);
+  b.fill_random(7 * m + n);
+  const std::vector<zcomplex> old = b.copy();
+  kern.f(unit ? Diag::Unit : Diag::NonUnit, m, n, cs.alpha, a.data(), a.ld(), b.data(), b.ld());
+  ASSERT_TRUE(b.padding_intact());
+  ASSERT_TRUE(a.padding_intact());
+  const bool finite = std::isfinite(cs.alpha.re) && std::isfinite(cs.alpha.im);
+  // A unit n = 2 with alpha one is handed to zaxpy, whose own order of sums holds: the written
+  // column gains the other times the single off-diagonal entry.
+  const bool by_axpy = unit && n == 2 && one(cs.alpha);
+  // zaxpy's bits depend on alignment, so its run on the copy keeps B's phase.
+  GuardedMatrix<zcomplex> axpy(m, n, b.ld(), 8 - phase);
+  const Int written = op_upper(kern.c) ? 1 : 0;
+  if (by_axpy) {
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < m; ++i) axpy(i, j) = old[i + j * b.ld()];
+    qel_blas_zaxpy(m, link(kern.c, a, 1 - written, written), &axpy(0, 1 - written), 1, &axpy(0, written), 1);
+  }
+  for (Int i = 0; i < m; ++i) {
+    std::vector<zcomplex> x(n);
+    for (Int k = 0; k < n; ++k) x[k] = old[i + k * b.ld()];
+    for (Int j = 0; j < n; ++j) {
+      const zcomplex want = by_axpy ? axpy(i, j) : model(kern.c, unit, n, cs.alpha, a, x, j);
+      ASSERT_TRUE(same(b(i, j), want)) << "model at (" << i << "," << j << ")";
+      if (!finite) continue;
+      long double re = 0, im = 0, mag = 0;
+      for (Int k = 0; k < n; ++k) {
+        const bool inside = op_upper(kern.c) ? k <= j : k >= j;
+        if (!inside) continue;
+        const zcomplex e = (k == j && unit) ? zcomplex{1.0, 0.0} : link(kern.c, a, k, j);
+        re += (long double)x[k].re * e.re - (long double)x[k].im * e.im;
+        im += (long double)x[k].re * e.im + (long double)x[k].im * e.re;
+        mag += std::hypot(x[k].re, x[k].im) * std::hypot(e.re, e.im);
+      }
+      const long double wr = re * cs.alpha.re - im * cs.alpha.im, wi = re * cs.alpha.im + im * cs.alpha.re;
+      const long double tol = 8 * (n + 2) * 0x1p-52L * mag * std::hypot(cs.alpha.re, cs.alpha.im);
+      EXPECT_LE(std::fabs(b(i, j).re - wr), tol) << "(" << i << "," << j << ")";
+      EXPECT_LE(std::fabs(b(i, j).im - wi), tol) << "(" << i << "," << j << ")";
+    }
+  }
+}
+
+const zcomplex kAlphas[] = {{1.0, 0.0}, {1.0, -0.0}, {0.75, -1.25}, {-2.0, 0.0}, {1.0, std::nan("")}};
+
+TEST(Ztrmm23Right, EveryWidthCaseAndAlphaMatchesModelAndProduct) {
+  const Int widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 33};
+  const Int rows[] = {1, 9, 14};
+  for (const Kernel& kern : kKernels)
+    for (bool unit : {false, true})
+      for (Int n : widths)
+        for (Int m : rows)
+          for (const zcomplex& alpha : kAlphas) check(kern, unit, {m, n, alpha}, (n + m) % 2 ? 8 : 0);
+}
+
+TEST(Ztrmm23Right, LongShapesOnBothPhases) {
+  for (const Kernel& kern : kKernels)
+    for (int phase : {0, 8})
+      for (const Case& cs :
+           {Case{193, 8, {0.5, 0.25}}, Case{193, 131, {0.5, 0.25}}, Case{9, 260, {-1.0, 0.5}}})
+        check(kern, phase == 8, cs, phase);
+}
+
+TEST(Ztrmm23Right, NoColumnOrRowOutsideItsBoundsIsTouched) {
+  // m = 0 with n = 0 and n = 5, and n < 0: nothing is written (the guarded padding would show).
+  for (const Kernel& kern : kKernels)
+    for (Int n : {-1, 0, 5}) {
+      GuardedMatrix<zcomplex> a(5, 5, 5), b(2, 5, 2);
+      a.fill_random(1);
+      b.fill_random(2);
+      const std::vector<zcomplex> old = b.copy();
+      kern.f(Diag::NonUnit, n == 5 ? 0 : 2, n, {0.5, 0.5}, a.data(), 5, b.data(), 2);
+      const std::vector<zcomplex> now = b.copy();
+      for (std::size_t i = 0; i < old.size(); ++i)
+        EXPECT_TRUE(same(old[i], now[i])) << kern.name << " n=" << n;
+    }
+}
+
+TEST(Ztrmm23Right, AnInfiniteEntryGivesNaNOnTheGeneralPathOnlyWithAlphaOne) {
+  // The bodies use the entries as stored when alpha is one; the general path multiplies them
+  // by (1, 0), and infinity times the zero part is NaN.
+  for (Int n : {8, 9}) {
+    GuardedMatrix<zcomplex> a(n, n, n), b(1, n, 1);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) a(i, j) = {i <= j ? 0.0 : std::nan(""), 0.0};
+    a(0, n - 1) = {INFINITY, 0.0};
+    for (Int j = 0; j < n; ++j) b(0, j) = {1.0, 1.0};
+    qel_blas_sse42_ztrmm_kernel_run(Diag::Unit, 1, n, {1.0, 0.0}, a.data(), n, b.data(), 1);
+    EXPECT_EQ(std::isnan(b(0, n - 1).re), n == 9) << n;
+    EXPECT_EQ(std::isnan(b(0, n - 1).im), n == 9) << n;
+  }
+}
+
+/// The type 3 right-side plan: all rows (or `rows` at a time), blocks of 256, 32 and 8 columns,
+/// every block's update outgoing (by rows for N, by columns for T and C) or, flipped, incoming.
+struct RightPlan {
+  trxm_plan_level level[3];
+  RightPlan(bool notrans, bool flipped, Int rows) {
+    const Int cols[3] = {256, 32, 8};
+    for (int l = 0; l < 3; ++l) level[l] = {rows, cols[l], (notrans != flipped) ? 1 : 0};
+  }
+  static Int start(Int n) { return n > 256 ? 0 : n > 32 ? 1 : 2; }
+};
+
+/// Runs the right-side recursion on one case and compares with the long double product.
+void check_recursion(bool upper, Op op, bool unit, Int m, Int n, bool flipped, Int rows, int phase) {
+  SCOPED_TRACE(std::string(upper ? "upper" : "lower") + " op=" + std::to_string(int(op)) +
+               (unit ? " unit" : "") + " m=" + std::to_string(m) + " n=" + std::to_string(n) +
+               (flipped ? " flipped" : "") + " rows=" + std::to_string(rows));
+  const Right c = op == Op::NoTrans ? (upper ? Right::UN : Right::LN)
+                  : op == Op::Trans ? (upper ? Right::UT : Right::LT)
+                                    : (upper ? Right::UC : Right::LC);
+  const zcomplex alpha{0.625, -0.375};
+  GuardedMatrix<zcomplex> a(n, n, n + 1, phase), b(m, n, m + 1, 8 - phase);
+  fill_triangle(a, c, unit, 5 + n);
+  b.fill_random(3 * m + n);
+  const std::vector<zcomplex> old = b.copy();
+  const RightPlan plan(op == Op::NoTrans, flipped, rows);
+  qel_blas_sse42_ztrmm_rec_right(upper, op == Op::NoTrans, op == Op::Trans, unit ? Diag::Unit : Diag::NonUnit,
+                                 m, n, alpha, a.data(), a.ld(), b.data(), b.ld(), RightPlan::start(n), 2,
+                                 plan.level);
+  ASSERT_TRUE(b.padding_intact());
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < m; ++i) {
+      long double re = 0, im = 0, mag = 0;
+      for (Int k = 0; k < n; ++k) {
+        if (!(op_upper(c) ? k <= j : k >= j)) continue;
+        const zcomplex x = old[i + k * b.ld()];
+        const zcomplex e = (k == j && unit) ? zcomplex{1.0, 0.0} : link(c, a, k, j);
+        re += (long double)x.re * e.re - (long double)x.im * e.im;
+        im += (long double)x.re * e.im + (long double)x.im * e.re;
+        mag += std::hypot(x.re, x.im) * std::hypot(e.re, e.im);
+      }
+      const long double wr = re * alpha.re - im * alpha.im, wi = re * alpha.im + im * alpha.re;
+      const long double tol = 8 * (n + 2) * 0x1p-52L * mag;
+      ASSERT_LE(std::fabs(b(i, j).re - wr), tol) << "(" << i << "," << j << ")";
+      ASSERT_LE(std::fabs(b(i, j).im - wi), tol) << "(" << i << "," << j << ")";
+    }
+}
+
+TEST(Ztrmm23RecRight, EveryCaseThroughThePlanMatchesTheProduct) {
+  // The driver's plan: the widths the exports send here, with 1, 9 and 193 rows.
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (Int n : {9, 11, 33, 131, 260})
+        for (Int m : {1, 9, 193})
+          for (bool unit : {false, true})
+            check_recursion(upper, op, unit, m, n, false, -1, (m + n) % 2 ? 8 : 0);
+}
+
+TEST(Ztrmm23RecRight, PlanSettingsNoExportUsesMatchTheProduct) {
+  // Incoming updates, and row blocks smaller than the matrix.
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (Int n : {9, 40, 260}) {
+        check_recursion(upper, op, false, 13, n, true, -1, 0);
+        check_recursion(upper, op, true, 37, n, op != Op::Trans, 16, 8);
+      }
+}
+
+/// The long double op(A)*B (left) or B*op(A) (right), times alpha, against the result; `a` holds
+/// NaN outside its triangle (and on a unit diagonal), so any read of it shows.
+void expect_product(Side side, bool upper, Op op, bool unit, zcomplex alpha, const GuardedMatrix<zcomplex>& a,
+                    const std::vector<zcomplex>& old, const GuardedMatrix<zcomplex>& b) {
+  const Int m = b.rows(), n = b.cols(), ld = b.ld();
+  const auto opa = [&](Int i, Int k) -> zcomplex {  // op(A)(i, k), or 0 outside its triangle
+    const Int r = op == Op::NoTrans ? i : k, c = op == Op::NoTrans ? k : i;
+    if (upper ? r > c : r < c) return {0.0, 0.0};
+    if (r == c && unit) return {1.0, 0.0};
+    const zcomplex e = a(r, c);
+    return op == Op::ConjTrans ? zcomplex{e.re, -e.im} : e;
+  };
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < m; ++i) {
+      long double re = 0, im = 0, mag = 0;
+      const Int kk = side == Side::Left ? m : n;
+      for (Int k = 0; k < kk; ++k) {
+        const zcomplex x = side == Side::Left ? old[k + j * ld] : old[i + k * ld];
+        const zcomplex e = side == Side::Left ? opa(i, k) : opa(k, j);
+        if (e.re == 0.0 && e.im == 0.0) continue;
+        re += (long double)x.re * e.re - (long double)x.im * e.im;
+        im += (long double)x.re * e.im + (long double)x.im * e.re;
+        mag += std::hypot(x.re, x.im) * std::hypot(e.re, e.im);
+      }
+      const long double wr = re * alpha.re - im * alpha.im, wi = re * alpha.im + im * alpha.re;
+      const long double tol = 8 * (kk + 2) * 0x1p-52L * mag * std::hypot(alpha.re, alpha.im);
+      ASSERT_LE(std::fabs(b(i, j).re - wr), tol) << "(" << i << "," << j << ")";
+      ASSERT_LE(std::fabs(b(i, j).im - wi), tol) << "(" << i << "," << j << ")";
+    }
+}
+
+Right right_of(bool upper, Op op) {
+  return op == Op::NoTrans ? (upper ? Right::UN : Right::LN)
+         : op == Op::Trans ? (upper ? Right::UT : Right::LT)
+                           : (upper ? Right::UC : Right::LC);
+}
+
+/// Runs the type 3 driver on one problem and checks it against the product.
+void check_driver(Side side, bool upper, Op op, bool unit, Int m, Int n, zcomplex alpha, int phase) {
+  SCOPED_TRACE(std::string(side == Side::Left ? "left " : "right ") + (upper ? "upper" : "lower") +
+               " op=" + std::to_string(int(op)) + (unit ? " unit" : "") + " m=" + std::to_string(m) +
+               " n=" + std::to_string(n) + " phase=" + std::to_string(phase));
+  const Int order = side == Side::Left ? m : n;
+  GuardedMatrix<zcomplex> a(order, order, order + 1, phase), b(m, n, m + 1, 8 - phase);
+  // Left-side A as the right-side fill of the same triangle: NaN outside it and on a unit diagonal.
+  fill_triangle(a, right_of(upper, Op::NoTrans), unit, 17 + order);
+  b.fill_random(m + 5 * n);
+  const std::vector<zcomplex> old = b.copy();
+  qel_blas_ztrmm_sse42(side, upper ? Uplo::Upper : Uplo::Lower, op, unit ? Diag::Unit : Diag::NonUnit, m, n,
+                       alpha, a.data(), a.ld(), b.data(), b.ld());
+  ASSERT_TRUE(b.padding_intact());
+  expect_product(side, upper, op, unit, alpha, a, old, b);
+}
+
+TEST(Ztrmm23Driver, LeftSideEveryCaseAndPlanLevel) {
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (Int m : {1, 7, 8, 9, 17, 129, 260})
+        for (bool unit : {false, true})
+          check_driver(Side::Left, upper, op, unit, m, 13, {0.5, 1.5}, m % 2 ? 8 : 0);
+  // A wide B: 1000-column chunks and a short one of one column.
+  for (bool upper : {true, false})
+    check_driver(Side::Left, upper, Op::ConjTrans, false, 9, 1001, {1.0, -0.0}, 0);
+  check_driver(Side::Left, true, Op::NoTrans, true, 260, 1001, {1.0, 0.0}, 8);
+}
+
+TEST(Ztrmm23Driver, RightSideEveryCaseAndWidth) {
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (Int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 33, 131, 260})
+        for (Int m : {1, 9, 193})
+          check_driver(Side::Right, upper, op, (n + m) % 3 == 0, m, n, {-0.5, 0.75}, n % 2 ? 8 : 0);
+}
+
+TEST(Ztrmm23Driver, ZeroAlphaClearsAndEmptyShapesTouchNothing) {
+  GuardedMatrix<zcomplex> a(4, 4, 4), b(3, 4, 3);
+  a.fill_random(1);
+  b.fill_random(2);
+  b(1, 1) = {std::nan(""), INFINITY};
+  qel_blas_ztrmm_sse42(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 4, {0.0, -0.0}, a.data(), 4,
+                       b.data(), 3);
+  for (Int j = 0; j < 4; ++j)
+    for (Int i = 0; i < 3; ++i) EXPECT_TRUE(b(i, j).re == 0.0 && b(i, j).im == 0.0);
+  b.fill_random(3);
+  const std::vector<zcomplex> old = b.copy();
+  qel_blas_ztrmm_sse42(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 0, 4, {2.0, 0.0}, a.data(), 4,
+                       b.data(), 3);
+  qel_blas_ztrmm_sse42(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 0, {2.0, 0.0}, a.data(), 4,
+                       b.data(), 3);
+  const std::vector<zcomplex> now = b.copy();
+  for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i]));
+}
+
+TEST(Ztrmm23RecLeft, PlanSettingsNoExportUsesMatchTheProduct) {
+  // The other update form of every case (word 2 flipped), through all three levels.
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (Int m : {5, 40, 300}) {
+        SCOPED_TRACE("m=" + std::to_string(m));
+        GuardedMatrix<zcomplex> a(m, m, m), b(m, 6, m + 2, 8);
+        fill_triangle(a, right_of(upper, Op::NoTrans), false, 3);
+        b.fill_random(4);
+        const std::vector<zcomplex> old = b.copy();
+        trxm_plan_level plan[3];
+        const Int rows[3] = {256, 32, 8};
+        for (int l = 0; l < 3; ++l) plan[l] = {rows[l], 4, op == Op::NoTrans ? 1 : 0};
+        qel_blas_sse42_ztrmm_rec_left(upper, op == Op::NoTrans, op == Op::Trans, Diag::NonUnit, m, 6,
+                                      {1.0, 0.0}, a.data(), a.ld(), b.data(), b.ld(), 0, 2, plan);
+        expect_product(Side::Left, upper, op, false, {1.0, 0.0}, a, old, b);
+      }
+}
+
+/// The new x(r) of one column of the left kernels by their order of sums; `group` for the first
+/// 4*floor(n/4) columns. op(A)(r, k) is `e(r, k)`, the old column `x`.
+zcomplex left_model(bool upper, Op op, bool unit, bool group, Int m, const GuardedMatrix<zcomplex>& a,
+                    const std::vector<zcomplex>& x, Int r) {
+  const auto e = [&](Int i, Int k) -> zcomplex {  // op(A)(i, k)
+    if (op == Op::NoTrans) return a(i, k);
+    const zcomplex v = a(k, i);
+    return op == Op::ConjTrans ? zcomplex{v.re, -v.im} : v;
+  };
+  const zcomplex zero{0.0, 0.0};
+  const zcomplex d = unit ? x[r] : e(r, r) * x[r];
+  if (op != Op::NoTrans && upper) {  // from zero (or x(r)), k ascending, the diagonal last
+    if (r == 0 && m % 2 == 1) return unit ? x[0] : (group ? zero + e(0, 0) * x[0] : e(0, 0) * x[0]);
+    zcomplex s = unit ? x[r] : zero;
+    for (Int k = 0; k < r; ++k) s = s + x[k] * e(r, k);
+    return unit ? s : s + x[r] * e(r, r);
+  }
+  if (op != Op::NoTrans) {  // the diagonal first, then k ascending
+    zcomplex s = d;
+    for (Int k = r + 1; k < m; ++k) s = s + x[k] * e(r, k);
+    return s;
+  }
+  if (!group) {  // one column of A at a time, away from the diagonal
+    zcomplex s = d;
+    if (upper) {
+      for (Int k = r + 1; k < m; ++k) s = s + e(r, k) * x[k];
+    } else {
+      for (Int k = r - 1; k >= 0; --k) s = s + e(r, k) * x[k];
+    }
+    return s;
+  }
+  if (upper) {  // pairs (0,1), (2,3), ...; a lone column m-1
+    const bool lone = m % 2 == 1 && r == m - 1;
+    zcomplex s = (!lone && r % 2 == 0) ? d + e(r, r + 1) * x[r + 1] : d;
+    const Int first = r % 2 == 0 ? r + 2 : r + 1;
+    for (Int k = first; k + 1 < m; k += 2) s = (e(r, k) * x[k] + e(r, k + 1) * x[k + 1]) + s;
+    if (m % 2 == 1 && r < m - 1) s = e(r, m - 1) * x[m - 1] + s;
+    return s;
+  }
+  // pairs (m-2, m-1), (m-4, m-3), ...; a lone column 0
+  const bool high = (m - 1 - r) % 2 == 0;
+  const bool lone = m % 2 == 1 && r == 0;
+  zcomplex s = (high && !lone) ? d + e(r, r - 1) * x[r - 1] : d;
+  for (Int k = high ? r - 2 : r - 1; k >= 1; k -= 2) s = (e(r, k - 1) * x[k - 1] + e(r, k) * x[k]) + s;
+  if (m % 2 == 1 && r > 0) s = e(r, 0) * x[0] + s;
+  return s;
+}
+
+TEST(Ztrmm23LeftKernels, EveryCaseMatchesItsOrderOfSumsBitForBit) {
+  struct Member {
+    const char* name;
+    bool upper;
+    Op op;
+    ztrmm::ztrmm_right_fn* f;
+  };
+  const Member members[] = {{"lun", true, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lun},
+                            {"lln", false, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lln},
+                            {"lut", true, Op::Trans, qel_blas_sse42_ztrmm_kernel_lut},
+                            {"llt", false, Op::Trans, qel_blas_sse42_ztrmm_kernel_llt},
+                            {"luc", true, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_luc},
+                            {"llc", false, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_llc}};
+  for (const Member& k : members)
+    for (bool unit : {false, true})
+      for (Int m = 1; m <= 9; ++m) {
+        SCOPED_TRACE(std::string(k.name) + (unit ? " unit" : "") + " m=" + std::to_string(m));
+        const Int n = 6;  // four columns of the group arithmetic, two of the one-column path
+        GuardedMatrix<zcomplex> a(m, m, m + 1, m % 2 ? 8 : 0), b(m, n, m, m % 2 ? 0 : 8);
+        fill_triangle(a, right_of(k.upper, Op::NoTrans), unit, 9 + m);
+        b.fill_random(m);
+        const std::vector<zcomplex> old = b.copy();
+        k.f(unit ? Diag::Unit : Diag::NonUnit, m, n, {std::nan(""), 0.0}, a.data(), a.ld(), b.data(), b.ld());
+        ASSERT_TRUE(b.padding_intact());
+        for (Int j = 0; j < n; ++j) {
+          const std::vector<zcomplex> x(old.begin() + j * b.ld(), old.begin() + j * b.ld() + m);
+          for (Int r = 0; r < m; ++r)
+            ASSERT_TRUE(same(b(r, j), left_model(k.upper, k.op, unit, j < 4, m, a, x, r)))
+                << "(" << r << "," << j << ")";
+        }
+      }
+}
+
+}  // namespace
+}  // namespace qel::test
