@@ -133,7 +133,8 @@ TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
       for (int k = 0; k < 3; ++k) s += a0[i + 3 * k] * a[k + 3 * j];
       EXPECT_NEAR(s, i == j ? 1.0 : 0.0, bound);
     }
-  // And the triangular inverse of a 2 x 2 upper triangle.
+  // And the triangular inverse of a 2 x 2 upper triangle: [2 1; 0 4]^-1 = [1/2 -1/(2*4); 0 1/4],
+  // with the entry below the diagonal (99) left alone.
   double t[4] = {2, 99, 1, 4};
   const int two = 2;
   dtrtri("U", "N", &two, t, &two, &info);
