@@ -1,5 +1,6 @@
 // The complex matrix-vector operations: zgemv (N and C), zgerc, zhemv, ztrmv and ztrsv out of
-// cache, by the bytes they move; zhemv also by its flops; zgemv at 128 x 128 in cache, by its flops.
+// cache, by the bytes they move; zhemv also by its flops; zgemv also by its flops, in cache at 128 x 128
+// and out of cache.
 #include <vector>
 
 #include "blas/dispatch/zlevel2.h"
@@ -37,9 +38,9 @@ double zgemv_flops(benchmark::State& state, Int n) {
   return 8.0 * static_cast<double>(n) * static_cast<double>(n);
 }
 const bool zgemv_n_small =
-    qel::bench::add("zgemv N flops", qel::bench::Measure::flops, {128}, zgemv_flops<qel::Op::NoTrans>);
-const bool zgemv_c_small =
-    qel::bench::add("zgemv C flops", qel::bench::Measure::flops, {128}, zgemv_flops<qel::Op::ConjTrans>);
+    qel::bench::add("zgemv N flops", qel::bench::Measure::flops, {128, 3000}, zgemv_flops<qel::Op::NoTrans>);
+const bool zgemv_c_small = qel::bench::add("zgemv C flops", qel::bench::Measure::flops, {128, 3000},
+                                           zgemv_flops<qel::Op::ConjTrans>);
 
 const bool zgerc =
     qel::bench::add("zgerc", qel::bench::Measure::bytes, {3000}, [](benchmark::State& state, Int n) {

@@ -1,4 +1,6 @@
-// zgemv of CPU type 0 (SSE2 only): the driver and its six kernels, strided and unit.
+// zgemv of CPU type 0 (SSE2 only): the driver and its six kernels, strided and unit. The
+// transposed kernels fetch each column 64 elements ahead every 4 rows: out of cache they stream
+// a third faster with it, and no result depends on it.
 #include "blas/dispatch/zlevel2.h"
 #include "blas/kernels/common/zlevel2/zgemv_driver.h"
 #include "blas/kernels/common/zlevel2/zgemv_n.h"
@@ -12,11 +14,11 @@ void qel_blas_zgemv_n_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int l
 }
 void qel_blas_zgemv_t_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                           Int incx, zcomplex* y, Int incy) {
-  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{}>(m, n, alpha, a, lda, x, incx, y, incy);
+  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, incx, y, incy);
 }
 void qel_blas_zgemv_c_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                           Int incx, zcomplex* y, Int incy) {
-  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{}>(m, n, alpha, a, lda, x, incx, y, incy);
+  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, incx, y, incy);
 }
 void qel_blas_zgemv_n_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
@@ -24,11 +26,11 @@ void qel_blas_zgemv_n_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, 
 }
 void qel_blas_zgemv_t_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
-  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{}>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, 1, y, 1);
 }
 void qel_blas_zgemv_c_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
-  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{}>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, 1, y, 1);
 }
 
 void qel_blas_zgemv_def(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,

@@ -20,28 +20,43 @@ namespace qel::zl2 {
 // ---------------------------------------------------------------------------------------------
 // Type 0.
 
+// A row's product A_ij*t_j is {re*t.re + im*(-t.im), im*t.re + re*t.im}: the element is loaded
+// whole and multiplied by {t.re, t.re}, its swap by {-t.im, t.im}. Each lane takes the same two
+// products and the same one sum as with broadcast parts (the high lane's sum commuted), so the
+// bits are those of the broadcast form, with one shuffle an element in place of two. Each pass of
+// 4 rows fetches its columns 64 elements ahead, which keeps out-of-cache columns streaming.
+inline constexpr Int kSse2Ahead = 64;
+
 template <int W>
 [[gnu::always_inline]] inline void zgemv_n_sse2_group(Int m, __m128d alpha, __m128d alpha_rot,
                                                       const zcomplex* a, Int lda, const zcomplex* x, Int incx,
                                                       zcomplex* y, Int incy) {
-  __m128d t[W], tr[W];
+  __m128d t_re[W], t_im[W];
 #pragma GCC unroll 4
   for (int j = 0; j < W; ++j) {
     const zcomplex* xj = x + j * incx;
-    t[j] = Sse2::splat(&xj->re) * alpha + Sse2::splat(&xj->im) * alpha_rot;
-    tr[j] = flip_low(swap(t[j]));  // {-t.im, t.re}
+    const __m128d t = Sse2::splat(&xj->re) * alpha + Sse2::splat(&xj->im) * alpha_rot;
+    t_re[j] = lows(t, t);             // {t.re, t.re}
+    t_im[j] = flip_low(highs(t, t));  // {-t.im, t.im}
   }
-#pragma GCC unroll 4
-  for (Int i = 0; i < m; ++i) {
+  const auto row = [&](Int i) {
     zcomplex* yi = y + i * incy;
     __m128d acc = load(yi);
 #pragma GCC unroll 4
     for (int j = 0; j < W; ++j) {
-      const zcomplex* e = a + i + j * lda;
-      acc = acc + (Sse2::splat(&e->re) * t[j] + Sse2::splat(&e->im) * tr[j]);
+      const __m128d e = load(a + i + j * lda);
+      acc = acc + (e * t_re[j] + swap(e) * t_im[j]);
     }
     store(yi, acc);
+  };
+  Int i = 0;
+  for (; i + 4 <= m; i += 4) {
+#pragma GCC unroll 4
+    for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kSse2Ahead);
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) row(i + r);
   }
+  for (; i < m; ++i) row(i);
 }
 
 /// Type 0: x and y point at their first logical elements and step by their increments.
