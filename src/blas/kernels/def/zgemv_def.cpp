@@ -1,6 +1,4 @@
-// zgemv of CPU type 0 (SSE2 only): the driver and its six kernels, strided and unit. The
-// transposed kernels fetch each column 64 elements ahead every 4 rows: out of cache they stream
-// a third faster with it, and no result depends on it.
+// zgemv of CPU type 0 (SSE2 only): the driver and its six kernels, strided and unit.
 #include "blas/dispatch/zlevel2.h"
 #include "blas/kernels/common/zlevel2/zgemv_driver.h"
 #include "blas/kernels/common/zlevel2/zgemv_n.h"

@@ -10,6 +10,8 @@
 // - types 2 and 3 (`zgemv_n_sse42`): four paths by the alignment of y and of A, each with its own
 //   association, including a path that updates an unaligned y in words that straddle two
 //   elements.
+// The prefetching passes fetch each column 64 elements ahead: out of cache, distances of 12 to 16
+// elements left a quarter of the memory rate unused. No result depends on a prefetch.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
@@ -132,7 +134,7 @@ template <bool YAligned, int W>
   if constexpr (W == 4) {
     for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 16);
+      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 64);
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
     }
@@ -277,10 +279,10 @@ template <int Path, int W>
     if constexpr (W == 4) {
       for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 12);
+        for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 64);
 #pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
-        prefetch(a + i + 3 * lda + 16);
+        prefetch(a + i + 3 * lda + 68);
 #pragma GCC unroll 4
         for (int r = 4; r < 8; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
       }
@@ -304,7 +306,7 @@ template <int Path, int W>
     for (; k < w4; k += 4) {
       if constexpr (W == 4) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + k + j * lda + 12);
+        for (int j = 0; j < W; ++j) prefetch(a + k + j * lda + 64);
       }
 #pragma GCC unroll 4
       for (int r = 0; r < 4; ++r) zgemv_n_word<Path, W>(k + r, true, a, lda, v1, v2, y);

@@ -6,7 +6,8 @@
 // from them by one add-subtract, alpha*d by a second, and y_j := alpha*d + y_j. Neither the
 // column groups nor the row passes nor the alignment of the operands change a bit, so the
 // accumulators are laid out for one load of A per element and two broadcasts of x per row.
-// Type 0 calls it with strided vectors; types 1 to 3 with increments of 1.
+// Type 0 calls it with strided vectors; types 1 to 3 with increments of 1. Every type fetches
+// each column 64 elements ahead every 4 rows, which keeps out-of-cache columns streaming.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
