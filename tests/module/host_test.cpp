@@ -183,6 +183,21 @@ TEST(HostThreads, EightThreadsCallDifferentRoutinesFromTheFirstCall) {
   }
 }
 
+// The sanitizer of the build, as g++ (macros) and clang (features) tell it.
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_THREAD__) || __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // Offsets beyond 2^31 elements: a leading dimension or increment near 2^31 over memory that is
 // mapped sparsely, so that only the pages the call touches are backed.
@@ -213,6 +228,7 @@ constexpr int kHugeLd = 2147483647;  // the largest 32-bit leading dimension
 constexpr std::size_t kHuge = static_cast<std::size_t>(kHugeLd);
 
 TEST(HostOffsets, LeadingDimensionsNearTwoToThe31) {
+  if (kThreadSanitizer) GTEST_SKIP() << "the race detector's shadow of a 68 GB mapping overlaps it";
   // Three columns kHugeLd apart: column 2 starts 2^32 - 2 elements after column 0.
   Sparse mem((2 * kHuge + 8) * sizeof(zc));
   double* a = mem.as<double>();
@@ -264,6 +280,7 @@ TEST(HostOffsets, LeadingDimensionsNearTwoToThe31) {
 }
 
 TEST(HostOffsets, ComplexColumnsAndIncrementsNearTwoToThe31) {
+  if (kThreadSanitizer) GTEST_SKIP() << "the race detector's shadow of a 68 GB mapping overlaps it";
   Sparse mem((2 * kHuge + 8) * sizeof(zc));
   zc* a = mem.as<zc>();
   ASSERT_NE(a, nullptr) << "no sparse mapping";
@@ -416,20 +433,9 @@ std::vector<std::pair<std::string, int>> deep_calls() {
   return out;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers' own frames take much of a small stack
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(HostStack, DeepestCallsFitOneMebibyte) {
-  if (kSanitized) GTEST_SKIP() << "stack sizes are not those of a plain build";
+  // The sanitizers' own frames take much of a small stack.
+  if (kThreadSanitizer || kAddressSanitizer) GTEST_SKIP() << "stack sizes are not those of a plain build";
   std::vector<std::pair<std::string, int>> results;
   ASSERT_TRUE(on_small_stack(std::size_t{1} << 20, [&] { results = deep_calls(); }));
   ASSERT_FALSE(results.empty());
