@@ -21,6 +21,8 @@ class HeapFailure {
   HeapFailure& operator=(const HeapFailure&) = delete;
   /// Requests that reached the heap so far, granted or not.
   long requests() const;
+  /// Blocks granted while this object lives that have not been freed yet.
+  long outstanding() const;
 
  private:
   HeapTable saved_;
