@@ -67,7 +67,8 @@ TEST(NonsymmetricExports, ComplexReduceAndFormQ) {
   EXPECT_EQ(info, 0);
   std::vector<std::complex<double>> h(25), q(25);
   for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 5; ++i) h[i + 5 * j] = i > j + 1 ? 0.0 : std::complex<double>(a[2 * (i + 5 * j)], a[2 * (i + 5 * j) + 1]);
+    for (int i = 0; i < 5; ++i)
+      h[i + 5 * j] = i > j + 1 ? 0.0 : std::complex<double>(a[2 * (i + 5 * j)], a[2 * (i + 5 * j) + 1]);
   zunghr(&n, &ilo, &ihi, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
   EXPECT_EQ(info, 0);
   for (int k = 0; k < 25; ++k) q[k] = {a[2 * k], a[2 * k + 1]};
@@ -79,8 +80,9 @@ TEST(NonsymmetricExports, ComplexReduceAndFormQ) {
         u += std::conj(q[k + 5 * i]) * q[k + 5 * j];
         for (int l = 0; l < 5; ++l) s += q[i + 5 * k] * h[k + 5 * l] * std::conj(q[j + 5 * l]);
       }
-      worst = std::max({worst, std::abs(s - std::complex<double>(a0[2 * (i + 5 * j)], a0[2 * (i + 5 * j) + 1])),
-                        std::abs(u - (i == j ? 1.0 : 0.0))});
+      worst =
+          std::max({worst, std::abs(s - std::complex<double>(a0[2 * (i + 5 * j)], a0[2 * (i + 5 * j) + 1])),
+                    std::abs(u - (i == j ? 1.0 : 0.0))});
     }
   EXPECT_LT(worst, 1e-14);
 }

@@ -134,7 +134,8 @@ TEST(Ztrevc, BackTransformedVectorsOfQTQh) {
     for (Int i = 0; i < n; ++i)
       for (Int k = 0; k < n; ++k)
         for (Int l = k; l < n; ++l)
-          a[i + j * n] += test::wide(q[i + k * n]) * test::wide(t[k + l * n]) * std::conj(test::wide(q[j + l * n]));
+          a[i + j * n] +=
+              test::wide(q[i + k * n]) * test::wide(t[k + l * n]) * std::conj(test::wide(q[j + l * n]));
   const auto t0 = t;
   Vectors v;
   v.vl = q, v.vr = q;

@@ -223,7 +223,8 @@ TEST(Ztrsen, ReordersAndEstimatesTheConditionNumbers) {
   EXPECT_TRUE(query == (zcomplex{24.0, 0.0}));  // 2 m (n - m)
   EXPECT_TRUE(same_bits(t, t0));
   std::vector<zcomplex> work(24);
-  qel_lapack_ztrsen('B', 'V', select, n, t.data(), n, q.data(), n, w.data(), m, s, sep, work.data(), 24, info);
+  qel_lapack_ztrsen('B', 'V', select, n, t.data(), n, q.data(), n, w.data(), m, s, sep, work.data(), 24,
+                    info);
   ASSERT_EQ(info, 0);
   EXPECT_TRUE(work[0] == (zcomplex{24.0, 0.0}));
   // The selected entries lead in their order, the others follow in theirs, bit for bit.
@@ -232,7 +233,8 @@ TEST(Ztrsen, ReordersAndEstimatesTheConditionNumbers) {
     EXPECT_EQ(std::memcmp(&t[k + k * n], &t0[order[k] + order[k] * n], sizeof(zcomplex)), 0) << k;
     EXPECT_EQ(std::memcmp(&w[k], &t[k + k * n], sizeof(zcomplex)), 0) << k;
   }
-  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, t0.data(), n, q.data(), n, t.data(), n), 30));
+  EXPECT_TRUE(
+      test::residual_ok(test::unitary_similarity_residual(n, t0.data(), n, q.data(), n, t.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, q.data(), n), 30));
   const auto [exact_s, inv_norm] = exact_conditions<test::lcx>(n, t, m);
   EXPECT_NEAR(s, exact_s, 1e-12);
@@ -244,7 +246,8 @@ TEST(Ztrsen, ReordersAndEstimatesTheConditionNumbers) {
   auto t1 = t0, q1 = identity(n);
   double s1 = -7, sep1 = -7;
   zcomplex one_entry{};
-  qel_lapack_ztrsen('n', 'v', select, n, t1.data(), n, q1.data(), n, w.data(), m, s1, sep1, &one_entry, 1, info);
+  qel_lapack_ztrsen('n', 'v', select, n, t1.data(), n, q1.data(), n, w.data(), m, s1, sep1, &one_entry, 1,
+                    info);
   ASSERT_EQ(info, 0);
   EXPECT_TRUE(same_bits(t1, t) && same_bits(q1, q));
   EXPECT_EQ(s1, -7.0);
@@ -254,7 +257,8 @@ TEST(Ztrsen, ReordersAndEstimatesTheConditionNumbers) {
   for (char job : {'E', 'V'}) {
     auto t2 = t0;
     double s2 = -7, sep2 = -7;
-    qel_lapack_ztrsen(job, 'N', select, n, t2.data(), n, nullptr, 1, w.data(), m, s2, sep2, work.data(), 24, info);
+    qel_lapack_ztrsen(job, 'N', select, n, t2.data(), n, nullptr, 1, w.data(), m, s2, sep2, work.data(), 24,
+                      info);
     ASSERT_EQ(info, 0);
     EXPECT_EQ(s2, job == 'E' ? s : -7.0);
     EXPECT_EQ(sep2, job == 'V' ? sep : -7.0);
@@ -276,7 +280,8 @@ TEST(Ztrsen, QuickCasesAndBlockDiagonalT) {
   for (Int pick : {0, 1}) {
     const Int select[4] = {pick, pick, pick, pick};
     auto t = t0;
-    qel_lapack_ztrsen('B', 'N', select, n, t.data(), n, nullptr, 1, w.data(), m, s, sep, work.data(), 1, info);
+    qel_lapack_ztrsen('B', 'N', select, n, t.data(), n, nullptr, 1, w.data(), m, s, sep, work.data(), 1,
+                      info);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(m, pick ? n : 0);
     EXPECT_EQ(s, 1.0);
