@@ -69,7 +69,10 @@ TYPED_TEST(Ggsvd, DecomposesThePair) {
       {4, 3, 0, 3, 0, 3, 0},  // p = 0
       {2, 6, 2, 2, 2, 2, 2},  // k + l < n
       {3, 3, 3, 1, 1, 1, 1},  // both deficient
-      {1, 1, 1, 1, 1, 0, 1}, {9, 8, 7, 8, 7, 1, 7},
+      {1, 1, 1, 1, 1, 0, 1},  // scalars
+      {9, 8, 7, 8, 7, 1, 7},  // more sweeps
+      {0, 3, 2, 0, 2, 0, 2},  // m = 0: no sorting record
+      {3, 0, 2, 0, 0, 0, 0},  // n = 0
   };
   unsigned seed = 300;
   for (const Shape& s : shapes) {
