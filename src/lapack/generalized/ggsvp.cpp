@@ -50,6 +50,93 @@ void clear_left_of_triangle(Int r, Int c, const MatrixView<T>& A) {
     for (Int i = j - c + r + 1; i <= r; ++i) A(i, j) = T{};
 }
 
+// Zeroes, in the first c columns of the rows x c matrix X, the strict lower triangle of the
+// leading r x r block and every row below r: what remains of a pivoted QR's factor of rank r.
+template <Scalar T>
+void clear_below_triangle(Int rows, Int c, Int r, const MatrixView<T>& X) {
+  for (Int j = 1; j <= r - 1; ++j)
+    for (Int i = j + 1; i <= r; ++i) X(i, j) = T{};
+  if (rows > r) laset<T>('F', rows - r, c, T{}, T{}, X.at(r + 1, 1), X.ld);
+}
+
+// The rows x rows orthogonal factor of the QR factorization of the rows x c matrix X, formed in F.
+template <Scalar T>
+void form_qr_factor(Int rows, Int c, const MatrixView<T>& X, const MatrixView<T>& F, const T* tau, T* work) {
+  laset<T>('F', rows, rows, T{}, T{}, F.data, F.ld);
+  if (rows > 1) lacpy<T>('L', rows - 1, c, X.at(2, 1), X.ld, F.at(2, 1), F.ld);
+  Int info;
+  org2r<T>(rows, rows, std::min(rows, c), F.data, F.ld, tau, work, info);
+}
+
+// The three factorizations, in the order they must run, on the caller's matrices.
+template <Scalar T>
+struct Preprocessing {
+  static constexpr char trans = is_complex<T> ? 'C' : 'T';
+  Int m, p, n;
+  MatrixView<T> A, B, U, V, Q;
+  bool wantu, wantv, wantq;
+  Int* iwork;
+  double* rwork;
+  T* tau;
+  T* work;
+
+  // B*P = V*[S11 S12; 0 0] with l = rank(B), then [S11 S12] = [0 B13]*Z; P and Z^H are applied
+  // to A and Q. Returns l.
+  Int isolate_b13(double tolb) {
+    Int info;
+    pivoted_qr<T>(p, n, B.data, B.ld, iwork, tau, work, rwork, info);
+    lapmt<T>(true, m, n, A.data, A.ld, iwork);
+    const Int l = numerical_rank(p, n, B, tolb);
+    if (wantv) form_qr_factor(p, n, B, V, tau, work);
+    clear_below_triangle(p, n, l, B);
+    if (wantq) {
+      laset<T>('F', n, n, T{}, T{1.0}, Q.data, Q.ld);
+      lapmt<T>(true, n, n, Q.data, Q.ld, iwork);
+    }
+    if (p >= l && n != l) {
+      gerq2<T>(l, n, B.data, B.ld, tau, work, info);
+      orm2x<T, ReflectorLayout::RQ>('R', trans, m, n, l, B.data, B.ld, tau, A.data, A.ld, work, info);
+      if (wantq)
+        orm2x<T, ReflectorLayout::RQ>('R', trans, n, n, l, B.data, B.ld, tau, Q.data, Q.ld, work, info);
+      clear_left_of_triangle(l, n, B);
+    }
+    return l;
+  }
+
+  // A11*P = U*[T11 T12; 0 0] on the first n-l columns with k = rank(A11), U^H applied to the
+  // last l columns, then [T11 T12] = [0 A12]*Z1; P and Z1^H are applied to Q. Returns k.
+  Int isolate_a12(double tola, Int l) {
+    Int info;
+    pivoted_qr<T>(m, n - l, A.data, A.ld, iwork, tau, work, rwork, info);
+    const Int k = numerical_rank(m, n - l, A, tola);
+    orm2x<T, ReflectorLayout::QR>('L', trans, m, l, std::min(m, n - l), A.data, A.ld, tau, A.at(1, n - l + 1),
+                                  A.ld, work, info);
+    if (wantu) form_qr_factor(m, n - l, A, U, tau, work);
+    if (wantq) lapmt<T>(true, n, n - l, Q.data, Q.ld, iwork);
+    clear_below_triangle(m, n - l, k, A);
+    if (n - l > k) {
+      gerq2<T>(k, n - l, A.data, A.ld, tau, work, info);
+      if (wantq)
+        orm2x<T, ReflectorLayout::RQ>('R', trans, n, n - l, k, A.data, A.ld, tau, Q.data, Q.ld, work, info);
+      clear_left_of_triangle(k, n - l, A);
+    }
+    return k;
+  }
+
+  // A23 = U2*R by QR of the rows below k in the last l columns; U2 is applied to U.
+  void triangularize_a23(Int k, Int l) {
+    if (m <= k) return;
+    Int info;
+    geqr2<T>(m - k, l, A.at(k + 1, n - l + 1), A.ld, tau, work, info);
+    if (wantu) {
+      orm2x<T, ReflectorLayout::QR>('R', 'N', m, m - k, std::min(m - k, l), A.at(k + 1, n - l + 1), A.ld, tau,
+                                    U.at(1, k + 1), U.ld, work, info);
+    }
+    for (Int j = n - l + 1; j <= n; ++j)
+      for (Int i = j - n + k + l + 1; i <= m; ++i) A(i, j) = T{};
+  }
+};
+
 }  // namespace
 
 template <Scalar T>
@@ -58,7 +145,6 @@ void ggsvp(char jobu, char jobv, char jobq, Int m, Int p, Int n, T* a, Int lda, 
            double* rwork, T* tau, T* work, Int& info) {
   const bool wantu = qel_serv_lsame(jobu, 'U'), wantv = qel_serv_lsame(jobv, 'V'),
              wantq = qel_serv_lsame(jobq, 'Q');
-  const char trans = is_complex<T> ? 'C' : 'T';
   info = 0;
   if (!wantu && !qel_serv_lsame(jobu, 'N')) {
     info = -1;
@@ -87,67 +173,11 @@ void ggsvp(char jobu, char jobv, char jobq, Int m, Int p, Int n, T* a, Int lda, 
     qel_serv_xerbla(is_complex<T> ? "ZGGSVP" : "DGGSVP", -info);
     return;
   }
-  const MatrixView<T> A{a, lda}, B{b, ldb}, U{u, ldu}, V{v, ldv};
-  const T zero{}, one{1.0};
-
-  // B*P = V*[S11 S12; 0 0]: l from the pivoted QR, P applied to A.
-  pivoted_qr<T>(p, n, b, ldb, iwork, tau, work, rwork, info);
-  lapmt<T>(true, m, n, a, lda, iwork);
-  l = numerical_rank(p, n, B, tolb);
-  if (wantv) {
-    laset<T>('F', p, p, zero, zero, v, ldv);
-    if (p > 1) lacpy<T>('L', p - 1, n, B.at(2, 1), ldb, V.at(2, 1), ldv);
-    org2r<T>(p, p, std::min(p, n), v, ldv, tau, work, info);
-  }
-  for (Int j = 1; j <= l - 1; ++j)
-    for (Int i = j + 1; i <= l; ++i) B(i, j) = zero;
-  if (p > l) laset<T>('F', p - l, n, zero, zero, B.at(l + 1, 1), ldb);
-  if (wantq) {
-    laset<T>('F', n, n, zero, one, q, ldq);
-    lapmt<T>(true, n, n, q, ldq, iwork);
-  }
-
-  // [S11 S12] = [0 B13]*Z: the RQ factorization, Z^H applied to A and Q.
-  if (p >= l && n != l) {
-    gerq2<T>(l, n, b, ldb, tau, work, info);
-    orm2x<T, ReflectorLayout::RQ>('R', trans, m, n, l, b, ldb, tau, a, lda, work, info);
-    if (wantq) orm2x<T, ReflectorLayout::RQ>('R', trans, n, n, l, b, ldb, tau, q, ldq, work, info);
-    clear_left_of_triangle(l, n, B);
-  }
-
-  // A11*P = U*[T11 T12; 0 0] on the first n-l columns: k, P applied to Q, U^H to A's last l
-  // columns.
-  pivoted_qr<T>(m, n - l, a, lda, iwork, tau, work, rwork, info);
-  k = numerical_rank(m, n - l, A, tola);
-  orm2x<T, ReflectorLayout::QR>('L', trans, m, l, std::min(m, n - l), a, lda, tau, A.at(1, n - l + 1), lda,
-                                work, info);
-  if (wantu) {
-    laset<T>('F', m, m, zero, zero, u, ldu);
-    if (m > 1) lacpy<T>('L', m - 1, n - l, A.at(2, 1), lda, U.at(2, 1), ldu);
-    org2r<T>(m, m, std::min(m, n - l), u, ldu, tau, work, info);
-  }
-  if (wantq) lapmt<T>(true, n, n - l, q, ldq, iwork);
-  for (Int j = 1; j <= k - 1; ++j)
-    for (Int i = j + 1; i <= k; ++i) A(i, j) = zero;
-  if (m > k) laset<T>('F', m - k, n - l, zero, zero, A.at(k + 1, 1), lda);
-
-  // [T11 T12] = [0 A12]*Z1, Z1^H applied to Q.
-  if (n - l > k) {
-    gerq2<T>(k, n - l, a, lda, tau, work, info);
-    if (wantq) orm2x<T, ReflectorLayout::RQ>('R', trans, n, n - l, k, a, lda, tau, q, ldq, work, info);
-    clear_left_of_triangle(k, n - l, A);
-  }
-
-  // A23 = U2*R by QR of the rows below k in the last l columns, U2 applied to U.
-  if (m > k) {
-    geqr2<T>(m - k, l, A.at(k + 1, n - l + 1), lda, tau, work, info);
-    if (wantu) {
-      orm2x<T, ReflectorLayout::QR>('R', 'N', m, m - k, std::min(m - k, l), A.at(k + 1, n - l + 1), lda, tau,
-                                    U.at(1, k + 1), ldu, work, info);
-    }
-    for (Int j = n - l + 1; j <= n; ++j)
-      for (Int i = j - n + k + l + 1; i <= m; ++i) A(i, j) = zero;
-  }
+  Preprocessing<T> pre{m,     p,     n,     {a, lda}, {b, ldb}, {u, ldu}, {v, ldv}, {q, ldq},
+                       wantu, wantv, wantq, iwork,    rwork,    tau,      work};
+  l = pre.isolate_b13(tolb);
+  k = pre.isolate_a12(tola, l);
+  pre.triangularize_a23(k, l);
 }
 
 template void ggsvp<double>(char, char, char, Int, Int, Int, double*, Int, double*, Int, double, double, Int&,
