@@ -425,8 +425,9 @@ void dggev(const char* jobvl, const char* jobvr, const int* n, double* a, const 
 /* The generalized singular value decomposition of the m x n A and the p x n B:
  * U**H*A*Q = D1*(0 R), V**H*B*Q = D2*(0 R), with U (m x m), V (p x p) and Q (n x n) orthogonal,
  * R upper triangular and nonsingular of order k + l, D1 (m x (k+l)) and D2 (p x (k+l)) holding
- * the pairs alpha(i), beta(i) >= 0 with alpha(i)**2 + beta(i)**2 = 1. k + l is the numerical rank
- * of (A; B) and l that of B, judged against max(m, n)*|A|*eps and max(p, n)*|B|*eps (1-norms).
+ * the pairs alpha(i), beta(i) >= 0, alpha(i)**2 + beta(i)**2 = 1 for i <= k+l. k + l is the rank
+ * of (A; B) and l that of B, judged against max(m, n)*|A|*2**-52 and max(p, n)*|B|*2**-52 in the
+ * 1-norm (at least the safe minimum 2**-1022 for the norms).
  * alpha(1:k) = 1, beta(1:k) = 0; the core pairs in k+1..k+min(l, m-k); alpha = 0, beta = 1 for
  * m < i <= k+l; both 0 beyond k+l. R is returned in A(1:k+l, n-k-l+1:n) when m >= k+l; otherwise
  * its first m rows are there and its last k+l-m rows in B(m-k+1:l, n+m-k-l+1:n). alpha is not
