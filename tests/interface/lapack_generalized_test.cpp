@@ -101,8 +101,8 @@ TEST(GeneralizedExports, DggsvdMatchesTheInternalRoutine) {
   EXPECT_EQ(q, q2);
   EXPECT_EQ(alpha, alpha2);
   EXPECT_EQ(beta, beta2);
-  for (int i = k; i < k + std::min(l, m - k); ++i)
-    EXPECT_EQ(iwork[static_cast<std::size_t>(i)], iwork64[static_cast<std::size_t>(i)]);
+  // All n entries come back, the sorting record and what the preprocessing left around it.
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(iwork[i], iwork64[i]);
 }
 
 TEST(GeneralizedExports, GgsvdReportsArgumentPositions) {

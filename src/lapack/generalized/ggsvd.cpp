@@ -75,7 +75,10 @@ void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l,
     return;
   }
 
-  // The real scratch: work for real data, rwork for complex data.
+  // work holds the preprocessing's reflector factors, then its scratch. The real scratch of the
+  // norms and of the sort is work itself for real data, rwork for complex data.
+  T* tau = work;
+  T* scratch = work + n;
   double* real_scratch;
   if constexpr (is_complex<T>)
     real_scratch = rwork;
@@ -88,7 +91,7 @@ void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l,
   const double tolb = static_cast<double>(std::max(p, n)) * std::max(bnorm, unfl) * ulp;
 
   ggsvp<T>(jobu, jobv, jobq, m, p, n, a, lda, b, ldb, tola, tolb, k, l, u, ldu, v, ldv, q, ldq, iwork, rwork,
-           work, work + n, info);
+           tau, scratch, info);
   Int ncycle = 0;
   tgsja<T>(jobu, jobv, jobq, m, p, n, k, l, a, lda, b, ldb, tola, tolb, alpha, beta, u, ldu, v, ldv, q, ldq,
            work, ncycle, info);

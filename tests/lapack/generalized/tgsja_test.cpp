@@ -25,15 +25,15 @@ struct Iterated {
 };
 
 template <Scalar T>
-Iterated<T> iterate(test::Preprocessed<T>& r, double tola, double tolb) {
+Iterated<T> iterate(test::Preprocessed<T>& r, double tola, double tolb, char job = 'U') {
   Iterated<T> it;
   it.alpha.assign(static_cast<std::size_t>(std::max<Int>(1, r.n)), -3.0);
   it.beta = it.alpha;
   std::vector<T> work(static_cast<std::size_t>(2 * std::max<Int>(1, r.l)));
   const Int lda = std::max<Int>(1, r.m), ldb = std::max<Int>(1, r.p), ldq = std::max<Int>(1, r.n);
-  tgsja<T>('U', 'V', 'Q', r.m, r.p, r.n, r.k, r.l, r.a.data(), lda, r.b.data(), ldb, tola, tolb,
-           it.alpha.data(), it.beta.data(), r.u.data(), lda, r.v.data(), ldb, r.q.data(), ldq, work.data(),
-           it.ncycle, it.info);
+  tgsja<T>(job, job == 'U' ? 'V' : job, job == 'U' ? 'Q' : job, r.m, r.p, r.n, r.k, r.l, r.a.data(), lda,
+           r.b.data(), ldb, tola, tolb, it.alpha.data(), it.beta.data(), r.u.data(), lda, r.v.data(), ldb,
+           r.q.data(), ldq, work.data(), it.ncycle, it.info);
   return it;
 }
 
@@ -89,6 +89,28 @@ TYPED_TEST(Tgsja, SmallestCasesConvergeInTheSecondSweep) {
     EXPECT_EQ(it.info, 0);
     EXPECT_EQ(it.ncycle, 2);
   }
+}
+
+TYPED_TEST(Tgsja, StartsFromIdentitiesOnRequest) {
+  using T = TypeParam;
+  // Jobs "I": U, V, Q are the iteration's own rotations, so they take the preprocessed pair to
+  // the decomposition. The arrays start as garbage.
+  test::Preprocessed<T> r = test::preprocess<T>({5, 4, 4, 4, 4, 1, 4, false}, 17);
+  ASSERT_EQ(r.info, 0);
+  const std::vector<T> a1 = r.a, b1 = r.b;
+  std::fill(r.u.begin(), r.u.end(), T{9.0});
+  std::fill(r.v.begin(), r.v.end(), T{9.0});
+  std::fill(r.q.begin(), r.q.end(), T{9.0});
+  const Iterated<T> it = iterate(r, r.tola, r.tolb, 'I');
+  ASSERT_EQ(it.info, 0);
+  std::vector<T> d1r, d2r;
+  test::gsvd_products(r.m, r.p, r.n, r.k, r.l, r.a.data(), r.m, r.b.data(), r.p, it.alpha.data(),
+                      it.beta.data(), d1r, d2r);
+  EXPECT_TRUE(test::residual_ok(
+      test::two_sided_residual(r.m, r.n, r.u.data(), r.m, a1, r.q.data(), r.n, d1r.data(), r.m), 30));
+  EXPECT_TRUE(test::residual_ok(
+      test::two_sided_residual(r.p, r.n, r.v.data(), r.p, b1, r.q.data(), r.n, d2r.data(), r.p), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality(r.n, r.q.data(), r.n), 30));
 }
 
 TYPED_TEST(Tgsja, ReportsNonConvergence) {
