@@ -1,4 +1,4 @@
-// Element-type helpers of the generalized family, so that one template body serves a real
+// Element-type functions of the generalized family, so that one template body serves a real
 // routine and its complex twin: the |re| + |im| measure of the complex tests and scaling by a
 // real factor through the CPU-type dispatchers.
 #pragma once
