@@ -432,6 +432,32 @@ void dggev(const char* jobvl, const char* jobvr, const int* n, double* a, const 
            const int* ldb, double* alphar, double* alphai, double* beta, double* vl, const int* ldvl,
            double* vr, const int* ldvr, double* work, const int* lwork, int* info);
 
+/* The generalized singular value decomposition of the m x n A and the p x n B:
+ * U**H*A*Q = D1*(0 R), V**H*B*Q = D2*(0 R), with U (m x m), V (p x p) and Q (n x n) orthogonal,
+ * R upper triangular and nonsingular of order k + l, D1 (m x (k+l)) and D2 (p x (k+l)) holding
+ * the pairs alpha(i), beta(i) >= 0, alpha(i)**2 + beta(i)**2 = 1 for i <= k+l. k + l is the rank
+ * of (A; B) and l that of B, judged against max(m, n)*|A|*2**-52 and max(p, n)*|B|*2**-52 in the
+ * 1-norm (at least the safe minimum 2**-1022 for the norms).
+ * alpha(1:k) = 1, beta(1:k) = 0; the core pairs in k+1..k+min(l, m-k); alpha = 0, beta = 1 for
+ * m < i <= k+l; both 0 beyond k+l. R is returned in A(1:k+l, n-k-l+1:n) when m >= k+l; otherwise
+ * its first m rows are there and its last k+l-m rows in B(m-k+1:l, n+m-k-l+1:n). alpha is not
+ * sorted: exchanging alpha(i) with alpha(iwork(i)) for i = k+1, ..., k+min(l, m-k) in turn orders
+ * those entries decreasingly. jobu "U" computes U, "N" does not (ldu >= 1, and >= m with U);
+ * jobv "V"/"N" with ldv (>= p with V); jobq "Q"/"N" with ldq (>= n with Q). lda >= max(1, m),
+ * ldb >= max(1, p). A and B are overwritten and not scaled. work has max(3n, m, p) + n entries,
+ * iwork n. info: 0; 1 when the Jacobi-type iteration did not converge; -i for a bad argument i
+ * (1 jobu, 2 jobv, 3 jobq, 4 m, 5 n, 6 p, 10 lda, 12 ldb, 16 ldu, 18 ldv, 20 ldq). */
+void dggsvd(const char* jobu, const char* jobv, const char* jobq, const int* m, const int* n, const int* p,
+            int* k, int* l, double* a, const int* lda, double* b, const int* ldb, double* alpha, double* beta,
+            double* u, const int* ldu, double* v, const int* ldv, double* q, const int* ldq, double* work,
+            int* iwork, int* info);
+/* The complex twin of dggsvd with unitary U, V, Q; alpha and beta stay real. work has
+ * max(n, m, p) + n complex entries, rwork 2n doubles. */
+void zggsvd(const char* jobu, const char* jobv, const char* jobq, const int* m, const int* n, const int* p,
+            int* k, int* l, void* a, const int* lda, void* b, const int* ldb, double* alpha, double* beta,
+            void* u, const int* ldu, void* v, const int* ldv, void* q, const int* ldq, void* work,
+            double* rwork, int* iwork, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else

@@ -6,6 +6,7 @@
 #include "interface/lapack_frame.h"
 #include "lapack/generalized/ggev.h"
 #include "lapack/generalized/gghrd.h"
+#include "lapack/generalized/ggsvd.h"
 #include "lapack/generalized/hgeqz.h"
 #include "lapack/generalized/tgevc.h"
 
@@ -81,6 +82,44 @@ QEL_EXPORT void dggev(const char* jobvl, const char* jobvr, const std::int32_t* 
   f.run([&](Int& inf) {
     qel::qel_lapack_dggev(*jobvl, *jobvr, n_, a, lda_, b, ldb_, alphar, alphai, beta, vl, ldvl_, vr, ldvr_,
                           work, lwork_, inf);
+  });
+}
+
+QEL_EXPORT void dggsvd(const char* jobu, const char* jobv, const char* jobq, const std::int32_t* m,
+                       const std::int32_t* n, const std::int32_t* p, std::int32_t* k, std::int32_t* l,
+                       double* a, const std::int32_t* lda, double* b, const std::int32_t* ldb, double* alpha,
+                       double* beta, double* u, const std::int32_t* ldu, double* v, const std::int32_t* ldv,
+                       double* q, const std::int32_t* ldq, double* work, std::int32_t* iwork,
+                       std::int32_t* info) {
+  LapackFrame f("DGGSVD", info);
+  const Int m_ = f.in(m), n_ = f.in(n), p_ = f.in(p), lda_ = f.in(lda), ldb_ = f.in(ldb), ldu_ = f.in(ldu),
+            ldv_ = f.in(ldv), ldq_ = f.in(ldq);
+  Int& k_ = f.out(k);
+  Int& l_ = f.out(l);
+  Int* sort = f.out_array(iwork, n_);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dggsvd(*jobu, *jobv, *jobq, m_, n_, p_, k_, l_, a, lda_, b, ldb_, alpha, beta, u, ldu_, v,
+                           ldv_, q, ldq_, work, sort, inf);
+  });
+}
+
+QEL_EXPORT void zggsvd(const char* jobu, const char* jobv, const char* jobq, const std::int32_t* m,
+                       const std::int32_t* n, const std::int32_t* p, std::int32_t* k, std::int32_t* l,
+                       void* a, const std::int32_t* lda, void* b, const std::int32_t* ldb, double* alpha,
+                       double* beta, void* u, const std::int32_t* ldu, void* v, const std::int32_t* ldv,
+                       void* q, const std::int32_t* ldq, void* work, double* rwork, std::int32_t* iwork,
+                       std::int32_t* info) {
+  LapackFrame f("ZGGSVD", info);
+  const Int m_ = f.in(m), n_ = f.in(n), p_ = f.in(p), lda_ = f.in(lda), ldb_ = f.in(ldb), ldu_ = f.in(ldu),
+            ldv_ = f.in(ldv), ldq_ = f.in(ldq);
+  Int& k_ = f.out(k);
+  Int& l_ = f.out(l);
+  Int* sort = f.out_array(iwork, n_);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zggsvd(*jobu, *jobv, *jobq, m_, n_, p_, k_, l_, static_cast<zcomplex*>(a), lda_,
+                           static_cast<zcomplex*>(b), ldb_, alpha, beta, static_cast<zcomplex*>(u), ldu_,
+                           static_cast<zcomplex*>(v), ldv_, static_cast<zcomplex*>(q), ldq_,
+                           static_cast<zcomplex*>(work), rwork, sort, inf);
   });
 }
 

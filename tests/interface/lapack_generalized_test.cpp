@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lapack/generalized/gghrd.h"
+#include "lapack/generalized/ggsvd.h"
 #include "qel/lapack.h"
 
 namespace {
@@ -73,6 +74,61 @@ TEST(GeneralizedExports, DggevAndDtgevcThroughTheFrame) {
   EXPECT_EQ(m, 1);
   EXPECT_DOUBLE_EQ(v[0], 1.0);
   EXPECT_DOUBLE_EQ(v[1], 1.0);
+}
+
+TEST(GeneralizedExports, DggsvdMatchesTheInternalRoutine) {
+  // m < k + l: 2 x 3 A over a 3 x 3 B, so the sorting record and R's rows in B are both used.
+  int m = 2, n = 3, p = 3, lda = 3, ldb = 4, ld = 3, k = -1, l = -1, info = -7;
+  std::vector<double> a(9), b(12), u(9), v(9), q(9), alpha(3), beta(3), work(16);
+  std::vector<int> iwork(3, -1);
+  for (int i = 0; i < 9; ++i) a[static_cast<std::size_t>(i)] = 0.3 * i - 1.0 / (i + 1);
+  for (int i = 0; i < 12; ++i) b[static_cast<std::size_t>(i)] = 1.0 / (i + 2) + 0.1 * (i % 3);
+  std::vector<double> a2 = a, b2 = b, u2 = u, v2 = v, q2 = q, alpha2 = alpha, beta2 = beta, work2 = work;
+  dggsvd("U", "V", "Q", &m, &n, &p, &k, &l, a.data(), &lda, b.data(), &ldb, alpha.data(), beta.data(),
+         u.data(), &ld, v.data(), &ld, q.data(), &ld, work.data(), iwork.data(), &info);
+  ASSERT_EQ(info, 0);
+  qel::Int k64 = -1, l64 = -1, info64 = -1;
+  std::vector<qel::Int> iwork64(3);
+  qel::qel_lapack_dggsvd('U', 'V', 'Q', 2, 3, 3, k64, l64, a2.data(), 3, b2.data(), 4, alpha2.data(),
+                         beta2.data(), u2.data(), 3, v2.data(), 3, q2.data(), 3, work2.data(), iwork64.data(),
+                         info64);
+  EXPECT_EQ(k, k64);
+  EXPECT_EQ(l, l64);
+  EXPECT_EQ(l, 3);
+  EXPECT_EQ(a, a2);
+  EXPECT_EQ(b, b2);
+  EXPECT_EQ(u, u2);
+  EXPECT_EQ(q, q2);
+  EXPECT_EQ(alpha, alpha2);
+  EXPECT_EQ(beta, beta2);
+  // All n entries come back, the sorting record and what the preprocessing left around it.
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(iwork[i], iwork64[i]);
+}
+
+TEST(GeneralizedExports, GgsvdReportsArgumentPositions) {
+  struct Bad {
+    const char* jobs;
+    int m, n, p, lda, ldb, ldu, ldv, ldq, info;
+  };
+  const Bad bad[] = {
+      {"XVQ", 2, 2, 2, 2, 2, 2, 2, 2, -1},  {"UXQ", 2, 2, 2, 2, 2, 2, 2, 2, -2},
+      {"UVX", 2, 2, 2, 2, 2, 2, 2, 2, -3},  {"UVQ", -1, 2, 2, 2, 2, 2, 2, 2, -4},
+      {"UVQ", 2, -1, 2, 2, 2, 2, 2, 2, -5}, {"UVQ", 2, 2, -1, 2, 2, 2, 2, 2, -6},
+      {"UVQ", 2, 2, 2, 1, 2, 2, 2, 2, -10}, {"UVQ", 2, 2, 2, 2, 1, 2, 2, 2, -12},
+      {"UVQ", 2, 2, 2, 2, 2, 1, 2, 2, -16}, {"UVQ", 2, 2, 2, 2, 2, 2, 1, 2, -18},
+      {"NNN", 2, 2, 2, 2, 2, 2, 2, 0, -20},
+  };
+  double x[8] = {}, ab[4] = {}, work[16] = {};
+  int iwork[4] = {5, 5, 5, 5}, k = -3, l = -3, info = 0;
+  for (const Bad& c : bad) {
+    dggsvd(c.jobs, c.jobs + 1, c.jobs + 2, &c.m, &c.n, &c.p, &k, &l, x, &c.lda, x, &c.ldb, ab, ab, x, &c.ldu,
+           x, &c.ldv, x, &c.ldq, work, iwork, &info);
+    EXPECT_EQ(info, c.info) << c.jobs;
+    zggsvd(c.jobs, c.jobs + 1, c.jobs + 2, &c.m, &c.n, &c.p, &k, &l, x, &c.lda, x, &c.ldb, ab, ab, x, &c.ldu,
+           x, &c.ldv, x, &c.ldq, work, ab, iwork, &info);
+    EXPECT_EQ(info, c.info) << c.jobs;
+  }
+  EXPECT_TRUE(k == -3 && l == -3 && iwork[0] == 5);
 }
 
 }  // namespace

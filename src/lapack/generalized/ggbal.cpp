@@ -12,6 +12,7 @@
 #include "lapack/base/fsign.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/generalized/elements.h"
 #include "service/error.h"
 
 namespace qel {
@@ -20,8 +21,7 @@ namespace {
 
 bool nonzero(double x) { return x != 0.0; }
 bool nonzero(zcomplex x) { return x.re != 0.0 || x.im != 0.0; }
-double abs1(double x) { return std::fabs(x); }
-double abs1(zcomplex x) { return std::fabs(x.re) + std::fabs(x.im); }
+using generalized::abs1;
 double magnitude(double x) { return std::fabs(x); }
 double magnitude(zcomplex x) { return modulus(x); }
 
