@@ -1,5 +1,6 @@
-// The left-side kernels of the complex triangular multiply of CPU type 3: B := op(A)*B in place
-// for a block of at most a few rows (the plan's leaf), alpha not read.
+// The left-side kernels of the complex triangular multiply of CPU types 2 and 3: B := op(A)*B in
+// place for a block of at most a few rows (the leaf of the type 3 plan, the diagonal blocks of the
+// type 2 case drivers); B already holds alpha*B. Both types compute the same sums.
 //
 // Columns of B are independent: the first 4*floor(n/4) take the group arithmetic, the others the
 // one-column arithmetic, which differ only where stated. Transposed forms (T, C) are dot products
@@ -150,14 +151,17 @@ void left_column(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
   }
 }
 
-/// B := op(A)*B for the m x n block; alpha is not read.
+/// B := op(A)*B for the m x n block.
 template <class Z, Left C>
-void left_kernel(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+void left_kernel(Diag diag, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
   const bool unit = diag == Diag::Unit;
   const Int grouped = n / 4 * 4;
   for (Int j = 0; j < grouped; ++j) left_column<Z, C, true>(unit, m, a, lda, b + j * ldb);
   for (Int j = grouped; j < n; ++j) left_column<Z, C, false>(unit, m, a, lda, b + j * ldb);
 }
+
+/// The list of the type 2 left kernels and case drivers: no alpha.
+using ztrmm_left_fn = void(Diag diag, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb);
 
 }  // namespace qel::ztrmm
