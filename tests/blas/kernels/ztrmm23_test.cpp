@@ -1,8 +1,9 @@
-// The narrow right-side kernels of the complex triangular multiply of CPU types 2 and 3, called
-// by name:
-// every case, diagonal kind and alpha kind on every unrolled width and on the general path above
-// 8, against the long double product and against a scalar model of each path's order of sums,
-// bit for bit; the other triangle and a unit diagonal hold NaN, so a read of them shows.
+// The complex triangular multiply of CPU types 2 and 3, its pieces called by name: the narrow
+// right-side kernels on every case, diagonal kind and alpha kind, every unrolled width and the
+// general path above 8, against the long double product and against a scalar model of each
+// path's order of sums, bit for bit; the type 3 plans, the type 2 steps and case drivers, the
+// left kernels of both types, and both drivers on every case. The other triangle and a unit
+// diagonal hold NaN, so a read of them shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,9 @@
 #include "blas/dispatch/ztrxm.h"
 #include "blas/kernels/common/ztrmm/rec23.h"
 #include "blas/kernels/common/ztrmm/right23.h"
+#include "blas/kernels/ssse3/ztrmm_ssse3.h"
 #include "support/guarded.h"
+#include "support/heap.h"
 
 namespace qel::test {
 namespace {
@@ -323,60 +326,184 @@ Right right_of(bool upper, Op op) {
                            : (upper ? Right::UC : Right::LC);
 }
 
-/// Runs the type 3 driver on one problem and checks it against the product.
-void check_driver(Side side, bool upper, Op op, bool unit, Int m, Int n, zcomplex alpha, int phase) {
-  SCOPED_TRACE(std::string(side == Side::Left ? "left " : "right ") + (upper ? "upper" : "lower") +
-               " op=" + std::to_string(int(op)) + (unit ? " unit" : "") + " m=" + std::to_string(m) +
-               " n=" + std::to_string(n) + " phase=" + std::to_string(phase));
+struct Driver {
+  const char* name;
+  ztrxm_fn* f;
+};
+const Driver kDrivers[] = {{"sse42", qel_blas_ztrmm_sse42}, {"ssse3", qel_blas_ztrmm_ssse3}};
+
+/// Runs a driver on one problem and checks it against the product.
+void check_driver(const Driver& drv, Side side, bool upper, Op op, bool unit, Int m, Int n, zcomplex alpha,
+                  int phase) {
+  SCOPED_TRACE(std::string(drv.name) + (side == Side::Left ? " left " : " right ") +
+               (upper ? "upper" : "lower") + " op=" + std::to_string(int(op)) + (unit ? " unit" : "") +
+               " m=" + std::to_string(m) + " n=" + std::to_string(n) + " phase=" + std::to_string(phase));
   const Int order = side == Side::Left ? m : n;
   GuardedMatrix<zcomplex> a(order, order, order + 1, phase), b(m, n, m + 1, 8 - phase);
   // Left-side A as the right-side fill of the same triangle: NaN outside it and on a unit diagonal.
   fill_triangle(a, right_of(upper, Op::NoTrans), unit, 17 + order);
   b.fill_random(m + 5 * n);
   const std::vector<zcomplex> old = b.copy();
-  qel_blas_ztrmm_sse42(side, upper ? Uplo::Upper : Uplo::Lower, op, unit ? Diag::Unit : Diag::NonUnit, m, n,
-                       alpha, a.data(), a.ld(), b.data(), b.ld());
+  drv.f(side, upper ? Uplo::Upper : Uplo::Lower, op, unit ? Diag::Unit : Diag::NonUnit, m, n, alpha, a.data(),
+        a.ld(), b.data(), b.ld());
   ASSERT_TRUE(b.padding_intact());
   expect_product(side, upper, op, unit, alpha, a, old, b);
 }
 
-TEST(Ztrmm23Driver, LeftSideEveryCaseAndPlanLevel) {
-  for (bool upper : {true, false})
-    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
-      for (Int m : {1, 7, 8, 9, 17, 129, 260})
-        for (bool unit : {false, true})
-          check_driver(Side::Left, upper, op, unit, m, 13, {0.5, 1.5}, m % 2 ? 8 : 0);
+TEST(Ztrmm23Driver, LeftSideEveryCaseAndSplit) {
+  // Type 3: every plan level. Type 2: m <= 8 in one kernel call, 9 = 1 + 8, 12 = 4 + 8, 17 = 9 + 8
+  // split again, 129 = 1 + 128, 260 = (4 + 128) + 128.
+  for (const Driver& drv : kDrivers)
+    for (bool upper : {true, false})
+      for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+        for (Int m : {1, 7, 8, 9, 12, 17, 129, 260})
+          for (bool unit : {false, true})
+            check_driver(drv, Side::Left, upper, op, unit, m, 13, {0.5, 1.5}, m % 2 ? 8 : 0);
   // A wide B: 1000-column chunks and a short one of one column.
-  for (bool upper : {true, false})
-    check_driver(Side::Left, upper, Op::ConjTrans, false, 9, 1001, {1.0, -0.0}, 0);
-  check_driver(Side::Left, true, Op::NoTrans, true, 260, 1001, {1.0, 0.0}, 8);
+  for (const Driver& drv : kDrivers) {
+    for (bool upper : {true, false})
+      for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+        for (Int m : {8, 9, 17})
+          check_driver(drv, Side::Left, upper, op, upper == (m % 2 == 0), m, 1001, {1.0, -0.0},
+                       m % 2 ? 0 : 8);
+    check_driver(drv, Side::Left, true, Op::NoTrans, true, 260, 1001, {1.0, 0.0}, 8);
+    check_driver(drv, Side::Left, false, Op::ConjTrans, false, 129, 1001, {-0.5, 0.25}, 0);
+  }
 }
 
 TEST(Ztrmm23Driver, RightSideEveryCaseAndWidth) {
-  for (bool upper : {true, false})
-    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
-      for (Int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 33, 131, 260})
-        for (Int m : {1, 9, 193})
-          check_driver(Side::Right, upper, op, (n + m) % 3 == 0, m, n, {-0.5, 0.75}, n % 2 ? 8 : 0);
+  // Type 2 above 8: one panel (9 to 128 columns, strips of 4 from either end), two (131 = 3 + 128)
+  // and three (260 = 4 + 2 * 128); 193 rows make two row blocks, the second of one row.
+  for (const Driver& drv : kDrivers)
+    for (bool upper : {true, false})
+      for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+        for (Int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 33, 131, 260})
+          for (Int m : {1, 9, 193})
+            check_driver(drv, Side::Right, upper, op, (n + m) % 3 == 0, m, n, {-0.5, 0.75}, n % 2 ? 8 : 0);
 }
 
 TEST(Ztrmm23Driver, ZeroAlphaClearsAndEmptyShapesTouchNothing) {
-  GuardedMatrix<zcomplex> a(4, 4, 4), b(3, 4, 3);
-  a.fill_random(1);
-  b.fill_random(2);
-  b(1, 1) = {std::nan(""), INFINITY};
-  qel_blas_ztrmm_sse42(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 4, {0.0, -0.0}, a.data(), 4,
-                       b.data(), 3);
-  for (Int j = 0; j < 4; ++j)
-    for (Int i = 0; i < 3; ++i) EXPECT_TRUE(b(i, j).re == 0.0 && b(i, j).im == 0.0);
-  b.fill_random(3);
-  const std::vector<zcomplex> old = b.copy();
-  qel_blas_ztrmm_sse42(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 0, 4, {2.0, 0.0}, a.data(), 4,
-                       b.data(), 3);
-  qel_blas_ztrmm_sse42(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 0, {2.0, 0.0}, a.data(), 4,
-                       b.data(), 3);
-  const std::vector<zcomplex> now = b.copy();
-  for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i]));
+  for (const Driver& drv : kDrivers) {
+    SCOPED_TRACE(drv.name);
+    GuardedMatrix<zcomplex> a(4, 4, 4), b(3, 4, 3);
+    a.fill_random(1);
+    b.fill_random(2);
+    b(1, 1) = {std::nan(""), INFINITY};
+    drv.f(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 4, {0.0, -0.0}, a.data(), 4, b.data(), 3);
+    for (Int j = 0; j < 4; ++j)
+      for (Int i = 0; i < 3; ++i) EXPECT_TRUE(b(i, j).re == 0.0 && b(i, j).im == 0.0);
+    b.fill_random(3);
+    const std::vector<zcomplex> old = b.copy();
+    drv.f(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 0, 4, {2.0, 0.0}, a.data(), 4, b.data(), 3);
+    drv.f(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, 3, 0, {2.0, 0.0}, a.data(), 4, b.data(), 3);
+    const std::vector<zcomplex> now = b.copy();
+    for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i]));
+  }
+}
+
+TEST(Ztrmm23Driver, AlphaOneIsNotMultipliedInAndANaNPartReachesEveryElement) {
+  // Left side, alpha (1, 0) or (1, -0): B is not scaled, so an infinite real part keeps its zero
+  // imaginary part through a unit triangle of order 1.
+  for (const Driver& drv : kDrivers)
+    for (zcomplex one : {zcomplex{1.0, 0.0}, zcomplex{1.0, -0.0}}) {
+      const zcomplex a[1] = {{std::nan(""), 0.0}};
+      zcomplex b[1] = {{INFINITY, 0.0}};
+      drv.f(Side::Left, Uplo::Lower, Op::ConjTrans, Diag::Unit, 1, 1, one, a, 1, b, 1);
+      EXPECT_TRUE(b[0].re == INFINITY && b[0].im == 0.0) << drv.name;
+    }
+  // A NaN in either part is neither 0 nor 1: on the left scaling, the right kernels and the
+  // right sweep alike.
+  for (const Driver& drv : kDrivers)
+    for (Side side : {Side::Left, Side::Right})
+      for (Int order : {5, 11})
+        for (zcomplex alpha :
+             {zcomplex{std::nan(""), 0.0}, zcomplex{0.0, std::nan("")}, zcomplex{1.0, std::nan("")}}) {
+          const Int m = side == Side::Left ? order : 7, n = side == Side::Left ? 7 : order;
+          GuardedMatrix<zcomplex> a(order, order, order), b(m, n, m + 1, 8);
+          fill_triangle(a, Right::UN, false, 2);
+          b.fill_random(3);
+          drv.f(side, Uplo::Upper, Op::NoTrans, Diag::NonUnit, m, n, alpha, a.data(), a.ld(), b.data(),
+                b.ld());
+          for (Int j = 0; j < n; ++j)
+            for (Int i = 0; i < m; ++i)
+              ASSERT_TRUE(std::isnan(b(i, j).re) && std::isnan(b(i, j).im))
+                  << drv.name << " order=" << order << " (" << i << "," << j << ")";
+        }
+}
+
+TEST(Ztrmm23Driver, Type2RightSweepWithOddFeedsStaysFinite) {
+  // Walking from the right, an odd number of feeding columns makes the multiply read one more
+  // packed column, which then holds alpha times a finished strip: (6e160)*1e160 overflows, and
+  // infinity times the multiply's zero step would be NaN. All ones with alpha 1e160: column j of
+  // B*op(A) is (j + 1)*1e160 exactly as the sums go.
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans}) {
+      if (upper != (op == Op::NoTrans)) continue;  // op(A) upper: the walks from the right
+      for (Int n : {9, 11}) {
+        SCOPED_TRACE(std::string(upper ? "upper" : "lower") + " op=" + std::to_string(int(op)) +
+                     " n=" + std::to_string(n));
+        const Int m = 4;
+        GuardedMatrix<zcomplex> a(n, n, n), b(m, n, m);
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < n; ++i)
+            a(i, j) = (upper ? i <= j : i >= j) ? zcomplex{1.0, 0.0} : zcomplex{std::nan(""), 0.0};
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < m; ++i) b(i, j) = {1.0, 0.0};
+        qel_blas_ztrmm_ssse3(Side::Right, upper ? Uplo::Upper : Uplo::Lower, op, Diag::NonUnit, m, n,
+                             {1e160, 0.0}, a.data(), n, b.data(), m);
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < m; ++i) {
+            const double want = static_cast<double>(j + 1) * 1e160;
+            ASSERT_LE(std::fabs(b(i, j).re - want), 1e-14 * want) << "(" << i << "," << j << ")";
+            ASSERT_EQ(b(i, j).im, 0.0) << "(" << i << "," << j << ")";
+          }
+      }
+    }
+}
+
+TEST(Ztrmm23Driver, Type2TakesItsBlockOnlyForTheRightSweepAndGoesOnWithout) {
+  {
+    // n <= 8 on the right is one kernel call: no request reaches the heap.
+    const HeapFailure refuse(0);
+    for (Int n : {1, 5, 8})
+      check_driver(kDrivers[1], Side::Right, true, Op::ConjTrans, false, 30, n, {0.5, 1.0}, 0);
+    EXPECT_EQ(refuse.requests(), 0);
+  }
+  for (bool upper : {true, false})
+    for (Op op : {Op::NoTrans, Op::Trans, Op::ConjTrans})
+      for (bool unit : {false, true}) {
+        const Int m = 24, n = 140;  // two panels: the sweep packs and multiplies besides its steps
+        SCOPED_TRACE(std::string(upper ? "upper" : "lower") + " op=" + std::to_string(int(op)) +
+                     (unit ? " unit" : ""));
+        const Uplo uplo = upper ? Uplo::Upper : Uplo::Lower;
+        const Diag diag = unit ? Diag::Unit : Diag::NonUnit;
+        const zcomplex alpha{0.5, 0.25};
+        GuardedMatrix<zcomplex> a(n, n, n + 1, 8);
+        fill_triangle(a, right_of(upper, Op::NoTrans), unit, 40);
+        GuardedMatrix<zcomplex> b(m, n, m + 1), b1(m, n, m + 1);
+        b.fill_random(41);
+        b1.fill_random(41);
+        const std::vector<zcomplex> old = b.copy();
+        {
+          // No block at all: the CPU type 1 driver, bit for bit.
+          const HeapFailure refuse(0);
+          qel_blas_ztrmm_ssse3(Side::Right, uplo, op, diag, m, n, alpha, a.data(), a.ld(), b.data(), b.ld());
+          qel_blas_ztrmm_sse3(Side::Right, uplo, op, diag, m, n, alpha, a.data(), a.ld(), b1.data(), b1.ld());
+          EXPECT_GE(refuse.requests(), 1);
+        }
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < m; ++i) ASSERT_TRUE(same(b(i, j), b1(i, j))) << "(" << i << "," << j << ")";
+        // The driver's block granted, every later one refused: the packed multiplies take the
+        // small multiply, and the product still holds.
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < m; ++i) b(i, j) = old[i + j * b.ld()];
+        {
+          const HeapFailure refuse(1);
+          qel_blas_ztrmm_ssse3(Side::Right, uplo, op, diag, m, n, alpha, a.data(), a.ld(), b.data(), b.ld());
+          EXPECT_GE(refuse.requests(), 2);
+        }
+        expect_product(Side::Right, upper, op, unit, alpha, a, old, b);
+      }
 }
 
 TEST(Ztrmm23RecLeft, PlanSettingsNoExportUsesMatchTheProduct) {
@@ -447,36 +574,137 @@ zcomplex left_model(bool upper, Op op, bool unit, bool group, Int m, const Guard
 }
 
 TEST(Ztrmm23LeftKernels, EveryCaseMatchesItsOrderOfSumsBitForBit) {
+  // Type 3 takes an alpha that it does not read (NaN here); type 2 takes none.
   struct Member {
     const char* name;
     bool upper;
     Op op;
-    ztrmm::ztrmm_right_fn* f;
+    ztrmm::ztrmm_right_fn* type3;
+    ztrmm::ztrmm_left_fn* type2;
   };
-  const Member members[] = {{"lun", true, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lun},
-                            {"lln", false, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lln},
-                            {"lut", true, Op::Trans, qel_blas_sse42_ztrmm_kernel_lut},
-                            {"llt", false, Op::Trans, qel_blas_sse42_ztrmm_kernel_llt},
-                            {"luc", true, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_luc},
-                            {"llc", false, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_llc}};
+  const Member members[] = {
+      {"lun", true, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lun, qel_blas_ssse3_ztrmm_kernel_lun},
+      {"lln", false, Op::NoTrans, qel_blas_sse42_ztrmm_kernel_lln, qel_blas_ssse3_ztrmm_kernel_lln},
+      {"lut", true, Op::Trans, qel_blas_sse42_ztrmm_kernel_lut, qel_blas_ssse3_ztrmm_kernel_lut},
+      {"llt", false, Op::Trans, qel_blas_sse42_ztrmm_kernel_llt, qel_blas_ssse3_ztrmm_kernel_llt},
+      {"luc", true, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_luc, qel_blas_ssse3_ztrmm_kernel_luc},
+      {"llc", false, Op::ConjTrans, qel_blas_sse42_ztrmm_kernel_llc, qel_blas_ssse3_ztrmm_kernel_llc}};
   for (const Member& k : members)
-    for (bool unit : {false, true})
-      for (Int m = 1; m <= 9; ++m) {
-        SCOPED_TRACE(std::string(k.name) + (unit ? " unit" : "") + " m=" + std::to_string(m));
-        const Int n = 6;  // four columns of the group arithmetic, two of the one-column path
-        GuardedMatrix<zcomplex> a(m, m, m + 1, m % 2 ? 8 : 0), b(m, n, m, m % 2 ? 0 : 8);
-        fill_triangle(a, right_of(k.upper, Op::NoTrans), unit, 9 + m);
-        b.fill_random(m);
-        const std::vector<zcomplex> old = b.copy();
-        k.f(unit ? Diag::Unit : Diag::NonUnit, m, n, {std::nan(""), 0.0}, a.data(), a.ld(), b.data(), b.ld());
-        ASSERT_TRUE(b.padding_intact());
-        for (Int j = 0; j < n; ++j) {
-          const std::vector<zcomplex> x(old.begin() + j * b.ld(), old.begin() + j * b.ld() + m);
-          for (Int r = 0; r < m; ++r)
-            ASSERT_TRUE(same(b(r, j), left_model(k.upper, k.op, unit, j < 4, m, a, x, r)))
-                << "(" << r << "," << j << ")";
+    for (bool type2 : {false, true})
+      for (bool unit : {false, true})
+        for (Int m = 1; m <= 9; ++m) {
+          SCOPED_TRACE(std::string(type2 ? "ssse3 " : "sse42 ") + k.name + (unit ? " unit" : "") +
+                       " m=" + std::to_string(m));
+          const Int n = 6;  // four columns of the group arithmetic, two of the one-column path
+          GuardedMatrix<zcomplex> a(m, m, m + 1, m % 2 ? 8 : 0), b(m, n, m, m % 2 ? 0 : 8);
+          fill_triangle(a, right_of(k.upper, Op::NoTrans), unit, 9 + m);
+          b.fill_random(m);
+          const std::vector<zcomplex> old = b.copy();
+          const Diag diag = unit ? Diag::Unit : Diag::NonUnit;
+          if (type2) {
+            k.type2(diag, m, n, a.data(), a.ld(), b.data(), b.ld());
+          } else {
+            k.type3(diag, m, n, {std::nan(""), 0.0}, a.data(), a.ld(), b.data(), b.ld());
+          }
+          ASSERT_TRUE(b.padding_intact());
+          for (Int j = 0; j < n; ++j) {
+            const std::vector<zcomplex> x(old.begin() + j * b.ld(), old.begin() + j * b.ld() + m);
+            for (Int r = 0; r < m; ++r)
+              ASSERT_TRUE(same(b(r, j), left_model(k.upper, k.op, unit, j < 4, m, a, x, r)))
+                  << "(" << r << "," << j << ")";
+          }
         }
-      }
+}
+
+struct CaseDriver {
+  const char* name;
+  bool upper;
+  Op op;
+  ztrmm::ztrmm_left_fn* f;
+};
+const CaseDriver kCaseDrivers[] = {{"lun", true, Op::NoTrans, qel_blas_ssse3_ztrmm_lun},
+                                   {"lln", false, Op::NoTrans, qel_blas_ssse3_ztrmm_lln},
+                                   {"lut", true, Op::Trans, qel_blas_ssse3_ztrmm_lut},
+                                   {"llt", false, Op::Trans, qel_blas_ssse3_ztrmm_llt},
+                                   {"luc", true, Op::ConjTrans, qel_blas_ssse3_ztrmm_luc},
+                                   {"llc", false, Op::ConjTrans, qel_blas_ssse3_ztrmm_llc}};
+
+TEST(Ztrmm23CaseDrivers, ChunksOfAThousandColumnsAndEmptyShapes) {
+  // n = 2500: chunks of 1000, 1000 and 500, each split 4 + 8 in rows.
+  for (const CaseDriver& d : kCaseDrivers)
+    for (bool unit : {false, true}) {
+      SCOPED_TRACE(std::string(d.name) + (unit ? " unit" : ""));
+      const Int m = 12, n = 2500;
+      GuardedMatrix<zcomplex> a(m, m, m + 1, 8), b(m, n, m + 1);
+      fill_triangle(a, right_of(d.upper, Op::NoTrans), unit, 21);
+      b.fill_random(22);
+      const std::vector<zcomplex> old = b.copy();
+      d.f(unit ? Diag::Unit : Diag::NonUnit, m, n, a.data(), a.ld(), b.data(), b.ld());
+      ASSERT_TRUE(b.padding_intact());
+      expect_product(Side::Left, d.upper, d.op, unit, {1.0, 0.0}, a, old, b);
+    }
+  // m = 0 or n <= 0: B unchanged.
+  for (const CaseDriver& d : kCaseDrivers) {
+    GuardedMatrix<zcomplex> a(3, 3, 3), b(3, 3, 3);
+    a.fill_random(1);
+    b.fill_random(2);
+    const std::vector<zcomplex> old = b.copy();
+    d.f(Diag::NonUnit, 0, 3, a.data(), 3, b.data(), 3);
+    d.f(Diag::NonUnit, 3, 0, a.data(), 3, b.data(), 3);
+    d.f(Diag::NonUnit, 3, -1, a.data(), 3, b.data(), 3);
+    const std::vector<zcomplex> now = b.copy();
+    for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i])) << d.name;
+  }
+}
+
+struct Step {
+  const char* name;
+  bool upper;
+  Op op;
+  ztrmm::ztrmm_step_fn* f;
+};
+const Step kSteps[] = {{"run", true, Op::NoTrans, qel_blas_ssse3_ztrmm_step_run},
+                       {"rln", false, Op::NoTrans, qel_blas_ssse3_ztrmm_step_rln},
+                       {"rut", true, Op::Trans, qel_blas_ssse3_ztrmm_step_rut},
+                       {"rlt", false, Op::Trans, qel_blas_ssse3_ztrmm_step_rlt},
+                       {"ruc", true, Op::ConjTrans, qel_blas_ssse3_ztrmm_step_ruc},
+                       {"rlc", false, Op::ConjTrans, qel_blas_ssse3_ztrmm_step_rlc}};
+
+TEST(Ztrmm23Steps, EveryCaseAndPanelWidthMatchesTheProduct) {
+  // n <= 4 is one kernel call; 5 = 4 + 1 takes the small multiply; odd and even widths, the
+  // driver's full panel of 128, and 131, wider than the driver passes. m = 193: two row blocks,
+  // the second of one row, packed not at all.
+  for (const Step& st : kSteps)
+    for (Int n : {1, 4, 5, 7, 8, 9, 13, 128, 131})
+      for (Int m : {1, 2, 9, 193})
+        for (bool unit : {false, true}) {
+          SCOPED_TRACE(std::string(st.name) + (unit ? " unit" : "") + " m=" + std::to_string(m) +
+                       " n=" + std::to_string(n));
+          const zcomplex alpha = n % 2 ? zcomplex{0.75, -1.25} : zcomplex{1.0, 0.0};
+          const int phase = (m + n) % 2 ? 8 : 0;
+          GuardedMatrix<zcomplex> a(n, n, n + 1, phase), b(m, n, m + 1, 8 - phase);
+          fill_triangle(a, right_of(st.upper, Op::NoTrans), unit, 30 + n);
+          b.fill_random(31 + m);
+          const std::vector<zcomplex> old = b.copy();
+          // The work area at its least size, 16-byte aligned, an unreadable page behind it.
+          const Int need = std::min(m, Int{192}) / 2 * 2 * (n + n % 2);
+          GuardedMatrix<zcomplex> buf(std::max(need, Int{1}), 1, std::max(need, Int{1}), 0);
+          st.f(unit ? Diag::Unit : Diag::NonUnit, m, n, alpha, a.data(), a.ld(), b.data(), b.ld(),
+               buf.data());
+          ASSERT_TRUE(b.padding_intact());
+          ASSERT_TRUE(buf.padding_intact());
+          expect_product(Side::Right, st.upper, st.op, unit, alpha, a, old, b);
+        }
+  // m = 0 above 4 columns: neither B nor the work area is touched (none is given).
+  for (const Step& st : kSteps) {
+    GuardedMatrix<zcomplex> a(9, 9, 9), b(1, 9, 1);
+    a.fill_random(1);
+    b.fill_random(2);
+    const std::vector<zcomplex> old = b.copy();
+    st.f(Diag::NonUnit, 0, 9, {0.5, 0.5}, a.data(), 9, b.data(), 1, nullptr);
+    const std::vector<zcomplex> now = b.copy();
+    for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i])) << st.name;
+  }
 }
 
 }  // namespace

@@ -14,29 +14,29 @@ namespace qel {
 
 using ztrmm::Left;
 
-void qel_blas_sse42_ztrmm_kernel_lun(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_lun(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::UN>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::UN>(diag, m, n, a, lda, b, ldb);
 }
-void qel_blas_sse42_ztrmm_kernel_lln(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_lln(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::LN>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::LN>(diag, m, n, a, lda, b, ldb);
 }
-void qel_blas_sse42_ztrmm_kernel_lut(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_lut(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::UT>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::UT>(diag, m, n, a, lda, b, ldb);
 }
-void qel_blas_sse42_ztrmm_kernel_llt(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_llt(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::LT>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::LT>(diag, m, n, a, lda, b, ldb);
 }
-void qel_blas_sse42_ztrmm_kernel_luc(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_luc(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::UC>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::UC>(diag, m, n, a, lda, b, ldb);
 }
-void qel_blas_sse42_ztrmm_kernel_llc(Diag diag, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+void qel_blas_sse42_ztrmm_kernel_llc(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
                                      zcomplex* b, Int ldb) {
-  ztrmm::left_kernel<trxm::Sse3Z, Left::LC>(diag, m, n, alpha, a, lda, b, ldb);
+  ztrmm::left_kernel<trxm::Sse3Z, Left::LC>(diag, m, n, a, lda, b, ldb);
 }
 
 void qel_blas_sse42_ztrmm_leaf_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex,

@@ -1,12 +1,15 @@
-// The left-side kernels of the complex triangular multiply of CPU type 3: B := op(A)*B in place
-// for a block of at most a few rows (the plan's leaf), alpha not read.
+// The left-side kernels of the complex triangular multiply of CPU types 2 and 3: B := op(A)*B in
+// place for a block of at most a few rows (the leaf of the type 3 plan, the diagonal blocks of the
+// type 2 case drivers); B already holds alpha*B. Both types compute the same sums.
 //
-// Columns of B are independent: the first 4*floor(n/4) take the group arithmetic, the others the
-// one-column arithmetic, which differ only where stated. Transposed forms (T, C) are dot products
-// over row pairs: upper from the bottom (a lone row 0 last), lower from the top (a lone row m-1
-// last). No-transpose forms sweep pairs of A's columns: upper ascending, rows above updated
-// top-down; lower descending, rows below bottom-up; the one-column path takes A's columns singly.
-// Conjugation flips the sign bit of the element of A, the diagonal included.
+// Columns of B are independent: the first 4*floor(n/4) go four at a time, side by side, with the
+// group arithmetic (each element of A loaded once for the four), the others one at a time with
+// the one-column arithmetic; the two differ only where stated. Transposed forms (T, C) are dot
+// products over row pairs: upper from the bottom (a lone row 0 last), lower from the top (a lone
+// row m-1 last). No-transpose forms sweep pairs of A's columns, holding the pair's rows of B:
+// upper ascending, rows above updated top-down; lower descending, rows below bottom-up; the
+// one-column path takes A's columns singly. Conjugation flips the sign bit of the element of A,
+// the diagonal included. Products put B (dot products) or A (sweeps) in the broadcast place.
 #pragma once
 
 #include "blas/kernels/common/trxm/zarith.h"
@@ -26,138 +29,253 @@ inline typename Z::V left_elem(const zcomplex* a, Int lda, Int i, Int j) {
   }
 }
 
-/// Upper T/C on one column x (rows 0..m-1): new x(r) = sum over k <= r of op-element a(k,r)*x(k).
-template <class Z, Left C, bool Group>
-void left_dot_upper(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
+/// W columns of B side by side, column c at x + c*ldb.
+template <class Z, int W>
+struct LeftColumns {
+  using V = typename Z::V;
+  zcomplex* x;
+  Int ldb;
+  V get(Int k, int c) const { return Z::load(x + k + c * ldb); }
+  void put(Int k, int c, V v) const { Z::store(x + k + c * ldb, v); }
+};
+
+/// Upper T/C: new x(r) = sum over k <= r of op-element a(k,r)*x(k).
+template <class Z, Left C, int W>
+void left_dot_upper(bool unit, Int m, const zcomplex* a, Int lda, LeftColumns<Z, W> x) {
   using V = typename Z::V;
   const V zero = Z::make({0.0, 0.0});
-  const auto b = [&](Int k) { return Z::load(x + k); };
   const auto e = [&](Int i, Int j) { return left_elem<Z, C>(a, lda, i, j); };
   Int r = m - 2;
   for (; r >= 0; r -= 2) {
-    V s0 = unit ? b(r) : zero, s1 = unit ? b(r + 1) : zero;
+    V s0[W], s1[W];
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) {
+      s0[c] = unit ? x.get(r, c) : zero;
+      s1[c] = unit ? x.get(r + 1, c) : zero;
+    }
     for (Int k = 0; k < r; ++k) {
-      const V bk = b(k);
-      s0 = Z::add(s0, Z::mul(bk, e(k, r)));
-      s1 = Z::add(s1, Z::mul(bk, e(k, r + 1)));
+      const V e0 = e(k, r), e1 = e(k, r + 1);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        const V bk = x.get(k, c);
+        s0[c] = Z::add(s0[c], Z::mul(bk, e0));
+        s1[c] = Z::add(s1[c], Z::mul(bk, e1));
+      }
     }
-    s1 = Z::add(s1, Z::mul(b(r), e(r, r + 1)));
+    const V e01 = e(r, r + 1);
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) s1[c] = Z::add(s1[c], Z::mul(x.get(r, c), e01));
     if (!unit) {
-      s0 = Z::add(s0, Z::mul(b(r), e(r, r)));
-      s1 = Z::add(s1, Z::mul(b(r + 1), e(r + 1, r + 1)));
+      const V d0 = e(r, r), d1 = e(r + 1, r + 1);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        s0[c] = Z::add(s0[c], Z::mul(x.get(r, c), d0));
+        s1[c] = Z::add(s1[c], Z::mul(x.get(r + 1, c), d1));
+      }
     }
-    Z::store(x + r, s0);
-    Z::store(x + r + 1, s1);
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) {
+      x.put(r, c, s0[c]);
+      x.put(r + 1, c, s1[c]);
+    }
   }
   if (r == -1 && !unit) {  // m odd: row 0 alone, last
-    const V p = Z::mul(b(0), e(0, 0));
-    Z::store(x, Group ? Z::add(zero, p) : p);
+    const V d = e(0, 0);
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) {
+      const V p = Z::mul(x.get(0, c), d);
+      x.put(0, c, W == 4 ? Z::add(zero, p) : p);
+    }
   }
 }
 
-/// Lower T/C on one column: new x(r) = sum over k >= r of op-element a(k,r)*x(k), diagonal first.
-template <class Z, Left C>
-void left_dot_lower(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
+/// Lower T/C: new x(r) = sum over k >= r of op-element a(k,r)*x(k), the diagonal first.
+template <class Z, Left C, int W>
+void left_dot_lower(bool unit, Int m, const zcomplex* a, Int lda, LeftColumns<Z, W> x) {
   using V = typename Z::V;
-  const auto b = [&](Int k) { return Z::load(x + k); };
   const auto e = [&](Int i, Int j) { return left_elem<Z, C>(a, lda, i, j); };
   Int r = 0;
   for (; r + 1 < m; r += 2) {
-    V s0 = unit ? b(r) : Z::mul(b(r), e(r, r));
-    s0 = Z::add(s0, Z::mul(b(r + 1), e(r + 1, r)));
-    V s1 = unit ? b(r + 1) : Z::mul(b(r + 1), e(r + 1, r + 1));
-    for (Int k = r + 2; k < m; ++k) {
-      const V bk = b(k);
-      s0 = Z::add(s0, Z::mul(bk, e(k, r)));
-      s1 = Z::add(s1, Z::mul(bk, e(k, r + 1)));
+    V s0[W], s1[W];
+    if (unit) {
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        s0[c] = x.get(r, c);
+        s1[c] = x.get(r + 1, c);
+      }
+    } else {
+      const V d0 = e(r, r), d1 = e(r + 1, r + 1);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        s0[c] = Z::mul(x.get(r, c), d0);
+        s1[c] = Z::mul(x.get(r + 1, c), d1);
+      }
     }
-    Z::store(x + r, s0);
-    Z::store(x + r + 1, s1);
+    const V e10 = e(r + 1, r);
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) s0[c] = Z::add(s0[c], Z::mul(x.get(r + 1, c), e10));
+    for (Int k = r + 2; k < m; ++k) {
+      const V e0 = e(k, r), e1 = e(k, r + 1);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        const V bk = x.get(k, c);
+        s0[c] = Z::add(s0[c], Z::mul(bk, e0));
+        s1[c] = Z::add(s1[c], Z::mul(bk, e1));
+      }
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) {
+      x.put(r, c, s0[c]);
+      x.put(r + 1, c, s1[c]);
+    }
   }
-  if (r == m - 1 && !unit) Z::store(x + r, Z::mul(b(r), e(r, r)));
+  if (r == m - 1 && !unit) {  // m odd: row m-1 alone, last
+    const V d = e(r, r);
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) x.put(r, c, Z::mul(x.get(r, c), d));
+  }
 }
 
-/// Upper N on one column: new x(r) = sum over k >= r of a(r,k)*x(k), by a sweep of A's columns.
-template <class Z, bool Group>
-void left_sweep_upper(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
+/// Upper N: new x(r) = sum over k >= r of a(r,k)*x(k), by a sweep of A's columns.
+template <class Z, int W>
+void left_sweep_upper(bool unit, Int m, const zcomplex* a, Int lda, LeftColumns<Z, W> x) {
   using V = typename Z::V;
-  const auto b = [&](Int k) { return Z::load(x + k); };
+  constexpr bool group = W == 4;
   const auto e = [&](Int i, Int j) { return Z::load(a + i + j * lda); };
   Int k = 0;
-  if constexpr (Group) {
+  if constexpr (group) {
     for (; k + 1 < m; k += 2) {
-      const V bk = b(k), bk1 = b(k + 1);
-      for (Int r = 0; r < k; ++r) {
-        const V t = Z::add(Z::mul(e(r, k), bk), Z::mul(e(r, k + 1), bk1));
-        Z::store(x + r, Z::add(t, b(r)));
+      V p0[W], p1[W];
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        p0[c] = x.get(k, c);
+        p1[c] = x.get(k + 1, c);
       }
-      const V d = unit ? bk : Z::mul(e(k, k), bk);
-      Z::store(x + k, Z::add(d, Z::mul(e(k, k + 1), bk1)));
-      if (!unit) Z::store(x + k + 1, Z::mul(e(k + 1, k + 1), bk1));
+      for (Int r = 0; r < k; ++r) {
+        const V a0 = e(r, k), a1 = e(r, k + 1);
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) {
+          const V t = Z::add(Z::mul(a0, p0[c]), Z::mul(a1, p1[c]));
+          x.put(r, c, Z::add(t, x.get(r, c)));
+        }
+      }
+      const V a01 = e(k, k + 1);
+      if (unit) {
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) x.put(k, c, Z::add(p0[c], Z::mul(a01, p1[c])));
+      } else {
+        const V a00 = e(k, k), a11 = e(k + 1, k + 1);
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) {
+          x.put(k, c, Z::add(Z::mul(a00, p0[c]), Z::mul(a01, p1[c])));
+          x.put(k + 1, c, Z::mul(a11, p1[c]));
+        }
+      }
     }
   }
   for (; k < m; ++k) {  // the lone last column of a group, or every column of the one-column path
-    const V bk = b(k);
+    V p[W];
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) p[c] = x.get(k, c);
     for (Int r = 0; r < k; ++r) {
-      const V p = Z::mul(e(r, k), bk);
-      Z::store(x + r, Group ? Z::add(p, b(r)) : Z::add(b(r), p));
+      const V ar = e(r, k);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        const V q = Z::mul(ar, p[c]);
+        x.put(r, c, group ? Z::add(q, x.get(r, c)) : Z::add(x.get(r, c), q));
+      }
     }
-    if (!unit) Z::store(x + k, Z::mul(e(k, k), bk));
+    if (!unit) {
+      const V d = e(k, k);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) x.put(k, c, Z::mul(d, p[c]));
+    }
   }
 }
 
-/// Lower N on one column: new x(r) = sum over k <= r of a(r,k)*x(k), by a descending sweep.
-template <class Z, bool Group>
-void left_sweep_lower(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
+/// Lower N: new x(r) = sum over k <= r of a(r,k)*x(k), by a descending sweep.
+template <class Z, int W>
+void left_sweep_lower(bool unit, Int m, const zcomplex* a, Int lda, LeftColumns<Z, W> x) {
   using V = typename Z::V;
-  const auto b = [&](Int k) { return Z::load(x + k); };
+  constexpr bool group = W == 4;
   const auto e = [&](Int i, Int j) { return Z::load(a + i + j * lda); };
   Int k = m - 1;
-  if constexpr (Group) {
+  if constexpr (group) {
     for (; k >= 1; k -= 2) {  // the pair (k-1, k)
-      const Int p = k - 1;
-      const V bp = b(p), bk = b(k);
-      for (Int r = m - 1; r > k; --r) {
-        const V t = Z::add(Z::mul(e(r, p), bp), Z::mul(e(r, k), bk));
-        Z::store(x + r, Z::add(t, b(r)));
+      const Int pk = k - 1;
+      V p0[W], p1[W];
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        p0[c] = x.get(pk, c);
+        p1[c] = x.get(k, c);
       }
-      const V d = unit ? bk : Z::mul(e(k, k), bk);
-      Z::store(x + k, Z::add(d, Z::mul(e(k, p), bp)));
-      if (!unit) Z::store(x + p, Z::mul(e(p, p), bp));
+      for (Int r = m - 1; r > k; --r) {
+        const V a0 = e(r, pk), a1 = e(r, k);
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) {
+          const V t = Z::add(Z::mul(a0, p0[c]), Z::mul(a1, p1[c]));
+          x.put(r, c, Z::add(t, x.get(r, c)));
+        }
+      }
+      const V a10 = e(k, pk);
+      if (unit) {
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) x.put(k, c, Z::add(p1[c], Z::mul(a10, p0[c])));
+      } else {
+        const V a00 = e(pk, pk), a11 = e(k, k);
+#pragma GCC unroll 4
+        for (int c = 0; c < W; ++c) {
+          x.put(k, c, Z::add(Z::mul(a11, p1[c]), Z::mul(a10, p0[c])));
+          x.put(pk, c, Z::mul(a00, p0[c]));
+        }
+      }
     }
   }
   for (; k >= 0; --k) {
-    const V bk = b(k);
+    V p[W];
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) p[c] = x.get(k, c);
     for (Int r = m - 1; r > k; --r) {
-      const V q = Z::mul(e(r, k), bk);
-      Z::store(x + r, Group ? Z::add(q, b(r)) : Z::add(b(r), q));
+      const V ar = e(r, k);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) {
+        const V q = Z::mul(ar, p[c]);
+        x.put(r, c, group ? Z::add(q, x.get(r, c)) : Z::add(x.get(r, c), q));
+      }
     }
-    if (!unit) Z::store(x + k, Z::mul(e(k, k), bk));
+    if (!unit) {
+      const V d = e(k, k);
+#pragma GCC unroll 4
+      for (int c = 0; c < W; ++c) x.put(k, c, Z::mul(d, p[c]));
+    }
   }
 }
 
-/// One column of the case, with the group or the one-column arithmetic.
-template <class Z, Left C, bool Group>
-void left_column(bool unit, Int m, const zcomplex* a, Int lda, zcomplex* x) {
+/// W columns of the case: four with the group arithmetic, or one with the one-column arithmetic.
+template <class Z, Left C, int W>
+void left_columns(bool unit, Int m, const zcomplex* a, Int lda, LeftColumns<Z, W> x) {
   if constexpr (C == Left::UN) {
-    left_sweep_upper<Z, Group>(unit, m, a, lda, x);
+    left_sweep_upper<Z, W>(unit, m, a, lda, x);
   } else if constexpr (C == Left::LN) {
-    left_sweep_lower<Z, Group>(unit, m, a, lda, x);
+    left_sweep_lower<Z, W>(unit, m, a, lda, x);
   } else if constexpr (C == Left::UT || C == Left::UC) {
-    left_dot_upper<Z, C, Group>(unit, m, a, lda, x);
+    left_dot_upper<Z, C, W>(unit, m, a, lda, x);
   } else {
-    left_dot_lower<Z, C>(unit, m, a, lda, x);
+    left_dot_lower<Z, C, W>(unit, m, a, lda, x);
   }
 }
 
-/// B := op(A)*B for the m x n block; alpha is not read.
+/// B := op(A)*B for the m x n block.
 template <class Z, Left C>
-void left_kernel(Diag diag, Int m, Int n, zcomplex, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
+void left_kernel(Diag diag, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
   const bool unit = diag == Diag::Unit;
   const Int grouped = n / 4 * 4;
-  for (Int j = 0; j < grouped; ++j) left_column<Z, C, true>(unit, m, a, lda, b + j * ldb);
-  for (Int j = grouped; j < n; ++j) left_column<Z, C, false>(unit, m, a, lda, b + j * ldb);
+  for (Int j = 0; j < grouped; j += 4) left_columns<Z, C, 4>(unit, m, a, lda, {b + j * ldb, ldb});
+  for (Int j = grouped; j < n; ++j) left_columns<Z, C, 1>(unit, m, a, lda, {b + j * ldb, ldb});
 }
+
+/// The list of the type 2 left kernels and case drivers: no alpha.
+using ztrmm_left_fn = void(Diag diag, Int m, Int n, const zcomplex* a, Int lda, zcomplex* b, Int ldb);
 
 }  // namespace qel::ztrmm
