@@ -3,7 +3,7 @@
 //
 // The threaded fronts (blas/drivers/ztrxm_omp.h) call these on the whole problem or on one slab of
 // it. Every variant changes nothing when the block it is given is empty. CPU type 2 runs the CPU
-// type 1 multiply, and types 2 and 3 the CPU type 1 solve, until their own exist.
+// type 1 multiply until its own exists.
 #pragma once
 
 #include "core/types.h"
@@ -20,8 +20,8 @@ using ztrxm_fn = void(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, 
 extern Dispatcher<ztrxm_fn> qel_blas_xztrsm;
 extern Dispatcher<ztrxm_fn> qel_blas_xztrmm;
 
-// The variants, by CPU type (def, sse3, sse42).
-ztrxm_fn qel_blas_ztrsm_def, qel_blas_ztrsm_sse3;
+// The variants, by CPU type (def, sse3, ssse3, sse42).
+ztrxm_fn qel_blas_ztrsm_def, qel_blas_ztrsm_sse3, qel_blas_ztrsm_ssse3, qel_blas_ztrsm_sse42;
 ztrxm_fn qel_blas_ztrmm_def, qel_blas_ztrmm_sse3, qel_blas_ztrmm_sse42;
 
 }  // namespace qel
