@@ -84,7 +84,7 @@ void qel_blas_sse42_ztrsm_kernel_llc(Diag d, Int m, Int n, zcomplex, const zcomp
 void qel_blas_sse42_ztrsm_leaf_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n,
                                      zcomplex alpha, const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int,
                                      Int, const trxm_plan_level*) {
-  static ztrxm_kernel_fn* const kernels[6] = {
+  static constexpr ztrxm_kernel_fn* kernels[6] = {
       qel_blas_sse42_ztrsm_kernel_run, qel_blas_sse42_ztrsm_kernel_rut, qel_blas_sse42_ztrsm_kernel_ruc,
       qel_blas_sse42_ztrsm_kernel_rln, qel_blas_sse42_ztrsm_kernel_rlt, qel_blas_sse42_ztrsm_kernel_rlc};
   pick(upper, notrans, trans_t, kernels)(diag, m, n, alpha, a, lda, b, ldb);
@@ -93,7 +93,7 @@ void qel_blas_sse42_ztrsm_leaf_right(bool upper, bool notrans, bool trans_t, Dia
 void qel_blas_sse42_ztrsm_leaf_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex,
                                     const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int, Int,
                                     const trxm_plan_level*) {
-  static ztrxm_kernel_fn* const kernels[6] = {
+  static constexpr ztrxm_kernel_fn* kernels[6] = {
       qel_blas_sse42_ztrsm_kernel_lun, qel_blas_sse42_ztrsm_kernel_lut, qel_blas_sse42_ztrsm_kernel_luc,
       qel_blas_sse42_ztrsm_kernel_lln, qel_blas_sse42_ztrsm_kernel_llt, qel_blas_sse42_ztrsm_kernel_llc};
   pick(upper, notrans, trans_t, kernels)(diag, m, n, zcomplex{1.0, 0.0}, a, lda, b, ldb);

@@ -117,7 +117,7 @@ struct CaseRoutines {
 };
 
 const CaseRoutines& routines(Uplo uplo, Op transa) {
-  static const CaseRoutines table[6] = {
+  static constexpr CaseRoutines table[6] = {
       {qel_blas_ssse3_ztrsm_lun, qel_blas_ssse3_ztrsm_kernel_run, qel_blas_ssse3_ztrsm_step_run,
        ztrsm::right_panels<UN, ztrxm_step_fn>},
       {qel_blas_ssse3_ztrsm_lut, qel_blas_ssse3_ztrsm_kernel_rut, qel_blas_ssse3_ztrsm_step_rut,
