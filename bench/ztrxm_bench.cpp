@@ -51,6 +51,9 @@ const bool registered = add("ztrsm_LLN", Measure::flops, {1000, 2000}, &ztrxm<tr
                         add("ztrsm_LUC", Measure::flops, {1000}, &ztrxm<true, L, Up, C>) &&
                         add("ztrsm_RUN", Measure::flops, {1000, 2000}, &ztrxm<true, R, Up, N>) &&
                         add("ztrsm_RLT", Measure::flops, {1000}, &ztrxm<true, R, Lo, T>) &&
+                        add("ztrsm_LLT", Measure::flops, {1000}, &ztrxm<true, L, Lo, T>) &&
+                        add("ztrsm_RUC", Measure::flops, {1000}, &ztrxm<true, R, Up, C>) &&
+                        add("ztrsm_RLN", Measure::flops, {1000}, &ztrxm<true, R, Lo, N>) &&
                         add("ztrmm_LUN", Measure::flops, {1000, 2000}, &ztrxm<false, L, Up, N>) &&
                         add("ztrmm_LLC", Measure::flops, {1000}, &ztrxm<false, L, Lo, C>) &&
                         add("ztrmm_RLN", Measure::flops, {1000, 2000}, &ztrxm<false, R, Lo, N>) &&

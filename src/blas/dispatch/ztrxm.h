@@ -2,8 +2,7 @@
 // variants their tables name.
 //
 // The threaded fronts (blas/drivers/ztrxm_omp.h) call these on the whole problem or on one slab of
-// it. Every variant changes nothing when the block it is given is empty. CPU types 2 and 3 run the
-// CPU type 1 solve until their own exist.
+// it. Every variant changes nothing when the block it is given is empty.
 #pragma once
 
 #include "core/types.h"
@@ -21,7 +20,7 @@ extern Dispatcher<ztrxm_fn> qel_blas_xztrsm;
 extern Dispatcher<ztrxm_fn> qel_blas_xztrmm;
 
 // The variants, by CPU type (def, sse3, ssse3, sse42).
-ztrxm_fn qel_blas_ztrsm_def, qel_blas_ztrsm_sse3;
+ztrxm_fn qel_blas_ztrsm_def, qel_blas_ztrsm_sse3, qel_blas_ztrsm_ssse3, qel_blas_ztrsm_sse42;
 ztrxm_fn qel_blas_ztrmm_def, qel_blas_ztrmm_sse3, qel_blas_ztrmm_ssse3, qel_blas_ztrmm_sse42;
 
 }  // namespace qel

@@ -36,4 +36,9 @@ using trxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int 
                          const double* a, Int lda, double* b, Int ldb, Int level, Int last_level,
                          const trxm_plan_level* plan);
 
+/// The same list for the complex solve and multiply.
+using ztrxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex alpha,
+                          const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int level, Int last_level,
+                          const trxm_plan_level* plan);
+
 }  // namespace qel

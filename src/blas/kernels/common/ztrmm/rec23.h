@@ -13,13 +13,6 @@
 
 namespace qel {
 
-/// The list of the complex plan recursions and leaves: the flags read once by the driver (A upper;
-/// op(A) = A; the transpose asked for as T rather than C), the caller's diagonal, the current
-/// block, the plan level to run, the index of the deepest level and the plan.
-using ztrxm_rec_fn = void(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, zcomplex alpha,
-                          const zcomplex* a, Int lda, zcomplex* b, Int ldb, Int level, Int last_level,
-                          const trxm_plan_level* plan);
-
 ztrxm_rec_fn qel_blas_sse42_ztrmm_rec_right, qel_blas_sse42_ztrmm_leaf_right;
 
 }  // namespace qel
