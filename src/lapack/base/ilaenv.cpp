@@ -98,7 +98,8 @@ Int packed_rhs_crossover(Int nrhs) { return nrhs < 6 ? 50000 : (nrhs < 12 ? 500 
 Int geqrf_block(char opt, Int m, Int n, Int t) {
   if (t <= 0) return by_steps(n, {{300, 16}, {350, 24}, {800, 48}, {1150, 64}, {3400, 96}}, 128);
   if (opt == 'B') return 2;
-  const double q = static_cast<double>(8 + 32 / t);
+  const Int steps = 8 + 32 / t;  // a whole number of steps: the quotient is truncated
+  const double q = static_cast<double>(steps);
   Int nb = static_cast<Int>(q + (0.076 / static_cast<double>(t) + 0.012) * static_cast<double>(n));
   if (t > 16) nb = static_cast<Int>(0.006649 * static_cast<double>(n) + 3.7);
   if (n <= 150) nb = 8;

@@ -227,6 +227,7 @@ void qel_lapack_dlanv2(double& a, double& b, double& c, double& d, double& rt1r,
                        double& rt2i, double& cs, double& sn) {
   constexpr double multpl = 4.0;
   const double eps = qel_lapack_dlamch('P');
+  // NOLINTNEXTLINE(bugprone-branch-clone): already standard, as in the equal-diagonal case below
   if (c == 0.0) {
     cs = 1.0, sn = 0.0;
   } else if (b == 0.0) {

@@ -87,8 +87,6 @@ void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* t
     T* unit = nullptr;
     switch (L) {
       case ReflectorLayout::QR:
-        v = unit = A.at(i, i);
-        break;
       case ReflectorLayout::LQ:
         v = unit = A.at(i, i);
         break;

@@ -33,6 +33,7 @@ Int level_start(Int tlvls, Int curlvl) {
 }
 
 /// The order of a stored square matrix from its element count.
+// NOLINTNEXTLINE(bugprone-incorrect-roundings): a square root of a whole square, never near a tie
 Int stored_order(Int count) { return static_cast<Int>(0.5 + std::sqrt(static_cast<double>(count))); }
 
 inline void rot(Int n, double* x, double* y, double c, double s) { qel_blas_xdrot(n, x, 1, y, 1, c, s); }

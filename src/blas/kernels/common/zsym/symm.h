@@ -234,7 +234,7 @@ inline constexpr Int kSymmStackBlock = 64;
 template <class P, Int NbLeft, Int NbRight>
 void symm_front(Side side, Uplo uplo, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
                 const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
-  const Int nb = side == Side::Left ? NbLeft : NbRight;
+  const Int nb = side == Side::Left ? NbLeft : NbRight;  // NOLINT(bugprone-branch-clone): sizes may be equal
   const WorkBlock block(static_cast<std::size_t>(nb * nb) * sizeof(zcomplex), 64);
   if (block) {
     P::body(side, uplo, m, n, alpha, a, lda, block.as<zcomplex>(), nb, b, ldb, beta, c, ldc);
