@@ -20,8 +20,6 @@ namespace {
 
 bool nonzero(double x) { return x != 0.0; }
 bool nonzero(zcomplex x) { return x.re != 0.0 || x.im != 0.0; }
-double abs1(double x) { return std::fabs(x); }
-double abs1(zcomplex x) { return std::fabs(x.re) + std::fabs(x.im); }
 double magnitude(double x) { return std::fabs(x); }
 double magnitude(zcomplex x) { return modulus(x); }
 
