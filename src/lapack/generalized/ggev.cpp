@@ -93,8 +93,8 @@ T work_size(Int size) {
 }
 
 template <Scalar T>
-void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const GgevArrays<T>& e, T* vl, Int ldvl,
-          T* vr, Int ldvr, Int& info) {
+void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const GgevArrays<T>& e, T* vl,
+          Int ldvl, T* vr, Int ldvr, Int& info) {
   constexpr bool cplx = is_complex<T>;
   // The complex driver has no alphai, so its later arguments stand one place earlier.
   constexpr Int shift = cplx ? 1 : 0;
@@ -197,17 +197,18 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   // The QZ iteration and the eigenvectors take the space after the permutation records.
   const Int iqz = cplx ? 1 : 2 * n + 1;
   if constexpr (cplx)
-    qel_lapack_zhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.beta, vl, ldvl, vr,
-                      ldvr, work, lwork, rwork + 2 * n, ierr);
+    qel_lapack_zhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.beta, vl, ldvl,
+                      vr, ldvr, work, lwork, rwork + 2 * n, ierr);
   else
-    qel_lapack_dhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.alphai, e.beta, vl,
-                      ldvl, vr, ldvr, work + (iqz - 1), lwork + 1 - iqz, ierr);
+    qel_lapack_dhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.alphai, e.beta,
+                      vl, ldvl, vr, ldvr, work + (iqz - 1), lwork + 1 - iqz, ierr);
   const auto unscale = [&](Int first) {
     // Eigenvalues first..n back to the caller's scale.
     const Int count = n + 1 - first;
     if (ilascl) {
       lascl<T>('G', 0, 0, anrmto, anrm, count, 1, e.alpha + (first - 1), count, ierr);
-      if constexpr (!cplx) qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, e.alphai + (first - 1), count, ierr);
+      if constexpr (!cplx)
+        qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, e.alphai + (first - 1), count, ierr);
     }
     if (ilbscl) lascl<T>('G', 0, 0, bnrmto, bnrm, count, 1, e.beta + (first - 1), count, ierr);
   };
@@ -226,7 +227,8 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
       qel_lapack_ztgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work, rwork + 2 * n,
                         ierr);
     } else {
-      qel_lapack_dtgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work + (iqz - 1), ierr);
+      qel_lapack_dtgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work + (iqz - 1),
+                        ierr);
       if (ierr != 0) {
         info = n + 2;
         work[0] = work_size<T>(maxwrk);
@@ -251,15 +253,15 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
 void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double* b, Int ldb, double* alphar,
                       double* alphai, double* beta, double* vl, Int ldvl, double* vr, Int ldvr, double* work,
                       Int lwork, Int& info) {
-  ggev<double>(jobvl, jobvr, n, a, lda, b, ldb, {alphar, alphai, beta, work, lwork, nullptr}, vl, ldvl, vr, ldvr,
-               info);
+  ggev<double>(jobvl, jobvr, n, a, lda, b, ldb, {alphar, alphai, beta, work, lwork, nullptr}, vl, ldvl, vr,
+               ldvr, info);
 }
 
-void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb, zcomplex* alpha,
-                      zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, zcomplex* work, Int lwork,
-                      double* rwork, Int& info) {
-  ggev<zcomplex>(jobvl, jobvr, n, a, lda, b, ldb, {alpha, nullptr, beta, work, lwork, rwork}, vl, ldvl, vr, ldvr,
-                 info);
+void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb,
+                      zcomplex* alpha, zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
+                      zcomplex* work, Int lwork, double* rwork, Int& info) {
+  ggev<zcomplex>(jobvl, jobvr, n, a, lda, b, ldb, {alpha, nullptr, beta, work, lwork, rwork}, vl, ldvl, vr,
+                 ldvr, info);
 }
 
 }  // namespace qel

@@ -19,8 +19,8 @@ void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double*
 /// The complex twin: eigenvalue j is alpha(j)/beta(j), beta(j) real and >= 0; one column per
 /// vector. lwork >= max(1, 2n), or -1 for a query answering 2n; rwork holds 8n doubles. info as
 /// for the real driver with ldvl -11, ldvr -13, lwork -15, and no n+2.
-void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb, zcomplex* alpha,
-                      zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, zcomplex* work, Int lwork,
-                      double* rwork, Int& info);
+void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb,
+                      zcomplex* alpha, zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
+                      zcomplex* work, Int lwork, double* rwork, Int& info);
 
 }  // namespace qel

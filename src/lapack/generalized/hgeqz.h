@@ -24,7 +24,7 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
 /// info: 0; -k for a bad argument k (ldq -14, ldz -16, lwork -18); ilast > 0 when
 /// 30*(ihi-ilo+1) steps did not converge (eigenvalues ilast+1..n are then set).
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
-                       zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z,
-                       Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
+                       zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
+                       zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
 
 }  // namespace qel

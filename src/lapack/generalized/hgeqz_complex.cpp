@@ -37,7 +37,9 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
  public:
   ComplexQz(bool schur, bool ilq, bool ilz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t,
             Int ldt, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* alpha, zcomplex* beta)
-      : QzDeflation(schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz), alpha_(alpha), beta_(beta) {}
+      : QzDeflation(schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz),
+        alpha_(alpha),
+        beta_(beta) {}
 
   using QzDeflation::tolerances;
 
@@ -168,7 +170,8 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
       qel_lapack_zlartg(T_(j + 1, j + 1), T_(j + 1, j), c, s, r);
       T_(j + 1, j + 1) = r;
       T_(j + 1, j) = zcomplex{};
-      qel_lapack_xzrot(std::min(j + 2, l) + 1 - ifrstm_, H_.at(ifrstm_, j + 1), 1, H_.at(ifrstm_, j), 1, c, s);
+      qel_lapack_xzrot(std::min(j + 2, l) + 1 - ifrstm_, H_.at(ifrstm_, j + 1), 1, H_.at(ifrstm_, j), 1, c,
+                       s);
       qel_lapack_xzrot(j + 1 - ifrstm_, T_.at(ifrstm_, j + 1), 1, T_.at(ifrstm_, j), 1, c, s);
       if (ilz_) qel_lapack_xzrot(n_, Z_.at(1, j + 1), 1, Z_.at(1, j), 1, c, s);
     }
@@ -181,8 +184,8 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
 }  // namespace
 
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
-                       zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z,
-                       Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
+                       zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
+                       zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
   const int ijob = qel_serv_lsame(job, 'E') ? 1 : qel_serv_lsame(job, 'S') ? 2 : 0;
   const int icompq = compute_code(compq), icompz = compute_code(compz);
   const bool ilq = icompq > 1, ilz = icompz > 1;

@@ -19,7 +19,7 @@ void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const d
 /// eigenvalue; 'B' and 'T' alike. work: 2n complex entries, rwork: 2n doubles. info: 0, or -k for
 /// a bad argument k (-7 when a diagonal entry of P has a non-zero imaginary part).
 void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
-                       const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm, Int& m,
-                       zcomplex* work, double* rwork, Int& info);
+                       const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
+                       Int& m, zcomplex* work, double* rwork, Int& info);
 
 }  // namespace qel

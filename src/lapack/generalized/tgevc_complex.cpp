@@ -63,15 +63,12 @@ class ComplexTgevc {
   }
 
   /// Both diagonal entries at most safmin: any vector will do, and the unit vector is given.
-  bool singular(Int je) const {
-    return abs1(S_(je, je)) <= safmin_ && std::fabs(P_(je, je).re) <= safmin_;
-  }
+  bool singular(Int je) const { return abs1(S_(je, je)) <= safmin_ && std::fabs(P_(je, je).re) <= safmin_; }
 
   Coefficients coefficients(Int je) const {
     Coefficients c;
     const double pre = P_(je, je).re;
-    const double temp =
-        1.0 / std::max({abs1(S_(je, je)) * ascale_, std::fabs(pre) * bscale_, safmin_});
+    const double temp = 1.0 / std::max({abs1(S_(je, je)) * ascale_, std::fabs(pre) * bscale_, safmin_});
     const zcomplex salpha = (temp * S_(je, je)) * ascale_;
     const double sbeta = (temp * pre) * bscale_;
     c.acoeff = sbeta * ascale_;
@@ -191,8 +188,8 @@ class ComplexTgevc {
 }  // namespace
 
 void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
-                       const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm, Int& m,
-                       zcomplex* work, double* rwork, Int& info) {
+                       const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
+                       Int& m, zcomplex* work, double* rwork, Int& info) {
   const bool all = qel_serv_lsame(howmny, 'A'), selected = qel_serv_lsame(howmny, 'S');
   const bool back = qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T');
   const bool r = qel_serv_lsame(side, 'R'), l = qel_serv_lsame(side, 'L'), b = qel_serv_lsame(side, 'B');

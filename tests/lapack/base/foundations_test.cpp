@@ -89,9 +89,9 @@ TEST(PrincipalSqrt, BranchesAndSigns) {
   };
   // Exact squares on each side of the axes; on the negative real axis a zero imaginary part of
   // either sign counts as positive.
-  for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{4, 0}, {2, 0}}, Case{{-4, 0}, {0, 2}}, Case{{-4, -0.0}, {0, 2}},
-                        Case{{3, 4}, {2, 1}}, Case{{3, -4}, {2, -1}}, Case{{-3, 4}, {1, 2}},
-                        Case{{-3, -4}, {1, -2}}, Case{{0, -8}, {2, -2}}}) {
+  for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{4, 0}, {2, 0}}, Case{{-4, 0}, {0, 2}},
+                        Case{{-4, -0.0}, {0, 2}}, Case{{3, 4}, {2, 1}}, Case{{3, -4}, {2, -1}},
+                        Case{{-3, 4}, {1, 2}}, Case{{-3, -4}, {1, -2}}, Case{{0, -8}, {2, -2}}}) {
     const zcomplex r = principal_sqrt(c.z);
     EXPECT_EQ(r.re, c.root.re) << c.z.re << " " << c.z.im;
     EXPECT_EQ(r.im, c.root.im) << c.z.re << " " << c.z.im;

@@ -126,7 +126,8 @@ TEST(Zggev, TinyPairIsScaledInsideAndGivenBackAtItsScale) {
   const Eig big = run(n, a, b), tiny = run(n, t, b);
   expect_eigenpairs(n, t, b, tiny);
   for (Int j = 0; j < n; ++j) {
-    const lc x = 1e-160L * wide(big.alpha[j]) / wide(big.beta[j]), y = wide(tiny.alpha[j]) / wide(tiny.beta[j]);
+    const lc x = 1e-160L * wide(big.alpha[j]) / wide(big.beta[j]),
+             y = wide(tiny.alpha[j]) / wide(tiny.beta[j]);
     EXPECT_LT(std::abs(x - y), 1e-10L * std::abs(x)) << j;
   }
 }
@@ -150,8 +151,8 @@ TEST(Zggev, WorkspaceAndArguments) {
                        Case{'V', 'N', 4, 4, 4, 3, 4, 8, -11}, Case{'N', 'N', 4, 4, 4, 0, 4, 8, -11},
                        Case{'N', 'V', 4, 4, 4, 1, 3, 8, -13}, Case{'V', 'N', 4, 4, 4, 4, 4, 7, -15}}) {
     info = 99;
-    qel_lapack_zggev(c.jobvl, c.jobvr, c.n, a.data(), c.lda, b.data(), c.ldb, w.data(), w.data(), v.data(), c.ldvl,
-                     v.data(), c.ldvr, work.data(), c.lwork, rwork.data(), info);
+    qel_lapack_zggev(c.jobvl, c.jobvr, c.n, a.data(), c.lda, b.data(), c.ldb, w.data(), w.data(), v.data(),
+                     c.ldvl, v.data(), c.ldvr, work.data(), c.lwork, rwork.data(), info);
     EXPECT_EQ(info, c.info);
   }
   work[0] = {7.0, 7.0};

@@ -58,12 +58,10 @@ Result schur(Int n, const Mat& a, const Mat& b, char job, bool reduce) {
 
 void expect_schur_pair(Int n, const Mat& a, const Mat& b, const Result& r) {
   ASSERT_EQ(r.info, 0);
-  EXPECT_TRUE(test::residual_ok(test::equivalence_residual<zcomplex>(n, r.q.data(), a.data(), r.z.data(),
-                                                                     r.s.data()),
-                                30));
-  EXPECT_TRUE(test::residual_ok(test::equivalence_residual<zcomplex>(n, r.q.data(), b.data(), r.z.data(),
-                                                                     r.p.data()),
-                                30));
+  EXPECT_TRUE(test::residual_ok(
+      test::equivalence_residual<zcomplex>(n, r.q.data(), a.data(), r.z.data(), r.s.data()), 30));
+  EXPECT_TRUE(test::residual_ok(
+      test::equivalence_residual<zcomplex>(n, r.q.data(), b.data(), r.z.data(), r.p.data()), 30));
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual<zcomplex>(n, r.q.data()), 30));
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual<zcomplex>(n, r.z.data()), 30));
   for (Int j = 0; j < n; ++j) {
@@ -97,8 +95,8 @@ TEST(Zhgeqz, ZerosOfTGiveInfiniteEigenvalues) {
   // bottom, where a wrong row range of its column rotations would break the equivalence) and
   // at the bottom, and two at once.
   for (Int n : {7, 10}) {
-    for (const std::vector<Int>& zeros : {std::vector<Int>{0}, std::vector<Int>{n / 2}, std::vector<Int>{n - 1},
-                                          std::vector<Int>{2, 3}}) {
+    for (const std::vector<Int>& zeros :
+         {std::vector<Int>{0}, std::vector<Int>{n / 2}, std::vector<Int>{n - 1}, std::vector<Int>{2, 3}}) {
       const Mat a = hessenberg_part(n, test::random_matrix<zcomplex>(n, n, 17));
       Mat b = upper_part(n, test::random_matrix<zcomplex>(n, n, 18));
       for (Int k : zeros) b[k + k * n] = {};
@@ -130,7 +128,8 @@ TEST(Zhgeqz, CyclicPencilConvergesThroughTheExceptionalShift) {
     for (Int i = 0; i < n; ++i) b[i + i * n] = {1.0, 0.0};
     const Result r = schur(n, a, b, 'S', false);
     expect_schur_pair(n, a, b, r);
-    for (Int j = 0; j < n; ++j) EXPECT_NEAR(std::hypot(r.alpha[j].re, r.alpha[j].im) / r.beta[j].re, 1.0, 1e-12);
+    for (Int j = 0; j < n; ++j)
+      EXPECT_NEAR(std::hypot(r.alpha[j].re, r.alpha[j].im) / r.beta[j].re, 1.0, 1e-12);
   }
 }
 

@@ -28,8 +28,13 @@ struct Schur {
 };
 
 Schur make_schur(Int n, unsigned seed) {
-  Schur r{n, test::random_matrix<zcomplex>(n, n, seed), test::random_matrix<zcomplex>(n, n, seed + 1), {}, {},
-          Mat(n * n), Mat(n * n)};
+  Schur r{n,
+          test::random_matrix<zcomplex>(n, n, seed),
+          test::random_matrix<zcomplex>(n, n, seed + 1),
+          {},
+          {},
+          Mat(n * n),
+          Mat(n * n)};
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) r.b[i + j * n] = {};
   r.s = r.a;
@@ -38,16 +43,16 @@ Schur make_schur(Int n, unsigned seed) {
   gghrd<zcomplex>('I', 'I', n, 1, n, r.s.data(), n, r.p.data(), n, r.q.data(), n, r.z.data(), n, info);
   Mat alpha(n), beta(n), work(n);
   std::vector<double> rwork(n);
-  qel_lapack_zhgeqz('S', 'V', 'V', n, 1, n, r.s.data(), n, r.p.data(), n, alpha.data(), beta.data(), r.q.data(),
-                    n, r.z.data(), n, work.data(), n, rwork.data(), info);
+  qel_lapack_zhgeqz('S', 'V', 'V', n, 1, n, r.s.data(), n, r.p.data(), n, alpha.data(), beta.data(),
+                    r.q.data(), n, r.z.data(), n, work.data(), n, rwork.data(), info);
   EXPECT_EQ(info, 0);
   return r;
 }
 
 // ||(beta A - alpha B) x|| (right) or ||x^H (beta A - alpha B)|| (left) over (|beta| ||A|| +
 // |alpha| ||B||) ||x|| n eps, for column col of v.
-double residual(Int n, const Mat& a, const Mat& b, zcomplex alpha, zcomplex beta, const Mat& v, Int ldv, Int col,
-                bool left) {
+double residual(Int n, const Mat& a, const Mat& b, zcomplex alpha, zcomplex beta, const Mat& v, Int ldv,
+                Int col, bool left) {
   long double res = 0, xn = 0;
   for (Int i = 0; i < n; ++i) xn += std::norm(wide(v[i + col * ldv]));
   for (Int i = 0; i < n; ++i) {
@@ -68,7 +73,8 @@ double residual(Int n, const Mat& a, const Mat& b, zcomplex alpha, zcomplex beta
 
 double largest_abs1(Int n, const Mat& v, Int ldv, Int col) {
   double m = 0;
-  for (Int i = 0; i < n; ++i) m = std::max(m, std::fabs(v[i + col * ldv].re) + std::fabs(v[i + col * ldv].im));
+  for (Int i = 0; i < n; ++i)
+    m = std::max(m, std::fabs(v[i + col * ldv].re) + std::fabs(v[i + col * ldv].im));
   return m;
 }
 
@@ -150,7 +156,8 @@ TEST(Ztgevc, SingularDiagonalPairGivesAUnitVector) {
   r.s[2 + 2 * n] = {};
   r.p[2 + 2 * n] = {};
   for (char howmny : {'A', 'B'}) {
-    const Vectors v = run('B', howmny, {}, n, r.s, r.p, howmny == 'B' ? r.q : Mat{}, howmny == 'B' ? r.z : Mat{}, n);
+    const Vectors v =
+        run('B', howmny, {}, n, r.s, r.p, howmny == 'B' ? r.q : Mat{}, howmny == 'B' ? r.z : Mat{}, n);
     ASSERT_EQ(v.info, 0);
     for (Int i = 0; i < n; ++i) {
       const zcomplex e = i == 2 ? zcomplex{1, 0} : zcomplex{};
@@ -202,22 +209,23 @@ TEST(Ztgevc, ReportsArguments) {
     bool complex_diagonal;
     Int info;
   };
-  for (const Case& c : {Case{'X', 'A', n, 3, 3, 3, 3, 3, false, -1}, Case{'R', 'X', n, 3, 3, 3, 3, 3, false, -2},
-                        Case{'R', 'A', -1, 3, 3, 3, 3, 3, false, -4}, Case{'R', 'A', n, 2, 3, 3, 3, 3, false, -6},
-                        Case{'R', 'A', n, 3, 2, 3, 3, 3, true, -8}, Case{'R', 'A', n, 3, 3, 3, 3, 3, true, -7},
-                        Case{'L', 'A', n, 3, 3, 2, 3, 3, false, -10}, Case{'R', 'A', n, 3, 3, 0, 3, 3, false, -10},
-                        Case{'B', 'A', n, 3, 3, 3, 0, 3, false, -12}, Case{'R', 'A', n, 3, 3, 1, 3, 2, false, -13},
-                        Case{'R', 'S', n, 3, 3, 1, 3, 1, false, -13}, Case{'R', 'S', n, 3, 3, 1, 3, 2, false, 0}}) {
+  for (const Case& c :
+       {Case{'X', 'A', n, 3, 3, 3, 3, 3, false, -1}, Case{'R', 'X', n, 3, 3, 3, 3, 3, false, -2},
+        Case{'R', 'A', -1, 3, 3, 3, 3, 3, false, -4}, Case{'R', 'A', n, 2, 3, 3, 3, 3, false, -6},
+        Case{'R', 'A', n, 3, 2, 3, 3, 3, true, -8}, Case{'R', 'A', n, 3, 3, 3, 3, 3, true, -7},
+        Case{'L', 'A', n, 3, 3, 2, 3, 3, false, -10}, Case{'R', 'A', n, 3, 3, 0, 3, 3, false, -10},
+        Case{'B', 'A', n, 3, 3, 3, 0, 3, false, -12}, Case{'R', 'A', n, 3, 3, 1, 3, 2, false, -13},
+        Case{'R', 'S', n, 3, 3, 1, 3, 1, false, -13}, Case{'R', 'S', n, 3, 3, 1, 3, 2, false, 0}}) {
     p[4] = c.complex_diagonal ? zcomplex{1, 1e-300} : zcomplex{1, 0};
     Int m = -5, info = 99;
-    qel_lapack_ztgevc(c.side, c.howmny, select.data(), c.n, s.data(), c.lds, p.data(), c.ldp, v.data(), c.ldvl,
-                      v.data(), c.ldvr, c.mm, m, work.data(), rwork.data(), info);
+    qel_lapack_ztgevc(c.side, c.howmny, select.data(), c.n, s.data(), c.lds, p.data(), c.ldp, v.data(),
+                      c.ldvl, v.data(), c.ldvr, c.mm, m, work.data(), rwork.data(), info);
     EXPECT_EQ(info, c.info) << c.info;
     EXPECT_EQ(m, c.info == 0 ? 2 : -5);
   }
   Int m = -5, info = 99;
-  qel_lapack_ztgevc('B', 'A', nullptr, 0, s.data(), 1, p.data(), 1, v.data(), 1, v.data(), 1, 0, m, work.data(),
-                    rwork.data(), info);
+  qel_lapack_ztgevc('B', 'A', nullptr, 0, s.data(), 1, p.data(), 1, v.data(), 1, v.data(), 1, 0, m,
+                    work.data(), rwork.data(), info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(m, 0);
 }

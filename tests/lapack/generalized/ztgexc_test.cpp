@@ -24,8 +24,13 @@ struct Pair {
 };
 
 Pair make_schur(Int n, unsigned seed) {
-  Pair r{n, test::random_matrix<zcomplex>(n, n, seed), test::random_matrix<zcomplex>(n, n, seed + 1), {}, {},
-         Mat(n * n), Mat(n * n)};
+  Pair r{n,
+         test::random_matrix<zcomplex>(n, n, seed),
+         test::random_matrix<zcomplex>(n, n, seed + 1),
+         {},
+         {},
+         Mat(n * n),
+         Mat(n * n)};
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) r.b[i + j * n] = {};
   r.s = r.a;
@@ -34,8 +39,8 @@ Pair make_schur(Int n, unsigned seed) {
   gghrd<zcomplex>('I', 'I', n, 1, n, r.s.data(), n, r.p.data(), n, r.q.data(), n, r.z.data(), n, info);
   Mat alpha(n), beta(n), work(n);
   std::vector<double> rwork(n);
-  qel_lapack_zhgeqz('S', 'V', 'V', n, 1, n, r.s.data(), n, r.p.data(), n, alpha.data(), beta.data(), r.q.data(),
-                    n, r.z.data(), n, work.data(), n, rwork.data(), info);
+  qel_lapack_zhgeqz('S', 'V', 'V', n, 1, n, r.s.data(), n, r.p.data(), n, alpha.data(), beta.data(),
+                    r.q.data(), n, r.z.data(), n, work.data(), n, rwork.data(), info);
   EXPECT_EQ(info, 0);
   return r;
 }
@@ -73,8 +78,8 @@ TEST(Ztgexc, MovesDownAndUp) {
     Int n, ifst, ilst, reported;
   };
   // Down ends one short of the requested row, up exactly on it.
-  for (const Case& c : {Case{6, 1, 6, 5}, Case{8, 2, 5, 4}, Case{12, 3, 4, 3}, Case{7, 7, 1, 1}, Case{9, 6, 2, 2},
-                        Case{10, 5, 4, 4}}) {
+  for (const Case& c : {Case{6, 1, 6, 5}, Case{8, 2, 5, 4}, Case{12, 3, 4, 3}, Case{7, 7, 1, 1},
+                        Case{9, 6, 2, 2}, Case{10, 5, 4, 4}}) {
     Pair r = make_schur(c.n, 60 + static_cast<unsigned>(c.n));
     const std::complex<double> moved = ratio(r, c.ifst);
     Int ilst = c.ilst;
@@ -143,15 +148,16 @@ TEST(Ztgexc, ReportsArguments) {
     bool wantq, wantz;
     Int n, lda, ldb, ldq, ldz, ifst, ilst, info;
   };
-  for (const Case& c : {Case{false, false, -1, 1, 1, 1, 1, 1, 1, -3}, Case{false, false, 4, 3, 4, 1, 1, 1, 1, -5},
-                        Case{false, false, 4, 4, 3, 1, 1, 1, 1, -7}, Case{false, false, 4, 4, 4, 0, 1, 1, 1, -9},
-                        Case{true, false, 4, 4, 4, 3, 1, 1, 1, -9}, Case{false, true, 4, 4, 4, 1, 3, 1, 1, -11},
-                        Case{false, false, 4, 4, 4, 1, 0, 1, 1, -11}, Case{false, false, 4, 4, 4, 1, 1, 0, 1, -12},
-                        Case{false, false, 4, 4, 4, 1, 1, 5, 1, -12}, Case{false, false, 4, 4, 4, 1, 1, 1, 5, -13},
-                        Case{false, false, 4, 4, 4, 1, 1, 2, 2, 0}}) {
+  for (const Case& c :
+       {Case{false, false, -1, 1, 1, 1, 1, 1, 1, -3}, Case{false, false, 4, 3, 4, 1, 1, 1, 1, -5},
+        Case{false, false, 4, 4, 3, 1, 1, 1, 1, -7}, Case{false, false, 4, 4, 4, 0, 1, 1, 1, -9},
+        Case{true, false, 4, 4, 4, 3, 1, 1, 1, -9}, Case{false, true, 4, 4, 4, 1, 3, 1, 1, -11},
+        Case{false, false, 4, 4, 4, 1, 0, 1, 1, -11}, Case{false, false, 4, 4, 4, 1, 1, 0, 1, -12},
+        Case{false, false, 4, 4, 4, 1, 1, 5, 1, -12}, Case{false, false, 4, 4, 4, 1, 1, 1, 5, -13},
+        Case{false, false, 4, 4, 4, 1, 1, 2, 2, 0}}) {
     Int ilst = c.ilst, info = 99;
-    qel_lapack_ztgexc(c.wantq, c.wantz, c.n, m.data(), c.lda, m.data(), c.ldb, m.data(), c.ldq, m.data(), c.ldz,
-                      c.ifst, ilst, info);
+    qel_lapack_ztgexc(c.wantq, c.wantz, c.n, m.data(), c.lda, m.data(), c.ldb, m.data(), c.ldq, m.data(),
+                      c.ldz, c.ifst, ilst, info);
     EXPECT_EQ(info, c.info) << c.info;
     EXPECT_EQ(ilst, c.ilst);
   }
