@@ -72,13 +72,11 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
  private:
   // Makes T(j, j) real and non-negative by the unit factor conj(T(j, j))/|T(j, j)| on column j of
   // H and T (rows `from`..j-1 above the diagonal when the Schur form is wanted) and of Z; an
-  // entry of modulus at most safmin becomes an exact zero instead.
+  // entry of modulus at most safmin becomes an exact zero instead, and a NaN stays.
   void normalize(Int j, Int from) {
     const double absb = modulus(T_(j, j));
-    if (!(absb > safmin_)) {
-      T_(j, j) = zcomplex{};
-      return;
-    }
+    if (absb <= safmin_) T_(j, j) = zcomplex{};
+    if (!(absb > safmin_)) return;
     const zcomplex signbc{T_(j, j).re / absb, -(T_(j, j).im / absb)};
     T_(j, j) = zcomplex{absb, 0.0};
     H_(j, j) = H_(j, j) * signbc;
