@@ -96,8 +96,12 @@ class ComplexTgevc {
     W_(je) = zcomplex{1.0, 0.0};
     double xmax = 1.0;
     for (Int j = je + 1; j <= n_; ++j) {
+      // The sums below are formed before the coefficients are applied, so the column sums alone
+      // bound them too: with entries of S or P near the overflow threshold they would overflow
+      // where the scaled sum does not.
       double temp = 1.0 / xmax;
-      if (c.acoefa * R_(j) + c.bcoefa * R_(n_ + j) > bignum_ * temp) {
+      if (c.acoefa * R_(j) + c.bcoefa * R_(n_ + j) > bignum_ * temp ||
+          std::max(R_(j), R_(n_ + j)) > bignum_ * temp) {
         for (Int jr = je; jr <= j - 1; ++jr) W_(jr) = temp * W_(jr);
         xmax = 1.0;
       }

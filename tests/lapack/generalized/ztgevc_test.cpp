@@ -180,10 +180,11 @@ void expect_side(Int n, const Mat& s, const Mat& p, const Mat& v, bool left) {
 TEST(Ztgevc, GrowthPastTheRangeOfDoublesIsScaledAway) {
   // One eigenvalue repeated 24 times: every pivot falls to its floor, so the back-substitution
   // grows by about 1/(n ulp) a row, far past the largest double, unless the running vector is
-  // rescaled before a division. With entries near 1e300 above the diagonal the right vectors
-  // are also rescaled before an update, judged by the column sums.
+  // rescaled before a division. With entries near 1e304 above the diagonal the vectors are also
+  // rescaled before an update, judged by the column sums (for the left vectors also by the sums
+  // alone, which are formed before the coefficients are applied).
   const Int n = 24;
-  for (double size : {1.0, 1e300}) {
+  for (double size : {1.0, 1e200, 1e304}) {
     Mat s = test::random_matrix<zcomplex>(n, n, 3), p(n * n);
     for (Int j = 0; j < n; ++j) {
       for (Int i = 0; i < j; ++i) s[i + j * n] = size * s[i + j * n];
@@ -194,7 +195,7 @@ TEST(Ztgevc, GrowthPastTheRangeOfDoublesIsScaledAway) {
     const Vectors v = run('B', 'A', {}, n, s, p, {}, {}, n);
     ASSERT_EQ(v.info, 0);
     expect_side(n, s, p, v.vr, false);
-    if (size == 1.0) expect_side(n, s, p, v.vl, true);
+    expect_side(n, s, p, v.vl, true);
   }
 }
 
