@@ -458,6 +458,53 @@ void zggsvd(const char* jobu, const char* jobv, const char* jobq, const int* m, 
             void* u, const int* ldu, void* v, const int* ldv, void* q, const int* ldq, void* work,
             double* rwork, int* iwork, int* info);
 
+/* The complex twin of dhgeqz: single shifts; with job "S", h becomes upper triangular S and t upper
+ * triangular P with a real non-negative diagonal, H = Q*S*Z**H, T = Q*P*Z**H. Eigenvalue j is
+ * alpha(j)/beta(j), beta(j) real and >= 0 (0, an infinite eigenvalue, for an entry of T of modulus
+ * at most the safe minimum). work has lwork >= max(1, n) complex entries (lwork = -1 asks for that
+ * size, returned in work(1)); rwork has n entries. info: 0; -i for a bad argument i (1 job,
+ * 2 compq, 3 compz, 4 n, 5 ilo, 6 ihi, 8 ldh, 10 ldt, 14 ldq, 16 ldz, 18 lwork); k > 0 when
+ * 30*(ihi-ilo+1) steps did not converge: eigenvalues k+1..n are set. */
+void zhgeqz(const char* job, const char* compq, const char* compz, const int* n, const int* ilo,
+            const int* ihi, void* h, const int* ldh, void* t, const int* ldt, void* alpha, void* beta,
+            void* q, const int* ldq, void* z, const int* ldz, void* work, const int* lwork, double* rwork,
+            int* info);
+
+/* Right and/or left eigenvectors of the n x n complex upper triangular pair (S, P) that zhgeqz
+ * returns (P's diagonal real): side "R", "L" or "B"; howmny "A" all, "S" those whose select(j)
+ * is set, "B" (or "T") all, multiplied by the Schur vectors given in vl and vr, giving the
+ * eigenvectors of the original pair. One column per vector, scaled to largest |re| + |im| = 1; a
+ * diagonal pair with both entries at most the safe minimum gives a unit vector. mm: the columns
+ * available (>= m); m: the columns used. work has 2n complex entries, rwork 2n. info: 0; -i for a
+ * bad argument i (1 side, 2 howmny, 4 n, 6 lds, 7 a diagonal entry of P is not real, 8 ldp,
+ * 10 ldvl, 12 ldvr, 13 mm). */
+void ztgevc(const char* side, const char* howmny, const int* select, const int* n, const void* s,
+            const int* lds, const void* p, const int* ldp, void* vl, const int* ldvl, void* vr,
+            const int* ldvr, const int* mm, int* m, void* work, double* rwork, int* info);
+
+/* Moves the diagonal entry ifst of the n x n complex upper triangular pair (A, B) to row ilst by
+ * swaps of adjacent entries, each a unitary equivalence, applied to q when wantq and to z when
+ * wantz is set (logicals: bit 0 counts; ldq, ldz >= 1, and >= n when used). On return ilst is the
+ * row of the last swap: the requested row moving up, one less moving down. info: 0; 1 when a
+ * swap was refused because the swapped pair would be too far from triangular, or held a NaN (the
+ * swaps before it stay, ilst is the refused swap's first row); -i for a bad argument i (3 n, 5 lda,
+ * 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst). */
+void ztgexc(const int* wantq, const int* wantz, const int* n, void* a, const int* lda, void* b,
+            const int* ldb, void* q, const int* ldq, void* z, const int* ldz, const int* ifst, int* ilst,
+            int* info);
+
+/* Generalized eigenvalues alpha(j)/beta(j) of the n x n complex pair (A, B), and with jobvl / jobvr
+ * "V" the left / right eigenvectors (y**H*A = lambda*y**H*B, A*x = lambda*B*x), each scaled to
+ * largest |re| + |im| = 1. beta(j) is real and >= 0; beta(j) = 0 is an infinite eigenvalue. A and
+ * B are overwritten. lda, ldb >= max(1, n); ldvl, ldvr >= 1, and >= n when used. work has lwork >=
+ * max(1, 2n) complex entries; lwork = -1 asks for the size, 2n, in work(1). rwork has 8n entries.
+ * info: 0; -i for a bad argument i (1 jobvl, 2 jobvr, 3 n, 5 lda, 7 ldb, 11 ldvl, 13 ldvr,
+ * 15 lwork; 4 or 6 when A or B holds an infinity or a NaN); 1..n when the QZ iteration failed
+ * (eigenvalues info+1..n are correct, no vectors). */
+void zggev(const char* jobvl, const char* jobvr, const int* n, void* a, const int* lda, void* b,
+           const int* ldb, void* alpha, void* beta, void* vl, const int* ldvl, void* vr, const int* ldvr,
+           void* work, const int* lwork, double* rwork, int* info);
+
 /* Utilities */
 
 /* sqrt(x*x + y*y) without overflow or needless underflow; NaN when an argument is NaN, else

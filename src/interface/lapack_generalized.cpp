@@ -9,6 +9,7 @@
 #include "lapack/generalized/ggsvd.h"
 #include "lapack/generalized/hgeqz.h"
 #include "lapack/generalized/tgevc.h"
+#include "lapack/generalized/tgexc_complex.h"
 
 using qel::Int;
 using qel::LapackFrame;
@@ -120,6 +121,72 @@ QEL_EXPORT void zggsvd(const char* jobu, const char* jobv, const char* jobq, con
                            static_cast<zcomplex*>(b), ldb_, alpha, beta, static_cast<zcomplex*>(u), ldu_,
                            static_cast<zcomplex*>(v), ldv_, static_cast<zcomplex*>(q), ldq_,
                            static_cast<zcomplex*>(work), rwork, sort, inf);
+  });
+}
+
+QEL_EXPORT void zhgeqz(const char* job, const char* compq, const char* compz, const std::int32_t* n,
+                       const std::int32_t* ilo, const std::int32_t* ihi, void* h, const std::int32_t* ldh,
+                       void* t, const std::int32_t* ldt, void* alpha, void* beta, void* q,
+                       const std::int32_t* ldq, void* z, const std::int32_t* ldz, void* work,
+                       const std::int32_t* lwork, double* rwork, std::int32_t* info) {
+  LapackFrame f("ZHGEQZ", info, {lwork});
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), ldh_ = f.in(ldh), ldt_ = f.in(ldt),
+            ldq_ = f.in(ldq), ldz_ = f.in(ldz), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zhgeqz(*job, *compq, *compz, n_, ilo_, ihi_, static_cast<zcomplex*>(h), ldh_,
+                           static_cast<zcomplex*>(t), ldt_, static_cast<zcomplex*>(alpha),
+                           static_cast<zcomplex*>(beta), static_cast<zcomplex*>(q), ldq_,
+                           static_cast<zcomplex*>(z), ldz_, static_cast<zcomplex*>(work), lwork_, rwork, inf);
+  });
+}
+
+QEL_EXPORT void ztgevc(const char* side, const char* howmny, const std::int32_t* select,
+                       const std::int32_t* n, const void* s, const std::int32_t* lds, const void* p,
+                       const std::int32_t* ldp, void* vl, const std::int32_t* ldvl, void* vr,
+                       const std::int32_t* ldvr, const std::int32_t* mm, std::int32_t* m, void* work,
+                       double* rwork, std::int32_t* info) {
+  LapackFrame f("ZTGEVC", info);
+  const Int n_ = f.in(n), lds_ = f.in(lds), ldp_ = f.in(ldp), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr),
+            mm_ = f.in(mm);
+  Int& m_ = f.out(m);
+  const Int* sel = f.select_array(select, n_, qel::picks_subset(howmny));
+  f.run([&](Int& inf) {
+    qel::qel_lapack_ztgevc(*side, *howmny, sel, n_, static_cast<const zcomplex*>(s), lds_,
+                           static_cast<const zcomplex*>(p), ldp_, static_cast<zcomplex*>(vl), ldvl_,
+                           static_cast<zcomplex*>(vr), ldvr_, mm_, m_, static_cast<zcomplex*>(work), rwork,
+                           inf);
+  });
+}
+
+QEL_EXPORT void ztgexc(const std::int32_t* wantq, const std::int32_t* wantz, const std::int32_t* n, void* a,
+                       const std::int32_t* lda, void* b, const std::int32_t* ldb, void* q,
+                       const std::int32_t* ldq, void* z, const std::int32_t* ldz, const std::int32_t* ifst,
+                       std::int32_t* ilst, std::int32_t* info) {
+  LapackFrame f("ZTGEXC", info);
+  // Logicals: bit 0 alone counts.
+  const bool wantq_ = (f.in(wantq)&1) != 0, wantz_ = (f.in(wantz)&1) != 0;
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb), ldq_ = f.in(ldq), ldz_ = f.in(ldz),
+            ifst_ = f.in(ifst);
+  Int& ilst_ = f.in_out(ilst);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_ztgexc(wantq_, wantz_, n_, static_cast<zcomplex*>(a), lda_, static_cast<zcomplex*>(b),
+                           ldb_, static_cast<zcomplex*>(q), ldq_, static_cast<zcomplex*>(z), ldz_, ifst_,
+                           ilst_, inf);
+  });
+}
+
+QEL_EXPORT void zggev(const char* jobvl, const char* jobvr, const std::int32_t* n, void* a,
+                      const std::int32_t* lda, void* b, const std::int32_t* ldb, void* alpha, void* beta,
+                      void* vl, const std::int32_t* ldvl, void* vr, const std::int32_t* ldvr, void* work,
+                      const std::int32_t* lwork, double* rwork, std::int32_t* info) {
+  LapackFrame f("ZGGEV ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr),
+            lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zggev(*jobvl, *jobvr, n_, static_cast<zcomplex*>(a), lda_, static_cast<zcomplex*>(b),
+                          ldb_, static_cast<zcomplex*>(alpha), static_cast<zcomplex*>(beta),
+                          static_cast<zcomplex*>(vl), ldvl_, static_cast<zcomplex*>(vr), ldvr_,
+                          static_cast<zcomplex*>(work), lwork_, rwork, inf);
   });
 }
 

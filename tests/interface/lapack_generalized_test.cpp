@@ -1,16 +1,22 @@
-// The generalized eigenproblem exports through their 32-bit interface: a reduction that must
-// match the internal routine, and an argument error.
+// The generalized eigenproblem exports through their 32-bit interface: results that must match
+// the internal routines, workspace queries, logicals and argument errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "lapack/generalized/ggev.h"
 #include "lapack/generalized/gghrd.h"
 #include "lapack/generalized/ggsvd.h"
+#include "lapack/generalized/hgeqz.h"
+#include "lapack/generalized/tgexc_complex.h"
 #include "qel/lapack.h"
 
 namespace {
+
+using qel::zcomplex;
 
 TEST(GeneralizedExports, GghrdMatchesTheInternalRoutine) {
   int n = 5, ilo = 1, ihi = 5, ld = 6, info = -7;
@@ -129,6 +135,102 @@ TEST(GeneralizedExports, GgsvdReportsArgumentPositions) {
     EXPECT_EQ(info, c.info) << c.jobs;
   }
   EXPECT_TRUE(k == -3 && l == -3 && iwork[0] == 5);
+}
+
+// A 4 x 4 complex pair with distinct eigenvalues, column-major.
+std::vector<zcomplex> test_matrix(int seed) {
+  std::vector<zcomplex> a(16);
+  for (int k = 0; k < 16; ++k)
+    a[static_cast<std::size_t>(k)] = {std::sin(1.3 * k + seed), std::cos(0.7 * k * k - seed)};
+  return a;
+}
+
+TEST(GeneralizedExports, ComplexChainMatchesTheInternalRoutines) {
+  int n = 4, ld = 4, lwork = 8, query = -1, info = -7;
+  std::vector<zcomplex> a = test_matrix(1), b = test_matrix(2), a2 = a, b2 = b, alpha(4), beta(4), vl(16),
+                        vr(16), alpha2(4), beta2(4), vl2(16), vr2(16), work(8);
+  std::vector<double> rwork(32);
+  zggev("V", "V", &n, a.data(), &ld, b.data(), &ld, alpha.data(), beta.data(), vl.data(), &ld, vr.data(), &ld,
+        work.data(), &query, rwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], (zcomplex{8, 0}));
+  zggev("V", "V", &n, a.data(), &ld, b.data(), &ld, alpha.data(), beta.data(), vl.data(), &ld, vr.data(), &ld,
+        work.data(), &lwork, rwork.data(), &info);
+  ASSERT_EQ(info, 0);
+  qel::Int info64 = -1;
+  qel::qel_lapack_zggev('V', 'V', 4, a2.data(), 4, b2.data(), 4, alpha2.data(), beta2.data(), vl2.data(), 4,
+                        vr2.data(), 4, work.data(), 8, rwork.data(), info64);
+  EXPECT_EQ(alpha, alpha2);
+  EXPECT_EQ(beta, beta2);
+  EXPECT_EQ(vl, vl2);
+  EXPECT_EQ(vr, vr2);
+  int short_work = 7;
+  zggev("V", "V", &n, a.data(), &ld, b.data(), &ld, alpha.data(), beta.data(), vl.data(), &ld, vr.data(), &ld,
+        work.data(), &short_work, rwork.data(), &info);
+  EXPECT_EQ(info, -15);
+  std::vector<zcomplex> bad = test_matrix(3);
+  bad[6].im = std::numeric_limits<double>::infinity();
+  zggev("N", "N", &n, bad.data(), &ld, b.data(), &ld, alpha.data(), beta.data(), vl.data(), &ld, vr.data(),
+        &ld, work.data(), &lwork, rwork.data(), &info);
+  EXPECT_EQ(info, -4);
+
+  // zhgeqz on the pair that zgghrd makes of (A, triu(B)).
+  std::vector<zcomplex> h = test_matrix(4), t = test_matrix(5), q(16), z(16);
+  for (int j = 0; j < 4; ++j)
+    for (int i = j + 1; i < 4; ++i) t[static_cast<std::size_t>(i + 4 * j)] = {};
+  qel::qel_lapack_zgghrd('I', 'I', 4, 1, 4, h.data(), 4, t.data(), 4, q.data(), 4, z.data(), 4, info64);
+  std::vector<zcomplex> h2 = h, t2 = t, q2 = q, z2 = z;
+  int ilo = 1, ihi = 4;
+  zhgeqz("S", "V", "V", &n, &ilo, &ihi, h.data(), &ld, t.data(), &ld, alpha.data(), beta.data(), q.data(),
+         &ld, z.data(), &ld, work.data(), &query, rwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], (zcomplex{4, 0}));
+  zhgeqz("S", "V", "V", &n, &ilo, &ihi, h.data(), &ld, t.data(), &ld, alpha.data(), beta.data(), q.data(),
+         &ld, z.data(), &ld, work.data(), &lwork, rwork.data(), &info);
+  ASSERT_EQ(info, 0);
+  qel::qel_lapack_zhgeqz('S', 'V', 'V', 4, 1, 4, h2.data(), 4, t2.data(), 4, alpha2.data(), beta2.data(),
+                         q2.data(), 4, z2.data(), 4, work.data(), 8, rwork.data(), info64);
+  EXPECT_EQ(h, h2);
+  EXPECT_EQ(t, t2);
+  EXPECT_EQ(alpha, alpha2);
+  EXPECT_EQ(q, q2);
+  int one = 1;
+  zhgeqz("S", "N", "V", &n, &ilo, &ihi, h.data(), &ld, t.data(), &ld, alpha.data(), beta.data(), q.data(),
+         &one, z.data(), &one, work.data(), &lwork, rwork.data(), &info);
+  EXPECT_EQ(info, -16);
+
+  // ztgevc selecting the third eigenvalue only of the Schur pair just made.
+  int select[4] = {0, 0, 1, 0}, m = -1;
+  ztgevc("R", "S", select, &n, h.data(), &ld, t.data(), &ld, vl.data(), &one, vr.data(), &ld, &one, &m,
+         work.data(), rwork.data(), &info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(m, 1);
+  EXPECT_EQ(vr[3], zcomplex{});  // below the eigenvalue's row
+  ztgevc("R", "A", select, &n, h.data(), &ld, t.data(), &ld, vl.data(), &one, vr.data(), &ld, &one, &m,
+         work.data(), rwork.data(), &info);
+  EXPECT_EQ(info, -13);
+  EXPECT_EQ(m, 1);
+
+  // ztgexc: bit 0 of a logical counts, so 2 wants neither Q nor Z and ldq = 1 passes; moving down
+  // from 1 to 4 reports 3.
+  int two = 2, ifst = 1, ilst = 4;
+  std::vector<zcomplex> s3 = h, p3 = t;
+  qel::Int ilst64 = 4;
+  qel::qel_lapack_ztgexc(false, false, 4, s3.data(), 4, p3.data(), 4, q.data(), 1, z.data(), 1, 1, ilst64,
+                         info64);
+  ztgexc(&two, &two, &n, h.data(), &ld, t.data(), &ld, q.data(), &one, z.data(), &one, &ifst, &ilst, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ilst, 3);
+  EXPECT_EQ(ilst64, 3);
+  EXPECT_EQ(h, s3);
+  EXPECT_EQ(t, p3);
+  int yes = 1, bad_ifst = 5;
+  ztgexc(&yes, &two, &n, h.data(), &ld, t.data(), &ld, q.data(), &one, z.data(), &one, &ifst, &ilst, &info);
+  EXPECT_EQ(info, -9);
+  ztgexc(&two, &two, &n, h.data(), &ld, t.data(), &ld, q.data(), &one, z.data(), &one, &bad_ifst, &ilst,
+         &info);
+  EXPECT_EQ(info, -12);
+  EXPECT_EQ(ilst, 3);
 }
 
 }  // namespace

@@ -7,6 +7,16 @@ namespace qel {
 
 double modulus(zcomplex z) { return std::hypot(z.re, z.im); }
 
+zcomplex principal_sqrt(zcomplex z) {
+  if (z.re == 0.0 && z.im == 0.0) return {0.0, 0.0};
+  // w = sqrt((|z| + |re|) / 2) is the larger part of the root; halving before the sum keeps it
+  // finite for the largest arguments.
+  const double w = std::sqrt(0.5 * modulus(z) + 0.5 * std::fabs(z.re));
+  const double other = (0.5 * std::fabs(z.im)) / w;
+  if (z.re > 0.0) return {w, z.im < 0.0 ? -other : other};
+  return {other, z.im < 0.0 ? -w : w};
+}
+
 namespace {
 double magnitude(double v) { return std::fabs(v); }
 double magnitude(zcomplex v) { return modulus(v); }

@@ -6,6 +6,8 @@
 // the lengths; the sums of squares skip it.
 #pragma once
 
+#include <cmath>
+
 #include "core/types.h"
 
 namespace qel {
@@ -34,5 +36,14 @@ inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
 
 /// |z| by a hypot that neither overflows nor underflows.
 double modulus(zcomplex z);
+
+/// The cheap magnitude |re| + |im| of the complex tests and normalisations; |x| for a real x.
+inline double abs1(double x) { return std::fabs(x); }
+inline double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+
+/// The principal square root: non-negative real part; for an argument with non-positive real
+/// part the imaginary part takes the sign of the argument's, a zero (of either sign) counting as
+/// positive. sqrt(0) = 0, and a NaN reaches the result.
+zcomplex principal_sqrt(zcomplex z);
 
 }  // namespace qel

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int max_rescale_passes = 20;
 
-double abs1(zcomplex z) { return std::fmax(std::fabs(z.re), std::fabs(z.im)); }
+double abs_max(zcomplex z) { return std::fmax(std::fabs(z.re), std::fabs(z.im)); }
 double abssq(zcomplex z) { return z.re * z.re + z.im * z.im; }
 
 }  // namespace
@@ -66,7 +66,7 @@ void qel_lapack_dlartg(double f, double g, double& cs, double& sn, double& r) {
 void qel_lapack_zlartg(zcomplex f, zcomplex g, double& cs, zcomplex& sn, zcomplex& r) {
   const double safmin = qel_lapack_dlamch('S'), safmn2 = qel_lapack_dlamch('F'),
                safmx2 = qel_lapack_dlamch('X');
-  double scale = std::fmax(abs1(f), abs1(g));
+  double scale = std::fmax(abs_max(f), abs_max(g));
   zcomplex fs = f, gs = g;
   int count = 0;
   if (scale >= safmx2) {
@@ -104,7 +104,7 @@ void qel_lapack_zlartg(zcomplex f, zcomplex g, double& cs, zcomplex& sn, zcomple
     const double g2s = std::sqrt(g2);
     cs = f2s / g2s;
     zcomplex ff;
-    if (abs1(f) > 1.0) {
+    if (abs_max(f) > 1.0) {
       const double d = qel_lapack_dlapy2(f.re, f.im);
       ff = zcomplex{f.re / d, f.im / d};
     } else {

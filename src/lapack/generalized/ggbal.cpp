@@ -21,7 +21,6 @@ namespace {
 
 bool nonzero(double x) { return x != 0.0; }
 bool nonzero(zcomplex x) { return x.re != 0.0 || x.im != 0.0; }
-using generalized::abs1;
 double magnitude(double x) { return std::fabs(x); }
 double magnitude(zcomplex x) { return modulus(x); }
 

@@ -1,7 +1,9 @@
-// The real generalized eigenvalue driver. A and B are scaled into the safe range, permuted (never
-// scaled) to isolate eigenvalues, B is triangularized by QR with the reflectors applied to A,
-// the pair is reduced to Hessenberg-triangular form and iterated to Schur form, and the
-// eigenvectors of the Schur pair are multiplied back, un-permuted and normalized.
+// The generalized eigenvalue drivers, real and complex. A and B are scaled into the safe range,
+// permuted (never scaled) to isolate eigenvalues, B is triangularized by QR with the reflectors
+// applied to A, the pair is reduced to Hessenberg-triangular form and iterated to Schur form,
+// and the eigenvectors of the Schur pair are multiplied back, un-permuted and normalized. The
+// two differ in their workspace, their error positions and their QZ iteration and eigenvector
+// routine; the frame is one template.
 #include "lapack/generalized/ggev.h"
 
 #include <algorithm>
@@ -48,6 +50,18 @@ void normalize_columns(Int n, const double* alphai, double* v, Int ldv, double s
   }
 }
 
+// The same for complex eigenvectors, one column each.
+void normalize_columns(Int n, const double*, zcomplex* v, Int ldv, double smlnum) {
+  const MatrixView<zcomplex> V{v, ldv};
+  for (Int jc = 1; jc <= n; ++jc) {
+    double temp = 0.0;
+    for (Int jr = 1; jr <= n; ++jr) temp = std::max(temp, abs1(V(jr, jc)));
+    if (temp < smlnum) continue;
+    const double inv = 1.0 / temp;
+    for (Int jr = 1; jr <= n; ++jr) V(jr, jc) = V(jr, jc) * inv;
+  }
+}
+
 // Scale factor into [smlnum, bignum] for a matrix whose largest entry is nrm; false when none.
 bool safe_scale(double nrm, double smlnum, double bignum, double& to) {
   if (nrm > 0.0 && nrm < smlnum) {
@@ -61,11 +75,32 @@ bool safe_scale(double nrm, double smlnum, double bignum, double& to) {
   return false;
 }
 
-}  // namespace
+// The eigenvalue and work arrays of one call: alpha is alphar of the real driver, alphai is
+// used by it alone, rwork by the complex one alone.
+template <Scalar T>
+struct GgevArrays {
+  T* alpha;
+  double* alphai;
+  T* beta;
+  T* work;
+  Int lwork;
+  double* rwork;
+};
 
-void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double* b, Int ldb, double* alphar,
-                      double* alphai, double* beta, double* vl, Int ldvl, double* vr, Int ldvr, double* work,
-                      Int lwork, Int& info) {
+template <Scalar T>
+T work_size(Int size) {
+  return T{static_cast<double>(size)};
+}
+
+template <Scalar T>
+void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const GgevArrays<T>& e, T* vl,
+          Int ldvl, T* vr, Int ldvr, Int& info) {
+  constexpr bool cplx = is_complex<T>;
+  // The complex driver has no alphai, so its later arguments stand one place earlier.
+  constexpr Int shift = cplx ? 1 : 0;
+  const char* const name = cplx ? "ZGGEV " : "DGGEV ";
+  T* const work = e.work;
+  const Int lwork = e.lwork;
   const int ijobvl = job_code(jobvl), ijobvr = job_code(jobvr);
   const bool ilvl = ijobvl == 2, ilvr = ijobvr == 2, ilv = ilvl || ilvr;
   const bool lquery = lwork == -1;
@@ -81,118 +116,152 @@ void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double*
   } else if (ldb < std::max<Int>(1, n)) {
     info = -7;
   } else if (ldvl < 1 || (ilvl && ldvl < n)) {
-    info = -12;
+    info = -12 + shift;
   } else if (ldvr < 1 || (ilvr && ldvr < n)) {
-    info = -14;
+    info = -14 + shift;
   }
   Int minwrk = 1, maxwrk = 1;
   if (info == 0 && (lwork >= 1 || lquery)) {
-    const Int nb = qel_lapack_ilaenv(1, "DGEQRF", " ", n, 1, n, 0);
-    maxwrk = n * (nb + 7);
-    minwrk = std::max<Int>(1, 8 * n);
-    work[0] = static_cast<double>(maxwrk);
+    const Int nb = qel_lapack_ilaenv(1, cplx ? "ZGEQRF" : "DGEQRF", " ", n, 1, n, 0);
+    maxwrk = n * (nb + (cplx ? 1 : 7));
+    minwrk = std::max<Int>(1, (cplx ? 2 : 8) * n);
+    work[0] = work_size<T>(maxwrk);
   }
-  if (lwork < minwrk && !lquery) info = -16;
+  if (lwork < minwrk && !lquery) info = -16 + shift;
   if (info != 0) {
-    qel_serv_xerbla("DGGEV ", -info);
+    qel_serv_xerbla(name, -info);
     return;
   }
   if (lquery) return;
   if (n == 0) {
-    work[0] = 0.0;
+    work[0] = work_size<T>(0);
     return;
   }
 
-  const double eps = qel_lapack_dlamch('P');
+  const double eps = cplx ? qel_lapack_dlamch('E') * qel_lapack_dlamch('B') : qel_lapack_dlamch('P');
   double smlnum = qel_lapack_dlamch('S'), bignum = 1.0 / smlnum;
   qel_lapack_dlabad(smlnum, bignum);
   smlnum = std::sqrt(smlnum) / eps;
   bignum = 1.0 / smlnum;
 
+  // The real scratch: the permutation records and the balancing's space, then (complex) the
+  // real space of the QZ iteration and the eigenvector routine.
+  double* rwork;
+  if constexpr (cplx)
+    rwork = e.rwork;
+  else
+    rwork = work;
+
   // An infinity or a NaN would keep the iteration from converging: report it as a bad argument.
-  const double anrm = qel_lapack_dlange('M', n, n, a, lda, work);
-  const double bnrm = qel_lapack_dlange('M', n, n, b, ldb, work);
+  const double anrm = lange<T>('M', n, n, a, lda, rwork);
+  const double bnrm = lange<T>('M', n, n, b, ldb, rwork);
   if (!std::isfinite(anrm) || !std::isfinite(bnrm)) {
     info = std::isfinite(anrm) ? -6 : -4;
-    qel_serv_xerbla("DGGEV ", -info);
+    qel_serv_xerbla(name, -info);
     return;
   }
   Int ierr = 0;
   double anrmto = 0.0, bnrmto = 0.0;
   const bool ilascl = safe_scale(anrm, smlnum, bignum, anrmto);
-  if (ilascl) qel_lapack_dlascl('G', 0, 0, anrm, anrmto, n, n, a, lda, ierr);
+  if (ilascl) lascl<T>('G', 0, 0, anrm, anrmto, n, n, a, lda, ierr);
   const bool ilbscl = safe_scale(bnrm, smlnum, bignum, bnrmto);
-  if (ilbscl) qel_lapack_dlascl('G', 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
+  if (ilbscl) lascl<T>('G', 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
 
   // The workspace: the two permutation records, then the QR scalars and the callees' space.
   const Int ileft = 1, iright = n + 1;
-  double* const lscale = work + (ileft - 1);
-  double* const rscale = work + (iright - 1);
+  double* const lscale = rwork + (ileft - 1);
+  double* const rscale = rwork + (iright - 1);
   Int ilo = 1, ihi = n;
-  qel_lapack_dggbal('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work + 2 * n, ierr);
+  ggbal<T>('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, rwork + 2 * n, ierr);
 
-  const MatrixView<double> A{a, lda}, B{b, ldb}, VL{vl, ldvl};
+  const MatrixView<T> A{a, lda}, B{b, ldb}, VL{vl, ldvl};
   const Int irows = ihi + 1 - ilo, icols = ilv ? n + 1 - ilo : irows;
-  const Int itau = 2 * n + 1, iwrk = itau + irows;
-  double* const tau = work + (itau - 1);
-  qel_lapack_dgeqrf(irows, icols, B.at(ilo, ilo), ldb, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
-  qel_lapack_dormqr('L', 'T', irows, icols, irows, B.at(ilo, ilo), ldb, tau, A.at(ilo, ilo), lda,
-                    work + (iwrk - 1), lwork + 1 - iwrk, ierr);
+  const Int itau = cplx ? 1 : 2 * n + 1, iwrk = itau + irows;
+  T* const tau = work + (itau - 1);
+  geqrf<T>(irows, icols, B.at(ilo, ilo), ldb, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
+  ormxx<T, ReflectorLayout::QR>('L', cplx ? 'C' : 'T', irows, icols, irows, B.at(ilo, ilo), ldb, tau,
+                                A.at(ilo, ilo), lda, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
+  const T zero{}, one{1.0};
   if (ilvl) {
-    qel_lapack_dlaset('F', n, n, 0.0, 1.0, vl, ldvl);
-    if (irows > 1)
-      qel_lapack_dlacpy('L', irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VL.at(ilo + 1, ilo), ldvl);
-    qel_lapack_dorgqr(irows, irows, irows, VL.at(ilo, ilo), ldvl, tau, work + (iwrk - 1), lwork + 1 - iwrk,
-                      ierr);
+    laset<T>('F', n, n, zero, one, vl, ldvl);
+    if (irows > 1) lacpy<T>('L', irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VL.at(ilo + 1, ilo), ldvl);
+    orgqr<T>(irows, irows, irows, VL.at(ilo, ilo), ldvl, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
   }
-  if (ilvr) qel_lapack_dlaset('F', n, n, 0.0, 1.0, vr, ldvr);
+  if (ilvr) laset<T>('F', n, n, zero, one, vr, ldvr);
 
   if (ilv)
-    qel_lapack_dgghrd(jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, vl, ldvl, vr, ldvr, ierr);
+    gghrd<T>(jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, vl, ldvl, vr, ldvr, ierr);
   else
-    qel_lapack_dgghrd('N', 'N', irows, 1, irows, A.at(ilo, ilo), lda, B.at(ilo, ilo), ldb, vl, ldvl, vr, ldvr,
-                      ierr);
+    gghrd<T>('N', 'N', irows, 1, irows, A.at(ilo, ilo), lda, B.at(ilo, ilo), ldb, vl, ldvl, vr, ldvr, ierr);
 
-  qel_lapack_dhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vl,
-                    ldvl, vr, ldvr, work + (itau - 1), lwork + 1 - itau, ierr);
+  // The QZ iteration and the eigenvectors take the space after the permutation records.
+  const Int iqz = cplx ? 1 : 2 * n + 1;
+  if constexpr (cplx)
+    qel_lapack_zhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.beta, vl, ldvl,
+                      vr, ldvr, work, lwork, rwork + 2 * n, ierr);
+  else
+    qel_lapack_dhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.alphai, e.beta,
+                      vl, ldvl, vr, ldvr, work + (iqz - 1), lwork + 1 - iqz, ierr);
   const auto unscale = [&](Int first) {
     // Eigenvalues first..n back to the caller's scale.
     const Int count = n + 1 - first;
     if (ilascl) {
-      qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, alphar + (first - 1), count, ierr);
-      qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, alphai + (first - 1), count, ierr);
+      lascl<T>('G', 0, 0, anrmto, anrm, count, 1, e.alpha + (first - 1), count, ierr);
+      if constexpr (!cplx)
+        qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, e.alphai + (first - 1), count, ierr);
     }
-    if (ilbscl) qel_lapack_dlascl('G', 0, 0, bnrmto, bnrm, count, 1, beta + (first - 1), count, ierr);
+    if (ilbscl) lascl<T>('G', 0, 0, bnrmto, bnrm, count, 1, e.beta + (first - 1), count, ierr);
   };
   if (ierr != 0) {
     // The QZ iteration stopped: eigenvalues ierr+1..n are correct, and are given unscaled.
     info = ierr;
     if (ierr < n) unscale(ierr + 1);
-    work[0] = static_cast<double>(maxwrk);
+    work[0] = work_size<T>(maxwrk);
     return;
   }
 
   if (ilv) {
     const char side = ilvl ? (ilvr ? 'B' : 'L') : 'R';
     Int in = 0;
-    qel_lapack_dtgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work + (itau - 1),
-                      ierr);
-    if (ierr != 0) {
-      info = n + 2;
-      work[0] = static_cast<double>(maxwrk);
-      return;
+    if constexpr (cplx) {
+      qel_lapack_ztgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work, rwork + 2 * n,
+                        ierr);
+    } else {
+      qel_lapack_dtgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work + (iqz - 1),
+                        ierr);
+      if (ierr != 0) {
+        info = n + 2;
+        work[0] = work_size<T>(maxwrk);
+        return;
+      }
     }
     if (ilvl) {
-      qel_lapack_dggbak('P', 'L', n, ilo, ihi, lscale, rscale, n, vl, ldvl, ierr);
-      normalize_columns(n, alphai, vl, ldvl, smlnum);
+      ggbak<T>('P', 'L', n, ilo, ihi, lscale, rscale, n, vl, ldvl, ierr);
+      normalize_columns(n, e.alphai, vl, ldvl, smlnum);
     }
     if (ilvr) {
-      qel_lapack_dggbak('P', 'R', n, ilo, ihi, lscale, rscale, n, vr, ldvr, ierr);
-      normalize_columns(n, alphai, vr, ldvr, smlnum);
+      ggbak<T>('P', 'R', n, ilo, ihi, lscale, rscale, n, vr, ldvr, ierr);
+      normalize_columns(n, e.alphai, vr, ldvr, smlnum);
     }
   }
   unscale(1);
-  work[0] = static_cast<double>(maxwrk);
+  work[0] = work_size<T>(maxwrk);
+}
+
+}  // namespace
+
+void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double* b, Int ldb, double* alphar,
+                      double* alphai, double* beta, double* vl, Int ldvl, double* vr, Int ldvr, double* work,
+                      Int lwork, Int& info) {
+  ggev<double>(jobvl, jobvr, n, a, lda, b, ldb, {alphar, alphai, beta, work, lwork, nullptr}, vl, ldvl, vr,
+               ldvr, info);
+}
+
+void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb,
+                      zcomplex* alpha, zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
+                      zcomplex* work, Int lwork, double* rwork, Int& info) {
+  ggev<zcomplex>(jobvl, jobvr, n, a, lda, b, ldb, {alpha, nullptr, beta, work, lwork, rwork}, vl, ldvl, vr,
+                 ldvr, info);
 }
 
 }  // namespace qel

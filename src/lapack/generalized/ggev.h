@@ -1,5 +1,5 @@
-// The generalized eigenvalue driver: eigenvalues and optionally left and right eigenvectors of
-// a real pair (A, B), through permutation, QR of B, Hessenberg-triangular reduction, the QZ
+// The generalized eigenvalue drivers: eigenvalues and optionally left and right eigenvectors of
+// a real or complex pair (A, B), through permutation, QR of B, Hessenberg-triangular reduction, the QZ
 // iteration and the eigenvector back-substitution.
 #pragma once
 
@@ -15,5 +15,12 @@ namespace qel {
 void qel_lapack_dggev(char jobvl, char jobvr, Int n, double* a, Int lda, double* b, Int ldb, double* alphar,
                       double* alphai, double* beta, double* vl, Int ldvl, double* vr, Int ldvr, double* work,
                       Int lwork, Int& info);
+
+/// The complex twin: eigenvalue j is alpha(j)/beta(j), beta(j) real and >= 0; one column per
+/// vector. lwork >= max(1, 2n), or -1 for a query answering 2n; rwork holds 8n doubles. info as
+/// for the real driver with ldvl -11, ldvr -13, lwork -15, and no n+2.
+void qel_lapack_zggev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* b, Int ldb,
+                      zcomplex* alpha, zcomplex* beta, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
+                      zcomplex* work, Int lwork, double* rwork, Int& info);
 
 }  // namespace qel

@@ -37,7 +37,7 @@ template <Scalar T>
 Int numerical_rank(Int m, Int n, const MatrixView<T>& A, double tol) {
   Int r = 0;
   for (Int i = 1; i <= std::min(m, n); ++i)
-    if (generalized::abs1(A(i, i)) > tol) ++r;
+    if (abs1(A(i, i)) > tol) ++r;
   return r;
 }
 

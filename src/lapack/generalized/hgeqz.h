@@ -1,6 +1,7 @@
 // The QZ iteration on a Hessenberg-triangular pair (H, T): the generalized eigenvalues and, on
-// request, the generalized Schur form H = Q S Z^T, T = Q P Z^T. The drivers call it after the
-// Hessenberg-triangular reduction; it is an export of its own too.
+// request, the generalized Schur form H = Q S Z^H, T = Q P Z^H. The drivers call it after the
+// Hessenberg-triangular reduction; it is an export of its own too. The real and the complex
+// iteration differ in their shifts and sweeps and share the deflation search.
 #pragma once
 
 #include "core/types.h"
@@ -16,5 +17,14 @@ namespace qel {
 void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh,
                        double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
                        double* z, Int ldz, double* work, Int lwork, Int& info);
+
+/// The complex twin: single shifts only, S and P upper triangular with P's diagonal real and
+/// non-negative. Eigenvalue j is alpha(j)/beta(j), beta(j) real and >= 0 (0 for an entry of T of
+/// modulus at most the safe minimum). work has lwork >= max(1, n) entries, rwork n doubles.
+/// info: 0; -k for a bad argument k (ldq -14, ldz -16, lwork -18); ilast > 0 when
+/// 30*(ihi-ilo+1) steps did not converge (eigenvalues ilast+1..n are then set).
+void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
+                       zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
+                       zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
 
 }  // namespace qel

@@ -3,7 +3,8 @@
 // the bottom (or split off at the top) and deflates an infinite eigenvalue, and otherwise the
 // bottom unreduced block gets a QZ sweep: the single-shift sweep for a real shift, the Francis
 // double-shift sweep for a complex pair, or, for a 2-by-2 block with a complex pair, the
-// standardization that makes its T part diagonal and deflates it.
+// standardization that makes its T part diagonal and deflates it. The tests and the search are
+// those of the complex iteration too (qz_deflation.h).
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +18,7 @@
 #include "lapack/base/svd2.h"
 #include "lapack/generalized/hgeqz.h"
 #include "lapack/generalized/pencil2.h"
-#include "lapack/nonsymmetric/hessenberg_norm.h"
+#include "lapack/generalized/qz_deflation.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
@@ -25,43 +26,23 @@ namespace qel {
 
 namespace {
 
+using generalized::QzNext;
+
 // 1 for 'N', 2 for 'V', 3 for 'I', 0 for anything else.
 int compute_code(char c) {
   return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
 }
 
-// Where a pass of the iteration goes after the bottom tests and the deflation search.
-enum class Next { deflate_one, zero_t_bottom, qz_step };
-
-class RealQz {
+class RealQz : public generalized::QzDeflation<double> {
  public:
   RealQz(bool schur, bool ilq, bool ilz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* t, Int ldt,
          double* q, Int ldq, double* z, Int ldz, double* alphar, double* alphai, double* beta)
-      : schur_(schur),
-        ilq_(ilq),
-        ilz_(ilz),
-        n_(n),
-        ilo_(ilo),
-        ihi_(ihi),
-        H_{h, ldh},
-        T_{t, ldt},
-        Q_{q, ldq},
-        Z_{z, ldz},
+      : QzDeflation(schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz),
         alphar_(alphar),
         alphai_(alphai),
         beta_(beta) {}
 
-  void tolerances(double* work) {
-    const Int in = ihi_ + 1 - ilo_;
-    safmin_ = qel_lapack_dlamch('S');
-    ulp_ = qel_lapack_dlamch('E') * qel_lapack_dlamch('B');
-    const double anorm = lanhs<double>('F', in, H_.at(ilo_, ilo_), H_.ld, work);
-    const double bnorm = lanhs<double>('F', in, T_.at(ilo_, ilo_), T_.ld, work);
-    atol_ = std::max(safmin_, ulp_ * anorm);
-    btol_ = std::max(safmin_, ulp_ * bnorm);
-    ascale_ = 1.0 / std::max(safmin_, anorm);
-    bscale_ = 1.0 / std::max(safmin_, bnorm);
-  }
+  using QzDeflation::tolerances;
 
   /// The 1-by-1 blocks outside ilo..ihi: B(j,j) >= 0 by negating column j.
   void standardize_outside(Int from, Int to) {
@@ -87,18 +68,14 @@ class RealQz {
 
   /// Runs the iteration on ilo..ihi; returns 0 or the row ilast where the limit was reached.
   Int iterate() {
-    ilast_ = ihi_;
-    ifrstm_ = schur_ ? 1 : ilo_;
-    ilastm_ = schur_ ? n_ : ihi_;
-    iiter_ = 0;
+    start(45 * (ihi_ - ilo_ + 1));
     eshift_ = 0.0;
-    maxit_ = 45 * (ihi_ - ilo_ + 1);
     for (Int jiter = 1; jiter <= maxit_; ++jiter) {
       Int ifirst = 0;
-      Next next = bottom_tests();
-      if (next == Next::qz_step) next = search(ifirst);
-      if (next == Next::zero_t_bottom) zero_t_bottom();
-      if (next == Next::qz_step) {
+      QzNext next = bottom_tests();
+      if (next == QzNext::qz_step) next = search(ifirst);
+      if (next == QzNext::zero_t_bottom) zero_t_bottom();
+      if (next == QzNext::qz_step) {
         if (qz_step(ifirst) && ilast_ < ilo_) return 0;
         continue;
       }
@@ -124,121 +101,10 @@ class RealQz {
     qel_blas_xdrot(n, x, 1, y, 1, c, s);
   }
 
-  Next bottom_tests() {
-    if (ilast_ == ilo_) return Next::deflate_one;
-    if (std::fabs(H_(ilast_, ilast_ - 1)) <= atol_) {
-      H_(ilast_, ilast_ - 1) = 0.0;
-      return Next::deflate_one;
-    }
-    if (std::fabs(T_(ilast_, ilast_)) <= btol_) {
-      T_(ilast_, ilast_) = 0.0;
-      return Next::zero_t_bottom;
-    }
-    return Next::qz_step;
-  }
-
-  // Looks upward from ilast for a negligible subdiagonal entry of H or diagonal entry of T.
-  Next search(Int& ifirst) {
-    for (Int j = ilast_ - 1; j >= ilo_; --j) {
-      bool ilazro;
-      if (j == ilo_) {
-        ilazro = true;
-      } else if (std::fabs(H_(j, j - 1)) <= atol_) {
-        H_(j, j - 1) = 0.0;
-        ilazro = true;
-      } else {
-        ilazro = false;
-      }
-      if (std::fabs(T_(j, j)) < btol_) {
-        T_(j, j) = 0.0;
-        bool ilazr2 = false;
-        if (!ilazro) {
-          double temp = std::fabs(H_(j, j - 1)), temp2 = std::fabs(H_(j, j));
-          const double tempr = std::max(temp, temp2);
-          if (tempr < 1.0 && tempr != 0.0) {
-            temp /= tempr;
-            temp2 /= tempr;
-          }
-          ilazr2 = temp * std::fabs(H_(j + 1, j)) * ascale_ <= temp2 * atol_ * ascale_;
-        }
-        if (ilazro || ilazr2) return split_top(j, ilazr2, ifirst);
-        chase_zero(j);
-        return Next::zero_t_bottom;
-      }
-      if (ilazro) {
-        ifirst = j;
-        return Next::qz_step;
-      }
-    }
-    ifirst = ilo_;  // not reached: j = ilo always exits above
-    return Next::qz_step;
-  }
-
-  // A zero T(j, j) at the top of an unreduced part: rotations from the left split off H's
-  // 1-by-1 block at j, moving the zero of T down while T's diagonal stays below btol.
-  Next split_top(Int j, bool ilazr2, Int& ifirst) {
-    for (Int jch = j; jch <= ilast_ - 1; ++jch) {
-      double c, s, r;
-      qel_lapack_dlartg(H_(jch, jch), H_(jch + 1, jch), c, s, r);
-      H_(jch, jch) = r;
-      H_(jch + 1, jch) = 0.0;
-      qel_blas_xdrot(ilastm_ - jch, H_.at(jch, jch + 1), H_.ld, H_.at(jch + 1, jch + 1), H_.ld, c, s);
-      qel_blas_xdrot(ilastm_ - jch, T_.at(jch, jch + 1), T_.ld, T_.at(jch + 1, jch + 1), T_.ld, c, s);
-      if (ilq_) col_rot(n_, Q_.at(1, jch), Q_.at(1, jch + 1), c, s);
-      if (ilazr2) H_(jch, jch - 1) = H_(jch, jch - 1) * c;
-      ilazr2 = false;
-      if (std::fabs(T_(jch + 1, jch + 1)) >= btol_) {
-        if (jch + 1 >= ilast_) return Next::deflate_one;
-        ifirst = jch + 1;
-        return Next::qz_step;
-      }
-      T_(jch + 1, jch + 1) = 0.0;
-    }
-    return Next::zero_t_bottom;
-  }
-
-  // Chases the zero T(j, j) down to T(ilast, ilast), restoring H's Hessenberg form behind it.
-  // H is rotated over rows ifrstm..jch and T over ifrstm..jch-1: the counts of the rotations.
-  void chase_zero(Int j) {
-    for (Int jch = j; jch <= ilast_ - 1; ++jch) {
-      double c, s, r;
-      qel_lapack_dlartg(T_(jch, jch + 1), T_(jch + 1, jch + 1), c, s, r);
-      T_(jch, jch + 1) = r;
-      T_(jch + 1, jch + 1) = 0.0;
-      if (jch < ilastm_ - 1)
-        qel_blas_xdrot(ilastm_ - jch - 1, T_.at(jch, jch + 2), T_.ld, T_.at(jch + 1, jch + 2), T_.ld, c, s);
-      qel_blas_xdrot(ilastm_ - jch + 2, H_.at(jch, jch - 1), H_.ld, H_.at(jch + 1, jch - 1), H_.ld, c, s);
-      if (ilq_) col_rot(n_, Q_.at(1, jch), Q_.at(1, jch + 1), c, s);
-      qel_lapack_dlartg(H_(jch + 1, jch), H_(jch + 1, jch - 1), c, s, r);
-      H_(jch + 1, jch) = r;
-      H_(jch + 1, jch - 1) = 0.0;
-      col_rot(jch + 1 - ifrstm_, H_.at(ifrstm_, jch), H_.at(ifrstm_, jch - 1), c, s);
-      col_rot(jch - ifrstm_, T_.at(ifrstm_, jch), T_.at(ifrstm_, jch - 1), c, s);
-      if (ilz_) col_rot(n_, Z_.at(1, jch), Z_.at(1, jch - 1), c, s);
-    }
-  }
-
-  // T(ilast, ilast) = 0: a column rotation zeroes H(ilast, ilast-1), an infinite eigenvalue.
-  void zero_t_bottom() {
-    double c, s, r;
-    qel_lapack_dlartg(H_(ilast_, ilast_), H_(ilast_, ilast_ - 1), c, s, r);
-    H_(ilast_, ilast_) = r;
-    H_(ilast_, ilast_ - 1) = 0.0;
-    col_rot(ilast_ - ifrstm_, H_.at(ifrstm_, ilast_), H_.at(ifrstm_, ilast_ - 1), c, s);
-    col_rot(ilast_ - ifrstm_, T_.at(ifrstm_, ilast_), T_.at(ifrstm_, ilast_ - 1), c, s);
-    if (ilz_) col_rot(n_, Z_.at(1, ilast_), Z_.at(1, ilast_ - 1), c, s);
-  }
-
-  // Moves the bottom of the active part up past a deflated block.
+  // Moves the bottom of the active part up past a deflated block, with a fresh shift.
   void next_block(Int new_last) {
-    ilast_ = new_last;
-    if (ilast_ < ilo_) return;
-    iiter_ = 0;
+    QzDeflation::next_block(new_last);
     eshift_ = 0.0;
-    if (!schur_) {
-      ilastm_ = ilast_;
-      if (ifrstm_ > ilast_) ifrstm_ = ilo_;
-    }
   }
 
   // Deflates the 1-by-1 block at ilast with T(ilast, ilast) >= 0; true when all have deflated.
@@ -580,15 +446,10 @@ class RealQz {
     if (ilz_) col_rot(n_, Z_.at(1, j + 1), Z_.at(1, j), c, s);
   }
 
-  const bool schur_, ilq_, ilz_;
-  const Int n_, ilo_, ihi_;
-  const MatrixView<double> H_, T_, Q_, Z_;
   double* const alphar_;
   double* const alphai_;
   double* const beta_;
-  double safmin_ = 0, ulp_ = 0, atol_ = 0, btol_ = 0, ascale_ = 0, bscale_ = 0;
-  Int ilast_ = 0, ifrstm_ = 0, ilastm_ = 0, iiter_ = 0, maxit_ = 0;
-  double eshift_ = 0;
+  double eshift_ = 0;  // the accumulated exceptional shift of the bottom block
 };
 
 }  // namespace

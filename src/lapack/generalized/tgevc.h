@@ -1,5 +1,5 @@
-// Right and left eigenvectors of a real generalized Schur pair (S, P), all, selected, or all
-// multiplied by the Schur vectors; the eigenvalue driver's last numerical step.
+// Right and left eigenvectors of a real or complex generalized Schur pair (S, P), all, selected,
+// or all multiplied by the Schur vectors; the eigenvalue drivers' last numerical step.
 #pragma once
 
 #include "core/types.h"
@@ -14,5 +14,12 @@ namespace qel {
 void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
                        const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
                        double* work, Int& info);
+
+/// The complex twin for an upper triangular pair (S, P) with a real diagonal in P: one column per
+/// eigenvalue; 'B' and 'T' alike. work: 2n complex entries, rwork: 2n doubles. info: 0, or -k for
+/// a bad argument k (-7 when a diagonal entry of P has a non-zero imaginary part).
+void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
+                       const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
+                       Int& m, zcomplex* work, double* rwork, Int& info);
 
 }  // namespace qel

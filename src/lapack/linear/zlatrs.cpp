@@ -11,6 +11,7 @@
 #include "blas/dispatch/zlevel2.h"
 #include "core/view.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/linear/latrs.h"
 #include "service/error.h"
@@ -18,7 +19,6 @@
 namespace qel {
 namespace {
 
-double cabs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 double cabs2(zcomplex z) { return std::fabs(z.re / 2.0) + std::fabs(z.im / 2.0); }
 
 /// The walk over the columns in the order of the solve.
@@ -50,7 +50,7 @@ double growth(bool notran, bool nounit, const Walk& w, const MatrixView<const zc
   if (notran) {
     w.each([&](Int j) {
       if (grow <= smlnum) return !(left = true);
-      const double tjj = cabs1(A(j, j));
+      const double tjj = abs1(A(j, j));
       xbnd = tjj >= smlnum ? std::min(xbnd, std::min(1.0, tjj) * grow) : 0.0;
       grow = (tjj + cnorm[j - 1] >= smlnum) ? grow * (tjj / (tjj + cnorm[j - 1])) : 0.0;
       return true;
@@ -61,7 +61,7 @@ double growth(bool notran, bool nounit, const Walk& w, const MatrixView<const zc
     if (grow <= smlnum) return !(left = true);
     const double xj = 1.0 + cnorm[j - 1];
     grow = std::min(grow, xbnd / xj);
-    const double tjj = cabs1(A(j, j));
+    const double tjj = abs1(A(j, j));
     if (tjj < smlnum) {
       xbnd = 0.0;
     } else if (xj > tjj) {
@@ -87,7 +87,7 @@ struct Careful {
   /// x the null vector e_j with scale 0. cnorm_j divides the rescue factor of a tiny diagonal
   /// (forward solve only; pass 0 otherwise).
   void divide(Int j, zcomplex tjjs, double cnorm_j) {
-    const double xj = cabs1(x[j - 1]), tjj = cabs1(tjjs);
+    const double xj = abs1(x[j - 1]), tjj = abs1(tjjs);
     if (tjj > smlnum) {
       if (tjj < 1.0 && xj > tjj * bignum) rescale(1.0 / xj);
       x[j - 1] = qel_lapack_zladiv(x[j - 1], tjjs);
@@ -182,7 +182,7 @@ void qel_lapack_zlatrs(char uplo, char trans, char diag, char normin, Int n, con
     if (notran) {
       w.each([&](Int j) {
         if (nounit || tscal != 1.0) c.divide(j, diagonal(j), cnorm[j - 1]);
-        const double xj = cabs1(x[j - 1]);
+        const double xj = abs1(x[j - 1]);
         // The update below must not overflow.
         if (xj > 1.0) {
           double rec = 1.0 / xj;
@@ -199,22 +199,22 @@ void qel_lapack_zlatrs(char uplo, char trans, char diag, char normin, Int n, con
         if (upper) {
           if (j > 1) {
             qel_blas_xzaxpy(j - 1, alpha, A.at(1, j), 1, x, 1);
-            c.xmax = cabs1(x[qel_blas_xizamax(j - 1, x, 1) - 1]);
+            c.xmax = abs1(x[qel_blas_xizamax(j - 1, x, 1) - 1]);
           }
         } else if (j < n) {
           qel_blas_xzaxpy(n - j, alpha, A.at(j + 1, j), 1, x + j, 1);
-          c.xmax = cabs1(x[j + qel_blas_xizamax(n - j, x + j, 1) - 1]);
+          c.xmax = abs1(x[j + qel_blas_xizamax(n - j, x + j, 1) - 1]);
         }
         return true;
       });
     } else {
       w.each([&](Int j) {
-        const double xj = cabs1(x[j - 1]);
+        const double xj = abs1(x[j - 1]);
         zcomplex uscal{tscal, 0.0}, tjjs = diagonal(j);
         double rec = 1.0 / std::max(c.xmax, 1.0);
         if (cnorm[j - 1] > (bignum - xj) * rec) {
           rec *= 0.5;
-          const double tjj = cabs1(tjjs);
+          const double tjj = abs1(tjjs);
           if (tjj > 1.0) {
             rec = std::min(1.0, rec * tjj);
             uscal = qel_lapack_zladiv(uscal, tjjs);
@@ -237,7 +237,7 @@ void qel_lapack_zlatrs(char uplo, char trans, char diag, char normin, Int n, con
         } else {
           x[j - 1] = qel_lapack_zladiv(x[j - 1], tjjs) - sumj;
         }
-        c.xmax = std::max(c.xmax, cabs1(x[j - 1]));
+        c.xmax = std::max(c.xmax, abs1(x[j - 1]));
         return true;
       });
     }

@@ -18,8 +18,6 @@ namespace {
 
 bool is_zero(double x) { return x == 0.0; }
 bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
-double abs1(double x) { return std::fabs(x); }
-double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 double size_of(double x) { return std::fabs(x); }
 double size_of(zcomplex z) { return modulus(z); }
 

@@ -13,6 +13,7 @@
 #include "blas/dispatch/zlevel2.h"
 #include "core/view.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
 #include "lapack/linear/latrs.h"
 #include "service/error.h"
 
@@ -20,12 +21,10 @@ namespace qel {
 
 namespace {
 
-double cabs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
-
 /// Scales x(1:len) so that its entry of largest |re| + |im| becomes 1 in that measure.
 void normalize(Int len, zcomplex* x) {
   const Int ii = qel_blas_xizamax(len, x, 1);
-  const double remax = 1.0 / cabs1(x[ii - 1]);
+  const double remax = 1.0 / abs1(x[ii - 1]);
   qel_blas_xzdscal(len, remax, x, 1);
 }
 
@@ -84,7 +83,7 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
   const auto shift = [&](Int first, Int last, Int ki, double smin) {
     for (Int k = first; k <= last; ++k) {
       T(k, k) = T(k, k) - T(ki, ki);
-      if (cabs1(T(k, k)) < smin) T(k, k) = zcomplex{smin, 0.0};
+      if (abs1(T(k, k)) < smin) T(k, k) = zcomplex{smin, 0.0};
     }
   };
   const auto restore = [&](Int first, Int last) {
@@ -95,7 +94,7 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
     Int is = m;
     for (Int ki = n; ki >= 1; --ki) {
       if (somev && !(select[ki - 1] & 1)) continue;
-      const double smin = std::max(ulp * cabs1(T(ki, ki)), smlnum);
+      const double smin = std::max(ulp * abs1(T(ki, ki)), smlnum);
       x[0] = zcomplex{1.0, 0.0};
       for (Int k = 1; k <= ki - 1; ++k) x[k - 1] = -T(k, ki);
       shift(1, ki - 1, ki, smin);
@@ -124,7 +123,7 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
     Int is = 1;
     for (Int ki = 1; ki <= n; ++ki) {
       if (somev && !(select[ki - 1] & 1)) continue;
-      const double smin = std::max(ulp * cabs1(T(ki, ki)), smlnum);
+      const double smin = std::max(ulp * abs1(T(ki, ki)), smlnum);
       x[n - 1] = zcomplex{1.0, 0.0};
       for (Int k = ki + 1; k <= n; ++k) x[k - 1] = -conj(T(ki, k));
       shift(ki + 1, n, ki, smin);

@@ -18,8 +18,6 @@ namespace qel {
 
 namespace {
 
-double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
-
 /// The largest modulus in the upper triangle of the n x n a: the part the solve reads.
 double upper_max(Int n, const zcomplex* a, Int lda) {
   double value = 0.0;

@@ -83,6 +83,25 @@ TEST(Lapy, LengthsWithoutOverflowAndWithNanAndInfinity) {
   EXPECT_EQ(qel_lapack_dlapy3(1, -inf, 2), inf);
 }
 
+TEST(PrincipalSqrt, BranchesAndSigns) {
+  struct Case {
+    zcomplex z, root;
+  };
+  // Exact squares on each side of the axes; on the negative real axis a zero imaginary part of
+  // either sign counts as positive.
+  for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{4, 0}, {2, 0}}, Case{{-4, 0}, {0, 2}},
+                        Case{{-4, -0.0}, {0, 2}}, Case{{3, 4}, {2, 1}}, Case{{3, -4}, {2, -1}},
+                        Case{{-3, 4}, {1, 2}}, Case{{-3, -4}, {1, -2}}, Case{{0, -8}, {2, -2}}}) {
+    const zcomplex r = principal_sqrt(c.z);
+    EXPECT_EQ(r.re, c.root.re) << c.z.re << " " << c.z.im;
+    EXPECT_EQ(r.im, c.root.im) << c.z.re << " " << c.z.im;
+  }
+  const zcomplex big = principal_sqrt({-1e308, 1e308});
+  EXPECT_TRUE(std::isfinite(big.re) && std::isfinite(big.im));
+  EXPECT_NEAR(big.re * big.re - big.im * big.im, -1e308, 1e293);
+  EXPECT_TRUE(std::isnan(principal_sqrt({nan, 1}).re));
+}
+
 TEST(Lascl, ScalesInSafePasses) {
   double a[4] = {1e-300, 2e-300, 3e-300, 4e-300};
   Int info = 7;
