@@ -205,10 +205,10 @@ void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int 
           add_tall(Op::NoTrans, is - 1, mb, nb, -1.0, D.at(1, is), ldd, C.at(is, js), ldc, F.at(1, js), ldf);
         }
         if (j < q) {
-          add_wide(Op::NoTrans, mb, nb, n - je, 1.0, F.at(is, js), ldf, B.at(js, je + 1), ldb, C.at(is, je + 1),
-                   ldc);
-          add_wide(Op::NoTrans, mb, nb, n - je, 1.0, F.at(is, js), ldf, E.at(js, je + 1), lde, F.at(is, je + 1),
-                   ldf);
+          add_wide(Op::NoTrans, mb, nb, n - je, 1.0, F.at(is, js), ldf, B.at(js, je + 1), ldb,
+                   C.at(is, je + 1), ldc);
+          add_wide(Op::NoTrans, mb, nb, n - je, 1.0, F.at(is, js), ldf, E.at(js, je + 1), lde,
+                   F.at(is, je + 1), ldf);
         }
       }
     return;
@@ -294,8 +294,8 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
       dscale = 0.0;
       dsum = 1.0;
       pq = 0;
-      qel_lapack_dtgsy2(trans, ifunc, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf, scale, dsum, dscale,
-                        iwork, pq, info);
+      qel_lapack_dtgsy2(trans, ifunc, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf, scale, dsum,
+                        dscale, iwork, pq, info);
       estimate();
       between_passes(pass);
     }
@@ -315,8 +315,8 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
     double scaloc = 1.0;
     Int ppqq = 0, linfo = 0;
     qel_lapack_dtgsy2(trans, ifunc, mb, nb, A.at(is, is), lda, B.at(js, js), ldb, C.at(is, js), ldc,
-                      D.at(is, is), ldd, E.at(js, js), lde, F.at(is, js), ldf, scaloc, dsum, dscale, inner, ppqq,
-                      linfo);
+                      D.at(is, is), ldd, E.at(js, js), lde, F.at(is, js), ldf, scaloc, dsum, dscale, inner,
+                      ppqq, linfo);
     if (linfo > 0) info = linfo;
     pq += ppqq;
     if (scaloc != 1.0) {
@@ -346,10 +346,10 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
           solve(i, j, is, ie, js, je);
           const Int mb = ie - is + 1, nb = je - js + 1;
           if (i > 1) {
-            qel_blas_dgemm(Op::NoTrans, Op::NoTrans, is - 1, nb, mb, -1.0, A.at(1, is), lda, C.at(is, js), ldc,
-                           1.0, C.at(1, js), ldc);
-            qel_blas_dgemm(Op::NoTrans, Op::NoTrans, is - 1, nb, mb, -1.0, D.at(1, is), ldd, C.at(is, js), ldc,
-                           1.0, F.at(1, js), ldf);
+            qel_blas_dgemm(Op::NoTrans, Op::NoTrans, is - 1, nb, mb, -1.0, A.at(1, is), lda, C.at(is, js),
+                           ldc, 1.0, C.at(1, js), ldc);
+            qel_blas_dgemm(Op::NoTrans, Op::NoTrans, is - 1, nb, mb, -1.0, D.at(1, is), ldd, C.at(is, js),
+                           ldc, 1.0, F.at(1, js), ldf);
           }
           if (j < q) {
             qel_blas_dgemm(Op::NoTrans, Op::NoTrans, mb, n - je, nb, 1.0, F.at(is, js), ldf, B.at(js, je + 1),
@@ -368,16 +368,16 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
         solve(i, j, is, ie, js, je);
         const Int mb = ie - is + 1, nb = je - js + 1;
         if (j > p + 2) {
-          qel_blas_dgemm(Op::NoTrans, Op::Trans, mb, js - 1, nb, 1.0, C.at(is, js), ldc, B.at(1, js), ldb, 1.0,
-                         F.at(is, 1), ldf);
-          qel_blas_dgemm(Op::NoTrans, Op::Trans, mb, js - 1, nb, 1.0, F.at(is, js), ldf, E.at(1, js), lde, 1.0,
-                         F.at(is, 1), ldf);
+          qel_blas_dgemm(Op::NoTrans, Op::Trans, mb, js - 1, nb, 1.0, C.at(is, js), ldc, B.at(1, js), ldb,
+                         1.0, F.at(is, 1), ldf);
+          qel_blas_dgemm(Op::NoTrans, Op::Trans, mb, js - 1, nb, 1.0, F.at(is, js), ldf, E.at(1, js), lde,
+                         1.0, F.at(is, 1), ldf);
         }
         if (i < p) {
-          qel_blas_dgemm(Op::Trans, Op::NoTrans, m - ie, nb, mb, -1.0, A.at(is, ie + 1), lda, C.at(is, js), ldc,
-                         1.0, C.at(ie + 1, js), ldc);
-          qel_blas_dgemm(Op::Trans, Op::NoTrans, m - ie, nb, mb, -1.0, D.at(is, ie + 1), ldd, F.at(is, js), ldf,
-                         1.0, C.at(ie + 1, js), ldc);
+          qel_blas_dgemm(Op::Trans, Op::NoTrans, m - ie, nb, mb, -1.0, A.at(is, ie + 1), lda, C.at(is, js),
+                         ldc, 1.0, C.at(ie + 1, js), ldc);
+          qel_blas_dgemm(Op::Trans, Op::NoTrans, m - ie, nb, mb, -1.0, D.at(is, ie + 1), ldd, F.at(is, js),
+                         ldf, 1.0, C.at(ie + 1, js), ldc);
         }
       }
   }

@@ -16,8 +16,7 @@ namespace qel {
 /// 0, the last perturbed pivot of a block system (close eigenvalues), or -k for a bad argument k.
 void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
                        double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde, double* f,
-                       Int ldf, double& scale, double& rdsum, double& rdscal, Int* iwork, Int& pq,
-                       Int& info);
+                       Int ldf, double& scale, double& rdsum, double& rdscal, Int* iwork, Int& pq, Int& info);
 
 /// Blocked driver. ijob (trans 'N' only): 0 solve; 1, 2 solve and estimate Dif (look-ahead, null
 /// vector); 3, 4 estimate only, c and f zeroed first. work has lwork >= max(1, 2mn) entries for

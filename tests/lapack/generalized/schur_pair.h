@@ -82,7 +82,8 @@ inline std::vector<double> random_orthogonal(Int n, unsigned seed) {
 /// The Kronecker matrix (order 2mn) of (R, L) -> (A R - L B, D R - L E), unknowns vec(R) then
 /// vec(L), for m x m blocks A, D and n x n blocks B, E at their leading dimensions.
 inline std::vector<long double> sylvester_operator(Int m, Int n, const double* a, Int lda, const double* b,
-                                                   Int ldb, const double* d, Int ldd, const double* e, Int lde) {
+                                                   Int ldb, const double* d, Int ldd, const double* e,
+                                                   Int lde) {
   const Int mn = m * n, k = 2 * mn;
   std::vector<long double> z(static_cast<std::size_t>(k * k), 0.0L);
   const auto Z = [&](Int r, Int c) -> long double& { return z[r + c * k]; };
@@ -102,7 +103,8 @@ inline std::vector<long double> sylvester_operator(Int m, Int n, const double* a
 }
 
 /// x := Z^-1 x (or Z^-T x) by Gaussian elimination with partial pivoting on a copy of Z.
-inline void solve_wide(Int k, std::vector<long double> z, std::vector<long double>& x, bool transpose = false) {
+inline void solve_wide(Int k, std::vector<long double> z, std::vector<long double>& x,
+                       bool transpose = false) {
   if (transpose)
     for (Int j = 0; j < k; ++j)
       for (Int i = 0; i < j; ++i) std::swap(z[i + j * k], z[j + i * k]);

@@ -49,14 +49,13 @@ double residual(const Problem& p, char trans, const std::vector<double>& r, cons
       }
       res += e1 * e1 + e2 * e2;
     }
-  const long double ops = test::frobenius<double>(m, m, p.ad.s.data(), m) +
-                          test::frobenius<double>(m, m, p.ad.t.data(), m) +
-                          test::frobenius<double>(n, n, p.be.s.data(), n) +
-                          test::frobenius<double>(n, n, p.be.t.data(), n);
-  const long double sol = std::hypot(test::frobenius<double>(m, n, r.data(), m),
-                                     test::frobenius<double>(m, n, l.data(), m));
-  const long double rhs = std::hypot(test::frobenius<double>(m, n, p.c.data(), m),
-                                     test::frobenius<double>(m, n, p.f.data(), m));
+  const long double ops =
+      test::frobenius<double>(m, m, p.ad.s.data(), m) + test::frobenius<double>(m, m, p.ad.t.data(), m) +
+      test::frobenius<double>(n, n, p.be.s.data(), n) + test::frobenius<double>(n, n, p.be.t.data(), n);
+  const long double sol =
+      std::hypot(test::frobenius<double>(m, n, r.data(), m), test::frobenius<double>(m, n, l.data(), m));
+  const long double rhs =
+      std::hypot(test::frobenius<double>(m, n, p.c.data(), m), test::frobenius<double>(m, n, p.f.data(), m));
   return static_cast<double>(std::sqrt(res) / (test::eps * (m + n) * (ops * sol + scale * rhs)));
 }
 
@@ -84,9 +83,9 @@ struct Shape {
 // Every pairing of block orders in both sweep directions, the unblocked path of the driver
 // (m, n <= 2), coarse blocks that grow to keep a 2-by-2 block whole, and a last coarse block of
 // three rows.
-const std::vector<Shape> shapes = {
-    {1, 1, {}, {}},     {2, 2, {1}, {}},      {1, 2, {}, {1}},     {2, 1, {1}, {}},       {3, 3, {}, {}},
-    {4, 4, {2}, {1, 3}}, {5, 4, {1, 4}, {2}}, {5, 3, {}, {2}},     {7, 6, {2, 5}, {1, 4}}};
+const std::vector<Shape> shapes = {{1, 1, {}, {}},      {2, 2, {1}, {}}, {1, 2, {}, {1}},
+                                   {2, 1, {1}, {}},     {3, 3, {}, {}},  {4, 4, {2}, {1, 3}},
+                                   {5, 4, {1, 4}, {2}}, {5, 3, {}, {2}}, {7, 6, {2, 5}, {1, 4}}};
 
 TEST(Tgsyl, SolvesBothEquationsOnEveryBlockShape) {
   unsigned seed = 10;
@@ -108,7 +107,8 @@ TEST(Tgsyl, SolvesBothEquationsOnEveryBlockShape) {
                         p.ad.t.data(), s.m, p.be.t.data(), s.n, u.l.data(), s.m, u.scale, rdsum, rdscal,
                         iwork.data(), pq, u.info);
       ASSERT_EQ(u.info, 0);
-      const Int p_blocks = s.m - static_cast<Int>(s.pa.size()), q_blocks = s.n - static_cast<Int>(s.pb.size());
+      const Int p_blocks = s.m - static_cast<Int>(s.pa.size()),
+                q_blocks = s.n - static_cast<Int>(s.pb.size());
       EXPECT_EQ(pq, p_blocks * q_blocks);
       EXPECT_EQ(rdscal, 0.0);
       EXPECT_TRUE(test::residual_ok(residual(p, trans, u.r, u.l, u.scale), 30)) << s.m << "x" << s.n << trans;
@@ -188,23 +188,24 @@ TEST(Tgsyl, ChecksArgumentsAndAnswersTheQuery) {
     char trans;
     Int ijob, m, n, lda, ldb, ldc, ldd, lde, ldf, lwork, info;
   };
-  for (const Case& k : {Case{'X', 0, 3, 2, 3, 2, 3, 3, 2, 3, 16, -1}, Case{'N', 5, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2},
-                       Case{'T', 5, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2}, Case{'N', -1, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2},
-                       Case{'N', 0, 0, 2, 3, 2, 3, 3, 2, 3, 16, -3}, Case{'N', 0, 3, 0, 3, 2, 3, 3, 2, 3, 16, -4},
-                       Case{'N', 0, 3, 2, 2, 2, 3, 3, 2, 3, 16, -6}, Case{'N', 0, 3, 2, 3, 1, 3, 3, 2, 3, 16, -8},
-                       Case{'N', 0, 3, 2, 3, 2, 2, 3, 2, 3, 16, -10}, Case{'N', 0, 3, 2, 3, 2, 3, 2, 2, 3, 16, -12},
-                       Case{'N', 0, 3, 2, 3, 2, 3, 3, 1, 3, 16, -14}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 2, 16, -16},
-                       Case{'N', 2, 3, 2, 3, 2, 3, 3, 2, 3, 11, -20}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 3, 0, -20}}) {
+  for (const Case& k :
+       {Case{'X', 0, 3, 2, 3, 2, 3, 3, 2, 3, 16, -1}, Case{'N', 5, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2},
+        Case{'T', 5, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2}, Case{'N', -1, 3, 2, 3, 2, 3, 3, 2, 3, 16, -2},
+        Case{'N', 0, 0, 2, 3, 2, 3, 3, 2, 3, 16, -3}, Case{'N', 0, 3, 0, 3, 2, 3, 3, 2, 3, 16, -4},
+        Case{'N', 0, 3, 2, 2, 2, 3, 3, 2, 3, 16, -6}, Case{'N', 0, 3, 2, 3, 1, 3, 3, 2, 3, 16, -8},
+        Case{'N', 0, 3, 2, 3, 2, 2, 3, 2, 3, 16, -10}, Case{'N', 0, 3, 2, 3, 2, 3, 2, 2, 3, 16, -12},
+        Case{'N', 0, 3, 2, 3, 2, 3, 3, 1, 3, 16, -14}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 2, 16, -16},
+        Case{'N', 2, 3, 2, 3, 2, 3, 3, 2, 3, 11, -20}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 3, 0, -20}}) {
     qel_lapack_dtgsyl(k.trans, k.ijob, k.m, k.n, p.ad.s.data(), k.lda, p.be.s.data(), k.ldb, c.data(), k.ldc,
-                      p.ad.t.data(), k.ldd, p.be.t.data(), k.lde, f.data(), k.ldf, scale, dif, work.data(), k.lwork,
-                      iwork.data(), info);
+                      p.ad.t.data(), k.ldd, p.be.t.data(), k.lde, f.data(), k.ldf, scale, dif, work.data(),
+                      k.lwork, iwork.data(), info);
     EXPECT_EQ(info, k.info) << k.info;
     if (k.lwork == 16 && k.info != -20) {
       Int pq = 0;
       double rs = 1, rc = 0;
-      qel_lapack_dtgsy2(k.trans, k.ijob, k.m, k.n, p.ad.s.data(), k.lda, p.be.s.data(), k.ldb, c.data(), k.ldc,
-                        p.ad.t.data(), k.ldd, p.be.t.data(), k.lde, f.data(), k.ldf, scale, rs, rc, iwork.data(),
-                        pq, info);
+      qel_lapack_dtgsy2(k.trans, k.ijob, k.m, k.n, p.ad.s.data(), k.lda, p.be.s.data(), k.ldb, c.data(),
+                        k.ldc, p.ad.t.data(), k.ldd, p.be.t.data(), k.lde, f.data(), k.ldf, scale, rs, rc,
+                        iwork.data(), pq, info);
       EXPECT_EQ(info, k.info) << "dtgsy2 " << k.info;
     }
   }
