@@ -65,7 +65,8 @@ class Swap {
         m_(n1 + n2),
         work_(work) {}
 
-  /// Copies the window and sets the threshold of both tests from its norm.
+  /// Copies the window and sets the thresholds of the tests: one from the norm of the window
+  /// pair, and one from the norm of each of its two matrices.
   void start() {
     std::fill(li_, li_ + 16, 0.0);
     std::fill(ir_, ir_ + 16, 0.0);
@@ -73,13 +74,19 @@ class Swap {
     qel_lapack_dlacpy('F', m_, m_, B_.at(j1_, j1_), B_.ld, t_, ldst);
     const double eps = qel_lapack_dlamch('P');
     const double smlnum = qel_lapack_dlamch('S') / eps;
-    double dscale = 0.0, dsum = 1.0;
+    double dscale = 0.0, dsum = 1.0, ascale = 0.0, asum = 1.0, bscale = 0.0, bsum = 1.0;
     qel_lapack_dlacpy('F', m_, m_, s_, ldst, work_, m_);
     add_squares(m_ * m_, 1, work_, m_ * m_, dscale, dsum);
+    add_squares(m_ * m_, 1, work_, m_ * m_, ascale, asum);
     qel_lapack_dlacpy('F', m_, m_, t_, ldst, work_, m_);
     add_squares(m_ * m_, 1, work_, m_ * m_, dscale, dsum);
+    add_squares(m_ * m_, 1, work_, m_ * m_, bscale, bsum);
     const double dnorm = dscale * std::sqrt(dsum);
     thresh_ = std::max(10.0 * eps * dnorm, smlnum);
+    // A pair whose A is far smaller than its B (or the reverse) would otherwise take errors of
+    // the size of the larger into the smaller: each part must also pass on its own scale.
+    thresh_part_[0] = std::max(10.0 * eps * (ascale * std::sqrt(asum)), smlnum);
+    thresh_part_[1] = std::max(10.0 * eps * (bscale * std::sqrt(bsum)), smlnum);
   }
 
   /// Two 1-by-1 blocks: a right rotation that zeroes the (1,1) entry of S(2,2)*T - T(2,2)*S, a left
@@ -104,8 +111,9 @@ class Swap {
     LI(2, 2) = LI(1, 1);
     LI(1, 2) = -LI(2, 1);
 
-    // The weak test; written so that a NaN fails it.
+    // The weak test, on the pair and on each part; written so that a NaN fails it.
     if (!(std::fabs(S(2, 1)) + std::fabs(T(2, 1)) <= thresh_)) return false;
+    if (!(std::fabs(S(2, 1)) <= thresh_part_[0] && std::fabs(T(2, 1)) <= thresh_part_[1])) return false;
     if (!recovers(Op::Trans)) return false;
 
     const Int j1 = j1_;
@@ -130,20 +138,26 @@ class Swap {
   }
 
  private:
-  /// The strong test: the window comes back from LI*S*op(IR) (and LI*T*op(IR)) to within thresh.
-  /// The residuals are formed in work(m*m+1..), the products in work(1..).
+  /// The strong test: the window comes back from LI*S*op(IR) and LI*T*op(IR) to within thresh,
+  /// and each of the two to within its own threshold. The residuals are formed in
+  /// work(m*m+1..), the products in work(1..).
   bool recovers(Op ir_op) {
     const Int mm = m_ * m_;
     double* const diff = work_ + mm;
     double dscale = 0.0, dsum = 1.0;
+    bool parts = true;
+    int part = 0;
     for (const auto& [window, ld, local] :
          {std::tuple{A_.at(j1_, j1_), A_.ld, s_}, std::tuple{B_.at(j1_, j1_), B_.ld, t_}}) {
       qel_lapack_dlacpy('F', m_, m_, window, ld, diff, m_);
       product(Op::NoTrans, Op::NoTrans, m_, m_, m_, 1.0, li_, ldst, local, ldst, 0.0, work_, m_);
       product(Op::NoTrans, ir_op, m_, m_, m_, -1.0, work_, m_, ir_, ldst, 1.0, diff, m_);
       add_squares(mm, 1, diff, mm, dscale, dsum);
+      double pscale = 0.0, psum = 1.0;
+      add_squares(mm, 1, diff, mm, pscale, psum);
+      parts = parts && pscale * std::sqrt(psum) <= thresh_part_[part++];
     }
-    return dscale * std::sqrt(dsum) <= thresh_;
+    return dscale * std::sqrt(dsum) <= thresh_ && parts;
   }
 
   /// Solves S11*R - L*S22 = scale*S12, T11*R - L*T22 = scale*T12 and forms the orthogonal LI, IR
@@ -208,12 +222,14 @@ class Swap {
     add_squares(n1, n2, SC.at(n2 + 1, 1), ldst, dscale, dsum);
     const double bqra21 = dscale * std::sqrt(dsum);
 
-    if (bqra21 <= brqa21 && bqra21 <= thresh_) {
+    // The block is dropped from S after the strong test, so it is held to S's own threshold.
+    const double thresh = std::min(thresh_, thresh_part_[0]);
+    if (bqra21 <= brqa21 && bqra21 <= thresh) {
       std::copy(scpy_, scpy_ + 16, s_);
       std::copy(scpy_t, scpy_t + 16, t_);
       std::copy(ircop, ircop + 16, ir_);
       std::copy(licop, licop + 16, li_);
-    } else if (!(brqa21 < thresh_)) {
+    } else if (!(brqa21 < thresh)) {
       return false;
     }
     for (Int i = 2; i <= m; ++i) std::fill(T.at(i, i - 1), T.at(m + 1, i - 1), 0.0);
@@ -301,7 +317,7 @@ class Swap {
   MatrixView<double> A_, B_, Q_, Z_;
   Int j1_, n1_, n2_, m_;
   double* work_;
-  double thresh_ = 0.0;
+  double thresh_ = 0.0, thresh_part_[2] = {0.0, 0.0};
   // The window (S, T), the left and right transformations LI and IR, the QR variant's copy of S,
   // and the reflector factors; all 4-by-4 with leading dimension 4.
   double s_[16], t_[16], li_[16], ir_[16], scpy_[16];

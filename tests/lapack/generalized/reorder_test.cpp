@@ -195,6 +195,32 @@ TEST(Tgex2, NanFromOverflowOrInputRejectsTheSwap) {
   }
 }
 
+TEST(Tgex2, EachMatrixKeepsItsOwnAccuracy) {
+  // A far smaller than B: a swap accurate only to the size of B would wreck A, so it is refused
+  // unless A comes out accurate on its own scale.
+  int refused = 0;
+  for (Int n1 : {1, 2})
+    for (Int n2 : {1, 2}) {
+      std::vector<Int> pairs;
+      if (n1 == 2) pairs.push_back(2);
+      if (n2 == 2) pairs.push_back(2 + n1);
+      Pencil p(test::schur_pair(6, pairs, 70 + static_cast<unsigned>(n1 * 3 + n2)), 71);
+      for (double& x : p.a) x *= 1e-100;
+      for (double& x : p.m) x *= 1e-100;
+      const Pencil before = p;
+      const Int info = swap(p, 2, n1, n2);
+      if (info == 1) {
+        ++refused;
+        EXPECT_EQ(p.a, before.a);
+        EXPECT_EQ(p.b, before.b);
+      } else {
+        ASSERT_EQ(info, 0);
+        expect_equivalent(p);
+      }
+    }
+  EXPECT_GT(refused, 0);
+}
+
 // Eigenvalues by row: a 2-by-2 block gives its rows its pair, sorted.
 std::vector<lc> eigenvalues_by_row(const Pencil& p) {
   std::vector<lc> w;
