@@ -504,6 +504,37 @@ void ztgexc(const int* wantq, const int* wantz, const int* n, void* a, const int
 void zggev(const char* jobvl, const char* jobvr, const int* n, void* a, const int* lda, void* b,
            const int* ldb, void* alpha, void* beta, void* vl, const int* ldvl, void* vr, const int* ldvr,
            void* work, const int* lwork, double* rwork, int* info);
+/* The selection function of dgges: called with the parts alphar, alphai and beta of a
+ * generalized eigenvalue (alphar + i*alphai)/beta; a result with bit 0 set selects it. */
+typedef int (*qel_dselect3)(const double* alphar, const double* alphai, const double* beta);
+
+/* The generalized real Schur form (S, T) = (Q**T*A*Z, Q**T*B*Z) of the n x n real pair (A, B),
+ * which S and T overwrite: S quasi-triangular, T triangular with non-negative diagonal where S
+ * has a 1 x 1 block. Eigenvalue j is (alphar(j) + i*alphai(j))/beta(j), a complex pair in j, j+1
+ * with alphai(j) > 0. With jobvsl / jobvsr "V" Q goes to vsl and Z to vsr (ldvsl, ldvsr >= n when
+ * wanted, else >= 1). With sort "S" the eigenvalues that selctg picks (a pair counts when either
+ * call picks it) lead the form and sdim counts them; bwork has n entries then (else it is not
+ * used). lda, ldb >= max(1, n). work has lwork >= 7n + 23 entries; lwork = -1 asks for the optimal
+ * size in work(1). info: 0; -i for a bad argument i (1 jobvsl, 2 jobvsr, 3 sort, 5 n, 7 lda, 9 ldb,
+ * 15 ldvsl, 17 ldvsr, 19 lwork; 6 or 8 when A or B holds an infinity or a NaN); 1..n when the QZ
+ * iteration failed (eigenvalues info+1..n are correct); n+2 when rounding changed the selection
+ * after sorting; n+3 when a reordering swap was refused. */
+void dgges(const char* jobvsl, const char* jobvsr, const char* sort, qel_dselect3 selctg, const int* n,
+           double* a, const int* lda, double* b, const int* ldb, int* sdim, double* alphar, double* alphai,
+           double* beta, double* vsl, const int* ldvsl, double* vsr, const int* ldvsr, double* work,
+           const int* lwork, int* bwork, int* info);
+
+/* Moves the diagonal block of the n x n real generalized Schur pair (A, B) (A quasi-triangular,
+ * B triangular) that starts at row ifst, or whose second row ifst is, to row ilst by orthogonal
+ * equivalences, multiplying them into q (wantq, bit 0) and z (wantz) from the right. On return
+ * ifst is the block's first row and ilst the row where it now starts, which may be one off the
+ * request where 2 x 2 blocks meet. ldq, ldz >= 1, and >= n when used. work has lwork >= 4n + 16
+ * entries; lwork = -1 asks for that size in work(1). info: 0; 1 when a swap was refused because
+ * the pair would lie too far from Schur form (ilst is then where the block got to); -i for a bad
+ * argument i (3 n, 5 lda, 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst, 15 lwork). */
+void dtgexc(const int* wantq, const int* wantz, const int* n, double* a, const int* lda, double* b,
+            const int* ldb, double* q, const int* ldq, double* z, const int* ldz, int* ifst, int* ilst,
+            double* work, const int* lwork, int* info);
 
 /* Utilities */
 

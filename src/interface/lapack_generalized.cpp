@@ -4,10 +4,12 @@
 #include "core/types.h"
 #include "interface/export.h"
 #include "interface/lapack_frame.h"
+#include "lapack/generalized/gges.h"
 #include "lapack/generalized/ggev.h"
 #include "lapack/generalized/gghrd.h"
 #include "lapack/generalized/ggsvd.h"
 #include "lapack/generalized/hgeqz.h"
+#include "lapack/generalized/reorder_real.h"
 #include "lapack/generalized/tgevc.h"
 #include "lapack/generalized/tgexc_complex.h"
 
@@ -187,6 +189,40 @@ QEL_EXPORT void zggev(const char* jobvl, const char* jobvr, const std::int32_t* 
                           ldb_, static_cast<zcomplex*>(alpha), static_cast<zcomplex*>(beta),
                           static_cast<zcomplex*>(vl), ldvl_, static_cast<zcomplex*>(vr), ldvr_,
                           static_cast<zcomplex*>(work), lwork_, rwork, inf);
+  });
+}
+
+QEL_EXPORT void dgges(const char* jobvsl, const char* jobvsr, const char* sort, qel::dselect3_fn selctg,
+                      const std::int32_t* n, double* a, const std::int32_t* lda, double* b,
+                      const std::int32_t* ldb, std::int32_t* sdim, double* alphar, double* alphai,
+                      double* beta, double* vsl, const std::int32_t* ldvsl, double* vsr,
+                      const std::int32_t* ldvsr, double* work, const std::int32_t* lwork, std::int32_t* bwork,
+                      std::int32_t* info) {
+  qel::SelectionScope<qel::dselect3_fn> scope(qel::dgges_user_selctg, selctg);
+  LapackFrame f("DGGES ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb), ldvsl_ = f.in(ldvsl), ldvsr_ = f.in(ldvsr),
+            lwork_ = f.in(lwork);
+  Int& sdim_ = f.out(sdim);
+  Int* bw = f.bool_workspace(bwork, n_, qel::picks_subset(sort));
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dgges(*jobvsl, *jobvsr, *sort, &qel::qel_iface_dselect3, n_, a, lda_, b, ldb_, sdim_,
+                          alphar, alphai, beta, vsl, ldvsl_, vsr, ldvsr_, work, lwork_, bw, inf);
+  });
+}
+
+QEL_EXPORT void dtgexc(const std::int32_t* wantq, const std::int32_t* wantz, const std::int32_t* n, double* a,
+                       const std::int32_t* lda, double* b, const std::int32_t* ldb, double* q,
+                       const std::int32_t* ldq, double* z, const std::int32_t* ldz, std::int32_t* ifst,
+                       std::int32_t* ilst, double* work, const std::int32_t* lwork, std::int32_t* info) {
+  LapackFrame f("DTGEXC", info, {lwork});
+  const bool wantq_ = (f.in(wantq)&1) != 0, wantz_ = (f.in(wantz)&1) != 0;
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldb_ = f.in(ldb), ldq_ = f.in(ldq), ldz_ = f.in(ldz),
+            lwork_ = f.in(lwork);
+  Int& ifst_ = f.in_out(ifst);
+  Int& ilst_ = f.in_out(ilst);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_dtgexc(wantq_, wantz_, n_, a, lda_, b, ldb_, q, ldq_, z, ldz_, ifst_, ilst_, work, lwork_,
+                           inf);
   });
 }
 

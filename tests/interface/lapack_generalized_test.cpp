@@ -1,5 +1,6 @@
 // The generalized eigenproblem exports through their 32-bit interface: results that must match
-// the internal routines, workspace queries, logicals and argument errors.
+// the internal routines, results through the frame, logicals and selections read by bit 0,
+// argument errors and workspace queries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,6 +232,73 @@ TEST(GeneralizedExports, ComplexChainMatchesTheInternalRoutines) {
          &info);
   EXPECT_EQ(info, -12);
   EXPECT_EQ(ilst, 3);
+}
+
+// Selects eigenvalues with a negative real part; 2 (bit 0 clear) for the others.
+int negative_real(const double* ar, const double*, const double*) { return *ar < 0.0 ? 1 : 2; }
+
+TEST(GeneralizedExports, DggesSortsThroughTheSelectionSlot) {
+  // A = diag(3, -1, 2, -4), B = I: the negative eigenvalues move to the top.
+  int n = 4, ld = 4, lwork = 99, query = -1, sdim = -7, info = -7, bwork[4] = {9, 9, 9, 9};
+  double a[16] = {}, b[16] = {}, ar[4], ai[4], be[4], vsl[16], vsr[16], work[99];
+  const double diag[4] = {3, -1, 2, -4};
+  for (int k = 0; k < 4; ++k) a[5 * k] = diag[k], b[5 * k] = 1.0;
+  dgges("V", "V", "S", &negative_real, &n, a, &ld, b, &ld, &sdim, ar, ai, be, vsl, &ld, vsr, &ld, work,
+        &query, bwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 99.0);
+  dgges("V", "V", "S", &negative_real, &n, a, &ld, b, &ld, &sdim, ar, ai, be, vsl, &ld, vsr, &ld, work,
+        &lwork, bwork, &info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(sdim, 2);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(ai[j], 0.0);
+    EXPECT_EQ(ar[j] / be[j] < 0.0, j < 2) << j;
+  }
+  // Unsorted: sdim 0 and bwork untouched.
+  bwork[0] = 9;
+  dgges("N", "N", "N", &negative_real, &n, a, &ld, b, &ld, &sdim, ar, ai, be, vsl, &ld, vsr, &ld, work,
+        &lwork, bwork, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(sdim, 0);
+  EXPECT_EQ(bwork[0], 9);
+  int bad = 3;
+  dgges("V", "V", "S", &negative_real, &n, a, &bad, b, &ld, &sdim, ar, ai, be, vsl, &ld, vsr, &ld, work,
+        &lwork, bwork, &info);
+  EXPECT_EQ(info, -7);
+  b[1] = HUGE_VAL;
+  dgges("V", "V", "S", &negative_real, &n, a, &ld, b, &ld, &sdim, ar, ai, be, vsl, &ld, vsr, &ld, work,
+        &lwork, bwork, &info);
+  EXPECT_EQ(info, -8);
+}
+
+TEST(GeneralizedExports, DtgexcMovesABlockAndReadsLogicalsByBitZero) {
+  // A triangular pair with ratios 1, 2, 3, 4 on the diagonal; the last moves to the top.
+  int n = 4, ld = 4, yes = 1, no = 2, one = 1, ifst = 4, ilst = 1, lwork = 32, query = -1, info = -7;
+  double a[16] = {}, b[16] = {}, q[16] = {}, z[16] = {}, work[32], unused = 5.0;
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < j; ++i) a[i + 4 * j] = 0.5, b[i + 4 * j] = 0.25;
+    a[5 * j] = j + 1.0;
+    b[5 * j] = 1.0;
+    z[5 * j] = 1.0;
+  }
+  dtgexc(&no, &yes, &n, a, &ld, b, &ld, &unused, &one, z, &ld, &ifst, &ilst, work, &query, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 32.0);
+  // wantq = 2 has bit 0 clear: q is not used, so ldq = 1 is valid.
+  dtgexc(&no, &yes, &n, a, &ld, b, &ld, &unused, &one, z, &ld, &ifst, &ilst, work, &lwork, &info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(unused, 5.0);
+  EXPECT_EQ(ifst, 4);
+  EXPECT_EQ(ilst, 1);
+  EXPECT_NEAR(a[0] / b[0], 4.0, 1e-13);
+  for (int k = 1; k < 4; ++k) EXPECT_NEAR(a[5 * k] / b[5 * k], k, 1e-13);
+  int short_work = 31;
+  dtgexc(&yes, &yes, &n, a, &ld, b, &ld, q, &ld, z, &ld, &ifst, &ilst, work, &short_work, &info);
+  EXPECT_EQ(info, -15);
+  ifst = 5;
+  dtgexc(&yes, &yes, &n, a, &ld, b, &ld, q, &ld, z, &ld, &ifst, &ilst, work, &lwork, &info);
+  EXPECT_EQ(info, -12);
 }
 
 }  // namespace
