@@ -230,6 +230,13 @@ TEST(Lanhs, NormsReadOnlyTheHessenbergPart) {
   EXPECT_EQ(qel_lapack_zlanhs('O', 2, z, 2, work), 10.0);  // moduli, not |re| + |im|
   EXPECT_EQ(qel_lapack_zlanhs('I', 2, z, 2, work), 11.0);
   EXPECT_EQ(qel_lapack_zlanhs('M', 2, z, 2, work), 10.0);
+  EXPECT_NEAR(qel_lapack_zlanhs('F', 2, z, 2, work), std::sqrt(126.0), 4 * test::eps * std::sqrt(126.0));
+  // A negative order is an empty matrix; the infinity norm writes its row sums even when they are 0.
+  for (char norm : {'M', 'O', 'I', 'F'}) EXPECT_EQ(qel_lapack_dlanhs(norm, -2, a, 3, work), 0.0) << norm;
+  const double zeros[9] = {0, 0, nan, 0, 0, 0, 0, 0, 0};
+  double sums[3] = {7, 7, 7};
+  EXPECT_EQ(qel_lapack_dlanhs('I', 3, zeros, 3, sums), 0.0);
+  for (double x : sums) EXPECT_EQ(x, 0.0);
 }
 
 TEST(Lanhs, ANaNCandidateReplacesTheRunningValueAndIsReplacedByTheNext) {

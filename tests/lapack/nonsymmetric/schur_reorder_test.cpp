@@ -170,6 +170,64 @@ TEST(Dtrsen, QuickCasesAndBlockDiagonalT) {
   EXPECT_EQ(sep, 0.0);
 }
 
+TEST(Dtrsen, ARejectedSwapEndsTheReorderingWithZeroEstimates) {
+  // Two pairs with eigenvalues 1 +- 2804.9i and 1.0000063 +- 2804.9i, strongly coupled: moving the
+  // second pair up fails its stability test, so T and Q keep the form they had. T column by column:
+  const Int n = 4;
+  // clang-format off
+  const std::vector<double> t0{1, -3839.3157290066852, 0, 0,
+                               2049.2467636039873, 1, 0, 0,
+                               307.42288308139058, 0.014043075794709049, 1.0000062974548209, -823817709.39502048,
+                               1.2370703204006516e-06, 0.32086168452957392, 0.0095502988615034177, 1.0000062974548209};
+  // clang-format on
+  const Int select[4] = {0, 0, 0, -1};
+  auto t = t0;
+  std::vector<double> q(n * n, 0.0), wr(n, -9), wi(n, -9), work(8, -9);
+  for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+  const auto q0 = q;
+  Int iwork[4] = {-9, -9, -9, -9}, m = -1, info = -1;
+  double s = -1, sep = -1;
+  qel_lapack_dtrsen('B', 'V', select, n, t.data(), n, q.data(), n, wr.data(), wi.data(), m, s, sep,
+                    work.data(), 8, iwork, 4, info);
+  EXPECT_EQ(info, 1);
+  EXPECT_EQ(m, 2);
+  EXPECT_EQ(s, 0.0);
+  EXPECT_EQ(sep, 0.0);
+  EXPECT_EQ(t, t0);
+  EXPECT_EQ(q, q0);
+  // The eigenvalues and the workspace answers still come from the final T.
+  for (Int k : {0, 2}) {
+    EXPECT_EQ(wr[k], t0[k + k * n]);
+    EXPECT_EQ(wr[k + 1], t0[k + k * n]);
+    EXPECT_EQ(wi[k], std::sqrt(std::fabs(t0[k + (k + 1) * n])) * std::sqrt(std::fabs(t0[(k + 1) + k * n])));
+    EXPECT_EQ(wi[k + 1], -wi[k]);
+  }
+  EXPECT_EQ(work[0], 8.0);
+  EXPECT_EQ(iwork[0], 4);
+}
+
+TEST(Dtrsen, ALeadingClusterIsNotMovedButEstimated) {
+  const Int n = 6;
+  const auto t0 = test::schur_matrix(n, {0}, 91);  // blocks (1 2), 3, 4, 5, 6
+  const Int select[6] = {-1, 0, -1, 0, 0, 0};
+  auto t = t0;
+  std::vector<double> q(n * n, 0.0), wr(n), wi(n), work(2 * 3 * 3);
+  for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+  const auto q0 = q;
+  Int iwork[9], m = -1, info = -1;
+  double s = -1, sep = -1;
+  qel_lapack_dtrsen('B', 'V', select, n, t.data(), n, q.data(), n, wr.data(), wi.data(), m, s, sep,
+                    work.data(), 18, iwork, 9, info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(m, 3);
+  EXPECT_EQ(t, t0);
+  EXPECT_EQ(q, q0);
+  const auto [exact_s, inv_norm] = exact_conditions<long double>(n, t, m);
+  EXPECT_NEAR(s, exact_s, 1e-12);
+  EXPECT_GE(sep * inv_norm, 1.0 - 1e-12);
+  EXPECT_LE(sep * inv_norm, 10.0);
+}
+
 TEST(Dtrsen, ArgumentErrors) {
   double t[4] = {1, 0, 0, 2}, w[4], work[4], s, sep;
   Int iwork[2], m = 0, info = 0;
