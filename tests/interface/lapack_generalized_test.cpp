@@ -112,6 +112,37 @@ TEST(GeneralizedExports, DggsvdMatchesTheInternalRoutine) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(iwork[i], iwork64[i]);
 }
 
+TEST(GeneralizedExports, ZggsvdMatchesTheInternalRoutine) {
+  // The complex export with its separate real workspace; m < k + l as above.
+  int m = 2, n = 3, p = 3, lda = 3, ldb = 4, ld = 3, k = -1, l = -1, info = -7;
+  std::vector<qel::zcomplex> a(9), b(12), u(9), v(9), q(9), work(16);
+  std::vector<double> alpha(3), beta(3), rwork(6);
+  std::vector<int> iwork(3, -1);
+  for (int i = 0; i < 9; ++i) a[static_cast<std::size_t>(i)] = {0.3 * i - 1.0 / (i + 1), 0.2 * (i % 4)};
+  for (int i = 0; i < 12; ++i) b[static_cast<std::size_t>(i)] = {1.0 / (i + 2) + 0.1 * (i % 3), -0.05 * i};
+  std::vector<qel::zcomplex> a2 = a, b2 = b, u2 = u, v2 = v, q2 = q, work2 = work;
+  std::vector<double> alpha2 = alpha, beta2 = beta, rwork2 = rwork;
+  zggsvd("U", "V", "Q", &m, &n, &p, &k, &l, a.data(), &lda, b.data(), &ldb, alpha.data(), beta.data(),
+         u.data(), &ld, v.data(), &ld, q.data(), &ld, work.data(), rwork.data(), iwork.data(), &info);
+  ASSERT_EQ(info, 0);
+  qel::Int k64 = -1, l64 = -1, info64 = -1;
+  std::vector<qel::Int> iwork64(3);
+  qel::qel_lapack_zggsvd('U', 'V', 'Q', 2, 3, 3, k64, l64, a2.data(), 3, b2.data(), 4, alpha2.data(),
+                         beta2.data(), u2.data(), 3, v2.data(), 3, q2.data(), 3, work2.data(), rwork2.data(),
+                         iwork64.data(), info64);
+  EXPECT_EQ(k, k64);
+  EXPECT_EQ(l, l64);
+  EXPECT_EQ(l, 3);
+  EXPECT_EQ(a, a2);
+  EXPECT_EQ(b, b2);
+  EXPECT_EQ(u, u2);
+  EXPECT_EQ(v, v2);
+  EXPECT_EQ(q, q2);
+  EXPECT_EQ(alpha, alpha2);
+  EXPECT_EQ(beta, beta2);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(iwork[i], iwork64[i]);
+}
+
 TEST(GeneralizedExports, GgsvdReportsArgumentPositions) {
   struct Bad {
     const char* jobs;

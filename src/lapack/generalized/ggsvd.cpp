@@ -4,6 +4,7 @@
 #include "lapack/generalized/ggsvd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "blas/dispatch/level1.h"
 #include "lapack/base/machine.h"
@@ -36,6 +37,15 @@ void record_sort(Int k, Int ibnd, double* sorted, Int* iwork) {
       iwork[k + i - 1] = k + i;
     }
   }
+}
+
+// size*max(norm, unfl)*ulp, multiplied from the left. A finite norm above the overflow
+// threshold over size would make that product infinite, every diagonal entry negligible and the
+// ranks 0; multiplying by ulp first gives the same tolerance without the overflow.
+double rank_tolerance(Int size, double norm, double unfl, double ulp) {
+  const double tol = static_cast<double>(size) * std::max(norm, unfl) * ulp;
+  if (std::isinf(tol) && std::isfinite(norm)) return static_cast<double>(size) * (std::max(norm, unfl) * ulp);
+  return tol;
 }
 
 }  // namespace
@@ -87,8 +97,8 @@ void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l,
   const double anorm = lange<T>('1', m, n, a, lda, real_scratch);
   const double bnorm = lange<T>('1', p, n, b, ldb, real_scratch);
   const double ulp = qel_lapack_dlamch('P'), unfl = qel_lapack_dlamch('S');
-  const double tola = static_cast<double>(std::max(m, n)) * std::max(anorm, unfl) * ulp;
-  const double tolb = static_cast<double>(std::max(p, n)) * std::max(bnorm, unfl) * ulp;
+  const double tola = rank_tolerance(std::max(m, n), anorm, unfl, ulp);
+  const double tolb = rank_tolerance(std::max(p, n), bnorm, unfl, ulp);
 
   ggsvp<T>(jobu, jobv, jobq, m, p, n, a, lda, b, ldb, tola, tolb, k, l, u, ldu, v, ldv, q, ldq, iwork, rwork,
            tau, scratch, info);

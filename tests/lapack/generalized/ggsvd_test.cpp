@@ -178,6 +178,63 @@ TYPED_TEST(Ggsvd, OverflowingRatioIsARowOfB) {
   EXPECT_NEAR(test::abs_of(a(0, 0)) / vbq, 1.0, 4 * test::eps);
 }
 
+TYPED_TEST(Ggsvd, NormNearOverflowKeepsTheRanks) {
+  using T = TypeParam;
+  // |A|_1 is finite but max(m, n)*|A|_1 is not: the tolerance must stay finite, or every entry
+  // of A would be negligible and k would drop to 0 with info 0.
+  const Int m = 3, n = 4, p = 1;
+  std::vector<T> a0 = test::random_matrix<T>(m, n, 31);
+  const std::vector<T> b0 = test::random_matrix<T>(p, n, 32);
+  for (T& x : a0) x = x * 5e307;
+  GuardedMatrix<T> a(m, n, m), b(p, n, p), u(m, m, m), v(p, p, p), q(n, n, n);
+  fill(a, a0);
+  fill(b, b0);
+  const Result<T> r = run<T>('U', 'V', 'Q', m, n, p, a, b, u, v, q);
+  ASSERT_EQ(r.info, 0);
+  EXPECT_EQ(r.k, 3);
+  EXPECT_EQ(r.l, 1);
+  std::vector<T> d1r, d2r;
+  test::gsvd_products(m, p, n, r.k, r.l, a.data(), a.ld(), b.data(), b.ld(), r.alpha.data(), r.beta.data(),
+                      d1r, d2r);
+  EXPECT_TRUE(test::residual_ok(
+      test::two_sided_residual(m, n, u.data(), u.ld(), a0, q.data(), q.ld(), d1r.data(), m), 30));
+  EXPECT_TRUE(test::residual_ok(
+      test::two_sided_residual(p, n, v.data(), v.ld(), b0, q.data(), q.ld(), d2r.data(), p), 30));
+}
+
+TYPED_TEST(Ggsvd, ReadsThePairsOffTheConvergedRows) {
+  using T = TypeParam;
+  // 1 x 1 pairs reach each way of reading a pair off: a negative ratio flips B's row and V's
+  // column, the larger of alpha and beta decides which row is divided into R (B's row is then
+  // left divided too), and a zero a takes B's row as R.
+  struct Case {
+    double a, b, alpha, beta, r, b_after, v;
+  };
+  const double s5 = std::sqrt(5.0);
+  const std::vector<Case> cases = {
+      {1.0, -2.0, 1 / s5, 2 / s5, s5, s5, -1.0},     // gamma < 0, beta > alpha: R from B's row
+      {-2.0, 1.0, 2 / s5, 1 / s5, -s5, -1.0, -1.0},  // gamma < 0, alpha > beta: R from A's row
+      {3.0, 4.0, 0.6, 0.8, 5.0, 5.0, 1.0},           // gamma > 0
+      {0.0, 3.0, 0.0, 1.0, 3.0, 3.0, 1.0},           // a = 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "a " << c.a << ", b " << c.b);
+    GuardedMatrix<T> a(1, 1, 1), b(1, 1, 1), u(1, 1, 1), v(1, 1, 1), q(1, 1, 1);
+    a(0, 0) = T{c.a};
+    b(0, 0) = T{c.b};
+    const Result<T> r = run<T>('U', 'V', 'Q', 1, 1, 1, a, b, u, v, q);
+    ASSERT_EQ(r.info, 0);
+    ASSERT_EQ(r.l, 1);
+    EXPECT_NEAR(r.alpha[0], c.alpha, 2 * test::eps);
+    EXPECT_NEAR(r.beta[0], c.beta, 2 * test::eps);
+    EXPECT_NEAR(test::abs_of(a(0, 0) - T{c.r}), 0.0, 4 * test::eps * std::fabs(c.r));
+    EXPECT_NEAR(test::abs_of(b(0, 0) - T{c.b_after}), 0.0, 4 * test::eps * std::fabs(c.b_after));
+    EXPECT_EQ(v(0, 0), T{c.v});
+    EXPECT_EQ(u(0, 0), T{1.0});
+    EXPECT_EQ(q(0, 0), T{1.0});
+  }
+}
+
 TYPED_TEST(Ggsvd, ReportsTheFirstBadArgument) {
   using T = TypeParam;
   struct Bad {

@@ -130,5 +130,21 @@ TEST(Lags2, ComplexZeroSideSumTakesTheOtherSide) {
   }
 }
 
+TEST(Lags2, RealZeroVSideSumStillComparesTheQuotient) {
+  // B = 0: the V-side quotient is 0/0, which no comparison accepts, so the real kernel takes Q
+  // from B's zero row, the identity, and leaves A's entry alone; it does not fall back to the
+  // U side as the complex kernel does.
+  for (bool upper : {true, false}) {
+    double csu, snu, csv, snv, csq = 0, snq = 1;
+    qel_lapack_dlags2(upper, 1.0, 2.0, 3.0, 0.0, 0.0, 0.0, csu, snu, csv, snv, csq, snq);
+    EXPECT_EQ(csq, 1.0) << upper;
+    EXPECT_EQ(snq, 0.0) << upper;
+    double zcsu, zcsv, zcsq;
+    zcomplex zsnu, zsnv, zsnq;
+    qel_lapack_zlags2(upper, 1.0, {2.0, 0.0}, 3.0, 0.0, {}, 0.0, zcsu, zsnu, zcsv, zsnv, zcsq, zsnq);
+    EXPECT_NE(zsnq.re, 0.0) << upper;
+  }
+}
+
 }  // namespace
 }  // namespace qel
