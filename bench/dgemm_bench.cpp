@@ -26,7 +26,7 @@ double dgemm(benchmark::State& state, Int n) {
 constexpr Op N = Op::NoTrans, T = Op::Trans;
 using qel::bench::add;
 using qel::bench::Measure;
-const bool nn = add("dgemm_NN", Measure::flops, {1000, 1500, 3000}, &dgemm<N, N>);
+const bool nn = add("dgemm_NN", Measure::flops, {500, 1000, 1500, 3000}, &dgemm<N, N>);
 const bool nt = add("dgemm_NT", Measure::flops, {1000, 1500}, &dgemm<N, T>);
 const bool tn = add("dgemm_TN", Measure::flops, {1000, 1500}, &dgemm<T, N>);
 const bool tt = add("dgemm_TT", Measure::flops, {1000, 1500}, &dgemm<T, T>);
