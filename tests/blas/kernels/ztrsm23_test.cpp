@@ -291,7 +291,9 @@ TEST(Ztrsm23Kernels, GeneralPathsSolveTheSystem) {
 }
 
 // The plan recursions with the loop order that neither driver's plan selects (update, then solve)
-// and with the drivers' own, on the drivers' block sizes: the same solution.
+// and with the drivers' own, on the drivers' block sizes: the same solution. The right recursion
+// applies an alpha it is given exactly once to every element (through the first column block's
+// solves and the betas of the updates); the left one solves op(A)*X = B whatever alpha holds.
 TEST(Ztrsm23Plan, BothLoopOrdersOfTheRecursionsSolve) {
   std::uint64_t seed = 1200;
   for (const TrxmCase& c : all_cases(true))
@@ -303,14 +305,17 @@ TEST(Ztrsm23Plan, BothLoopOrdersOfTheRecursionsSolve) {
         plan[k] = left ? trxm_plan_level{.row_block = Int{64} >> (2 * k), .col_block = 40, .order = order}
                        : trxm_plan_level{
                              .row_block = k == 0 ? 23 : -1, .col_block = Int{64} >> (2 * k), .order = order};
-      const auto f = [&](Side, Uplo u, Op t, Diag d, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
+      const auto f = [&](Side, Uplo u, Op t, Diag d, Int m, Int n, zcomplex al, const zcomplex* a, Int lda,
                          zcomplex* b, Int ldb) {
         (left ? qel_blas_sse42_ztrsm_rec_left : qel_blas_sse42_ztrsm_rec_right)(
-            u == Uplo::Upper, t == Op::NoTrans, t == Op::Trans, d, m, n, zcomplex{1.0, 0.0}, a, lda, b, ldb,
-            0, 2, plan);
+            u == Uplo::Upper, t == Op::NoTrans, t == Op::Trans, d, m, n, left ? zcomplex{2.0, 0.0} : al, a,
+            lda, b, ldb, 0, 2, plan);
       };
       SCOPED_TRACE(flip ? "flipped" : "drivers' order");
-      check_trxm(f, true, c, left ? 150 : 50, left ? 90 : 150, zcomplex{1.0, 0.0}, 1, 0, seed++);
+      for (zcomplex alpha : {zcomplex{1.0, 0.0}, zcomplex{0.5, -0.25}}) {
+        if (left && !is_one(alpha)) continue;
+        check_trxm(f, true, c, left ? 150 : 50, left ? 90 : 150, alpha, 1, 0, seed++);
+      }
     }
 }
 
