@@ -429,6 +429,42 @@ TEST(Ztrsm23Kernels, DiagonalsOutsideTheDoubleRangeOfTheirSquares) {
   }
 }
 
+// The general paths (the first width without a body) multiply by a reciprocal formed in the
+// extended range and rounded to double: (3e200, 4e200) still gives (0.6, -0.8) within a few
+// units, but the reciprocal of 2^-1040 rounds to (inf, 0), so the column solved first becomes
+// (inf, inf) and every other one NaN (inf times the zero off the diagonal).
+TEST(Ztrsm23Kernels, GeneralPathsMultiplyByARoundedReciprocal) {
+  const double tiny = std::ldexp(1.0, -1040), small = std::ldexp(1.0, -1000);
+  for (const RightKernel& k : kRight) {
+    const Int n = k.widths + 1;
+    const Int first = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans) ? 0 : n - 1;
+    SCOPED_TRACE(k.name);
+    for (bool big : {true, false}) {
+      GuardedMatrix<zcomplex> a(n, n, n);
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i)
+          a(i, j) = i != j ? zcomplex{0.0, 0.0} : big ? zcomplex{3e200, 4e200} : zcomplex{tiny, 0.0};
+      GuardedMatrix<zcomplex> b(3, n, 3);
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < 3; ++i) b(i, j) = big ? zcomplex{5e200, 0.0} : zcomplex{small, small};
+      k.f(Diag::NonUnit, 3, n, {1.0, 0.0}, a.data(), n, b.data(), 3);
+      const zcomplex x = k.op == Op::ConjTrans ? zcomplex{0.6, 0.8} : zcomplex{0.6, -0.8};
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < 3; ++i) {
+          const zcomplex got = b(i, j);
+          if (big) {
+            EXPECT_LE(std::fabs(got.re - x.re), 4 * eps * std::fabs(x.re)) << j;
+            EXPECT_LE(std::fabs(got.im - x.im), 4 * eps * std::fabs(x.im)) << j;
+          } else if (j == first) {
+            EXPECT_TRUE(got.re == INFINITY && got.im == INFINITY) << got.re << " " << got.im;
+          } else {
+            EXPECT_TRUE(std::isnan(got.re) && std::isnan(got.im)) << j;
+          }
+        }
+    }
+  }
+}
+
 // A zero on a non-unit diagonal is not detected: its element and every one solved after it in the
 // same row (right) or column (left) become NaN in both parts; those solved before keep their
 // values. Width bodies (n = 6) and left kernels (m = 6).
