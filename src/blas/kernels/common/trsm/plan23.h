@@ -2,7 +2,8 @@
 //
 // A recursion walks B at one plan level in blocks of `row_block` by `col_block`, hands every
 // diagonal block to the next step (itself one level down, or the leaf of its side) and updates
-// the blocks not yet solved by one multiply of alpha -1 and beta 1. `order` picks one of two loop
+// the blocks not yet solved by one multiply of alpha -1 and beta 1 (on the right, beta is the
+// alpha still to be applied to its target; the drivers pass alpha 1). `order` picks one of two loop
 // orders: solve a block and then update the blocks after it, or first bring a block up to date
 // with the blocks already solved and then solve it; the drivers' plans always give the first.
 // Sweeps run as the triangle needs: forward from index 0 with the short block last, or backward
