@@ -120,8 +120,9 @@ bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 /// The right kernels' order of operations on doubles. A width body solves each row in solve
 /// order: alpha*B first, the terms of the columns solved before in the order solved, one
 /// quotient. The general path works on whole columns with a rounded reciprocal: left-looking
-/// with alpha first for op(A) = A (terms in increasing column), right-looking with alpha last for
-/// the transposes (each solved column into the later ones in increasing column).
+/// with alpha first for op(A) = A (terms in increasing column; A lower multiplies by alpha even
+/// when it is one), right-looking with alpha last for the transposes (each solved column into the
+/// later ones in increasing column).
 void right_model(const RightKernel& k, Diag diag, Int m, Int n, zcomplex alpha,
                  const GuardedMatrix<zcomplex>& a, std::vector<zcomplex>& b, Int ldb) {
   const bool forward = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans), unit = diag == Diag::Unit;
@@ -152,7 +153,7 @@ void right_model(const RightKernel& k, Diag diag, Int m, Int n, zcomplex alpha,
     const Int k0 = forward == (k.op == Op::NoTrans) ? 0 : j + 1,
               k1 = forward == (k.op == Op::NoTrans) ? j : n;
     if (k.op == Op::NoTrans) {
-      if (!one) scale(j, alpha);
+      if (k.uplo == Uplo::Lower || !one) scale(j, alpha);
       for (Int s = k0; s < k1; ++s)
         for (Int i = 0; i < m; ++i) B(i, j) = B(i, j) - B(i, s) * op_elem(a, k.op, s, j);
       if (!unit) scale(j, recip(j));
@@ -291,7 +292,9 @@ TEST(Ztrsm23Kernels, GeneralPathsSolveTheSystem) {
 }
 
 // The plan recursions with the loop order that neither driver's plan selects (update, then solve)
-// and with the drivers' own, on the drivers' block sizes: the same solution.
+// and with the drivers' own, on the drivers' block sizes: the same solution. The right recursion
+// applies an alpha it is given exactly once to every element (through the first column block's
+// solves and the betas of the updates); the left one solves op(A)*X = B whatever alpha holds.
 TEST(Ztrsm23Plan, BothLoopOrdersOfTheRecursionsSolve) {
   std::uint64_t seed = 1200;
   for (const TrxmCase& c : all_cases(true))
@@ -303,14 +306,17 @@ TEST(Ztrsm23Plan, BothLoopOrdersOfTheRecursionsSolve) {
         plan[k] = left ? trxm_plan_level{.row_block = Int{64} >> (2 * k), .col_block = 40, .order = order}
                        : trxm_plan_level{
                              .row_block = k == 0 ? 23 : -1, .col_block = Int{64} >> (2 * k), .order = order};
-      const auto f = [&](Side, Uplo u, Op t, Diag d, Int m, Int n, zcomplex, const zcomplex* a, Int lda,
+      const auto f = [&](Side, Uplo u, Op t, Diag d, Int m, Int n, zcomplex al, const zcomplex* a, Int lda,
                          zcomplex* b, Int ldb) {
         (left ? qel_blas_sse42_ztrsm_rec_left : qel_blas_sse42_ztrsm_rec_right)(
-            u == Uplo::Upper, t == Op::NoTrans, t == Op::Trans, d, m, n, zcomplex{1.0, 0.0}, a, lda, b, ldb,
-            0, 2, plan);
+            u == Uplo::Upper, t == Op::NoTrans, t == Op::Trans, d, m, n, left ? zcomplex{2.0, 0.0} : al, a,
+            lda, b, ldb, 0, 2, plan);
       };
       SCOPED_TRACE(flip ? "flipped" : "drivers' order");
-      check_trxm(f, true, c, left ? 150 : 50, left ? 90 : 150, zcomplex{1.0, 0.0}, 1, 0, seed++);
+      for (zcomplex alpha : {zcomplex{1.0, 0.0}, zcomplex{0.5, -0.25}}) {
+        if (left && !is_one(alpha)) continue;
+        check_trxm(f, true, c, left ? 150 : 50, left ? 90 : 150, alpha, 1, 0, seed++);
+      }
     }
 }
 
@@ -423,6 +429,42 @@ TEST(Ztrsm23Kernels, DiagonalsOutsideTheDoubleRangeOfTheirSquares) {
   }
 }
 
+// The general paths (the first width without a body) multiply by a reciprocal formed in the
+// extended range and rounded to double: (3e200, 4e200) still gives (0.6, -0.8) within a few
+// units, but the reciprocal of 2^-1040 rounds to (inf, 0), so the column solved first becomes
+// (inf, inf) and every other one NaN (inf times the zero off the diagonal).
+TEST(Ztrsm23Kernels, GeneralPathsMultiplyByARoundedReciprocal) {
+  const double tiny = std::ldexp(1.0, -1040), small = std::ldexp(1.0, -1000);
+  for (const RightKernel& k : kRight) {
+    const Int n = k.widths + 1;
+    const Int first = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans) ? 0 : n - 1;
+    SCOPED_TRACE(k.name);
+    for (bool big : {true, false}) {
+      GuardedMatrix<zcomplex> a(n, n, n);
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i)
+          a(i, j) = i != j ? zcomplex{0.0, 0.0} : big ? zcomplex{3e200, 4e200} : zcomplex{tiny, 0.0};
+      GuardedMatrix<zcomplex> b(3, n, 3);
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < 3; ++i) b(i, j) = big ? zcomplex{5e200, 0.0} : zcomplex{small, small};
+      k.f(Diag::NonUnit, 3, n, {1.0, 0.0}, a.data(), n, b.data(), 3);
+      const zcomplex x = k.op == Op::ConjTrans ? zcomplex{0.6, 0.8} : zcomplex{0.6, -0.8};
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < 3; ++i) {
+          const zcomplex got = b(i, j);
+          if (big) {
+            EXPECT_LE(std::fabs(got.re - x.re), 4 * eps * std::fabs(x.re)) << j;
+            EXPECT_LE(std::fabs(got.im - x.im), 4 * eps * std::fabs(x.im)) << j;
+          } else if (j == first) {
+            EXPECT_TRUE(got.re == INFINITY && got.im == INFINITY) << got.re << " " << got.im;
+          } else {
+            EXPECT_TRUE(std::isnan(got.re) && std::isnan(got.im)) << j;
+          }
+        }
+    }
+  }
+}
+
 // A zero on a non-unit diagonal is not detected: its element and every one solved after it in the
 // same row (right) or column (left) become NaN in both parts; those solved before keep their
 // values. Width bodies (n = 6) and left kernels (m = 6).
@@ -458,8 +500,9 @@ TEST(Ztrsm23Kernels, ZeroDiagonalGivesNaNFromItsPlaceInTheOrderOn) {
 
 // alpha = (1, 0) and (1, -0) are one and are not multiplied in: an infinite element keeps its
 // zero imaginary part where only alpha would touch it (a unit diagonal's own column), through both
-// drivers on every side and the general paths of the kernels. A NaN part makes alpha neither 0
-// nor 1: every element becomes NaN.
+// drivers on every side and the general paths of the kernels, except that of the lower
+// no-transpose kernels, which multiplies by any alpha and so turns (inf, 0) into (inf, NaN). A
+// NaN part makes alpha neither 0 nor 1: every element becomes NaN.
 TEST(Ztrsm23Drivers, AlphaOneIsNotMultipliedInAndNaNReachesEveryElement) {
   const zcomplex inf{INFINITY, 0.0};
   for (zcomplex one : {zcomplex{1.0, 0.0}, zcomplex{1.0, -0.0}}) {
@@ -478,7 +521,12 @@ TEST(Ztrsm23Drivers, AlphaOneIsNotMultipliedInAndNaNReachesEveryElement) {
       const Int first = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans) ? 0 : n - 1;
       b(0, first) = inf;
       k.f(Diag::Unit, 2, n, one, a.data(), a.ld(), b.data(), 2);
-      EXPECT_TRUE(same_bits(b(0, first), inf)) << k.name;
+      if (k.uplo == Uplo::Lower && k.op == Op::NoTrans) {
+        EXPECT_EQ(b(0, first).re, INFINITY) << k.name;
+        EXPECT_TRUE(std::isnan(b(0, first).im)) << k.name;
+      } else {
+        EXPECT_TRUE(same_bits(b(0, first), inf)) << k.name;
+      }
     }
   }
   for (const Driver& d : kDrivers)

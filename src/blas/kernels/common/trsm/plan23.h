@@ -2,7 +2,8 @@
 //
 // A recursion walks B at one plan level in blocks of `row_block` by `col_block`, hands every
 // diagonal block to the next step (itself one level down, or the leaf of its side) and updates
-// the blocks not yet solved by one multiply of alpha -1 and beta 1. `order` picks one of two loop
+// the blocks not yet solved by one multiply of alpha -1 and beta 1 (on the right, beta is the
+// alpha still to be applied to its target; the drivers pass alpha 1). `order` picks one of two loop
 // orders: solve a block and then update the blocks after it, or first bring a block up to date
 // with the blocks already solved and then solve it; the drivers' plans always give the first.
 // Sweeps run as the triangle needs: forward from index 0 with the short block last, or backward
@@ -64,50 +65,56 @@ void rec_right(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, 
   const bool solve_first = lv.order != 0;
   const auto A = [&](Int r, Int c) { return a + r + c * lda; };
   const auto B = [&](Int r, Int c) { return b + r + c * ldb; };
-  // C(rows, cols) -= Bpart(rows x k) * op(Apart), skipped when it has no terms.
-  const auto update = [&](Int rows, Int cols, Int k, const T* bp, const T* ap, T* c) {
+  // C(rows, cols) := beta*C - Bpart(rows x k) * op(Apart), skipped when it has no terms.
+  const auto update = [&](Int rows, Int cols, Int k, const T* bp, const T* ap, T beta, T* c) {
     if (rows > 0 && cols > 0 && k > 0)
-      gemm(Op::NoTrans, op, rows, cols, k, minus_one, bp, ldb, ap, lda, one, c, ldb);
+      gemm(Op::NoTrans, op, rows, cols, k, minus_one, bp, ldb, ap, lda, beta, c, ldb);
   };
+  // alpha reaches every element once: the first column block of the walk is solved with it and
+  // its updates scale their targets by it; later blocks solve with one, and an update made before
+  // a block's solve scales that block by alpha, it being untouched until then.
+  bool first_block = true;
   walk_blocks(n, nb, upper == notrans, [&](Int j, Int jb) {
     const Int after = n - j - jb;
+    const T alpha_cur = first_block ? alpha : one;
+    first_block = false;
     for (Int i = 0; i < m; i += mb) {
       const Int ib = std::min(mb, m - i);
       const auto step = [&] {
-        next(upper, notrans, trans_t, diag, ib, jb, alpha, A(j, j), lda, B(i, j), ldb, next_level, last,
+        next(upper, notrans, trans_t, diag, ib, jb, alpha_cur, A(j, j), lda, B(i, j), ldb, next_level, last,
              plan);
       };
       if (upper && notrans) {
         if (solve_first) {
           step();
-          update(ib, after, jb, B(i, j), A(j, j + jb), B(i, j + jb));
+          update(ib, after, jb, B(i, j), A(j, j + jb), alpha_cur, B(i, j + jb));
         } else {
-          update(ib, jb, j, B(i, 0), A(0, j), B(i, j));
+          update(ib, jb, j, B(i, 0), A(0, j), alpha, B(i, j));
           step();
         }
       } else if (upper) {
         if (solve_first) {
-          update(ib, jb, after, B(i, j + jb), A(j, j + jb), B(i, j));
+          update(ib, jb, after, B(i, j + jb), A(j, j + jb), alpha, B(i, j));
           step();
         } else {
           step();
-          update(ib, j, jb, B(i, j), A(0, j), B(i, 0));
+          update(ib, j, jb, B(i, j), A(0, j), alpha_cur, B(i, 0));
         }
       } else if (notrans) {
         if (solve_first) {
           step();
-          update(ib, j, jb, B(i, j), A(j, 0), B(i, 0));
+          update(ib, j, jb, B(i, j), A(j, 0), alpha_cur, B(i, 0));
         } else {
-          update(ib, jb, after, B(i, j + jb), A(j + jb, j), B(i, j));
+          update(ib, jb, after, B(i, j + jb), A(j + jb, j), alpha, B(i, j));
           step();
         }
       } else {
         if (solve_first) {
-          update(ib, jb, j, B(i, 0), A(j, 0), B(i, j));
+          update(ib, jb, j, B(i, 0), A(j, 0), alpha, B(i, j));
           step();
         } else {
           step();
-          update(ib, after, jb, B(i, j), A(j + jb, j), B(i, j + jb));
+          update(ib, after, jb, B(i, j), A(j + jb, j), alpha_cur, B(i, j + jb));
         }
       }
     }

@@ -9,8 +9,9 @@
 // columns solved before it in the order they were solved, and then one full extended-precision
 // division of its own. With a unit diagonal and alpha one the first column of the order is never
 // written. Any other width takes the general path over whole columns with one reciprocal per
-// column, rounded to double: left-looking with alpha first for op(A) = A, right-looking with
-// alpha last for the transposes, so its bits may differ from a body's.
+// column, rounded to double: left-looking with alpha first for op(A) = A (for A lower even when
+// alpha is one), right-looking with alpha last for the transposes, so its bits may differ from a
+// body's.
 //
 // Left side. Columns go in groups of four, then one at a time; rows in pairs in solve order, the
 // odd row last. Without transpose a solved pair is subtracted at once from every row still to be
@@ -159,8 +160,9 @@ void right_general(bool unit, Int m, Int n, zcomplex alpha, const zcomplex* a, I
     // increasing index.
     const Int k0 = C::right_forward == C::notrans ? 0 : j + 1, k1 = C::right_forward == C::notrans ? j : n;
     if constexpr (C::notrans) {
-      // alpha first, then the terms of the solved columns, then the reciprocal.
-      if (!one) column_scale(m, col(j), al);
+      // alpha first, then the terms of the solved columns, then the reciprocal. The lower case
+      // multiplies by alpha without testing it, one included.
+      if (!C::upper || !one) column_scale(m, col(j), al);
       for (Int k = k0; k < k1; ++k) column_sub(m, col(k), col(j), coef(C::op(a, lda, k, j)));
       if (!unit) column_scale(m, col(j), recip(j));
     } else {
