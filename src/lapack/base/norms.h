@@ -35,4 +35,8 @@ inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
 /// |z| by a hypot that neither overflows nor underflows.
 double modulus(zcomplex z);
 
+/// Whether every entry of the m x n matrix a is finite (both parts of a complex one).
+template <Scalar T>
+bool all_finite(Int m, Int n, const T* a, Int lda);
+
 }  // namespace qel
