@@ -159,8 +159,8 @@ void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* 
  * size not passed) has 5*min(m, n) entries for jobz "N", else 5*min(m, n)**2 + 5*min(m, n).
  * Arguments, jobz, iwork and info as for dgesdd. */
 void zgesdd(const char* jobz, const int* m, const int* n, void* a, const int* lda, double* s, void* u,
-            const int* ldu, void* vt, const int* ldvt, void* work, const int* lwork, double* rwork, int* iwork,
-            int* info);
+            const int* ldu, void* vt, const int* ldvt, void* work, const int* lwork, double* rwork,
+            int* iwork, int* info);
 
 /* Computes the minimum-norm solution of min ||B - A*X|| for the m x n matrix a (lda >= max(1, m))
  * of any rank and the nrhs columns of b (ldb >= max(1, m, n)): on exit rows 1..n of b hold X. s

@@ -56,8 +56,8 @@ TEST(SvdExports, ZgesddReproducesAAndReportsItsErrorPositions) {
   std::vector<int> iwork(8 * 20);
   double size[2] = {0, 0};
   const char jobz = 'A';
-  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, size, &query, rwork.data(),
-         iwork.data(), &info);
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, size, &query,
+         rwork.data(), iwork.data(), &info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(size[1], 0.0);
   int lwork = static_cast<int>(size[0]);

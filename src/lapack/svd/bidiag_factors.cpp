@@ -51,7 +51,8 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
   }
   const char opts[2] = {side, trans};
   const std::string_view opt(opts, 2);
-  const std::string_view name = is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
+  const std::string_view name =
+      is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
   const Int nb = left ? qel_lapack_ilaenv(1, name, opt, m - 1, n, m - 1, -1)
                       : qel_lapack_ilaenv(1, name, opt, m, n - 1, n - 1, -1);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
@@ -71,8 +72,8 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
     if (nq >= k) {
       ormxx<T, ReflectorLayout::QR>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
     } else if (nq > 1) {
-      ormxx<T, ReflectorLayout::QR>(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work, lwork,
-                                    iinfo);
+      ormxx<T, ReflectorLayout::QR>(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work,
+                                    lwork, iinfo);
     }
   } else {
     // P is stored through its (conjugate) transpose.
@@ -80,8 +81,8 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
     if (nq > k) {
       ormxx<T, ReflectorLayout::LQ>(side, transt, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
     } else if (nq > 1) {
-      ormxx<T, ReflectorLayout::LQ>(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work, lwork,
-                                    iinfo);
+      ormxx<T, ReflectorLayout::LQ>(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work,
+                                    lwork, iinfo);
     }
   }
   work[0] = orth::size_value<T>(lwkopt);
@@ -155,10 +156,10 @@ void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
   work[0] = orth::size_value<T>(lwkopt);
 }
 
-template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const double*, double*, Int, double*,
-                            Int, Int&);
-template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int,
-                              zcomplex*, Int, Int&);
+template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
+                            double*, Int, Int&);
+template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
+                              Int, zcomplex*, Int, Int&);
 template void orgbr<double>(char, Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
 template void orgbr<zcomplex>(char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 

@@ -177,7 +177,7 @@ template void gebd2<double>(Int, Int, double*, Int, double*, double*, double*, d
 template void gebd2<zcomplex>(Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*,
                               Int&);
 template void gebrd<double>(Int, Int, double*, Int, double*, double*, double*, double*, double*, Int, Int&);
-template void gebrd<zcomplex>(Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*, Int,
-                              Int&);
+template void gebrd<zcomplex>(Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*,
+                              Int, Int&);
 
 }  // namespace qel

@@ -29,13 +29,7 @@ using svd::Job;
 using svd::Poly;
 using svd::SizeRow;
 
-// Shorthands for the size polynomials of the tables.
-constexpr Poly M(int k = 1) { return {.m = k}; }
-constexpr Poly N(int k = 1) { return {.n = k}; }
-constexpr Poly operator+(Poly a, Poly b) {
-  return {a.mm + b.mm, a.nn + b.nn, a.mn + b.mn, a.m + b.m, a.n + b.n};
-}
-constexpr Poly MM = {.mm = 1}, NN = {.nn = 1}, MN = {.mn = 1}, None = {};
+using namespace svd::table;
 
 // The bidiagonal solver's workspace, without and with vectors, for a tall and a wide matrix.
 constexpr Poly kTallValues = N(7), kTallVectors = Poly{.nn = 3} + N(4);
@@ -75,7 +69,10 @@ constexpr SizeRow kTall[2][4] = {
          {kTallVectors + NN + N(3), NN + N() + M()}},
     },
     {
-        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'}}, kTallValues + N(3), None, {N(3) + M(), N(3) + kTallValues}},
+        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'}},
+         kTallValues + N(3),
+         None,
+         {N(3) + M(), N(3) + kTallValues}},
         {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
           {N(3), N(), "DORMBR", "QLN", 'M', 'N', 'N'},
           {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
@@ -129,7 +126,10 @@ constexpr SizeRow kWide[2][4] = {
          {kWideVectors + MM + M(3), MM + M() + N()}},
     },
     {
-        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'}}, kWideValues + M(3), None, {M(3) + N(), M(3) + kWideValues}},
+        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'}},
+         kWideValues + M(3),
+         None,
+         {M(3) + N(), M(3) + kWideValues}},
         {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
           {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'N'},
           {M(3), M(), "DORMBR", "PRT", 'M', 'N', 'M'}},

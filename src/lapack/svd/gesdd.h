@@ -28,7 +28,8 @@ SvdWork qel_lapack_dgesdd_sizes(char jobz, Int m, Int n);
 /// elements) and the real rwork: 5*min(m, n) doubles for jobz "N", else
 /// 5*min(m, n)^2 + 5*min(m, n) (not checked). info as dgesdd's.
 void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s, zcomplex* u, Int ldu,
-                       zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork, Int& info);
+                       zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork,
+                       Int& info);
 SvdWork qel_lapack_zgesdd_sizes(char jobz, Int m, Int n);
 
 }  // namespace qel

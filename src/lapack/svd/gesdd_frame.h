@@ -17,8 +17,21 @@ enum class Job : std::uint8_t { N, O, S, A };
 /// A size polynomial in the matrix dimensions: mm*M^2 + nn*N^2 + mn*M*N + m*M + n*N.
 struct Poly {
   int mm = 0, nn = 0, mn = 0, m = 0, n = 0;
-  Int at(Int rows, Int cols) const { return mm * rows * rows + nn * cols * cols + mn * rows * cols + m * rows + n * cols; }
+  Int at(Int rows, Int cols) const {
+    return mm * rows * rows + nn * cols * cols + mn * rows * cols + m * rows + n * cols;
+  }
 };
+
+/// Shorthands for the polynomials of the tables: M(k) = k*M, N(k) = k*N, MM = M^2, NN = N^2,
+/// MN = M*N, and sums of them.
+namespace table {
+constexpr Poly M(int k = 1) { return {.m = k}; }
+constexpr Poly N(int k = 1) { return {.n = k}; }
+constexpr Poly operator+(Poly a, Poly b) {
+  return {a.mm + b.mm, a.nn + b.nn, a.mn + b.mn, a.m + b.m, a.n + b.n};
+}
+inline constexpr Poly MM = {.mm = 1}, NN = {.nn = 1}, MN = {.mn = 1}, None = {};
+}  // namespace table
 
 /// One workspace term: base + mult * nb, nb the block-size answer for the routine `name` with
 /// the options `opts` and the sizes a1..a3 ('M', 'N', or '-' for -1; a term without a query has

@@ -60,8 +60,8 @@ void upper_step(const Panel<T>& p, Int i) {
   larfg(n - i, alpha, A.at(i, std::min(i + 2, n)), lda, TP(i));
   E(i) = real(alpha);
   A(i, i + 1) = one;
-  brd::gemv(Op::NoTrans, m - i, n - i, one, A.at(i + 1, i + 1), lda, A.at(i, i + 1), lda, zero, X.at(i + 1, i),
-            1);
+  brd::gemv(Op::NoTrans, m - i, n - i, one, A.at(i + 1, i + 1), lda, A.at(i, i + 1), lda, zero,
+            X.at(i + 1, i), 1);
   brd::gemv(C, n - i, i, one, Y.at(i + 1, 1), ldy, A.at(i, i + 1), lda, zero, X.at(1, i), 1);
   brd::gemv(Op::NoTrans, m - i, i, mone, A.at(i + 1, 1), lda, X.at(1, i), 1, one, X.at(i + 1, i), 1);
   brd::gemv(Op::NoTrans, i - 1, n - i, one, A.at(1, i + 1), lda, A.at(i, i + 1), lda, zero, X.at(1, i), 1);
@@ -121,7 +121,8 @@ void lower_step(const Panel<T>& p, Int i) {
     return;
   }
   A(i, i) = one;
-  brd::gemv(Op::NoTrans, m - i, n - i + 1, one, A.at(i + 1, i), lda, A.at(i, i), lda, zero, X.at(i + 1, i), 1);
+  brd::gemv(Op::NoTrans, m - i, n - i + 1, one, A.at(i + 1, i), lda, A.at(i, i), lda, zero, X.at(i + 1, i),
+            1);
   brd::gemv(C, n - i + 1, i - 1, one, Y.at(i, 1), ldy, A.at(i, i), lda, zero, X.at(1, i), 1);
   brd::gemv(Op::NoTrans, m - i, i - 1, mone, A.at(i + 1, 1), lda, X.at(1, i), 1, one, X.at(i + 1, i), 1);
   brd::gemv(Op::NoTrans, i - 1, n - i + 1, one, A.at(1, i), lda, A.at(i, i), lda, zero, X.at(1, i), 1);
@@ -204,8 +205,8 @@ void upper_step_omp(const Panel<T>& p, Int i, Int nthr, T* buf) {
         if (k == 0) {
           brd::gemv(C, n - i, i, one, Y.at(i + 1, 1), ldy, A.at(i, i + 1), lda, zero, buf, 1);
         } else {
-          brd::gemv(Op::NoTrans, i - 1, n - i, one, A.at(1, i + 1), lda, A.at(i, i + 1), lda, zero, X.at(1, i),
-                    1);
+          brd::gemv(Op::NoTrans, i - 1, n - i, one, A.at(1, i + 1), lda, A.at(i, i + 1), lda, zero,
+                    X.at(1, i), 1);
         }
       });
   add_partials(p, i, nthr, s.blk(), buf);
@@ -234,14 +235,15 @@ void lower_step_omp(const Panel<T>& p, Int i, Int nthr, T* buf) {
       nthr,
       [&](Int t) {
         T* target = t < nthr - 1 ? buf + t * m + i : X.at(i + 1, i);
-        brd::gemv(Op::NoTrans, m - i, sx.width(t), one, A.at(i + 1, sx.first(t)), lda, A.at(i, sx.first(t)), lda,
-                  zero, target, 1);
+        brd::gemv(Op::NoTrans, m - i, sx.width(t), one, A.at(i + 1, sx.first(t)), lda, A.at(i, sx.first(t)),
+                  lda, zero, target, 1);
       },
       [&](int k) {
         if (k == 0) {
           brd::gemv(C, n - i + 1, i - 1, one, Y.at(i, 1), ldy, A.at(i, i), lda, zero, buf, 1);
         } else {
-          brd::gemv(Op::NoTrans, i - 1, n - i + 1, one, A.at(1, i), lda, A.at(i, i), lda, zero, X.at(1, i), 1);
+          brd::gemv(Op::NoTrans, i - 1, n - i + 1, one, A.at(1, i), lda, A.at(i, i), lda, zero, X.at(1, i),
+                    1);
         }
       });
   add_partials(p, i, nthr, sx.blk(), buf);
@@ -348,7 +350,7 @@ template void labrd_seq<zcomplex>(Int, Int, Int, zcomplex*, Int, double*, double
                                   zcomplex*, Int, zcomplex*, Int);
 template void labrd<double>(Int, Int, Int, double*, Int, double*, double*, double*, double*, double*, Int,
                             double*, Int);
-template void labrd<zcomplex>(Int, Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*,
-                              Int, zcomplex*, Int);
+template void labrd<zcomplex>(Int, Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*,
+                              zcomplex*, Int, zcomplex*, Int);
 
 }  // namespace qel

@@ -29,20 +29,11 @@ namespace qel {
 namespace {
 
 using svd::Job;
-using svd::Poly;
 using svd::SizeRow;
-using svd::Term;
 
 constexpr zcomplex kZero{0.0, 0.0}, kOne{1.0, 0.0};
 
-// Shorthands for the size polynomials of the tables.
-constexpr Poly M(int k = 1) { return {.m = k}; }
-constexpr Poly N(int k = 1) { return {.n = k}; }
-constexpr Poly MN() { return {.mn = 1}; }
-constexpr Poly operator+(Poly a, Poly b) {
-  return {a.mm + b.mm, a.nn + b.nn, a.mn + b.mn, a.m + b.m, a.n + b.n};
-}
-constexpr Poly MM = {.mm = 1}, NN = {.nn = 1}, None = {};
+using namespace svd::table;
 
 // The regimes: 0 QR (LQ) first, 1 factors formed and multiplied, 2 reflectors applied; by job
 // N, O, S, A.
@@ -55,7 +46,7 @@ constexpr SizeRow kTall[3][4] = {
           {N(2), N(), "ZUNMBR", "QLN", 'N', 'N', 'N'},
           {N(2), N(), "ZUNMBR", "PRC", 'N', 'N', 'N'}},
          None,
-         MN() + NN,
+         MN + NN,
          NN + NN + N(3)},
         {{{N(), N(), "ZGEQRF", " ", 'M', 'N'},
           {N(), N(), "ZUNGQR", " ", 'M', 'N', 'N'},
@@ -80,7 +71,7 @@ constexpr SizeRow kTall[3][4] = {
           {N(2), N(), "ZUNGBR", "P", 'N', 'N', 'N'},
           {N(2), N(), "ZUNGBR", "Q", 'M', 'N', 'N'}},
          None,
-         MN(),
+         MN,
          N(2) + M() + NN},
         {{{N(2), M() + N(), "ZGEBRD", " ", 'M', 'N'},
           {N(2), N(), "ZUNGBR", "P", 'N', 'N', 'N'},
@@ -101,7 +92,7 @@ constexpr SizeRow kTall[3][4] = {
           {N(2), N(), "ZUNMBR", "PRC", 'N', 'N', 'N'},
           {N(2), N(), "ZUNMBR", "QLN", 'M', 'N', 'N'}},
          None,
-         MN(),
+         MN,
          N(2) + M() + NN},
         {{{N(2), M() + N(), "ZGEBRD", " ", 'M', 'N'},
           {N(2), N(), "ZUNMBR", "PRC", 'N', 'N', 'N'},
@@ -127,7 +118,7 @@ constexpr SizeRow kWide[3][4] = {
           {M(2), M(), "ZUNMBR", "PRC", 'M', 'M', 'M'},
           {M(2), M(), "ZUNMBR", "QLN", 'M', 'M', 'M'}},
          None,
-         MN() + MM,
+         MN + MM,
          MM + MM + M(3)},
         {{{M(), M(), "ZGELQF", " ", 'M', 'N'},
           {M(), M(), "ZUNGLQ", " ", 'M', 'N', 'M'},
@@ -152,7 +143,7 @@ constexpr SizeRow kWide[3][4] = {
           {M(2), M(), "ZUNGBR", "P", 'M', 'N', 'M'},
           {M(2), M(), "ZUNGBR", "Q", 'M', 'M', 'N'}},
          None,
-         MN(),
+         MN,
          M(2) + N() + MM},
         {{{M(2), M() + N(), "ZGEBRD", " ", 'M', 'N'},
           {M(2), M(), "ZUNGBR", "P", 'M', 'N', 'M'},
@@ -173,7 +164,7 @@ constexpr SizeRow kWide[3][4] = {
           {M(2), M(), "ZUNMBR", "PRC", 'M', 'N', 'M'},
           {M(2), M(), "ZUNMBR", "QLN", 'M', 'M', 'N'}},
          None,
-         MN(),
+         MN,
          M(2) + N() + MM},
         {{{M(2), M() + N(), "ZGEBRD", " ", 'M', 'N'},
           {M(2), M(), "ZUNGBR", "PRC", 'M', 'N', 'M'},
@@ -233,8 +224,8 @@ struct Zsvd {
   double* r(Int pos) const { return rwork + (pos - 1); }
   Int left(Int pos) const { return lwork - pos + 1; }
 
-  void unmbr(char vect, char side, char trans, Int mm, Int nn, Int k, zcomplex* a, Int lda, Int tau, zcomplex* c,
-             Int ldc, Int nwork) const {
+  void unmbr(char vect, char side, char trans, Int mm, Int nn, Int k, zcomplex* a, Int lda, Int tau,
+             zcomplex* c, Int ldc, Int nwork) const {
     Int ierr = 0;
     qel_lapack_zunmbr(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork), ierr);
   }
@@ -616,7 +607,8 @@ SvdWork qel_lapack_zgesdd_sizes(char jobz, Int m, Int n) {
 }
 
 void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s, zcomplex* u, Int ldu,
-                       zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork, Int& info) {
+                       zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork,
+                       Int& info) {
   SvdWork ws{1, 1};
   if (!svd::enter("ZGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.

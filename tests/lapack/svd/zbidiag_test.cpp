@@ -34,12 +34,19 @@ Reduced reduce(Int m, Int n, Int lwork, unsigned seed, double* work_out) {
   const Int ld = m + 3, k = std::min(m, n);
   test::GuardedMatrix<zcomplex> g(m, n, ld);
   g.fill_random(seed);
-  Reduced r{m, n, ld, g.copy(), {}, std::vector<zcomplex>(k), std::vector<zcomplex>(k), std::vector<double>(k),
+  Reduced r{m,
+            n,
+            ld,
+            g.copy(),
+            {},
+            std::vector<zcomplex>(k),
+            std::vector<zcomplex>(k),
+            std::vector<double>(k),
             std::vector<double>(std::max<Int>(1, k - 1))};
   test::GuardedVector<zcomplex> work(std::max<Int>(1, lwork), 1);
   Int info = -99;
-  qel_lapack_zgebrd(m, n, g.data(), ld, r.d.data(), r.e.data(), r.tauq.data(), r.taup.data(), work.data(), lwork,
-                    info);
+  qel_lapack_zgebrd(m, n, g.data(), ld, r.d.data(), r.e.data(), r.tauq.data(), r.taup.data(), work.data(),
+                    lwork, info);
   EXPECT_EQ(info, 0);
   EXPECT_TRUE(g.padding_intact());
   EXPECT_EQ(work[0].im, 0.0);
@@ -62,7 +69,8 @@ Checks check(const Reduced& r) {
     for (Int i = 0; i < k; ++i) pt[i + j * ld] = r.a[i + j * ld];
   std::vector<zcomplex> work(k * 64 + 1);
   Int info = -99;
-  qel_lapack_zungbr('Q', m, k, n, q.data(), ld, r.tauq.data(), work.data(), static_cast<Int>(work.size()), info);
+  qel_lapack_zungbr('Q', m, k, n, q.data(), ld, r.tauq.data(), work.data(), static_cast<Int>(work.size()),
+                    info);
   EXPECT_EQ(info, 0);
   qel_lapack_zungbr('p', k, n, m, pt.data(), ld, r.taup.data(), work.data(), k, info);
   EXPECT_EQ(info, 0);
@@ -105,20 +113,20 @@ TEST(Zgebrd, ReducesEveryShapeAndPanelPlan) {
     Int m, n, lwork;  // lwork 0: the queried size
     double work_out;  // work(1) expected on exit
   };
-  const Plan plans[] = {
-      {100, 100, 0, 100},      // below 128 columns never blocked, yet queried 128*(m + n)
-      {200, 150, 0, 2800},     // panels of 8 (threaded where 32 columns or more remain)
-      {150, 200, 0, 2800},     // lower, panels of 8
-      {200, 160, 1080, 2880},  // panels of three columns
-      {160, 200, 300, 2880},   // too short for a panel: unblocked, answer unchanged
-      {1, 7, 0, 7},           {7, 1, 0, 7}, {1, 1, 0, 1}};
+  const Plan plans[] = {{100, 100, 0, 100},      // below 128 columns never blocked, yet queried 128*(m + n)
+                        {200, 150, 0, 2800},     // panels of 8 (threaded where 32 columns or more remain)
+                        {150, 200, 0, 2800},     // lower, panels of 8
+                        {200, 160, 1080, 2880},  // panels of three columns
+                        {160, 200, 300, 2880},   // too short for a panel: unblocked, answer unchanged
+                        {1, 7, 0, 7},           {7, 1, 0, 7}, {1, 1, 0, 1}};
   for (const Plan& p : plans) {
     SCOPED_TRACE(testing::Message() << p.m << "x" << p.n << " lwork " << p.lwork);
     Int lwork = p.lwork;
     if (lwork == 0) {
       zcomplex w{};
       Int info = -99;
-      qel_lapack_zgebrd(p.m, p.n, nullptr, std::max<Int>(1, p.m), nullptr, nullptr, nullptr, nullptr, &w, -1, info);
+      qel_lapack_zgebrd(p.m, p.n, nullptr, std::max<Int>(1, p.m), nullptr, nullptr, nullptr, nullptr, &w, -1,
+                        info);
       EXPECT_EQ(info, 0);
       lwork = static_cast<Int>(w.re);
       EXPECT_EQ(lwork, (p.n < 128 ? 128 : 8) * (p.m + p.n));
@@ -146,9 +154,11 @@ TEST(Zunmbr, AppliesTheFactorsFromEitherSide) {
     std::vector<zcomplex> work(64 * (m + n));
     const Int lw = static_cast<Int>(work.size());
     Int info = -99;
-    qel_lapack_zunmbr('Q', 'L', 'C', m, n, n, a.data(), r.ld, r.tauq.data(), c.data(), r.ld, work.data(), lw, info);
+    qel_lapack_zunmbr('Q', 'L', 'C', m, n, n, a.data(), r.ld, r.tauq.data(), c.data(), r.ld, work.data(), lw,
+                      info);
     EXPECT_EQ(info, 0);
-    qel_lapack_zunmbr('P', 'r', 'n', m, n, m, a.data(), r.ld, r.taup.data(), c.data(), r.ld, work.data(), lw, info);
+    qel_lapack_zunmbr('P', 'r', 'n', m, n, m, a.data(), r.ld, r.taup.data(), c.data(), r.ld, work.data(), lw,
+                      info);
     EXPECT_EQ(info, 0);
     double worst = 0;
     for (Int j = 0; j < n; ++j)
@@ -162,8 +172,10 @@ TEST(Zunmbr, AppliesTheFactorsFromEitherSide) {
       }
     EXPECT_LT(worst, 30 * std::max(m, n) * test::eps * 4);
     // Back: Q B P^H = A.
-    qel_lapack_zunmbr('Q', 'L', 'N', m, n, n, a.data(), r.ld, r.tauq.data(), c.data(), r.ld, work.data(), lw, info);
-    qel_lapack_zunmbr('P', 'R', 'C', m, n, m, a.data(), r.ld, r.taup.data(), c.data(), r.ld, work.data(), lw, info);
+    qel_lapack_zunmbr('Q', 'L', 'N', m, n, n, a.data(), r.ld, r.tauq.data(), c.data(), r.ld, work.data(), lw,
+                      info);
+    qel_lapack_zunmbr('P', 'R', 'C', m, n, m, a.data(), r.ld, r.taup.data(), c.data(), r.ld, work.data(), lw,
+                      info);
     worst = 0;
     for (Int j = 0; j < n; ++j)
       for (Int i = 0; i < m; ++i) {
@@ -188,7 +200,8 @@ PanelOut panel(bool threaded, Int m, Int n, Int nb, const std::vector<zcomplex>&
              std::vector<double>(nb),
              std::vector<double>(nb)};
   (threaded ? qel_lapack_zlabrd : qel_lapack_zlabrd_seq)(m, n, nb, o.a.data(), ld, o.d.data(), o.e.data(),
-                                                         o.tq.data(), o.tp.data(), o.x.data(), m, o.y.data(), n);
+                                                         o.tq.data(), o.tp.data(), o.x.data(), m, o.y.data(),
+                                                         n);
   return o;
 }
 
@@ -196,15 +209,16 @@ PanelOut panel(bool threaded, Int m, Int n, Int nb, const std::vector<zcomplex>&
 /// reflector vectors (the panel's rows and columns of A).
 double difference(const PanelOut& u, const PanelOut& v, Int m, Int n, Int nb, Int ld) {
   double worst = 0;
-  const auto z = [&](const std::vector<zcomplex>& p, const std::vector<zcomplex>& q, Int rows, Int cols, Int ldp,
-                     Int from) {
+  const auto z = [&](const std::vector<zcomplex>& p, const std::vector<zcomplex>& q, Int rows, Int cols,
+                     Int ldp, Int from) {
     for (Int j = 0; j < cols; ++j)
       for (Int i = from; i < rows; ++i) {
         const zcomplex a = p[i + j * ldp], b = q[i + j * ldp];
         worst = std::max(worst, std::hypot(a.re - b.re, a.im - b.im));
       }
   };
-  for (Int i = 0; i < nb; ++i) worst = std::max({worst, std::fabs(u.d[i] - v.d[i]), std::fabs(u.e[i] - v.e[i])});
+  for (Int i = 0; i < nb; ++i)
+    worst = std::max({worst, std::fabs(u.d[i] - v.d[i]), std::fabs(u.e[i] - v.e[i])});
   z(u.tq, v.tq, nb, 1, nb, 0);
   z(u.tp, v.tp, nb, 1, nb, 0);
   z(u.x, v.x, m, nb, m, nb);

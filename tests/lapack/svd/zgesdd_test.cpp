@@ -82,7 +82,8 @@ void run(char jobz, Int m, Int n, Int lwork, Fill fill, double scale) {
   const std::vector<long double> want = values(m, n, a0, lda, scale);
   const double smax = static_cast<double>(want[0]);
   for (Int i = 0; i < k; ++i) {
-    EXPECT_NEAR(s[i] / scale, static_cast<double>(want[i]), 50 * std::max(m, n) * test::eps * std::max(smax, 1e-300))
+    EXPECT_NEAR(s[i] / scale, static_cast<double>(want[i]),
+                50 * std::max(m, n) * test::eps * std::max(smax, 1e-300))
         << i;
     if (i > 0) {
       EXPECT_GE(s[i - 1], s[i]);
@@ -128,8 +129,8 @@ Int queried(char jobz, Int m, Int n) {
   Int info = -99, iw = 0;
   zcomplex a{}, u{}, vt{};
   double s = 0, rw = 0;
-  qel_lapack_zgesdd(jobz, m, n, &a, std::max<Int>(1, m), &s, &u, std::max<Int>(1, m), &vt, std::max<Int>(1, n),
-                    &w, -1, &rw, &iw, info);
+  qel_lapack_zgesdd(jobz, m, n, &a, std::max<Int>(1, m), &s, &u, std::max<Int>(1, m), &vt,
+                    std::max<Int>(1, n), &w, -1, &rw, &iw, info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(w.im, 0.0);
   return static_cast<Int>(w.re);
@@ -166,7 +167,8 @@ TEST(Zgesdd, MinimumWorkspacesOfTheTables) {
   const Case cases[] = {{40, 10, 'N', 30},  {40, 10, 'O', 230}, {40, 10, 'S', 130}, {40, 10, 'A', 160},
                         {17, 10, 'O', 137}, {17, 10, 'S', 37},  {12, 10, 'A', 32},  {10, 40, 'A', 160},
                         {10, 17, 'O', 137}, {10, 12, 'N', 32},  {0, 5, 'A', 1}};
-  for (const Case& c : cases) EXPECT_EQ(qel_lapack_zgesdd_sizes(c.job, c.m, c.n).minwrk, c.minwrk) << c.m << "x" << c.n << c.job;
+  for (const Case& c : cases)
+    EXPECT_EQ(qel_lapack_zgesdd_sizes(c.job, c.m, c.n).minwrk, c.minwrk) << c.m << "x" << c.n << c.job;
 }
 
 TEST(Zgesdd, RepeatedZeroAndExtremeMatrices) {
