@@ -154,6 +154,14 @@ void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* 
             const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
             int* info);
 
+/* The complex twin of dgesdd: A = U*SIGMA*V**H with complex a, u, vt and work (lwork counted in
+ * complex elements; work(1) returns the optimal size as (size, 0)) and real s. rwork (real, its
+ * size not passed) has 5*min(m, n) entries for jobz "N", else 5*min(m, n)**2 + 5*min(m, n).
+ * Arguments, jobz, iwork and info as for dgesdd. */
+void zgesdd(const char* jobz, const int* m, const int* n, void* a, const int* lda, double* s, void* u,
+            const int* ldu, void* vt, const int* ldvt, void* work, const int* lwork, double* rwork,
+            int* iwork, int* info);
+
 /* Computes the minimum-norm solution of min ||B - A*X|| for the m x n matrix a (lda >= max(1, m))
  * of any rank and the nrhs columns of b (ldb >= max(1, m, n)): on exit rows 1..n of b hold X. s
  * receives the min(m, n) singular values, decreasing; singular values at or below rcond times

@@ -1,6 +1,6 @@
-// The SVD and least-squares exports through their 32-bit interface: a decomposition that
-// reproduces A, a least-squares solution, the queries (with the integer workspace size of
-// dgelsd) and argument errors.
+// The SVD and least-squares exports through their 32-bit interface: decompositions that
+// reproduce A (real and complex), a least-squares solution, the queries (with the integer
+// workspace size of dgelsd) and argument errors at their positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +46,57 @@ TEST(SvdExports, GesddReproducesA) {
   dgesdd(&jobz, &m, &n, a.data(), &bad, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
          iwork.data(), &info);
   EXPECT_EQ(info, -5);
+}
+
+TEST(SvdExports, ZgesddReproducesAAndReportsItsErrorPositions) {
+  int m = 20, n = 45, lda = 21, ldu = 20, ldvt = 45, info = -7, query = -1;
+  const std::vector<double> parts = random_values(static_cast<std::size_t>(2 * lda * n), 6);
+  std::vector<double> a = parts, a0 = parts, s(20), u(2 * 20 * 20), vt(2 * 45 * 45),
+                      rwork(5 * 20 * 20 + 5 * 20);
+  std::vector<int> iwork(8 * 20);
+  double size[2] = {0, 0};
+  const char jobz = 'A';
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, size, &query,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(size[1], 0.0);
+  int lwork = static_cast<int>(size[0]);
+  std::vector<double> work(2 * static_cast<std::size_t>(lwork));
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  // A = U(:, 1:m) * S * VT(1:m, :), elements as (re, im) pairs.
+  double err = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      double xr = 0, xi = 0;
+      for (int p = 0; p < m; ++p) {
+        const double ur = u[2 * (i + p * ldu)], ui = u[2 * (i + p * ldu) + 1];
+        const double vr = vt[2 * (p + j * ldvt)], vi = vt[2 * (p + j * ldvt) + 1];
+        xr += s[p] * (ur * vr - ui * vi);
+        xi += s[p] * (ur * vi + ui * vr);
+      }
+      err = std::max(err, std::hypot(xr - a0[2 * (i + j * lda)], xi - a0[2 * (i + j * lda) + 1]));
+    }
+  EXPECT_LT(err, 1e-13);
+  // The error positions of the routine's own argument list.
+  int bad = 19, small = 1;
+  zgesdd(&jobz, &m, &n, a.data(), &bad, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, -5);
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &bad, vt.data(), &ldvt, work.data(), &lwork,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, -8);
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &m, work.data(), &lwork,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, -10);
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &small,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, -12);
+  a[6] = std::nan("");
+  zgesdd(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
+         rwork.data(), iwork.data(), &info);
+  EXPECT_EQ(info, -4);
 }
 
 TEST(SvdExports, GelsdSolvesAndReportsItsIntegerWorkspace) {

@@ -96,6 +96,22 @@ double qel_lapack_dlapy3(double x, double y, double z) {
   return w * std::sqrt(((rz * rz) + (ry * ry)) + (rx * rx));
 }
 
+template <Scalar T>
+bool all_finite(Int m, Int n, const T* a, Int lda) {
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < m; ++i) {
+      const T v = a[i + j * lda];
+      if constexpr (is_complex<T>) {
+        if (!std::isfinite(v.re) || !std::isfinite(v.im)) return false;
+      } else {
+        if (!std::isfinite(v)) return false;
+      }
+    }
+  return true;
+}
+
+template bool all_finite<double>(Int, Int, const double*, Int);
+template bool all_finite<zcomplex>(Int, Int, const zcomplex*, Int);
 template double lange<double>(char, Int, Int, const double*, Int, double*);
 template double lange<zcomplex>(char, Int, Int, const zcomplex*, Int, double*);
 template void lassq<double>(Int, const double*, Int, double&, double&);

@@ -46,4 +46,8 @@ inline double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 /// positive. sqrt(0) = 0, and a NaN reaches the result.
 zcomplex principal_sqrt(zcomplex z);
 
+/// Whether every entry of the m x n matrix a is finite (both parts of a complex one).
+template <Scalar T>
+bool all_finite(Int m, Int n, const T* a, Int lda);
+
 }  // namespace qel

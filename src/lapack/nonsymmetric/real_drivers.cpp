@@ -49,13 +49,6 @@ Scaling choose_scaling(Int n, const double* a, Int lda) {
   return s;
 }
 
-bool finite_matrix(Int n, const double* a, Int lda) {
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < n; ++i)
-      if (!std::isfinite(a[i + j * lda])) return false;
-  return true;
-}
-
 void fill_nan(Int n, double* wr, double* wi) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::fill(wr, wr + n, nan);
@@ -136,7 +129,7 @@ void qel_lapack_dgeev(char jobvl, char jobvr, Int n, double* a, Int lda, double*
     return;
   }
   if (lquery || n == 0) return;
-  if (!finite_matrix(n, a, lda)) {
+  if (!all_finite(n, n, a, lda)) {
     fill_nan(n, wr, wi);
     info = n;
     return;
@@ -225,7 +218,7 @@ void qel_lapack_dgees(char jobvs, char sort, dselect2_body select, Int n, double
   if (lquery) return;
   sdim = 0;
   if (n == 0) return;
-  if (!finite_matrix(n, a, lda)) {
+  if (!all_finite(n, n, a, lda)) {
     fill_nan(n, wr, wi);
     info = n;
     return;

@@ -1,4 +1,5 @@
-// Applying and forming the factors of the bidiagonal reduction through the QR and LQ routines.
+// Applying and forming the factors of the bidiagonal reduction through the QR and LQ routines,
+// for real and complex data.
 #include "lapack/svd/bidiag_factors.h"
 
 #include <algorithm>
@@ -7,13 +8,17 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/orthogonal/apply_blocked.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/generate.h"
 #include "service/error.h"
 
 namespace qel {
 
-void qel_lapack_dormbr(char vect, char side, char trans, Int m, Int n, Int k, double* a, Int lda,
-                       const double* tau, double* c, Int ldc, double* work, Int lwork, Int& info) {
+template <Scalar T>
+void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+           T* work, Int lwork, Int& info) {
+  // The transposing letter: "T" for real data, "C" (conjugate transpose) for complex data.
+  constexpr char tr = is_complex<T> ? 'C' : 'T';
   info = 0;
   const bool applyq = qel_serv_lsame(vect, 'Q');
   const bool left = qel_serv_lsame(side, 'L');
@@ -25,7 +30,7 @@ void qel_lapack_dormbr(char vect, char side, char trans, Int m, Int n, Int k, do
     info = -1;
   } else if (!left && !qel_serv_lsame(side, 'R')) {
     info = -2;
-  } else if (!notran && !qel_serv_lsame(trans, 'T')) {
+  } else if (!notran && !qel_serv_lsame(trans, tr)) {
     info = -3;
   } else if (m < 0) {
     info = -4;
@@ -41,46 +46,50 @@ void qel_lapack_dormbr(char vect, char side, char trans, Int m, Int n, Int k, do
     info = -13;
   }
   if (info != 0) {
-    qel_serv_xerbla("DORMBR", -info);
+    qel_serv_xerbla(is_complex<T> ? "ZUNMBR" : "DORMBR", -info);
     return;
   }
   const char opts[2] = {side, trans};
   const std::string_view opt(opts, 2);
-  const std::string_view name = applyq ? "DORMQR" : "DORMLQ";
+  const std::string_view name =
+      is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
   const Int nb = left ? qel_lapack_ilaenv(1, name, opt, m - 1, n, m - 1, -1)
                       : qel_lapack_ilaenv(1, name, opt, m, n - 1, n - 1, -1);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (lquery) return;
   if (m == 0 || n == 0) {
-    work[0] = 1.0;
+    work[0] = T{1.0};
     return;
   }
   // The shifted reflector set: one fewer, starting one row (Q) or column (P) on.
   const Int mi = left ? m - 1 : m, ni = left ? n : n - 1;
-  const MatrixView<double> A{a, lda}, C{c, ldc};
-  double* const cshift = left ? C.at(2, 1) : C.at(1, 2);
+  const MatrixView<T> A{a, lda}, C{c, ldc};
+  T* const cshift = left ? C.at(2, 1) : C.at(1, 2);
   Int iinfo = 0;
-  work[0] = 1.0;
+  work[0] = T{1.0};
   if (applyq) {
     if (nq >= k) {
-      qel_lapack_dormqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+      ormxx<T, ReflectorLayout::QR>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
     } else if (nq > 1) {
-      qel_lapack_dormqr(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work, lwork, iinfo);
+      ormxx<T, ReflectorLayout::QR>(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work,
+                                    lwork, iinfo);
     }
   } else {
-    const char transt = notran ? 'T' : 'N';
+    // P is stored through its (conjugate) transpose.
+    const char transt = notran ? tr : 'N';
     if (nq > k) {
-      qel_lapack_dormlq(side, transt, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+      ormxx<T, ReflectorLayout::LQ>(side, transt, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
     } else if (nq > 1) {
-      qel_lapack_dormlq(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work, lwork, iinfo);
+      ormxx<T, ReflectorLayout::LQ>(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work,
+                                    lwork, iinfo);
     }
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
 }
 
-void qel_lapack_dorgbr(char vect, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work,
-                       Int lwork, Int& info) {
+template <Scalar T>
+void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info) {
   info = 0;
   const bool wantq = qel_serv_lsame(vect, 'Q');
   const Int mn = std::min(m, n);
@@ -99,50 +108,59 @@ void qel_lapack_dorgbr(char vect, Int m, Int n, Int k, double* a, Int lda, const
     info = -9;
   }
   if (info != 0) {
-    qel_serv_xerbla("DORGBR", -info);
+    qel_serv_xerbla(is_complex<T> ? "ZUNGBR" : "DORGBR", -info);
     return;
   }
-  const Int nb = qel_lapack_ilaenv(1, wantq ? "DORGQR" : "DORGLQ", " ", m, n, k, -1);
+  const std::string_view name = is_complex<T> ? (wantq ? "ZUNGQR" : "ZUNGLQ") : (wantq ? "DORGQR" : "DORGLQ");
+  const Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
   const Int lwkopt = std::max<Int>(1, mn) * nb;
   if (lquery) {
-    work[0] = static_cast<double>(lwkopt);
+    work[0] = orth::size_value<T>(lwkopt);
     return;
   }
   if (m == 0 || n == 0) {
-    work[0] = 1.0;
+    work[0] = T{1.0};
     return;
   }
-  const MatrixView<double> A{a, lda};
+  const MatrixView<T> A{a, lda};
+  const T zero{}, one{1.0};
   Int iinfo = 0;
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (wantq) {
     if (m >= k) {
-      qel_lapack_dorgqr(m, n, k, a, lda, tau, work, lwork, iinfo);
+      orgqr(m, n, k, a, lda, tau, work, lwork, iinfo);
     } else {
       // The reflectors move one column right; row and column 1 become those of the identity.
       for (Int j = m; j >= 2; --j) {
-        A(1, j) = 0.0;
+        A(1, j) = zero;
         for (Int i = j + 1; i <= m; ++i) A(i, j) = A(i, j - 1);
       }
-      A(1, 1) = 1.0;
-      for (Int i = 2; i <= m; ++i) A(i, 1) = 0.0;
-      if (m > 1) qel_lapack_dorgqr(m - 1, m - 1, m - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
+      A(1, 1) = one;
+      for (Int i = 2; i <= m; ++i) A(i, 1) = zero;
+      if (m > 1) orgqr(m - 1, m - 1, m - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
     }
   } else {
     if (k < n) {
-      qel_lapack_dorglq(m, n, k, a, lda, tau, work, lwork, iinfo);
+      orglq(m, n, k, a, lda, tau, work, lwork, iinfo);
     } else {
       // The reflectors move one row down; row and column 1 become those of the identity.
-      A(1, 1) = 1.0;
-      for (Int i = 2; i <= n; ++i) A(i, 1) = 0.0;
+      A(1, 1) = one;
+      for (Int i = 2; i <= n; ++i) A(i, 1) = zero;
       for (Int j = 2; j <= n; ++j) {
         for (Int i = j - 1; i >= 2; --i) A(i, j) = A(i - 1, j);
-        A(1, j) = 0.0;
+        A(1, j) = zero;
       }
-      if (n > 1) qel_lapack_dorglq(n - 1, n - 1, n - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
+      if (n > 1) orglq(n - 1, n - 1, n - 1, A.at(2, 2), lda, tau, work, lwork, iinfo);
     }
   }
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
 }
+
+template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
+                            double*, Int, Int&);
+template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
+                              Int, zcomplex*, Int, Int&);
+template void orgbr<double>(char, Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
+template void orgbr<zcomplex>(char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 
 }  // namespace qel

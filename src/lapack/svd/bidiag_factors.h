@@ -1,6 +1,5 @@
-// The orthogonal factors Q and P^T of the bidiagonal reduction: applied to a matrix without being
-// formed (`qel_lapack_dormbr`) or formed in the storage of the reduced matrix
-// (`qel_lapack_dorgbr`).
+// The orthogonal (unitary) factors Q and P^H of the bidiagonal reduction: applied to a matrix
+// without being formed (`ormbr`) or formed in the storage of the reduced matrix (`orgbr`).
 //
 // Both decide whether the reflectors are those of a QR-type (columnwise, Q) or an LQ-type
 // (rowwise, P) product and of which shape, and hand the work to the QR and LQ routines. When the
@@ -13,15 +12,21 @@
 namespace qel {
 
 /// C := op(Q)*C, C*op(Q), op(P)*C or C*op(P), vect "Q" or "P", side "L" or "R", trans "N" or
-/// "T"; k is the number of columns (Q) or rows (P) of the matrix that was reduced. lwork >=
-/// max(1, nw), or -1 for a query answered max(1, nw)*nb. info: 0, or -1 .. -6, -8, -11, -13.
-void qel_lapack_dormbr(char vect, char side, char trans, Int m, Int n, Int k, double* a, Int lda,
-                       const double* tau, double* c, Int ldc, double* work, Int lwork, Int& info);
+/// "T" (complex: "N" or "C"); k is the number of columns (Q) or rows (P) of the matrix that was
+/// reduced. lwork >= max(1, nw), or -1 for a query answered max(1, nw)*nb. info: 0, or -1 .. -6,
+/// -8, -11, -13.
+template <Scalar T>
+void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+           T* work, Int lwork, Int& info);
+inline constexpr auto& qel_lapack_dormbr = ormbr<double>;
+inline constexpr auto& qel_lapack_zunmbr = ormbr<zcomplex>;
 
-/// Overwrites A with Q (vect "Q", m x n) or P^T (vect "P", m x n) of a reduction of a matrix with
+/// Overwrites A with Q (vect "Q", m x n) or P^H (vect "P", m x n) of a reduction of a matrix with
 /// k columns (Q) or k rows (P). lwork >= max(1, min(m, n)), or -1 for a query answered
 /// max(1, min(m, n))*nb. info: 0, or -1 .. -4, -6, -9.
-void qel_lapack_dorgbr(char vect, Int m, Int n, Int k, double* a, Int lda, const double* tau, double* work,
-                       Int lwork, Int& info);
+template <Scalar T>
+void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info);
+inline constexpr auto& qel_lapack_dorgbr = orgbr<double>;
+inline constexpr auto& qel_lapack_zungbr = orgbr<zcomplex>;
 
 }  // namespace qel

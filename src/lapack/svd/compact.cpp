@@ -15,6 +15,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/scale.h"
 #include "lapack/base/sort.h"
+#include "lapack/svd/deflation.h"
 #include "lapack/svd/lasdq.h"
 #include "lapack/svd/merge.h"
 #include "lapack/svd/secular_root.h"
@@ -102,37 +103,16 @@ void qel_lapack_dlasd7(Int icompq, Int nl, Int nr, Int sqre, Int& k, double* dp,
   const double eps = qel_lapack_dlamch('E');
   const double tol = (64.0 * eps) * std::max(std::fabs(d[n]), std::max(std::fabs(alpha), std::fabs(beta)));
 
-  k = 1;
-  Int k2 = n + 1, jprev = 0;
-  bool all_deflated = false;
-  for (Int j = 2; j <= n; ++j) {
-    if (std::fabs(z[j]) <= tol) {
-      k2 -= 1;
-      idxp[k2] = j;
-      if (j == n) all_deflated = true;
-    } else {
-      jprev = j;
-      break;
-    }
-  }
   const auto source = [&](Int j) {
     Int v = idxq[idx[j] + 1];
     if (v <= nlp1) v -= 1;
     return v;
   };
-  if (!all_deflated) {
-    for (Int j = jprev + 1; j <= n; ++j) {
-      if (std::fabs(z[j]) <= tol) {
-        k2 -= 1;
-        idxp[k2] = j;
-      } else if (std::fabs(d[j] - d[jprev]) <= tol) {
-        s = z[jprev];
-        c = z[j];
-        const double tau = qel_lapack_dlapy2(c, s);
-        z[j] = tau;
-        z[jprev] = 0.0;
-        c = c / tau;
-        s = -s / tau;
+  k = svd::deflation_scan(
+      n, tol, d, z, zw, dsigma, idxp, [](Int) {},
+      [&](Int jprev, Int j, double cj, double sj) {
+        c = cj;
+        s = sj;
         if (icompq == 1) {
           givptr += 1;
           GC(givptr, 2) = source(jprev);
@@ -142,22 +122,7 @@ void qel_lapack_dlasd7(Int icompq, Int nl, Int nr, Int sqre, Int& k, double* dp,
         }
         rotate1(vf[jprev], vf[j], c, s);
         rotate1(vl[jprev], vl[j], c, s);
-        k2 -= 1;
-        idxp[k2] = jprev;
-        jprev = j;
-      } else {
-        k += 1;
-        zw[k] = z[jprev];
-        dsigma[k] = d[jprev];
-        idxp[k] = jprev;
-        jprev = j;
-      }
-    }
-    k += 1;
-    zw[k] = z[jprev];
-    dsigma[k] = d[jprev];
-    idxp[k] = jprev;
-  }
+      });
 
   for (Int j = 2; j <= n; ++j) {
     dsigma[j] = d[idxp[j]];

@@ -1,19 +1,40 @@
 // The bidiagonal reduction drivers: the unblocked one-reflector-pair loop and the blocked loop of
-// panels with their two trailing multiplies.
+// panels with their two trailing multiplies, for real and complex data.
+//
+// A complex row reflector is built on the conjugated row, which is conjugated back once the
+// reflector has been applied, so that the row keeps conj(u) as the stored vector. A reflector
+// applied from the left takes the conjugate of its factor.
 #include "lapack/svd/gebrd.h"
 
 #include <algorithm>
 
-#include "blas/drivers/dgemm_omp.h"
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
 namespace qel {
 
-void qel_lapack_dgebd2(Int m, Int n, double* a, Int lda, double* d, double* e, double* tauq, double* taup,
-                       double* work, Int& info) {
+namespace {
+
+using orth::gemm;
+using orth::lacgv;
+
+/// -1 with the imaginary part -0.0 of the complex code, as its multiplies pass it.
+template <Scalar T>
+constexpr T minus_one() {
+  if constexpr (is_complex<T>) {
+    return {-1.0, -0.0};
+  } else {
+    return -1.0;
+  }
+}
+
+}  // namespace
+
+template <Scalar T>
+void gebd2(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, T* work, Int& info) {
   info = 0;
   if (m < 0) {
     info = -1;
@@ -23,57 +44,66 @@ void qel_lapack_dgebd2(Int m, Int n, double* a, Int lda, double* d, double* e, d
     info = -4;
   }
   if (info != 0) {
-    qel_serv_xerbla("DGEBD2", -info);
+    qel_serv_xerbla(is_complex<T> ? "ZGEBD2" : "DGEBD2", -info);
     return;
   }
-  const MatrixView<double> A{a, lda};
-  const VectorView<double> D{d}, E{e}, TQ{tauq}, TP{taup};
+  const MatrixView<T> A{a, lda};
+  const VectorView<double> D{d}, E{e};
+  const VectorView<T> TQ{tauq}, TP{taup};
+  const T one{1.0};
   if (m >= n) {
     for (Int i = 1; i <= n; ++i) {
-      qel_lapack_dlarfg(m - i + 1, A(i, i), A.at(std::min(i + 1, m), i), 1, TQ(i));
-      D(i) = A(i, i);
-      A(i, i) = 1.0;
-      if (i < n)
-        qel_lapack_dlarf(Side::Left, m - i + 1, n - i, A.at(i, i), 1, TQ(i), A.at(i, i + 1), lda, work);
-      A(i, i) = D(i);
+      T alpha = A(i, i);
+      larfg(m - i + 1, alpha, A.at(std::min(i + 1, m), i), 1, TQ(i));
+      D(i) = real(alpha);
+      A(i, i) = one;
+      if (i < n) larf(Side::Left, m - i + 1, n - i, A.at(i, i), 1, conj(TQ(i)), A.at(i, i + 1), lda, work);
+      A(i, i) = T{D(i)};
       if (i < n) {
-        qel_lapack_dlarfg(n - i, A(i, i + 1), A.at(i, std::min(i + 2, n)), lda, TP(i));
-        E(i) = A(i, i + 1);
-        A(i, i + 1) = 1.0;
-        qel_lapack_dlarf(Side::Right, m - i, n - i, A.at(i, i + 1), lda, TP(i), A.at(i + 1, i + 1), lda,
-                         work);
-        A(i, i + 1) = E(i);
+        lacgv(n - i, A.at(i, i + 1), lda);
+        alpha = A(i, i + 1);
+        larfg(n - i, alpha, A.at(i, std::min(i + 2, n)), lda, TP(i));
+        E(i) = real(alpha);
+        A(i, i + 1) = one;
+        larf(Side::Right, m - i, n - i, A.at(i, i + 1), lda, TP(i), A.at(i + 1, i + 1), lda, work);
+        lacgv(n - i, A.at(i, i + 1), lda);
+        A(i, i + 1) = T{E(i)};
       } else {
-        TP(i) = 0.0;
+        TP(i) = T{};
       }
     }
   } else {
     for (Int i = 1; i <= m; ++i) {
-      qel_lapack_dlarfg(n - i + 1, A(i, i), A.at(i, std::min(i + 1, n)), lda, TP(i));
-      D(i) = A(i, i);
-      A(i, i) = 1.0;
-      if (i < m)
-        qel_lapack_dlarf(Side::Right, m - i, n - i + 1, A.at(i, i), lda, TP(i), A.at(i + 1, i), lda, work);
-      A(i, i) = D(i);
+      lacgv(n - i + 1, A.at(i, i), lda);
+      T alpha = A(i, i);
+      larfg(n - i + 1, alpha, A.at(i, std::min(i + 1, n)), lda, TP(i));
+      D(i) = real(alpha);
+      A(i, i) = one;
+      if (i < m) larf(Side::Right, m - i, n - i + 1, A.at(i, i), lda, TP(i), A.at(i + 1, i), lda, work);
+      lacgv(n - i + 1, A.at(i, i), lda);
+      A(i, i) = T{D(i)};
       if (i < m) {
-        qel_lapack_dlarfg(m - i, A(i + 1, i), A.at(std::min(i + 2, m), i), 1, TQ(i));
-        E(i) = A(i + 1, i);
-        A(i + 1, i) = 1.0;
-        qel_lapack_dlarf(Side::Left, m - i, n - i, A.at(i + 1, i), 1, TQ(i), A.at(i + 1, i + 1), lda, work);
-        A(i + 1, i) = E(i);
+        alpha = A(i + 1, i);
+        larfg(m - i, alpha, A.at(std::min(i + 2, m), i), 1, TQ(i));
+        E(i) = real(alpha);
+        A(i + 1, i) = one;
+        larf(Side::Left, m - i, n - i, A.at(i + 1, i), 1, conj(TQ(i)), A.at(i + 1, i + 1), lda, work);
+        A(i + 1, i) = T{E(i)};
       } else {
-        TQ(i) = 0.0;
+        TQ(i) = T{};
       }
     }
   }
 }
 
-void qel_lapack_dgebrd(Int m, Int n, double* a, Int lda, double* d, double* e, double* tauq, double* taup,
-                       double* work, Int lwork, Int& info) {
+template <Scalar T>
+void gebrd(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, T* work, Int lwork,
+           Int& info) {
+  constexpr std::string_view name = is_complex<T> ? "ZGEBRD" : "DGEBRD";
   info = 0;
-  Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, "DGEBRD", " ", m, n, -1, -1));
+  Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, name, " ", m, n, -1, -1));
   const Int lwkopt = (m + n) * nb;
-  work[0] = static_cast<double>(lwkopt);
+  work[0] = orth::size_value<T>(lwkopt);
   if (m < 0) {
     info = -1;
   } else if (n < 0) {
@@ -84,13 +114,13 @@ void qel_lapack_dgebrd(Int m, Int n, double* a, Int lda, double* d, double* e, d
     info = -10;
   }
   if (info != 0) {
-    qel_serv_xerbla("DGEBRD", -info);
+    qel_serv_xerbla(name, -info);
     return;
   }
   if (lwork == -1) return;
   const Int minmn = std::min(m, n);
   if (minmn == 0) {
-    work[0] = 1.0;
+    work[0] = T{1.0};
     return;
   }
 
@@ -99,11 +129,11 @@ void qel_lapack_dgebrd(Int m, Int n, double* a, Int lda, double* d, double* e, d
   const Int ldwrkx = m, ldwrky = n;
   Int nx = minmn;
   if (nb > 1 && nb < minmn) {
-    nx = std::max(nb, qel_lapack_ilaenv(3, "DGEBRD", " ", m, n, -1, -1));
+    nx = std::max(nb, qel_lapack_ilaenv(3, name, " ", m, n, -1, -1));
     if (nx < minmn) {
       ws = static_cast<double>((m + n) * nb);
       if (static_cast<double>(lwork) < ws) {
-        const Int nbmin = qel_lapack_ilaenv(2, "DGEBRD", " ", m, n, -1, -1);
+        const Int nbmin = qel_lapack_ilaenv(2, name, " ", m, n, -1, -1);
         if (lwork >= (m + n) * nbmin) {
           nb = lwork / (m + n);
         } else {
@@ -114,31 +144,40 @@ void qel_lapack_dgebrd(Int m, Int n, double* a, Int lda, double* d, double* e, d
     }
   }
 
-  const MatrixView<double> A{a, lda};
-  double* const x = work;
-  double* const y = work + ldwrkx * nb;
+  const MatrixView<T> A{a, lda};
+  T* const x = work;
+  T* const y = work + ldwrkx * nb;
+  const T one{1.0};
   Int i = 1;
   for (; i <= minmn - nx; i += nb) {
-    qel_lapack_dlabrd(m - i + 1, n - i + 1, nb, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1),
-                      taup + (i - 1), x, ldwrkx, y, ldwrky);
+    labrd(m - i + 1, n - i + 1, nb, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1), taup + (i - 1),
+          x, ldwrkx, y, ldwrky);
+    // A := A - V*Y^H - X*U^H on the trailing block; the rows of A already hold conj(u).
     const Int mr = m - i - nb + 1, nr = n - i - nb + 1;
-    qel_blas_dgemm(Op::NoTrans, Op::Trans, mr, nr, nb, -1.0, A.at(i + nb, i), lda, y + nb, ldwrky, 1.0,
-                   A.at(i + nb, i + nb), lda);
-    qel_blas_dgemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, -1.0, x + nb, ldwrkx, A.at(i, i + nb), lda, 1.0,
-                   A.at(i + nb, i + nb), lda);
+    gemm(Op::NoTrans, orth::op_c<T>, mr, nr, nb, minus_one<T>(), A.at(i + nb, i), lda, y + nb, ldwrky, one,
+         A.at(i + nb, i + nb), lda);
+    gemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, minus_one<T>(), x + nb, ldwrkx, A.at(i, i + nb), lda, one,
+         A.at(i + nb, i + nb), lda);
     for (Int j = i; j <= i + nb - 1; ++j) {
-      A(j, j) = d[j - 1];
+      A(j, j) = T{d[j - 1]};
       if (m >= n) {
-        A(j, j + 1) = e[j - 1];
+        A(j, j + 1) = T{e[j - 1]};
       } else {
-        A(j + 1, j) = e[j - 1];
+        A(j + 1, j) = T{e[j - 1]};
       }
     }
   }
   Int iinfo = 0;
-  qel_lapack_dgebd2(m - i + 1, n - i + 1, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1),
-                    taup + (i - 1), work, iinfo);
-  work[0] = ws;
+  gebd2(m - i + 1, n - i + 1, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1), taup + (i - 1), work,
+        iinfo);
+  work[0] = T{ws};
 }
+
+template void gebd2<double>(Int, Int, double*, Int, double*, double*, double*, double*, double*, Int&);
+template void gebd2<zcomplex>(Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*,
+                              Int&);
+template void gebrd<double>(Int, Int, double*, Int, double*, double*, double*, double*, double*, Int, Int&);
+template void gebrd<zcomplex>(Int, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, zcomplex*,
+                              Int, Int&);
 
 }  // namespace qel

@@ -286,13 +286,6 @@ LsdWork lsd_sizes(Int m, Int n, Int nrhs, Int mnthr, Int smlsiz, Int nlvl) {
   return {std::min(minwrk, maxwrk), maxwrk};
 }
 
-bool finite_matrix(Int m, Int n, const double* a, Int lda) {
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < m; ++i)
-      if (!std::isfinite(a[i + j * lda])) return false;
-  return true;
-}
-
 }  // namespace
 
 void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, Int ldb, double* s,
@@ -332,7 +325,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     rank = 0;
     return;
   }
-  if (!finite_matrix(m, n, a, lda)) {
+  if (!all_finite(m, n, a, lda)) {
     info = -4;
     qel_serv_xerbla("DGELSD", 4);
     return;

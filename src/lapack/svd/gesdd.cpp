@@ -1,4 +1,5 @@
-// The real SVD driver: argument checks, the workspace table, scaling and the ten paths.
+// The real SVD driver: the workspace tables and the ten paths, in the frame it shares with the
+// complex driver.
 #include "lapack/svd/gesdd.h"
 
 #include <algorithm>
@@ -17,76 +18,148 @@
 #include "lapack/svd/bdsdc.h"
 #include "lapack/svd/bidiag_factors.h"
 #include "lapack/svd/gebrd.h"
+#include "lapack/svd/gesdd_frame.h"
 #include "service/error.h"
 
 namespace qel {
 
 namespace {
 
-enum class Job : std::uint8_t { N, O, S, A };
+using svd::Job;
+using svd::Poly;
+using svd::SizeRow;
 
-Int nb(std::string_view name, std::string_view opts, Int n1, Int n2, Int n3) {
-  return qel_lapack_ilaenv(1, name, opts, n1, n2, n3, -1);
+using namespace svd::table;
+
+// The bidiagonal solver's workspace, without and with vectors, for a tall and a wide matrix.
+constexpr Poly kTallValues = N(7), kTallVectors = Poly{.nn = 3} + N(4);
+constexpr Poly kWideValues = M(7), kWideVectors = Poly{.mm = 3} + M(4);
+
+// The regimes: 0 QR (LQ) first, 1 direct; by job N, O, S, A. Paths 4 and 4t keep room for the
+// full orthogonal factor behind the triangle and the reflector factors.
+constexpr SizeRow kTall[2][4] = {
+    {
+        {{{N(), N(), "DGEQRF", " ", 'M', 'N'}, {N(3), N(2), "DGEBRD", " ", 'N', 'N'}},
+         kTallValues + N(),
+         None,
+         {kTallValues + N()}},
+        {{{N(), N(), "DGEQRF", " ", 'M', 'N'},
+          {N(), N(), "DORGQR", " ", 'M', 'N', 'N'},
+          {N(3), N(2), "DGEBRD", " ", 'N', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'N', 'N', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         NN + NN,
+         {kTallVectors + NN + NN + N(3)}},
+        {{{N(), N(), "DGEQRF", " ", 'M', 'N'},
+          {N(), N(), "DORGQR", " ", 'M', 'N', 'N'},
+          {N(3), N(2), "DGEBRD", " ", 'N', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'N', 'N', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         NN,
+         {kTallVectors + NN + N(3)}},
+        {{{N(), N(), "DGEQRF", " ", 'M', 'N'},
+          {N(), M(), "DORGQR", " ", 'M', 'M', 'N'},
+          {N(3), N(2), "DGEBRD", " ", 'N', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'N', 'N', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         NN,
+         {kTallVectors + NN + N(3), NN + N() + M()}},
+    },
+    {
+        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'}},
+         kTallValues + N(3),
+         None,
+         {N(3) + M(), N(3) + kTallValues}},
+        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'M', 'N', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         MN,
+         {N(3) + M(), N(3) + NN + kTallVectors}},
+        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'M', 'N', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         None,
+         {N(3) + M(), N(3) + kTallVectors}},
+        {{{N(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {N(3), N(), "DORMBR", "QLN", 'M', 'M', 'N'},
+          {N(3), N(), "DORMBR", "PRT", 'N', 'N', 'N'}},
+         kTallVectors + N(3),
+         None,
+         {N(3) + M(), N(3) + kTallVectors}},
+    },
+};
+
+constexpr SizeRow kWide[2][4] = {
+    {
+        {{{M(), M(), "DGELQF", " ", 'M', 'N'}, {M(3), M(2), "DGEBRD", " ", 'M', 'M'}},
+         kWideValues + M(),
+         None,
+         {kWideValues + M()}},
+        {{{M(), M(), "DGELQF", " ", 'M', 'N'},
+          {M(), M(), "DORGLQ", " ", 'M', 'N', 'M'},
+          {M(3), M(2), "DGEBRD", " ", 'M', 'M'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'M'},
+          {M(3), M(), "DORMBR", "PRT", 'M', 'M', 'M'}},
+         kWideVectors + M(3),
+         MM + MM,
+         {kWideVectors + MM + MM + M(3)}},
+        {{{M(), M(), "DGELQF", " ", 'M', 'N'},
+          {M(), M(), "DORGLQ", " ", 'M', 'N', 'M'},
+          {M(3), M(2), "DGEBRD", " ", 'M', 'M'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'M'},
+          {M(3), M(), "DORMBR", "PRT", 'M', 'M', 'M'}},
+         kWideVectors + M(3),
+         MM,
+         {kWideVectors + MM + M(3)}},
+        {{{M(), M(), "DGELQF", " ", 'M', 'N'},
+          {M(), N(), "DORGLQ", " ", 'N', 'N', 'M'},
+          {M(3), M(2), "DGEBRD", " ", 'M', 'M'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'M'},
+          {M(3), M(), "DORMBR", "PRT", 'M', 'M', 'M'}},
+         kWideVectors + M(3),
+         MM,
+         {kWideVectors + MM + M(3), MM + M() + N()}},
+    },
+    {
+        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'}},
+         kWideValues + M(3),
+         None,
+         {M(3) + N(), M(3) + kWideValues}},
+        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'N'},
+          {M(3), M(), "DORMBR", "PRT", 'M', 'N', 'M'}},
+         kWideVectors + M(3),
+         MN,
+         {M(3) + N(), M(3) + MM + kWideVectors}},
+        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'N'},
+          {M(3), M(), "DORMBR", "PRT", 'M', 'N', 'M'}},
+         kWideVectors + M(3),
+         None,
+         {M(3) + N(), M(3) + kWideVectors}},
+        {{{M(3), M() + N(), "DGEBRD", " ", 'M', 'N'},
+          {M(3), M(), "DORMBR", "QLN", 'M', 'M', 'N'},
+          {M(3), M(), "DORMBR", "PRT", 'N', 'N', 'M'}},
+         kWideVectors + M(3),
+         None,
+         {M(3) + N(), M(3) + kWideVectors}},
+    },
+};
+
+/// 0 when the matrix is first cut to its triangle, 1 when it is reduced directly.
+int regime(Int m, Int n) {
+  const Int mnthr = static_cast<Int>(std::min(m, n) * 11.0 / 6.0);
+  return std::max(m, n) >= mnthr ? 0 : 1;
 }
 
 /// The workspace table: minimum and optimal sizes for each path.
 SvdWork sizes(Job job, Int m, Int n) {
-  const Int mn = std::min(m, n);
-  const Int mnthr = static_cast<Int>(mn * 11.0 / 6.0);
-  const Int bdspac = job == Job::N ? 7 * mn : 3 * mn * mn + 4 * mn;
-  Int wrkbl = 0, maxwrk = 1, minwrk = 1;
-  const auto term = [&](Int t) { wrkbl = std::max(wrkbl, t); };
-  if (m >= n) {
-    if (m >= mnthr) {
-      term(n + n * nb("DGEQRF", " ", m, n, -1));
-      if (job == Job::N) {
-        term(3 * n + 2 * n * nb("DGEBRD", " ", n, n, -1));
-        return {bdspac + n, std::max(wrkbl, bdspac + n)};
-      }
-      term(job == Job::A ? n + m * nb("DORGQR", " ", m, m, n) : n + n * nb("DORGQR", " ", m, n, n));
-      term(3 * n + 2 * n * nb("DGEBRD", " ", n, n, -1));
-      term(n * (3 + nb("DORMBR", "QLN", n, n, n)));
-      term(n * (3 + nb("DORMBR", "PRT", n, n, n)));
-      const Int base = std::max(wrkbl, bdspac + 3 * n);
-      if (job == Job::O) return {bdspac + 2 * n * n + 3 * n, base + 2 * n * n};
-      minwrk = bdspac + n * n + 3 * n;
-      maxwrk = base + n * n;
-      // The full Q needs m entries behind the triangle and the reflector factors.
-      if (job == Job::A) minwrk = std::max(minwrk, mn * mn + mn + std::max(m, n));
-      return {minwrk, std::max(maxwrk, minwrk)};
-    }
-    term(3 * n + (m + n) * nb("DGEBRD", " ", m, n, -1));
-    if (job == Job::N) return {3 * n + std::max(m, bdspac), std::max(wrkbl, bdspac + 3 * n)};
-    term(n * (3 + nb("DORMBR", "QLN", m, job == Job::A ? m : n, n)));
-    term(n * (3 + nb("DORMBR", "PRT", n, n, n)));
-    const Int base = std::max(wrkbl, bdspac + 3 * n);
-    if (job == Job::O) return {3 * n + std::max(m, n * n + bdspac), base + m * n};
-    return {3 * n + std::max(m, bdspac), base};
-  }
-  if (n >= mnthr) {
-    term(m + m * nb("DGELQF", " ", m, n, -1));
-    if (job == Job::N) {
-      term(3 * m + 2 * m * nb("DGEBRD", " ", m, m, -1));
-      return {bdspac + m, std::max(wrkbl, bdspac + m)};
-    }
-    term(job == Job::A ? m + n * nb("DORGLQ", " ", n, n, m) : m + m * nb("DORGLQ", " ", m, n, m));
-    term(3 * m + 2 * m * nb("DGEBRD", " ", m, m, -1));
-    term(m * (3 + nb("DORMBR", "QLN", m, m, m)));
-    term(m * (3 + nb("DORMBR", "PRT", m, m, m)));
-    const Int base = std::max(wrkbl, bdspac + 3 * m);
-    if (job == Job::O) return {bdspac + 2 * m * m + 3 * m, base + 2 * m * m};
-    minwrk = bdspac + m * m + 3 * m;
-    maxwrk = base + m * m;
-    if (job == Job::A) minwrk = std::max(minwrk, mn * mn + mn + std::max(m, n));
-    return {minwrk, std::max(maxwrk, minwrk)};
-  }
-  term(3 * m + (m + n) * nb("DGEBRD", " ", m, n, -1));
-  if (job == Job::N) return {3 * m + std::max(n, bdspac), std::max(wrkbl, bdspac + 3 * m)};
-  term(m * (3 + nb("DORMBR", "QLN", m, m, n)));
-  term(m * (3 + nb("DORMBR", "PRT", job == Job::A ? n : m, n, m)));
-  const Int base = std::max(wrkbl, bdspac + 3 * m);
-  if (job == Job::O) return {3 * m + std::max(n, m * m + bdspac), base + m * n};
-  return {3 * m + std::max(n, bdspac), base};
+  return svd::evaluate((m >= n ? kTall : kWide)[regime(m, n)][static_cast<int>(job)], m, n);
 }
 
 /// Z := X*Y.
@@ -359,110 +432,41 @@ void Svd::wide_direct() {
   }
 }
 
-bool all_finite(Int m, Int n, const double* a, Int lda) {
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < m; ++i)
-      if (!std::isfinite(a[i + j * lda])) return false;
-  return true;
-}
-
 }  // namespace
 
 SvdWork qel_lapack_dgesdd_sizes(char jobz, Int m, Int n) {
-  const Job job = qel_serv_lsame(jobz, 'A')   ? Job::A
-                  : qel_serv_lsame(jobz, 'S') ? Job::S
-                  : qel_serv_lsame(jobz, 'O') ? Job::O
-                                              : Job::N;
   if (m <= 0 || n <= 0) return {1, 1};
-  return sizes(job, m, n);
+  return sizes(svd::parse_job(jobz).job, m, n);
 }
 
 void qel_lapack_dgesdd(char jobz, Int m, Int n, double* a, Int lda, double* s, double* u, Int ldu, double* vt,
                        Int ldvt, double* work, Int lwork, Int* iwork, Int& info) {
-  info = 0;
-  const Int minmn = std::min(m, n);
-  const bool wntqa = qel_serv_lsame(jobz, 'A'), wntqs = qel_serv_lsame(jobz, 'S');
-  const bool wntqo = qel_serv_lsame(jobz, 'O'), wntqn = qel_serv_lsame(jobz, 'N');
-  const bool wntqas = wntqa || wntqs;
-  const bool lquery = lwork == -1;
-  if (!(wntqa || wntqs || wntqo || wntqn)) {
-    info = -1;
-  } else if (m < 0) {
-    info = -2;
-  } else if (n < 0) {
-    info = -3;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -5;
-  } else if (ldu < 1 || ((wntqas || (wntqo && m < n)) && ldu < m)) {
-    info = -8;
-  } else if (ldvt < 1 || (wntqa && ldvt < n) || (wntqs && ldvt < minmn) || (wntqo && m >= n && ldvt < n)) {
-    info = -10;
-  }
-  const Job job = wntqa ? Job::A : wntqs ? Job::S : wntqo ? Job::O : Job::N;
   SvdWork ws{1, 1};
-  if (info == 0 && m > 0 && n > 0) {
-    work[0] = 1.0;
-    ws = sizes(job, m, n);
-  }
-  const double maxwrk = static_cast<double>(ws.maxwrk);
-  if (lwork < ws.minwrk && !lquery) {
-    work[0] = maxwrk;
-    info = -12;
-    qel_serv_xerbla("DGESDD", 12);
-    return;
-  }
-  if (info < 0) {
-    work[0] = maxwrk;
-    qel_serv_xerbla("DGESDD", -info);
-    return;
-  }
-  work[0] = maxwrk;
-  if (lquery || m == 0 || n == 0) {
-    if (!lquery) work[0] = 1.0;
-    return;
-  }
+  if (!svd::enter("DGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.
   if (!all_finite(m, n, a, lda)) {
     info = -4;
     qel_serv_xerbla("DGESDD", 4);
     return;
   }
-
-  const double eps = qel_lapack_dlamch('P');
-  const double smlnum = std::sqrt(qel_lapack_dlamch('S')) / eps;
-  const double bignum = 1.0 / smlnum;
-  double dum[1] = {0.0};
-  const double anrm = qel_lapack_dlange('M', m, n, a, lda, dum);
-  bool iscl = false;
-  Int ierr = 0;
-  if (anrm > 0.0 && anrm < smlnum) {
-    iscl = true;
-    qel_lapack_dlascl('G', 0, 0, anrm, smlnum, m, n, a, lda, ierr);
-  } else if (anrm > bignum) {
-    iscl = true;
-    qel_lapack_dlascl('G', 0, 0, anrm, bignum, m, n, a, lda, ierr);
-  }
-
+  const svd::Scaling sc = svd::scale_into_range(m, n, a, lda);
+  const Job job = svd::parse_job(jobz).job;
+  const Int minmn = std::min(m, n);
   const Int bdspac = job == Job::N ? 7 * minmn : 3 * minmn * minmn + 4 * minmn;
-  Svd svd{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, iwork, info, bdspac};
-  const Int mnthr = static_cast<Int>(minmn * 11.0 / 6.0);
+  Svd drv{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, iwork, info, bdspac};
   if (m >= n) {
-    if (m >= mnthr) {
-      svd.tall_qr();
+    if (regime(m, n) == 0) {
+      drv.tall_qr();
     } else {
-      svd.tall_direct();
+      drv.tall_direct();
     }
-  } else if (n >= mnthr) {
-    svd.wide_lq();
+  } else if (regime(m, n) == 0) {
+    drv.wide_lq();
   } else {
-    svd.wide_direct();
+    drv.wide_direct();
   }
-
-  if (iscl) {
-    if (anrm > bignum) qel_lapack_dlascl('G', 0, 0, bignum, anrm, minmn, 1, s, minmn, ierr);
-    if (anrm < smlnum) qel_lapack_dlascl('G', 0, 0, smlnum, anrm, minmn, 1, s, minmn, ierr);
-  }
-  work[0] = maxwrk;
+  svd::scale_back(sc, minmn, s);
+  work[0] = static_cast<double>(ws.maxwrk);
 }
 
 }  // namespace qel

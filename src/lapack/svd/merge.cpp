@@ -14,6 +14,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/scale.h"
 #include "lapack/base/sort.h"
+#include "lapack/svd/deflation.h"
 #include "lapack/svd/lasdq.h"
 #include "lapack/svd/secular_root.h"
 #include "service/error.h"
@@ -119,62 +120,21 @@ void qel_lapack_dlasd2(Int nl, Int nr, Int sqre, Int& k, double* dp, double* zp,
   const double tol = (8.0 * eps) * std::max(std::fabs(d[n]), std::max(std::fabs(alpha), std::fabs(beta)));
 
   // Deflation: tiny z entries, and close pairs combined by a rotation.
-  k = 1;
-  Int k2 = n + 1;
-  Int jprev = 0;
-  bool all_deflated = false;
-  for (Int j = 2; j <= n; ++j) {
-    if (std::fabs(z[j]) <= tol) {
-      k2 -= 1;
-      idxp[k2] = j;
-      coltyp[j] = 4;
-      if (j == n) all_deflated = true;
-    } else {
-      jprev = j;
-      break;
-    }
-  }
   // The vector's column of U (row of VT) before the permutation.
   const auto source = [&](Int j) {
     Int s = idxq[idx[j] + 1];
     if (s <= nlp1) s -= 1;
     return s;
   };
-  if (!all_deflated) {
-    for (Int j = jprev + 1; j <= n; ++j) {
-      if (std::fabs(z[j]) <= tol) {
-        k2 -= 1;
-        idxp[k2] = j;
-        coltyp[j] = 4;
-      } else if (std::fabs(d[j] - d[jprev]) <= tol) {
-        double s = z[jprev];
-        double c = z[j];
-        const double tau = qel_lapack_dlapy2(c, s);
-        c = c / tau;
-        s = -s / tau;
-        z[j] = tau;
-        z[jprev] = 0.0;
+  k = svd::deflation_scan(
+      n, tol, d, z, u2p - 1, dsigma, idxp, [&](Int j) { coltyp[j] = 4; },
+      [&](Int jprev, Int j, double c, double s) {
         const Int idxjp = source(jprev), idxj = source(j);
         qel_blas_xdrot(n, U.at(1, idxjp), 1, U.at(1, idxj), 1, c, s);
         qel_blas_xdrot(m, VT.at(idxjp, 1), ldvt, VT.at(idxj, 1), ldvt, c, s);
         if (coltyp[j] != coltyp[jprev]) coltyp[j] = 3;
         coltyp[jprev] = 4;
-        k2 -= 1;
-        idxp[k2] = jprev;
-        jprev = j;
-      } else {
-        k += 1;
-        U2(k, 1) = z[jprev];
-        dsigma[k] = d[jprev];
-        idxp[k] = jprev;
-        jprev = j;
-      }
-    }
-    k += 1;
-    U2(k, 1) = z[jprev];
-    dsigma[k] = d[jprev];
-    idxp[k] = jprev;
-  }
+      });
 
   // Group the columns by type.
   Int ctot[5] = {0, 0, 0, 0, 0};
