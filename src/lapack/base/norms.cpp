@@ -7,6 +7,16 @@ namespace qel {
 
 double modulus(zcomplex z) { return std::hypot(z.re, z.im); }
 
+zcomplex principal_sqrt(zcomplex z) {
+  if (z.re == 0.0 && z.im == 0.0) return {0.0, z.im};
+  const double a = std::fabs(z.re), m = modulus(z);
+  // t = sqrt((|re| + |z|) / 2), halved first where the sum would overflow.
+  const double sum = a + m;
+  const double t = std::isinf(sum) && !std::isinf(m) ? std::sqrt(0.5 * a + 0.5 * m) : std::sqrt(0.5 * sum);
+  if (z.re >= 0.0) return {t, z.im / (2.0 * t)};
+  return {std::fabs(z.im) / (2.0 * t), std::copysign(t, z.im)};
+}
+
 namespace {
 double magnitude(double v) { return std::fabs(v); }
 double magnitude(zcomplex v) { return modulus(v); }

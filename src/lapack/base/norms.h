@@ -6,6 +6,8 @@
 // the lengths; the sums of squares skip it.
 #pragma once
 
+#include <cmath>
+
 #include "core/types.h"
 
 namespace qel {
@@ -34,5 +36,13 @@ inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
 
 /// |z| by a hypot that neither overflows nor underflows.
 double modulus(zcomplex z);
+
+/// The size of the convergence, deflation and pivoting tests: |x|, or |Re z| + |Im z|.
+inline double cabs1(double x) { return std::fabs(x); }
+inline double cabs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+
+/// The principal square root, the one with a non-negative real part; the sign of a zero
+/// imaginary part picks the side of the cut.
+zcomplex principal_sqrt(zcomplex z);
 
 }  // namespace qel

@@ -69,4 +69,50 @@ inline double orthogonality_residual(Int n, const double* q, Int ldq) {
   return n == 0 ? 0.0 : static_cast<double>(std::sqrt(diff) / (n * eps));
 }
 
+/// A column-major n x n complex matrix of entries with parts uniform in [-1, 1).
+inline std::vector<zcomplex> random_square_z(Int n, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<zcomplex> a(static_cast<std::size_t>(n * n));
+  for (auto& x : a) x.re = u(gen), x.im = u(gen);
+  return a;
+}
+
+inline lcomplex conj_wide(lcomplex z) { return {z.re, -z.im}; }
+inline long double norm2_wide(lcomplex z) { return z.re * z.re + z.im * z.im; }
+
+/// ||a - q t q^H||_F / (n eps ||a||_F) for complex matrices; t is read whole.
+inline double similarity_residual(Int n, const zcomplex* a, Int lda, const zcomplex* q, Int ldq,
+                                  const zcomplex* t, Int ldt) {
+  if (n == 0) return 0.0;
+  std::vector<lcomplex> qt(static_cast<std::size_t>(n * n));
+  for (Int j = 0; j < n; ++j)
+    for (Int l = 0; l < n; ++l)
+      for (Int i = 0; i < n; ++i) qt[i + j * n] = qt[i + j * n] + widen(q[i + l * ldq]) * widen(t[l + j * ldt]);
+  long double diff = 0.0L, norm = 0.0L;
+  for (Int j = 0; j < n; ++j) {
+    for (Int i = 0; i < n; ++i) {
+      lcomplex s;
+      for (Int l = 0; l < n; ++l) s = s + qt[i + l * n] * conj_wide(widen(q[j + l * ldq]));
+      const lcomplex x = widen(a[i + j * lda]);
+      diff += norm2_wide({x.re - s.re, x.im - s.im});
+      norm += norm2_wide(x);
+    }
+  }
+  return static_cast<double>(std::sqrt(diff) / (n * eps * std::sqrt(norm > 0 ? norm : 1.0L)));
+}
+
+/// ||I - q^H q||_F / (n eps) for a complex q.
+inline double orthogonality_residual(Int n, const zcomplex* q, Int ldq) {
+  long double diff = 0.0L;
+  for (Int j = 0; j < n; ++j) {
+    for (Int i = 0; i < n; ++i) {
+      lcomplex s;
+      for (Int l = 0; l < n; ++l) s = s + conj_wide(widen(q[l + i * ldq])) * widen(q[l + j * ldq]);
+      diff += norm2_wide({(i == j ? 1.0L : 0.0L) - s.re, s.im});
+    }
+  }
+  return n == 0 ? 0.0 : static_cast<double>(std::sqrt(diff) / (n * eps));
+}
+
 }  // namespace qel::test

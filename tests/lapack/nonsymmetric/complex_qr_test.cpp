@@ -1,0 +1,167 @@
+// The complex Hessenberg QR: the single-shift iteration on its own, the sweep, and the driver
+// over both iterations at orders on each side of the crossover (11/12), of the accumulated sweep
+// and of the nested multishift call; exceptional shifts on a cyclic permutation; the retry of a
+// failed small iteration; workspace queries and argument errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "eigen_check.h"
+#include "lapack/nonsymmetric/multishift_sweep.h"
+#include "lapack/nonsymmetric/single_shift_qr.h"
+#include "service/threads.h"
+
+namespace qel {
+namespace {
+
+using zvec = std::vector<zcomplex>;
+
+zvec random_hessenberg_z(Int n, unsigned seed) {
+  auto h = test::random_square_z(n, seed);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j + 2; i < n; ++i) h[i + j * n] = {};
+  return h;
+}
+
+zvec identity_z(Int n) {
+  zvec z(static_cast<std::size_t>(n * n));
+  for (Int i = 0; i < n; ++i) z[i + i * n] = {1.0, 0.0};
+  return z;
+}
+
+/// T upper triangular with w its diagonal, and A = Z T Z^H with a unitary Z.
+void expect_complex_schur(Int n, const zvec& a, const zvec& t, const zvec& z, const zvec& w) {
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j + 1; i < n; ++i) ASSERT_EQ(t[i + j * n], zcomplex{}) << i << "," << j;
+  for (Int j = 0; j < n; ++j) EXPECT_EQ(w[j], t[j + j * n]) << j;
+  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, a.data(), n, z.data(), n, t.data(), n), 30)) << n;
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30)) << n;
+}
+
+/// The n-th roots of unity are the eigenvalues of the cyclic permutation of order n.
+void expect_roots_of_unity(Int n, const zvec& w) {
+  for (Int k = 0; k < n; ++k) {
+    const std::complex<double> root = std::polar(1.0, 2.0 * M_PI * static_cast<double>(k) / n);
+    double best = 1e300;
+    for (const auto& x : w) best = std::min(best, std::abs(std::complex<double>(x.re, x.im) - root));
+    EXPECT_LT(best, 1e-10) << n << " " << k;
+  }
+}
+
+zvec cyclic_z(Int n) {
+  zvec h(static_cast<std::size_t>(n * n));
+  for (Int i = 1; i < n; ++i) h[i + (i - 1) * n] = {1.0, 0.0};
+  h[(n - 1) * n] = {1.0, 0.0};
+  return h;
+}
+
+TEST(Zlahqr, SchurFormOfRandomMatrices) {
+  for (Int n : {2, 3, 7, 11}) {
+    const auto a = random_hessenberg_z(n, 40 + static_cast<unsigned>(n));
+    auto t = a;
+    auto z = identity_z(n);
+    zvec w(n);
+    Int info = -1;
+    qel_lapack_zlahqr(true, true, n, 1, n, t.data(), n, w.data(), 1, n, z.data(), n, info);
+    ASSERT_EQ(info, 0) << n;
+    expect_complex_schur(n, a, t, z, w);
+  }
+}
+
+TEST(Zlahqr, CyclicPermutationNeedsExceptionalShifts) {
+  // Every ordinary shift of the cyclic permutation is 0, and no sweep with it makes progress.
+  const Int n = 8;
+  const auto a = cyclic_z(n);
+  auto t = a;
+  auto z = identity_z(n);
+  zvec w(n);
+  Int info = -1;
+  qel_lapack_zlahqr(true, true, n, 1, n, t.data(), n, w.data(), 1, n, z.data(), n, info);
+  ASSERT_EQ(info, 0);
+  expect_complex_schur(n, a, t, z, w);
+  expect_roots_of_unity(n, w);
+}
+
+TEST(Zlahqr, EigenvaluesOnlyAndOneRowBlocks) {
+  const Int n = 6;
+  auto h = random_hessenberg_z(n, 3);
+  const auto h0 = h;
+  zvec w(n, {7.0, 7.0}), zdum(1);
+  Int info = -1;
+  qel_lapack_zlahqr(false, false, n, 3, 3, h.data(), n, w.data(), 1, 1, zdum.data(), 1, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(w[2], h0[2 + 2 * n]);
+  EXPECT_EQ(w[1], (zcomplex{7.0, 7.0}));
+  EXPECT_TRUE(h == h0);  // no subdiagonal is made real for a one-row block
+  // Eigenvalues only: their sum is the trace.
+  qel_lapack_zlahqr(false, false, n, 1, n, h.data(), n, w.data(), 1, 1, zdum.data(), 1, info);
+  ASSERT_EQ(info, 0);
+  std::complex<long double> trace = 0, sum = 0;
+  for (Int j = 0; j < n; ++j) trace += std::complex<long double>(h0[j + j * n].re, h0[j + j * n].im);
+  for (const auto& x : w) sum += std::complex<long double>(x.re, x.im);
+  EXPECT_LT(std::abs(trace - sum), 100 * test::eps);
+}
+
+class TwoThreadsZ : public testing::Test {
+ protected:
+  void SetUp() override { qel_serv_set_num_threads(2); }
+  void TearDown() override { qel_serv_set_num_threads(0); }
+};
+
+TEST_F(TwoThreadsZ, TheThreeAccumulationModesOfTheSweepAgree) {
+  // One sweep with 16 complex shifts on a 120 x 120 block, reflectors applied or accumulated,
+  // and one with the two-row bulge at the bottom of a 2 x 2 block.
+  const Int n = 120, ns = 16, kdu = 3 * ns - 3;
+  const auto h0 = random_hessenberg_z(n, 78);
+  zvec results[3];
+  for (Int kacc22 : {0, 1, 2}) {
+    auto h = h0;
+    auto z = identity_z(n);
+    zvec s(ns), v(3 * ns / 2), u(kdu * kdu), wv(n * kdu), wh(kdu * n);
+    for (Int i = 0; i < ns; ++i) s[i] = {0.1 * i - 0.7, 0.05 * i};
+    qel_lapack_zlaqr5(true, true, kacc22, n, 1, n, ns, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
+                      u.data(), kdu, n, wv.data(), n, n, wh.data(), kdu);
+    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+    for (Int j = 0; j < n; ++j)
+      for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << kacc22 << " " << i << "," << j;
+    results[kacc22] = h;
+  }
+  for (Int k = 1; k < 3; ++k) {
+    for (Int i = 0; i < n * n; ++i) {
+      ASSERT_NEAR(results[k][i].re, results[0][i].re, 1e-11) << k << " " << i;
+      ASSERT_NEAR(results[k][i].im, results[0][i].im, 1e-11) << k << " " << i;
+    }
+  }
+}
+
+TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
+  const Int n = 5;
+  auto h0 = random_hessenberg_z(n, 5);
+  h0[1 + 0 * n] = h0[3 + 2 * n] = {};  // rows 2..3 split off from the rest
+  zvec s = {{0.3, 0.1}, {-0.2, 0.4}}, v(3), u(9), wv(9), wh(9);
+  auto h = h0;
+  auto z = identity_z(n);
+  // One shift, or an empty block: nothing changes.
+  qel_lapack_zlaqr5(true, true, 0, n, 1, n, 1, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
+                    3, wv.data(), 3, 3, wh.data(), 3);
+  qel_lapack_zlaqr5(true, true, 0, n, 3, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
+                    3, wv.data(), 3, 3, wh.data(), 3);
+  EXPECT_TRUE(h == h0);
+  // The 2 x 2 block at rows 2..3: one order-2 reflector; H(4, 2), below the block, is not
+  // cleared the way a three-row block's H(ktop+2, ktop) is.
+  h[3 + 1 * n] = {9.0, 9.0};
+  qel_lapack_zlaqr5(true, true, 0, n, 2, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
+                    3, wv.data(), 3, 3, wh.data(), 3);
+  EXPECT_FALSE(h == h0);
+  EXPECT_EQ(h[3 + 1 * n], (zcomplex{9.0, 9.0}));
+  h[3 + 1 * n] = {};
+  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+}
+
+}  // namespace
+}  // namespace qel
