@@ -333,6 +333,16 @@ void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* 
 void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, const double* tau,
             double* work, const int* lwork, int* info);
 
+/* The complex twin of dgehrd: H = Q**H*A*Q with H(i) = I - tau(i)*v*v**H; a, tau and work are
+ * complex; work(1) returns the optimal size, n*32, as (size, 0). Same info values. */
+void zgehrd(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, void* tau, void* work,
+            const int* lwork, int* info);
+
+/* The complex twin of dorghr: overwrites the output of zgehrd with the unitary Q. Same lwork and
+ * info values. */
+void zunghr(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, const void* tau, void* work,
+            const int* lwork, int* info);
+
 /* Moves the diagonal block of the real Schur form t (n x n, ldt >= max(1, n)) that starts at row
  * ifst (or whose second row ifst is) to row ilst by orthogonal similarities; compq "V" applies
  * them to the Schur vectors q (ldq >= max(1, n)) too, "N" leaves q alone (ldq >= 1). On return

@@ -67,6 +67,26 @@ QEL_EXPORT void dorghr(const int* n, const int* ilo, const int* ihi, double* a, 
   f.run([&](Int& inf) { qel::qel_lapack_dorghr(n_, ilo_, ihi_, a, lda_, tau, work, lwork_, inf); });
 }
 
+QEL_EXPORT void zgehrd(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, void* tau,
+                       void* work, const int* lwork, int* info) {
+  LapackFrame f("ZGEHRD", info, {lwork});
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zgehrd(n_, ilo_, ihi_, static_cast<zcomplex*>(a), lda_, static_cast<zcomplex*>(tau),
+                           static_cast<zcomplex*>(work), lwork_, inf);
+  });
+}
+
+QEL_EXPORT void zunghr(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, const void* tau,
+                       void* work, const int* lwork, int* info) {
+  LapackFrame f("ZUNGHR", info, {lwork});
+  const Int n_ = f.in(n), ilo_ = f.in(ilo), ihi_ = f.in(ihi), lda_ = f.in(lda), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zunghr(n_, ilo_, ihi_, static_cast<zcomplex*>(a), lda_, static_cast<const zcomplex*>(tau),
+                           static_cast<zcomplex*>(work), lwork_, inf);
+  });
+}
+
 QEL_EXPORT void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq,
                        int* ifst, int* ilst, double* work, int* info) {
   LapackFrame f("DTREXC", info);

@@ -1,6 +1,8 @@
-// Reordering with condition estimates. The selected blocks are moved to the top one by one; s
-// comes from the solution R of T11 R - R T22 = T12, and sep from a 1-norm estimate of the inverse
-// of the Sylvester operator, applied by reverse communication.
+// Reordering with condition estimates, real and complex. The selected blocks are moved to the top
+// one by one; s comes from the solution R of T11 R - R T22 = T12, and sep from a 1-norm estimate
+// of the inverse of the Sylvester operator, applied by reverse communication. The options, the
+// quick case and both estimates are one body; the real routine adds its 2 x 2 blocks, the
+// rejected swaps and the sign vector of its estimator.
 #include "lapack/nonsymmetric/schur_reorder.h"
 
 #include <algorithm>
@@ -11,33 +13,111 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/linear/gecon.h"
+#include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/schur_swap.h"
 #include "lapack/nonsymmetric/sylvester.h"
 #include "service/error.h"
 
 namespace qel {
 
+namespace {
+
+/// What the job and compq options ask for.
+struct Wanted {
+  bool s, sep, q;
+};
+
+/// Parses the options and runs the checks both routines share: job (1), compq (2), n (4), ldt
+/// (6), ldq (8). Returns 0 or the negative position of the first failure.
+Int reorder_args(char job, char compq, Int n, Int ldt, Int ldq, Wanted& want) {
+  const bool wantbh = qel_serv_lsame(job, 'B');
+  want.s = qel_serv_lsame(job, 'E') || wantbh;
+  want.sep = qel_serv_lsame(job, 'V') || wantbh;
+  want.q = qel_serv_lsame(compq, 'V');
+  if (!qel_serv_lsame(job, 'N') && !want.s && !want.sep) return -1;
+  if (!qel_serv_lsame(compq, 'N') && !want.q) return -2;
+  if (n < 0) return -4;
+  if (ldt < std::max<Int>(1, n)) return -6;
+  if (ldq < 1 || (want.q && ldq < n)) return -8;
+  return 0;
+}
+
+/// The minimum lwork: the estimates need R (nn entries) and, for sep, the estimator's second
+/// vector; reordering alone needs n entries in the real routine (its swaps' workspace), 1 in the
+/// complex one.
+template <Scalar T>
+Int min_lwork(const Wanted& want, Int n, Int nn) {
+  if (want.sep) return std::max<Int>(1, 2 * nn);
+  if (want.s) return std::max<Int>(1, nn);
+  return is_complex<T> ? 1 : std::max<Int>(1, n);
+}
+
+void trsyl(char trana, char tranb, Int m, Int n, const double* a, Int lda, const double* b, Int ldb, double* c,
+           Int ldc, double& scale) {
+  Int ierr = 0;
+  qel_lapack_dtrsyl(trana, tranb, -1, m, n, a, lda, b, ldb, c, ldc, scale, ierr);
+}
+void trsyl(char trana, char tranb, Int m, Int n, const zcomplex* a, Int lda, const zcomplex* b, Int ldb,
+           zcomplex* c, Int ldc, double& scale) {
+  Int ierr = 0;
+  qel_lapack_ztrsyl(trana, tranb, -1, m, n, a, lda, b, ldb, c, ldc, scale, ierr);
+}
+
+/// The condition estimates of the leading n1 x n1 block of the reordered n x n T, 0 < n1 < n.
+/// work holds 2 nn entries (nn = n1 (n - n1)) when sep is wanted, else nn; isgn holds nn integers
+/// for the real estimator and is not used by the complex one. The solves' info is ignored: a
+/// perturbed solution still gives an estimate.
+template <Scalar T>
+void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, Int* isgn, double& s,
+               double& sep) {
+  const Int n2 = n - n1, nn = n1 * n2;
+  const MatrixView<const T> Tm{t, ldt};
+  const T* t22 = Tm.at(n1 + 1, n1 + 1);
+  double scale = 1.0;
+  if (want.s) {
+    // R solves T11 R - R T22 = scale T12; s = 1 / sqrt(1 + ||R||^2) up to the scale.
+    lacpy<T>('F', n1, n2, Tm.at(1, n1 + 1), ldt, work, n1);
+    trsyl('N', 'N', n1, n2, t, ldt, t22, ldt, work, n1, scale);
+    const double rnorm = lange<T>('F', n1, n2, work, n1, nullptr);
+    s = rnorm == 0.0 ? 1.0 : scale / (std::sqrt(scale * scale / rnorm + rnorm) * std::sqrt(rnorm));
+  }
+  if (want.sep) {
+    // sep = 1 / ||inverse Sylvester operator||_1, the operator applied to work(1..nn) seen as an
+    // n1 x n2 matrix, its (conjugate) transpose when the estimator asks for kase 2.
+    constexpr char adjoint = is_complex<T> ? 'C' : 'T';
+    double est = 0.0;
+    Int kase = 0, j = 0, step = 0, iter = 0;
+    for (;;) {
+      if constexpr (is_complex<T>) {
+        qel_lapack_zlacn2(nn, work + nn, work, est, kase, j, step, iter);
+      } else {
+        qel_lapack_dlacn2(nn, work + nn, work, isgn, est, kase, j, step, iter);
+      }
+      if (kase == 0) break;
+      const char tr = kase == 1 ? 'N' : adjoint;
+      trsyl(tr, tr, n1, n2, t, ldt, t22, ldt, work, n1, scale);
+    }
+    sep = scale / est;
+  }
+}
+
+/// The estimates of a selection of nothing or everything: T11 or T22 is empty, s = 1 and sep the
+/// one-norm of T.
+template <Scalar T>
+void trivial_estimates(const Wanted& want, Int n, const T* t, Int ldt, double& s, double& sep) {
+  if (want.s) s = 1.0;
+  if (want.sep) sep = lange<T>('1', n, n, t, ldt, nullptr);
+}
+
+}  // namespace
+
 void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t, Int ldt, double* q, Int ldq,
                        double* wr, double* wi, Int& m, double& s, double& sep, double* work, Int lwork,
                        Int* iwork, Int liwork, Int& info) {
-  const bool wantbh = qel_serv_lsame(job, 'B');
-  const bool wants = qel_serv_lsame(job, 'E') || wantbh;
-  const bool wantsp = qel_serv_lsame(job, 'V') || wantbh;
-  const bool wantq = qel_serv_lsame(compq, 'V');
+  Wanted want{};
   const bool lquery = lwork == -1 || liwork == -1;
   const MatrixView<double> T{t, ldt};
-  info = 0;
-  if (!qel_serv_lsame(job, 'N') && !wants && !wantsp) {
-    info = -1;
-  } else if (!qel_serv_lsame(compq, 'N') && !wantq) {
-    info = -2;
-  } else if (n < 0) {
-    info = -4;
-  } else if (ldt < std::max<Int>(1, n)) {
-    info = -6;
-  } else if (ldq < 1 || (wantq && ldq < n)) {
-    info = -8;
-  }
+  info = reorder_args(job, compq, n, ldt, ldq, want);
   Int lwmin = 1, liwmin = 1;
   if (info == 0) {
     m = 0;
@@ -50,13 +130,8 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
       }
     }
     const Int nn = m * (n - m);
-    if (wantsp) {
-      lwmin = std::max<Int>(1, 2 * nn), liwmin = std::max<Int>(1, nn);
-    } else if (wants) {
-      lwmin = std::max<Int>(1, nn);
-    } else {
-      lwmin = std::max<Int>(1, n);
-    }
+    lwmin = min_lwork<double>(want, n, nn);
+    if (want.sep) liwmin = std::max<Int>(1, nn);
     if (lwork < lwmin && !lquery) {
       info = -15;
     } else if (liwork < liwmin && !lquery) {
@@ -72,7 +147,6 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
     iwork[0] = liwmin;
     return;
   }
-  const Int n1 = m, n2 = n - m, nn = n1 * n2;
   const auto finish = [&] {
     for (Int k = 1; k <= n; ++k) wr[k - 1] = T(k, k), wi[k - 1] = 0.0;
     for (Int k = 1; k <= n - 1; ++k) {
@@ -85,8 +159,7 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
     iwork[0] = liwmin;
   };
   if (m == n || m == 0) {
-    if (wants) s = 1.0;
-    if (wantsp) sep = qel_lapack_dlange('1', n, n, t, ldt, work);
+    trivial_estimates<double>(want, n, t, ldt, s, sep);
     finish();
     return;
   }
@@ -101,8 +174,8 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
         qel_lapack_dtrexc(compq, n, t, ldt, q, ldq, ifst, ilst, work, ierr);
         if (ierr == 1 || ierr == 2) {
           info = 1;
-          if (wants) s = 0.0;
-          if (wantsp) sep = 0.0;
+          if (want.s) s = 0.0;
+          if (want.sep) sep = 0.0;
           finish();
           return;
         }
@@ -111,26 +184,46 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
     }
     if (pair) ++k;
   }
-  double scale = 1.0;
-  Int ierr = 0;
-  if (wants) {
-    qel_lapack_dlacpy('F', n1, n2, T.at(1, n1 + 1), ldt, work, n1);
-    qel_lapack_dtrsyl('N', 'N', -1, n1, n2, t, ldt, T.at(n1 + 1, n1 + 1), ldt, work, n1, scale, ierr);
-    const double rnorm = qel_lapack_dlange('F', n1, n2, work, n1, work);
-    s = rnorm == 0.0 ? 1.0 : scale / (std::sqrt(scale * scale / rnorm + rnorm) * std::sqrt(rnorm));
-  }
-  if (wantsp) {
-    double est = 0.0;
-    Int kase = 0, j = 0, step = 0, iter = 0;
-    for (;;) {
-      qel_lapack_dlacn2(nn, work + nn, work, iwork, est, kase, j, step, iter);
-      if (kase == 0) break;
-      const char tr = kase == 1 ? 'N' : 'T';
-      qel_lapack_dtrsyl(tr, tr, -1, n1, n2, t, ldt, T.at(n1 + 1, n1 + 1), ldt, work, n1, scale, ierr);
-    }
-    sep = scale / est;
-  }
+  estimates<double>(want, n, m, t, ldt, work, iwork, s, sep);
   finish();
+}
+
+void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
+                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork, Int& info) {
+  m = 0;
+  for (Int k = 0; k < n; ++k) m += select[k] & 1;
+  Wanted want{};
+  const bool lquery = lwork == -1;
+  info = reorder_args(job, compq, n, ldt, ldq, want);
+  const Int lwmin = min_lwork<zcomplex>(want, n, m * (n - m));
+  if (info == 0 && lwork < lwmin && !lquery) info = -14;
+  if (info != 0) {
+    qel_serv_xerbla("ZTRSEN", -info);
+    return;
+  }
+  const zcomplex answer{static_cast<double>(lwmin), 0.0};
+  if (lquery) {
+    work[0] = answer;
+    return;
+  }
+  const MatrixView<zcomplex> T{t, ldt};
+  if (m == n || m == 0) {
+    trivial_estimates<zcomplex>(want, n, t, ldt, s, sep);
+  } else {
+    // Complex swaps cannot fail, so the reordering always reaches the top.
+    Int ks = 0;
+    for (Int k = 1; k <= n; ++k) {
+      if (!(select[k - 1] & 1)) continue;
+      ++ks;
+      if (k != ks) {
+        Int ierr = 0;
+        qel_lapack_ztrexc(compq, n, t, ldt, q, ldq, k, ks, ierr);
+      }
+    }
+    estimates<zcomplex>(want, n, m, t, ldt, work, nullptr, s, sep);
+  }
+  for (Int k = 1; k <= n; ++k) w[k - 1] = T(k, k);
+  work[0] = answer;
 }
 
 }  // namespace qel

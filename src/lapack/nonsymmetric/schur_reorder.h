@@ -1,5 +1,5 @@
-// Reordering of a real Schur factorization so that selected eigenvalues lead, with condition
-// estimates of their mean and of the invariant subspace they span.
+// Reordering of a real or complex Schur factorization so that selected eigenvalues lead, with
+// condition estimates of their mean and of the invariant subspace they span.
 #pragma once
 
 #include "core/types.h"
@@ -15,5 +15,11 @@ namespace qel {
 void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t, Int ldt, double* q, Int ldq,
                        double* wr, double* wi, Int& m, double& s, double& sep, double* work, Int lwork,
                        Int* iwork, Int liwork, Int& info);
+
+/// The complex twin: every diagonal entry has its own flag; w: the diagonal of the reordered T.
+/// lwork >= 1 for "N", max(1, nn) for "E", max(1, 2 nn) for "V" and "B"; -1 is a query. m is
+/// counted before any check. info: 0, or -1, -2, -4, -6, -8, -14 (reported as "ZTRSEN").
+void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
+                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork, Int& info);
 
 }  // namespace qel

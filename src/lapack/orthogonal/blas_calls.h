@@ -56,6 +56,12 @@ inline void copy(Int n, const double* x, Int incx, double* y, Int incy) {
 inline void copy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   qel_blas_xzcopy(n, x, incx, y, incy);
 }
+inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
+  qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
+}
+inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
+  qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
+}
 inline void swap(Int n, double* x, Int incx, double* y, Int incy) { qel_blas_xdswap(n, x, incx, y, incy); }
 inline void swap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) {
   qel_blas_xzswap(n, x, incx, y, incy);

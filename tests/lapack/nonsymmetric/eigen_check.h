@@ -1,8 +1,10 @@
 // Oracles of the non-symmetric eigenproblem tests: long double products, the similarity residual
-// ||A - Q H Q^T|| / (n eps ||A||) and the orthogonality residual ||I - Q^T Q|| / (n eps).
+// ||A - Q H Q^T|| / (n eps ||A||) and the orthogonality residual ||I - Q^T Q|| / (n eps), for
+// real data and, with Q^H, for real or complex data alike.
 #pragma once
 
 #include <cmath>
+#include <complex>
 #include <random>
 #include <vector>
 
@@ -69,49 +71,56 @@ inline double orthogonality_residual(Int n, const double* q, Int ldq) {
   return n == 0 ? 0.0 : static_cast<double>(std::sqrt(diff) / (n * eps));
 }
 
-/// A column-major n x n complex matrix of entries with parts uniform in [-1, 1).
-inline std::vector<zcomplex> random_square_z(Int n, unsigned seed) {
+using lcx = std::complex<long double>;
+inline lcx wide(double x) { return {x, 0.0L}; }
+inline lcx wide(zcomplex z) { return {z.re, z.im}; }
+
+/// n*n entries of uniform real (and, for complex, imaginary) parts in [-1, 1).
+template <Scalar T>
+std::vector<T> random_entries(Int count, unsigned seed) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<zcomplex> a(static_cast<std::size_t>(n * n));
-  for (auto& x : a) x.re = u(gen), x.im = u(gen);
+  std::vector<T> a(static_cast<std::size_t>(count));
+  for (auto& x : a) {
+    if constexpr (is_complex<T>) {
+      const double re = u(gen);
+      x = zcomplex{re, u(gen)};
+    } else {
+      x = u(gen);
+    }
+  }
   return a;
 }
 
-inline lcomplex conj_wide(lcomplex z) { return {z.re, -z.im}; }
-inline long double norm2_wide(lcomplex z) { return z.re * z.re + z.im * z.im; }
-
-/// ||a - q t q^H||_F / (n eps ||a||_F) for complex matrices; t is read whole.
-inline double similarity_residual(Int n, const zcomplex* a, Int lda, const zcomplex* q, Int ldq,
-                                  const zcomplex* t, Int ldt) {
+/// ||a - q h q^H||_F / (n eps ||a||_F) for real or complex data; h is read whole.
+template <Scalar T>
+double unitary_similarity_residual(Int n, const T* a, Int lda, const T* q, Int ldq, const T* h, Int ldh) {
   if (n == 0) return 0.0;
-  std::vector<lcomplex> qt(static_cast<std::size_t>(n * n));
+  std::vector<lcx> qh(static_cast<std::size_t>(n * n));
   for (Int j = 0; j < n; ++j)
     for (Int l = 0; l < n; ++l)
-      for (Int i = 0; i < n; ++i) qt[i + j * n] = qt[i + j * n] + widen(q[i + l * ldq]) * widen(t[l + j * ldt]);
+      for (Int i = 0; i < n; ++i) qh[i + j * n] += wide(q[i + l * ldq]) * wide(h[l + j * ldh]);
   long double diff = 0.0L, norm = 0.0L;
-  for (Int j = 0; j < n; ++j) {
+  for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i) {
-      lcomplex s;
-      for (Int l = 0; l < n; ++l) s = s + qt[i + l * n] * conj_wide(widen(q[j + l * ldq]));
-      const lcomplex x = widen(a[i + j * lda]);
-      diff += norm2_wide({x.re - s.re, x.im - s.im});
-      norm += norm2_wide(x);
+      lcx s = 0.0L;
+      for (Int l = 0; l < n; ++l) s += qh[i + l * n] * std::conj(wide(q[j + l * ldq]));
+      diff += std::norm(wide(a[i + j * lda]) - s);
+      norm += std::norm(wide(a[i + j * lda]));
     }
-  }
   return static_cast<double>(std::sqrt(diff) / (n * eps * std::sqrt(norm > 0 ? norm : 1.0L)));
 }
 
-/// ||I - q^H q||_F / (n eps) for a complex q.
-inline double orthogonality_residual(Int n, const zcomplex* q, Int ldq) {
+/// ||I - q^H q||_F / (n eps) for real or complex data.
+template <Scalar T>
+double unitarity_residual(Int n, const T* q, Int ldq) {
   long double diff = 0.0L;
-  for (Int j = 0; j < n; ++j) {
+  for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i) {
-      lcomplex s;
-      for (Int l = 0; l < n; ++l) s = s + conj_wide(widen(q[l + i * ldq])) * widen(q[l + j * ldq]);
-      diff += norm2_wide({(i == j ? 1.0L : 0.0L) - s.re, s.im});
+      lcx s = 0.0L;
+      for (Int l = 0; l < n; ++l) s += std::conj(wide(q[l + i * ldq])) * wide(q[l + j * ldq]);
+      diff += std::norm((i == j ? 1.0L : 0.0L) - s);
     }
-  }
   return n == 0 ? 0.0 : static_cast<double>(std::sqrt(diff) / (n * eps));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,76 +21,89 @@ struct Reduction {
   Int n, ilo, ihi, lda, lwork;  // lwork 0: the optimum
 };
 
-/// A matrix upper triangular outside ilo..ihi, as balancing leaves it.
-std::vector<double> balanced_shape(Int n, Int ilo, Int ihi, Int lda, unsigned seed) {
-  const auto r = test::random_square(lda > n ? lda : n, seed);
-  std::vector<double> a(static_cast<std::size_t>(lda * n), nan);
+/// A matrix upper triangular outside ilo..ihi, as balancing leaves it; NaN in the padding.
+template <Scalar T>
+std::vector<T> balanced_shape(Int n, Int ilo, Int ihi, Int lda, unsigned seed) {
+  const auto r = test::random_entries<T>(n * n, seed);
+  std::vector<T> a(static_cast<std::size_t>(lda * n), T{nan});
   for (Int j = 1; j <= n; ++j)
     for (Int i = 1; i <= n; ++i) {
       const bool below = i > j && (j < ilo || i > ihi);
-      a[(i - 1) + (j - 1) * lda] = below ? 0.0 : r[(i - 1) + (j - 1) * n];
+      a[(i - 1) + (j - 1) * lda] = below ? T{} : r[(i - 1) + (j - 1) * n];
     }
   return a;
+}
+
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+bool same_bits(zcomplex x, zcomplex y) { return same_bits(x.re, y.re) && same_bits(x.im, y.im); }
+
+/// Reduces a matrix of the shape with the optimal or the given workspace, forms Q with the
+/// minimal and the optimal workspace, and checks A = Q H Q^H, Q^H Q = I, the workspace answers
+/// (real numbers in work(1)), the zero factors and every entry that must stay as it was.
+template <Scalar T>
+void check_reduction(const Reduction& s) {
+  SCOPED_TRACE(is_complex<T> ? "complex" : "real");
+  auto a = balanced_shape<T>(s.n, s.ilo, s.ihi, s.lda, 11 + static_cast<unsigned>(s.n));
+  const auto a0 = a;
+  std::vector<T> tau(static_cast<std::size_t>(std::max<Int>(1, s.n - 1)), T{nan});
+  T query{};
+  Int info = 9;
+  gehrd<T>(s.n, s.ilo, s.ihi, a.data(), s.lda, tau.data(), &query, -1, info);
+  ASSERT_EQ(info, 0);
+  EXPECT_TRUE(same_bits(query, T{32.0 * s.n}));
+  const Int lwork = s.lwork ? s.lwork : static_cast<Int>(real(query));
+  std::vector<T> work(static_cast<std::size_t>(std::max<Int>(1, lwork)));
+  gehrd<T>(s.n, s.ilo, s.ihi, a.data(), s.lda, tau.data(), work.data(), lwork, info);
+  ASSERT_EQ(info, 0);
+  const bool blocked_sizes = s.ihi - s.ilo + 1 > 32;
+  EXPECT_TRUE(same_bits(work[0], T{blocked_sizes ? 32.0 * s.n : 1.0}));
+  for (Int i = 1; i < s.n; ++i) {
+    if (i < s.ilo || i >= s.ihi) {
+      EXPECT_TRUE(same_bits(tau[i - 1], T{})) << i;
+    }
+  }
+  // Nothing below the subdiagonal outside columns ilo..ihi-1 is written, nor the padding.
+  for (Int j = 1; j <= s.n; ++j) {
+    for (Int i = j + 2; i <= s.lda; ++i) {
+      if (j < s.ilo || j >= s.ihi || i > s.n) {
+        EXPECT_TRUE(same_bits(a[(i - 1) + (j - 1) * s.lda], a0[(i - 1) + (j - 1) * s.lda])) << i << "," << j;
+      }
+    }
+  }
+
+  std::vector<T> h = a, q = a;
+  for (Int j = 1; j <= s.n; ++j)
+    for (Int i = j + 2; i <= s.n; ++i) h[(i - 1) + (j - 1) * s.lda] = T{};
+  T oq{};
+  orghr<T>(s.n, s.ilo, s.ihi, q.data(), s.lda, tau.data(), &oq, -1, info);
+  ASSERT_EQ(info, 0);
+  const Int nh = s.ihi - s.ilo;
+  const Int lq = std::max<Int>(1, nh);  // the minimum: the generator's unblocked path
+  std::vector<T> qwork(static_cast<std::size_t>(std::max<Int>(lq, static_cast<Int>(real(oq)))));
+  for (Int l : {lq, static_cast<Int>(real(oq))}) {
+    q = a;
+    orghr<T>(s.n, s.ilo, s.ihi, q.data(), s.lda, tau.data(), qwork.data(), l, info);
+    ASSERT_EQ(info, 0);
+    EXPECT_TRUE(same_bits(qwork[0], oq));
+    EXPECT_TRUE(test::residual_ok(
+        test::unitary_similarity_residual(s.n, a0.data(), s.lda, q.data(), s.lda, h.data(), s.lda), 30))
+        << "lwork " << l;
+    EXPECT_TRUE(test::residual_ok(test::unitarity_residual(s.n, q.data(), s.lda), 30));
+    for (Int j = 1; j <= s.n; ++j) {
+      for (Int i = 1; i <= s.n; ++i) {
+        if (i <= s.ilo || i > s.ihi || j <= s.ilo || j > s.ihi) {
+          EXPECT_TRUE(same_bits(q[(i - 1) + (j - 1) * s.lda], T{i == j ? 1.0 : 0.0}));
+        }
+      }
+    }
+  }
 }
 
 class GehrdShapes : public testing::TestWithParam<Reduction> {};
 
 TEST_P(GehrdShapes, ReducesBySimilarityAndFormsQ) {
-  const auto s = GetParam();
-  auto a = balanced_shape(s.n, s.ilo, s.ihi, s.lda, 11 + static_cast<unsigned>(s.n));
-  const auto a0 = a;
-  std::vector<double> tau(static_cast<std::size_t>(std::max<Int>(1, s.n - 1)), nan);
-  double query = 0.0;
-  Int info = 9;
-  qel_lapack_dgehrd(s.n, s.ilo, s.ihi, a.data(), s.lda, tau.data(), &query, -1, info);
-  ASSERT_EQ(info, 0);
-  EXPECT_EQ(query, 32.0 * s.n);
-  const Int lwork = s.lwork ? s.lwork : static_cast<Int>(query);
-  std::vector<double> work(static_cast<std::size_t>(std::max<Int>(1, lwork)));
-  qel_lapack_dgehrd(s.n, s.ilo, s.ihi, a.data(), s.lda, tau.data(), work.data(), lwork, info);
-  ASSERT_EQ(info, 0);
-  const bool blocked_sizes = s.ihi - s.ilo + 1 > 32;
-  EXPECT_EQ(work[0], blocked_sizes ? 32.0 * s.n : 1.0);
-  for (Int i = 1; i < s.n; ++i) {
-    if (i < s.ilo || i >= s.ihi) {
-      EXPECT_EQ(tau[i - 1], 0.0) << i;
-    }
-  }
-  // Nothing below the subdiagonal outside columns ilo..ihi-1 is written.
-  for (Int j = 1; j <= s.n; ++j) {
-    for (Int i = j + 2; i <= s.n; ++i) {
-      if (j < s.ilo || j >= s.ihi) {
-        EXPECT_EQ(a[(i - 1) + (j - 1) * s.lda], a0[(i - 1) + (j - 1) * s.lda]);
-      }
-    }
-  }
-
-  std::vector<double> h = a, q = a;
-  for (Int j = 1; j <= s.n; ++j)
-    for (Int i = j + 2; i <= s.n; ++i) h[(i - 1) + (j - 1) * s.lda] = 0.0;
-  double oq = 0.0;
-  qel_lapack_dorghr(s.n, s.ilo, s.ihi, q.data(), s.lda, tau.data(), &oq, -1, info);
-  ASSERT_EQ(info, 0);
-  const Int nh = s.ihi - s.ilo;
-  const Int lq = std::max<Int>(1, nh);  // the minimum: the generator's unblocked path
-  std::vector<double> qwork(static_cast<std::size_t>(std::max<Int>(lq, static_cast<Int>(oq))));
-  for (Int l : {lq, static_cast<Int>(oq)}) {
-    q = a;
-    qel_lapack_dorghr(s.n, s.ilo, s.ihi, q.data(), s.lda, tau.data(), qwork.data(), l, info);
-    ASSERT_EQ(info, 0);
-    EXPECT_EQ(qwork[0], oq);
-    EXPECT_TRUE(test::residual_ok(
-        test::similarity_residual(s.n, a0.data(), s.lda, q.data(), s.lda, h.data(), s.lda), 30))
-        << "lwork " << l;
-    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(s.n, q.data(), s.lda), 30));
-    for (Int j = 1; j <= s.n; ++j) {
-      for (Int i = 1; i <= s.n; ++i) {
-        if (i <= s.ilo || i > s.ihi || j <= s.ilo || j > s.ihi) {
-          EXPECT_EQ(q[(i - 1) + (j - 1) * s.lda], i == j ? 1.0 : 0.0);
-        }
-      }
-    }
-  }
+  check_reduction<double>(GetParam());
+  check_reduction<zcomplex>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GehrdShapes,
@@ -100,19 +114,24 @@ INSTANTIATE_TEST_SUITE_P(Paths, GehrdShapes,
                                          Reduction{100, 1, 100, 101, 150}, Reduction{90, 7, 80, 91, 0},
                                          Reduction{75, 1, 75, 75, 0}, Reduction{150, 1, 150, 150, 0}));
 
+template <Scalar T>
+double blocked_unblocked_difference(Int n) {
+  auto a = test::random_entries<T>(n * n, 5);
+  auto b = a;
+  std::vector<T> ta(n - 1), tb(n - 1), work(32 * n);
+  Int info = 0;
+  gehrd<T>(n, 1, n, a.data(), n, ta.data(), work.data(), 32 * n, info);
+  gehd2<T>(n, 1, n, b.data(), n, tb.data(), work.data(), info);
+  double diff = info == 0 ? 0.0 : nan;
+  for (Int k = 0; k < n * n; ++k) diff = std::max(diff, test::magnitude(a[k] - b[k]));
+  for (Int k = 0; k < n - 1; ++k) diff = std::max(diff, test::magnitude(ta[k] - tb[k]));
+  return diff;
+}
+
 TEST(Gehrd, BlockedAndUnblockedAgree) {
   const Int n = 100;
-  auto a = test::random_square(n, 5);
-  auto b = a;
-  std::vector<double> ta(n - 1), tb(n - 1), work(32 * n);
-  Int info = 0;
-  qel_lapack_dgehrd(n, 1, n, a.data(), n, ta.data(), work.data(), 32 * n, info);
-  qel_lapack_dgehd2(n, 1, n, b.data(), n, tb.data(), work.data(), info);
-  ASSERT_EQ(info, 0);
-  double diff = 0.0;
-  for (Int k = 0; k < n * n; ++k) diff = std::max(diff, std::fabs(a[k] - b[k]));
-  for (Int k = 0; k < n - 1; ++k) diff = std::max(diff, std::fabs(ta[k] - tb[k]));
-  EXPECT_LT(diff, 1e3 * test::eps * n);
+  EXPECT_LT(blocked_unblocked_difference<double>(n), 1e3 * test::eps * n);
+  EXPECT_LT(blocked_unblocked_difference<zcomplex>(n), 1e3 * test::eps * n);
 }
 
 TEST(Gehrd, QuickReturnsAndQueries) {
@@ -169,6 +188,30 @@ TEST(Hessenberg, ArgumentErrors) {
   EXPECT_NE(out.find("Parameter 8 was incorrect on entry to DGEHRD"), std::string::npos);
   EXPECT_NE(out.find("Parameter 8 was incorrect on entry to DORGHR"), std::string::npos);
   EXPECT_NE(out.find("DGEHD2"), std::string::npos);
+}
+
+TEST(Hessenberg, ComplexAnswersAndErrorNames) {
+  zcomplex a[16] = {}, tau[3] = {}, work[64] = {};
+  Int info = 1;
+  qel_lapack_zgehrd(0, 1, 0, a, 1, tau, work, -1, info);
+  EXPECT_TRUE(same_bits(work[0], zcomplex{}));
+  qel_lapack_zunghr(0, 1, 0, a, 1, tau, work, -1, info);
+  EXPECT_TRUE(same_bits(work[0], zcomplex{32.0, 0.0}));  // the complex generator's block is 32
+  qel_lapack_zunghr(4, 1, 4, a, 4, tau, work, -1, info);
+  EXPECT_TRUE(same_bits(work[0], zcomplex{96.0, 0.0}));
+  testing::internal::CaptureStdout();
+  work[0] = zcomplex{nan, nan};
+  qel_lapack_zgehrd(4, 1, 4, a, 4, tau, work, 3, info);
+  EXPECT_EQ(info, -8);
+  EXPECT_TRUE(same_bits(work[0], zcomplex{128.0, 0.0}));  // the answer precedes the report
+  qel_lapack_zunghr(4, 1, 5, a, 4, tau, work, 16, info);
+  EXPECT_EQ(info, -3);
+  qel_lapack_zgehd2(4, 0, 4, a, 4, tau, work, info);
+  EXPECT_EQ(info, -2);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 8 was incorrect on entry to ZGEHRD"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 3 was incorrect on entry to ZUNGHR"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 2 was incorrect on entry to ZGEHD2"), std::string::npos);
 }
 
 TEST(Lanhs, NormsReadOnlyTheHessenbergPart) {
