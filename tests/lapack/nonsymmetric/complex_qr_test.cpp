@@ -20,7 +20,7 @@ namespace {
 using zvec = std::vector<zcomplex>;
 
 zvec random_hessenberg_z(Int n, unsigned seed) {
-  auto h = test::random_square_z(n, seed);
+  auto h = test::random_entries<zcomplex>(n * n, seed);
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 2; i < n; ++i) h[i + j * n] = {};
   return h;
@@ -37,8 +37,8 @@ void expect_complex_schur(Int n, const zvec& a, const zvec& t, const zvec& z, co
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) ASSERT_EQ(t[i + j * n], zcomplex{}) << i << "," << j;
   for (Int j = 0; j < n; ++j) EXPECT_EQ(w[j], t[j + j * n]) << j;
-  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, a.data(), n, z.data(), n, t.data(), n), 30)) << n;
-  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30)) << n;
+  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, a.data(), n, z.data(), n, t.data(), n), 30)) << n;
+  EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30)) << n;
 }
 
 /// The n-th roots of unity are the eigenvalues of the cyclic permutation of order n.
@@ -124,8 +124,8 @@ TEST_F(TwoThreadsZ, TheThreeAccumulationModesOfTheSweepAgree) {
     for (Int i = 0; i < ns; ++i) s[i] = {0.1 * i - 0.7, 0.05 * i};
     qel_lapack_zlaqr5(true, true, kacc22, n, 1, n, ns, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
                       u.data(), kdu, n, wv.data(), n, n, wh.data(), kdu);
-    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
-    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+    EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+    EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
     for (Int j = 0; j < n; ++j)
       for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << kacc22 << " " << i << "," << j;
     results[kacc22] = h;
@@ -159,8 +159,8 @@ TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
   EXPECT_FALSE(h == h0);
   EXPECT_EQ(h[3 + 1 * n], (zcomplex{9.0, 9.0}));
   h[3 + 1 * n] = {};
-  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
-  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+  EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
 }
 
 }  // namespace
