@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "eigen_check.h"
+#include "lapack/nonsymmetric/hessenberg_qr.h"
+#include "lapack/nonsymmetric/multishift_qr.h"
 #include "lapack/nonsymmetric/multishift_sweep.h"
 #include "lapack/nonsymmetric/single_shift_qr.h"
 #include "service/threads.h"
@@ -161,6 +163,132 @@ TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
   h[3 + 1 * n] = {};
   EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
+}
+
+/// The Schur form of h0 by zhseqr with the workspace it asks for, checked; then the eigenvalues
+/// alone with the minimum workspace, whose sum must be the trace.
+void zschur_and_check(Int n, const zvec& h0) {
+  auto t = h0;
+  zvec z(static_cast<std::size_t>(n * n)), w(n);
+  zcomplex query{};
+  Int info = -1;
+  qel_lapack_zhseqr('S', 'I', n, 1, n, t.data(), n, w.data(), z.data(), n, &query, -1, info);
+  ASSERT_EQ(info, 0);
+  ASSERT_GE(query.re, static_cast<double>(n));
+  EXPECT_EQ(query.im, 0.0);
+  zvec work(static_cast<std::size_t>(query.re));
+  qel_lapack_zhseqr('s', 'i', n, 1, n, t.data(), n, w.data(), z.data(), n, work.data(),
+                    static_cast<Int>(work.size()), info);
+  ASSERT_EQ(info, 0) << n;
+  expect_complex_schur(n, h0, t, z, w);
+  auto e = h0;
+  zvec ew(n), w2(n);
+  qel_lapack_zhseqr('E', 'N', n, 1, n, e.data(), n, ew.data(), nullptr, 1, w2.data(), n, info);
+  ASSERT_EQ(info, 0);
+  std::complex<long double> trace = 0, sum = 0;
+  long double frob = 0;
+  for (Int j = 0; j < n; ++j) trace += std::complex<long double>(h0[j + j * n].re, h0[j + j * n].im);
+  for (const auto& x : ew) sum += std::complex<long double>(x.re, x.im);
+  for (const auto& x : h0) frob += (long double)x.re * x.re + (long double)x.im * x.im;
+  EXPECT_LT((double)std::abs(sum - trace), 30 * n * test::eps * (double)std::sqrt(frob)) << n;
+}
+
+class Zhseqr : public testing::TestWithParam<Int> {
+ protected:
+  void SetUp() override { qel_serv_set_num_threads(2); }
+  void TearDown() override { qel_serv_set_num_threads(0); }
+};
+
+TEST_P(Zhseqr, SchurFormOnBothSidesOfTheCrossovers) {
+  // 11/12: single-shift and multishift; 150: the accumulated sweep; 501: a deflation window
+  // wide enough for the nested multishift call.
+  const Int n = GetParam();
+  zschur_and_check(n, random_hessenberg_z(n, 300 + static_cast<unsigned>(n)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Zhseqr, testing::Values(1, 2, 3, 11, 12, 49, 75, 76, 150, 501));
+
+TEST_F(TwoThreadsZ, CyclicPermutationInTheMultishiftIteration) {
+  for (Int n : {12, 90}) {
+    zschur_and_check(n, cyclic_z(n));
+    auto t = cyclic_z(n);
+    zvec w(n), work(n * 10);
+    Int info = -1;
+    qel_lapack_zhseqr('E', 'N', n, 1, n, t.data(), n, w.data(), nullptr, 1, work.data(), n * 10, info);
+    ASSERT_EQ(info, 0);
+    expect_roots_of_unity(n, w);
+  }
+}
+
+TEST(Zhseqr, FailedSmallIterationIsRetriedInTheBuffer) {
+  // No sweep converges on a matrix with a NaN: the single-shift iteration gives up, the
+  // multishift retry in the 49 x 49 buffer gives up too, and its answer comes back with the
+  // partial H copied back and cleared below the subdiagonal.
+  const Int n = 8;
+  auto h = random_hessenberg_z(n, 21);
+  h[3 + 2 * n] = {std::nan(""), 0.0};
+  zvec z(n * n), w(n), work(n);
+  Int info = 0;
+  qel_lapack_zhseqr('E', 'I', n, 1, n, h.data(), n, w.data(), z.data(), n, work.data(), n, info);
+  EXPECT_GT(info, 0);
+  EXPECT_LE(info, n);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
+}
+
+TEST(Zhseqr, IsolatedEigenvaluesAndQuickReturns) {
+  const Int n = 6;
+  auto h = random_hessenberg_z(n, 9);
+  h[1 + 0 * n] = {};  // row 1 isolated
+  h[5 + 4 * n] = {};  // row 6 isolated
+  zvec w(n), z(n * n), work(n);
+  Int info = -1;
+  qel_lapack_zhseqr('E', 'I', n, 2, 5, h.data(), n, w.data(), z.data(), n, work.data(), n, info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(w[0], h[0]);
+  EXPECT_EQ(w[5], h[35]);
+  EXPECT_EQ(z[0], (zcomplex{1.0, 0.0}));
+  EXPECT_EQ(z[1], zcomplex{});
+  auto before = h;
+  qel_lapack_zhseqr('S', 'V', n, 3, 3, h.data(), n, w.data(), z.data(), n, work.data(), n, info);
+  EXPECT_EQ(w[2], h[2 + 2 * n]);
+  EXPECT_TRUE(h == before);
+  zcomplex one{};
+  qel_lapack_zhseqr('E', 'N', 0, 1, 0, h.data(), 1, w.data(), z.data(), 1, &one, 1, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(one, (zcomplex{1.0, 0.0}));
+}
+
+TEST(Zhseqr, ArgumentErrorsAndQueries) {
+  zcomplex h[4] = {}, w[2], z[4], work[2];
+  Int info = 0;
+  testing::internal::CaptureStdout();
+  const auto call = [&](char job, char compz, Int n, Int ilo, Int ihi, Int ldh, Int ldz, Int lwork) {
+    work[0] = {};
+    qel_lapack_zhseqr(job, compz, n, ilo, ihi, h, ldh, w, z, ldz, work, lwork, info);
+    EXPECT_EQ(work[0].re, static_cast<double>(std::max<Int>(1, n)));  // written before the checks
+    return info;
+  };
+  EXPECT_EQ(call('X', 'N', 2, 1, 2, 2, 1, 2), -1);
+  EXPECT_EQ(call('E', 'X', 2, 1, 2, 2, 1, 2), -2);
+  EXPECT_EQ(call('E', 'N', -1, 1, 0, 2, 1, 2), -3);
+  EXPECT_EQ(call('E', 'N', 2, 0, 2, 2, 1, 2), -4);
+  EXPECT_EQ(call('E', 'N', 2, 1, 3, 2, 1, 2), -5);
+  EXPECT_EQ(call('E', 'N', 2, 1, 2, 1, 1, 2), -7);
+  EXPECT_EQ(call('E', 'V', 2, 1, 2, 2, 1, 2), -10);
+  EXPECT_EQ(call('E', 'N', 2, 1, 2, 2, 1, 1), -12);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 12 was incorrect on entry to ZHSEQR"), std::string::npos);
+  // The multishift routines answer queries from their own sizes: (1, 0) up to order 11, and at
+  // least 3 ns / 2 above.
+  std::vector<zcomplex> big(100 * 100);
+  zcomplex answer{};
+  qel_lapack_zlaqr0(true, true, 11, 1, 11, big.data(), 11, w, 1, 11, big.data(), 11, &answer, -1, info);
+  EXPECT_EQ(answer, (zcomplex{1.0, 0.0}));
+  qel_lapack_zlaqr0(true, true, 100, 1, 100, big.data(), 100, w, 1, 100, big.data(), 100, &answer, -1, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_GE(answer.re, 15.0);
+  EXPECT_EQ(answer.im, 0.0);
 }
 
 }  // namespace
