@@ -193,6 +193,47 @@ void zschur_and_check(Int n, const zvec& h0) {
   EXPECT_LT((double)std::abs(sum - trace), 30 * n * test::eps * (double)std::sqrt(frob)) << n;
 }
 
+TEST(Zlaqr3, WindowsThatDeflateEverythingAndNothing) {
+  const Int n = 30, jw = 8;
+  const auto h0 = random_hessenberg_z(n, 61);
+  zvec sh(n), v(jw * jw), t(jw * n), wv(n * jw), work(4 * n);
+  Int ns = -1, nd = -1;
+  // A query for a window of at most 2 rows answers 1 and writes nothing else.
+  auto h = h0;
+  work[0] = {};
+  qel_lapack_zlaqr3(true, true, n, 1, 2, 5, h.data(), n, 1, n, nullptr, n, ns, nd, sh.data(), v.data(), jw, n,
+                    t.data(), jw, n, wv.data(), n, work.data(), -1);
+  EXPECT_EQ(work[0], (zcomplex{1.0, 0.0}));
+  EXPECT_EQ(ns, -1);
+  // An empty block or window: nothing at all.
+  qel_lapack_zlaqr3(true, true, n, 5, 4, 5, h.data(), n, 1, n, nullptr, n, ns, nd, sh.data(), v.data(), jw, n,
+                    t.data(), jw, n, wv.data(), n, work.data(), 4 * n);
+  EXPECT_EQ(ns, 0);
+  EXPECT_EQ(nd, 0);
+  EXPECT_TRUE(h == h0);
+  // A one-row window at the top of its block has no spike: it always deflates, and writes no
+  // subdiagonal entry.
+  qel_lapack_zlaqr3(true, true, n, 7, 7, 3, h.data(), n, 1, n, nullptr, n, ns, nd, sh.data(), v.data(), jw, n,
+                    t.data(), jw, n, wv.data(), n, work.data(), 4 * n);
+  EXPECT_EQ(ns, 0);
+  EXPECT_EQ(nd, 1);
+  EXPECT_EQ(sh[6], h0[6 + 6 * n]);
+  EXPECT_TRUE(h == h0);
+  // A window over the whole split-off block rows 23..30: every eigenvalue deflates and the
+  // block becomes triangular, by a unitary similarity that reaches the rest of H and Z.
+  h[22 + 21 * n] = {};
+  const auto hs = h;
+  auto z = identity_z(n);
+  qel_lapack_zlaqr2(true, true, n, 23, n, jw, h.data(), n, 1, n, z.data(), n, ns, nd, sh.data(), v.data(), jw, n,
+                    t.data(), jw, n, wv.data(), n, work.data(), 4 * n);
+  EXPECT_EQ(ns, 0);
+  EXPECT_EQ(nd, jw);
+  for (Int j = 22; j < n; ++j)
+    for (Int i = j + 1; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
+  for (Int j = 22; j < n; ++j) EXPECT_EQ(sh[j], h[j + j * n]);
+  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, hs.data(), n, z.data(), n, h.data(), n), 30));
+}
+
 class Zhseqr : public testing::TestWithParam<Int> {
  protected:
   void SetUp() override { qel_serv_set_num_threads(2); }
