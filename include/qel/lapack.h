@@ -307,7 +307,8 @@ void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* 
  * eigenvalues i+1..n being valid; n when a holds an infinity or a NaN (all eigenvalues NaN);
  * -1 jobvl, -2 jobvr, -3 n, -5 lda, -8 ldvl, -10 ldvr, -12 lwork. */
 void zgeev(const char* jobvl, const char* jobvr, const int* n, void* a, const int* lda, void* w, void* vl,
-           const int* ldvl, void* vr, const int* ldvr, void* work, const int* lwork, double* rwork, int* info);
+           const int* ldvl, void* vr, const int* ldvr, void* work, const int* lwork, double* rwork,
+           int* info);
 
 /* The selection function of zgees: called with a pointer to one complex eigenvalue; a result with
  * bit 0 set selects it. */
@@ -321,8 +322,8 @@ typedef int (*qel_zselect1)(const void* w);
  * info: 0; i in 1..n when the QR algorithm failed (n also when a is not finite); -1 jobvs,
  * -2 sort, -4 n, -6 lda, -10 ldvs, -12 lwork. */
 void zgees(const char* jobvs, const char* sort, qel_zselect1 select, const int* n, void* a, const int* lda,
-           int* sdim, void* w, void* vs, const int* ldvs, void* work, const int* lwork, double* rwork, int* bwork,
-           int* info);
+           int* sdim, void* w, void* vs, const int* ldvs, void* work, const int* lwork, double* rwork,
+           int* bwork, int* info);
 
 /* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
  * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales

@@ -168,8 +168,8 @@ QEL_EXPORT void zgeev(const char* jobvl, const char* jobvr, const int* n, void* 
 }
 
 QEL_EXPORT void zgees(const char* jobvs, const char* sort, qel::zselect1_fn select, const int* n, void* a,
-                      const int* lda, int* sdim, void* w, void* vs, const int* ldvs, void* work, const int* lwork,
-                      double* rwork, int* bwork, int* info) {
+                      const int* lda, int* sdim, void* w, void* vs, const int* ldvs, void* work,
+                      const int* lwork, double* rwork, int* bwork, int* info) {
   qel::SelectionScope<qel::zselect1_fn> scope(qel::zgees_user_select, select);
   LapackFrame f("ZGEES ", info, {lwork});
   const Int n_ = f.in(n), lda_ = f.in(lda), ldvs_ = f.in(ldvs), lwork_ = f.in(lwork);

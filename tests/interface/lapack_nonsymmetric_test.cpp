@@ -164,13 +164,13 @@ TEST(NonsymmetricExports, ComplexEigenvaluesAndVectors) {
   // [[0, 1], [-1, 0]] has eigenvalues +-i; as a complex matrix both are eigenvalues of their own.
   int n = 2, ld = 2, info = -1, lwork = -1;
   std::vector<double> a{0, 0, -1, 0, 1, 0, 0, 0}, w(4), vr(8), work(16), rwork(4);
-  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork, rwork.data(),
-        &info);
+  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork,
+        rwork.data(), &info);
   EXPECT_EQ(info, 0);
   EXPECT_GE(work[0], 4.0);
   lwork = 4;
-  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork, rwork.data(),
-        &info);
+  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork,
+        rwork.data(), &info);
   EXPECT_EQ(info, 0);
   EXPECT_NEAR(w[0], 0.0, 1e-15);
   EXPECT_NEAR(std::fabs(w[1]), 1.0, 1e-15);

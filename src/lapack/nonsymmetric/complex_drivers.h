@@ -15,8 +15,8 @@ using zselect1_body = Int (*)(const zcomplex* w);
 /// holds 2n. info: 0; i > 0 when the QR algorithm failed (eigenvalues i+1..n are valid); n when
 /// a holds an infinity or a NaN (the eigenvalues are then NaN); or -1, -2, -3, -5, -8, -10, -12
 /// (reported as "ZGEEV ").
-void qel_lapack_zgeev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* w, zcomplex* vl, Int ldvl,
-                      zcomplex* vr, Int ldvr, zcomplex* work, Int lwork, double* rwork, Int& info);
+void qel_lapack_zgeev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* w, zcomplex* vl,
+                      Int ldvl, zcomplex* vr, Int ldvr, zcomplex* work, Int lwork, double* rwork, Int& info);
 
 /// The complex Schur form a = Z T Z^H: T over a, Z in vs (jobvs "V"); with sort "S" the
 /// eigenvalues that select picks (called once for each) lead, sdim counting them. rwork holds n,
@@ -24,7 +24,7 @@ void qel_lapack_zgeev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomp
 /// QR algorithm failed (n also when a is not finite); or -1, -2, -4, -6, -10, -12 (reported as
 /// "ZGEES ").
 void qel_lapack_zgees(char jobvs, char sort, zselect1_body select, Int n, zcomplex* a, Int lda, Int& sdim,
-                      zcomplex* w, zcomplex* vs, Int ldvs, zcomplex* work, Int lwork, double* rwork, Int* bwork,
-                      Int& info);
+                      zcomplex* w, zcomplex* vs, Int ldvs, zcomplex* work, Int lwork, double* rwork,
+                      Int* bwork, Int& info);
 
 }  // namespace qel

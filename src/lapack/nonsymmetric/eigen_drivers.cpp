@@ -202,8 +202,8 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
       Int ierr = 0;
       if (wantvl || wantvr) {
         minwrk = cx ? 2 * n : 4 * n;
-        maxwrk =
-            std::max(maxwrk, head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1));
+        maxwrk = std::max(maxwrk,
+                          head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1));
         T* v = wantvl ? vl : vr;
         const Int ldv = wantvl ? ldvl : ldvr;
         hseqr('S', 'V', n, 1, n, a, lda, w, v, ldv, work, -1, ierr);
@@ -296,7 +296,8 @@ void trsen(char compq, Int* bwork, Int n, zcomplex* a, Int lda, zcomplex* vs, In
 
 /// Scaling a real Schur form back toward underflow may zero one off-diagonal entry of a 2 x 2
 /// block: such a block is split into two real eigenvalues, or made upper triangular.
-void repair_blocks(Int n, MatrixView<double> A, MatrixView<double> VS, bool wantvs, double* wi, Int i1, Int i2) {
+void repair_blocks(Int n, MatrixView<double> A, MatrixView<double> VS, bool wantvs, double* wi, Int i1,
+                   Int i2) {
   Int inxt = i1 - 1;
   for (Int i = i1; i <= i2; ++i) {
     if (i < inxt) continue;
@@ -345,8 +346,8 @@ void check_selection(Int n, dselect2_body select, Spectrum<double> w, Int& sdim,
 }
 
 template <Scalar T, class Select>
-void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim, Spectrum<T> w, T* vs, Int ldvs,
-          T* work, Int lwork, double* rwork, Int* bwork, Int& info) {
+void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim, Spectrum<T> w, T* vs,
+          Int ldvs, T* work, Int lwork, double* rwork, Int* bwork, Int& info) {
   constexpr bool cx = is_complex<T>;
   constexpr Int shift = cx ? 1 : 0;
   info = 0;
@@ -374,8 +375,9 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
       const auto hswork = static_cast<Int>(real(work[0]));
       const Int qrwork = cx ? hswork : n + hswork;
       if (wantvs) {
-        maxwrk = std::max(
-            {maxwrk, head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1), qrwork});
+        maxwrk = std::max({maxwrk,
+                           head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1),
+                           qrwork});
       } else {
         maxwrk = std::max(maxwrk, qrwork);
       }
@@ -455,8 +457,8 @@ void qel_lapack_dgeev(char jobvl, char jobvr, Int n, double* a, Int lda, double*
   geev<double>(jobvl, jobvr, n, a, lda, {wr, wi}, vl, ldvl, vr, ldvr, work, lwork, nullptr, info);
 }
 
-void qel_lapack_zgeev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* w, zcomplex* vl, Int ldvl,
-                      zcomplex* vr, Int ldvr, zcomplex* work, Int lwork, double* rwork, Int& info) {
+void qel_lapack_zgeev(char jobvl, char jobvr, Int n, zcomplex* a, Int lda, zcomplex* w, zcomplex* vl,
+                      Int ldvl, zcomplex* vr, Int ldvr, zcomplex* work, Int lwork, double* rwork, Int& info) {
   geev<zcomplex>(jobvl, jobvr, n, a, lda, {w}, vl, ldvl, vr, ldvr, work, lwork, rwork, info);
 }
 
@@ -467,8 +469,8 @@ void qel_lapack_dgees(char jobvs, char sort, dselect2_body select, Int n, double
 }
 
 void qel_lapack_zgees(char jobvs, char sort, zselect1_body select, Int n, zcomplex* a, Int lda, Int& sdim,
-                      zcomplex* w, zcomplex* vs, Int ldvs, zcomplex* work, Int lwork, double* rwork, Int* bwork,
-                      Int& info) {
+                      zcomplex* w, zcomplex* vs, Int ldvs, zcomplex* work, Int lwork, double* rwork,
+                      Int* bwork, Int& info) {
   gees<zcomplex>(jobvs, sort, select, n, a, lda, sdim, {w}, vs, ldvs, work, lwork, rwork, bwork, info);
 }
 

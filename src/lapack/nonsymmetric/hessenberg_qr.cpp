@@ -22,7 +22,9 @@ constexpr Int nl = 49;  // order of the retry buffer
 constexpr Int ntiny = 11;
 
 /// Entry i (1-based) of the spectrum := the diagonal entry H(i, i).
-void store_diagonal(MatrixView<double> H, Spectrum<double> w, Int i) { w.re[i - 1] = H(i, i), w.im[i - 1] = 0.0; }
+void store_diagonal(MatrixView<double> H, Spectrum<double> w, Int i) {
+  w.re[i - 1] = H(i, i), w.im[i - 1] = 0.0;
+}
 void store_diagonal(MatrixView<zcomplex> H, Spectrum<zcomplex> w, Int i) { w.w[i - 1] = H(i, i); }
 
 /// The eigenvalues outside ilo..ihi, which balancing isolated.
@@ -42,8 +44,8 @@ T size_answer(Int n, T answer) {
 }
 
 template <Scalar T>
-void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectrum<T> w, T* z, Int ldz, T* work,
-           Int lwork, Int& info) {
+void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectrum<T> w, T* z, Int ldz,
+           T* work, Int lwork, Int& info) {
   constexpr bool cx = is_complex<T>;
   // The complex routine has one eigenvalue array, so its later arguments sit one place earlier.
   constexpr Int shift = cx ? 1 : 0;
@@ -90,9 +92,8 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
   // The real crossover comes from its own query (75); the complex one asks the block-size query,
   // which has no entry for the name and answers 1, so the floor 11 holds.
   const char opts[3] = {job, compz, '\0'};
-  const Int nmin =
-      std::max(ntiny, cx ? qel_lapack_ilaenv(1, "ZHSEQR", opts, n, ilo, ihi, lwork)
-                         : qel_lapack_ilaenv(12, "DHSEQR", opts, n, ilo, ihi, lwork));
+  const Int nmin = std::max(ntiny, cx ? qel_lapack_ilaenv(1, "ZHSEQR", opts, n, ilo, ihi, lwork)
+                                      : qel_lapack_ilaenv(12, "DHSEQR", opts, n, ilo, ihi, lwork));
   if (n > nmin) {
     hqr::laqr0(wantt, wantz, n, ilo, ihi, h, ldh, w, ilo, ihi, z, ldz, work, lwork, info);
   } else {

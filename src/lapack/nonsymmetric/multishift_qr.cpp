@@ -34,14 +34,14 @@ constexpr double wilk1 = 0.75, wilk2 = -0.4375;
 void laqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, Spectrum<double> s,
            double* h, Int ldh, Int iloz, Int ihiz, double* z, Int ldz, double* v, Int ldv, double* u, Int ldu,
            Int nv, double* wv, Int ldwv, Int nh, double* wh, Int ldwh) {
-  qel_lapack_dlaqr5(wantt, wantz, kacc22, n, ktop, kbot, nshfts, s.re, s.im, h, ldh, iloz, ihiz, z, ldz, v, ldv,
-                    u, ldu, nv, wv, ldwv, nh, wh, ldwh);
+  qel_lapack_dlaqr5(wantt, wantz, kacc22, n, ktop, kbot, nshfts, s.re, s.im, h, ldh, iloz, ihiz, z, ldz, v,
+                    ldv, u, ldu, nv, wv, ldwv, nh, wh, ldwh);
 }
 void laqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, Spectrum<zcomplex> s,
            zcomplex* h, Int ldh, Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* v, Int ldv, zcomplex* u,
            Int ldu, Int nv, zcomplex* wv, Int ldwv, Int nh, zcomplex* wh, Int ldwh) {
-  qel_lapack_zlaqr5(wantt, wantz, kacc22, n, ktop, kbot, nshfts, s.w, h, ldh, iloz, ihiz, z, ldz, v, ldv, u, ldu,
-                    nv, wv, ldwv, nh, wh, ldwh);
+  qel_lapack_zlaqr5(wantt, wantz, kacc22, n, ktop, kbot, nshfts, s.w, h, ldh, iloz, ihiz, z, ldz, v, ldv, u,
+                    ldu, nv, wv, ldwv, nh, wh, ldwh);
 }
 
 /// Entry i (0-based) of the spectrum := the real or complex value x.
@@ -155,9 +155,9 @@ Int detect_and_sort(Int jw, Int infqr, zcomplex s, MatrixView<zcomplex> T, Matri
 
 /// One aggressive early deflation step on the trailing window of rows ktop..kbot.
 template <Scalar T, bool Top>
-void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, Int ldh, Int iloz, Int ihiz, T* z,
-             Int ldz, Int& ns, Int& nd, Spectrum<T> sh, T* v, Int ldv, Int nh, T* t, Int ldt, Int nv, T* wv,
-             Int ldwv, T* work, Int lwork) {
+void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, Int ldh, Int iloz, Int ihiz,
+             T* z, Int ldz, Int& ns, Int& nd, Spectrum<T> sh, T* v, Int ldv, Int nh, T* t, Int ldt, Int nv,
+             T* wv, Int ldwv, T* work, Int lwork) {
   Int jw = std::min(nw, kbot - ktop + 1);
   Int lwkopt = 1;
   if (jw > 2) {
@@ -252,7 +252,8 @@ void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, In
     if (wantz) {
       for (Int krow = iloz; krow <= ihiz; krow += nv) {
         const Int kln = std::min(nv, ihiz - krow + 1);
-        orth::gemm(Op::NoTrans, Op::NoTrans, kln, jw, jw, one, Z.at(krow, kwtop), ldz, v, ldv, zero, wv, ldwv);
+        orth::gemm(Op::NoTrans, Op::NoTrans, kln, jw, jw, one, Z.at(krow, kwtop), ldz, v, ldv, zero, wv,
+                   ldwv);
         lacpy('A', kln, jw, wv, ldwv, Z.at(krow, kwtop), ldz);
       }
     }
@@ -417,8 +418,8 @@ void multishift(bool wantt, bool wantz, Int n, Int ilo, Int ihi, T* h, Int ldh, 
   Int nsr = std::min({query(15), (n + 6) / 9, ihi - ilo});
   nsr = std::max<Int>(2, nsr - nsr % 2);
   Int ls = 0, ld = 0;
-  window(wantt, wantz, n, ilo, ihi, nwr + 1, h, ldh, iloz, ihiz, z, ldz, ls, ld, w, h, ldh, n, h, ldh, n, h, ldh,
-         work, -1);
+  window(wantt, wantz, n, ilo, ihi, nwr + 1, h, ldh, iloz, ihiz, z, ldz, ls, ld, w, h, ldh, n, h, ldh, n, h,
+         ldh, work, -1);
   const Int lwkopt = std::max(3 * nsr / 2, static_cast<Int>(real(work[0])));
   if (lwork == -1) {
     work[0] = size_value<T>(lwkopt);
@@ -491,13 +492,15 @@ void multishift(bool wantt, bool wantz, Int n, Int ilo, Int ihi, T* h, Int ldh, 
 void qel_lapack_dlaqr0(bool wantt, bool wantz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* wr,
                        double* wi, Int iloz, Int ihiz, double* z, Int ldz, double* work, Int lwork,
                        Int& info) {
-  multishift<double, true>(wantt, wantz, n, ilo, ihi, h, ldh, {wr, wi}, iloz, ihiz, z, ldz, work, lwork, info);
+  multishift<double, true>(wantt, wantz, n, ilo, ihi, h, ldh, {wr, wi}, iloz, ihiz, z, ldz, work, lwork,
+                           info);
 }
 
 void qel_lapack_dlaqr4(bool wantt, bool wantz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* wr,
                        double* wi, Int iloz, Int ihiz, double* z, Int ldz, double* work, Int lwork,
                        Int& info) {
-  multishift<double, false>(wantt, wantz, n, ilo, ihi, h, ldh, {wr, wi}, iloz, ihiz, z, ldz, work, lwork, info);
+  multishift<double, false>(wantt, wantz, n, ilo, ihi, h, ldh, {wr, wi}, iloz, ihiz, z, ldz, work, lwork,
+                            info);
 }
 
 void qel_lapack_zlaqr0(bool wantt, bool wantz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* w,
@@ -522,16 +525,16 @@ void qel_lapack_dlaqr2(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw
                        Int iloz, Int ihiz, double* z, Int ldz, Int& ns, Int& nd, double* sr, double* si,
                        double* v, Int ldv, Int nh, double* t, Int ldt, Int nv, double* wv, Int ldwv,
                        double* work, Int lwork) {
-  deflate<double, false>(wantt, wantz, n, ktop, kbot, nw, h, ldh, iloz, ihiz, z, ldz, ns, nd, {sr, si}, v, ldv,
-                         nh, t, ldt, nv, wv, ldwv, work, lwork);
+  deflate<double, false>(wantt, wantz, n, ktop, kbot, nw, h, ldh, iloz, ihiz, z, ldz, ns, nd, {sr, si}, v,
+                         ldv, nh, t, ldt, nv, wv, ldwv, work, lwork);
 }
 
 void qel_lapack_zlaqr3(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, zcomplex* h, Int ldh,
                        Int iloz, Int ihiz, zcomplex* z, Int ldz, Int& ns, Int& nd, zcomplex* sh, zcomplex* v,
                        Int ldv, Int nh, zcomplex* t, Int ldt, Int nv, zcomplex* wv, Int ldwv, zcomplex* work,
                        Int lwork) {
-  deflate<zcomplex, true>(wantt, wantz, n, ktop, kbot, nw, h, ldh, iloz, ihiz, z, ldz, ns, nd, {sh}, v, ldv, nh,
-                          t, ldt, nv, wv, ldwv, work, lwork);
+  deflate<zcomplex, true>(wantt, wantz, n, ktop, kbot, nw, h, ldh, iloz, ihiz, z, ldz, ns, nd, {sh}, v, ldv,
+                          nh, t, ldt, nv, wv, ldwv, work, lwork);
 }
 
 void qel_lapack_zlaqr2(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, zcomplex* h, Int ldh,

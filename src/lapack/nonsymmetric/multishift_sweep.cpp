@@ -76,7 +76,8 @@ struct Sweep {
       const double sigma = cabs1(vt[0]) + cabs1(vt[1]) + cabs1(vt[2]);
       if (nonzero(sigma)) vt[0] = over(vt[0], sigma), vt[1] = over(vt[1], sigma), vt[2] = over(vt[2], sigma);
       const double lhs = cabs1(H(k + 1, k)) * (cabs1(vt[1]) + cabs1(vt[2]));
-      const double rhs = ulp * cabs1(vt[0]) * (cabs1(H(k, k)) + cabs1(H(k + 1, k + 1)) + cabs1(H(k + 2, k + 2)));
+      const double rhs =
+          ulp * cabs1(vt[0]) * (cabs1(H(k, k)) + cabs1(H(k + 1, k + 1)) + cabs1(H(k + 2, k + 2)));
       if (!(lhs > rhs)) {
         T alpha = vt[0], tau{};
         larfg(3, alpha, vt + 1, 1, tau);
@@ -176,8 +177,8 @@ struct Sweep {
     for (Int m = mtop; m <= mbot; ++m) {
       if (!nonzero(V(1, m))) continue;
       const Int k = krcol + 3 * (m - 1);
-      refl3(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), H.at(jtop, k + 3), V(1, m),
-            V(2, m), V(3, m));
+      refl3(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), H.at(jtop, k + 3),
+            V(1, m), V(2, m), V(3, m));
       if (accum) {
         const Int kms = k - incol;
         refl3(kdu - urow + 1, U.at(urow, kms + 1), U.at(urow, kms + 2), U.at(urow, kms + 3), V(1, m), V(2, m),
@@ -254,8 +255,8 @@ struct Sweep {
         const Int jlen = std::min(nh, jbot - jcol + 1);
         lacpy('A', knz, jlen, H.at(incol + 1 + j2, jcol), H.ld, WH.at(kzs + 1, 1), WH.ld);
         laset('A', kzs, jlen, T{}, T{}, WH.data, WH.ld);
-        orth::trmm(Side::Left, Uplo::Upper, op_c<T>, Diag::NonUnit, knz, jlen, one, U.at(j2 + 1, kzs + 1), U.ld,
-                   WH.at(kzs + 1, 1), WH.ld);
+        orth::trmm(Side::Left, Uplo::Upper, op_c<T>, Diag::NonUnit, knz, jlen, one, U.at(j2 + 1, kzs + 1),
+                   U.ld, WH.at(kzs + 1, 1), WH.ld);
         orth::gemm(op_c<T>, Op::NoTrans, i2, jlen, j2, one, U.data, U.ld, H.at(incol + 1, jcol), H.ld, one,
                    WH.data, WH.ld);
         lacpy('A', j2, jlen, H.at(incol + 1, jcol), H.ld, WH.at(i2 + 1, 1), WH.ld);
@@ -305,12 +306,29 @@ void laqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int ns
   double safmin = qel_lapack_dlamch('S'), safmax = 1.0 / safmin;
   qel_lapack_dlabad(safmin, safmax);
   const double ulp = qel_lapack_dlamch('P');
-  Sweep<T> sw{wantt,      wantz,      accum,    ns > 2 && kacc22 == 2,
-              n,          ktop,       kbot,     ns,
-              nbmps,      kdu,        s,        {h, ldh},
-              {z, ldz},   {v, ldv},   {u, ldu}, {wv, ldwv},
-              {wh, ldwh}, iloz,       ihiz,     nv,
-              nh,         ulp,        safmin * (static_cast<double>(n) / ulp)};
+  Sweep<T> sw{wantt,
+              wantz,
+              accum,
+              ns > 2 && kacc22 == 2,
+              n,
+              ktop,
+              kbot,
+              ns,
+              nbmps,
+              kdu,
+              s,
+              {h, ldh},
+              {z, ldz},
+              {v, ldv},
+              {u, ldu},
+              {wv, ldwv},
+              {wh, ldwh},
+              iloz,
+              ihiz,
+              nv,
+              nh,
+              ulp,
+              safmin * (static_cast<double>(n) / ulp)};
   if (ktop + 2 <= kbot) sw.H(ktop + 2, ktop) = T{};
   for (Int incol = ktop + 2 - 3 * nbmps; incol <= kbot - 2; incol += 3 * nbmps - 2) {
     const Int ndcol = incol + kdu;
@@ -384,8 +402,8 @@ void qel_lapack_dlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int 
 void qel_lapack_zlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, zcomplex* s,
                        zcomplex* h, Int ldh, Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* v, Int ldv,
                        zcomplex* u, Int ldu, Int nv, zcomplex* wv, Int ldwv, Int nh, zcomplex* wh, Int ldwh) {
-  laqr5<zcomplex>(wantt, wantz, kacc22, n, ktop, kbot, nshfts, {s}, h, ldh, iloz, ihiz, z, ldz, v, ldv, u, ldu,
-                  nv, wv, ldwv, nh, wh, ldwh);
+  laqr5<zcomplex>(wantt, wantz, kacc22, n, ktop, kbot, nshfts, {s}, h, ldh, iloz, ihiz, z, ldz, v, ldv, u,
+                  ldu, nv, wv, ldwv, nh, wh, ldwh);
 }
 
 }  // namespace qel

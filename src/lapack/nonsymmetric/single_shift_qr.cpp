@@ -189,8 +189,18 @@ void qel_lapack_zlahqr(bool wantt, bool wantz, Int n, Int ilo, Int ihi, zcomplex
   double safmin = qel_lapack_dlamch('S'), safmax = 1.0 / safmin;
   qel_lapack_dlabad(safmin, safmax);
   const double ulp = qel_lapack_dlamch('P');
-  Iteration it{wantt, wantz, n, ilo, ihi, H, {z, ldz}, iloz, ihiz, ihiz - iloz + 1,
-               safmin * (static_cast<double>(nh) / ulp), ulp};
+  Iteration it{wantt,
+               wantz,
+               n,
+               ilo,
+               ihi,
+               H,
+               {z, ldz},
+               iloz,
+               ihiz,
+               ihiz - iloz + 1,
+               safmin * (static_cast<double>(nh) / ulp),
+               ulp};
   it.real_subdiagonal();
   if (wantt) it.i1 = 1, it.i2 = n;
   Int i = ihi;

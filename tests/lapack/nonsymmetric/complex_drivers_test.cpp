@@ -123,7 +123,8 @@ TEST_P(ComplexDrivers, ZgeesOrdersTheSchurForm) {
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) ASSERT_EQ(a[i + j * n], zcomplex{}) << i << "," << j;
   for (Int j = 0; j < n; ++j) EXPECT_EQ(w[j], a[j + j * n]);
-  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, a0.data(), n, vs.data(), n, a.data(), n), 30));
+  EXPECT_TRUE(
+      test::residual_ok(test::unitary_similarity_residual(n, a0.data(), n, vs.data(), n, a.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, vs.data(), n), 30));
   Int expected = 0;
   for (Int j = 0; j < n; ++j) expected += w[j].re > 0.0 ? 1 : 0;
@@ -143,11 +144,11 @@ TEST(ComplexDrivers, ScaledInputsComeBackInTheirUnits) {
     std::vector<double> rwork(2 * n);
     std::vector<Int> bwork(n);
     Int info = -1, sdim = 0;
-    qel_lapack_zgeev('N', 'N', n, a.data(), n, w.data(), nullptr, 1, nullptr, 1, work.data(), 40, rwork.data(),
-                     info);
+    qel_lapack_zgeev('N', 'N', n, a.data(), n, w.data(), nullptr, 1, nullptr, 1, work.data(), 40,
+                     rwork.data(), info);
     ASSERT_EQ(info, 0);
-    qel_lapack_zgeev('N', 'N', n, b.data(), n, w2.data(), nullptr, 1, nullptr, 1, work.data(), 40, rwork.data(),
-                     info);
+    qel_lapack_zgeev('N', 'N', n, b.data(), n, w2.data(), nullptr, 1, nullptr, 1, work.data(), 40,
+                     rwork.data(), info);
     ASSERT_EQ(info, 0);
     for (Int j = 0; j < n; ++j) {
       EXPECT_NEAR(w2[j].re / s, w[j].re, 1e-12);

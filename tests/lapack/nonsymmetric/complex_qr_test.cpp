@@ -39,7 +39,9 @@ void expect_complex_schur(Int n, const zvec& a, const zvec& t, const zvec& z, co
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) ASSERT_EQ(t[i + j * n], zcomplex{}) << i << "," << j;
   for (Int j = 0; j < n; ++j) EXPECT_EQ(w[j], t[j + j * n]) << j;
-  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, a.data(), n, z.data(), n, t.data(), n), 30)) << n;
+  EXPECT_TRUE(
+      test::residual_ok(test::unitary_similarity_residual(n, a.data(), n, z.data(), n, t.data(), n), 30))
+      << n;
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30)) << n;
 }
 
@@ -126,7 +128,8 @@ TEST_F(TwoThreadsZ, TheThreeAccumulationModesOfTheSweepAgree) {
     for (Int i = 0; i < ns; ++i) s[i] = {0.1 * i - 0.7, 0.05 * i};
     qel_lapack_zlaqr5(true, true, kacc22, n, 1, n, ns, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
                       u.data(), kdu, n, wv.data(), n, n, wh.data(), kdu);
-    EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+    EXPECT_TRUE(
+        test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
     EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
     for (Int j = 0; j < n; ++j)
       for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << kacc22 << " " << i << "," << j;
@@ -148,20 +151,21 @@ TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
   auto h = h0;
   auto z = identity_z(n);
   // One shift, or an empty block: nothing changes.
-  qel_lapack_zlaqr5(true, true, 0, n, 1, n, 1, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
-                    3, wv.data(), 3, 3, wh.data(), 3);
-  qel_lapack_zlaqr5(true, true, 0, n, 3, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
-                    3, wv.data(), 3, 3, wh.data(), 3);
+  qel_lapack_zlaqr5(true, true, 0, n, 1, n, 1, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
+                    u.data(), 3, 3, wv.data(), 3, 3, wh.data(), 3);
+  qel_lapack_zlaqr5(true, true, 0, n, 3, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
+                    u.data(), 3, 3, wv.data(), 3, 3, wh.data(), 3);
   EXPECT_TRUE(h == h0);
   // The 2 x 2 block at rows 2..3: one order-2 reflector; H(4, 2), below the block, is not
   // cleared the way a three-row block's H(ktop+2, ktop) is.
   h[3 + 1 * n] = {9.0, 9.0};
-  qel_lapack_zlaqr5(true, true, 0, n, 2, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3, u.data(), 3,
-                    3, wv.data(), 3, 3, wh.data(), 3);
+  qel_lapack_zlaqr5(true, true, 0, n, 2, 3, 2, s.data(), h.data(), n, 1, n, z.data(), n, v.data(), 3,
+                    u.data(), 3, 3, wv.data(), 3, 3, wh.data(), 3);
   EXPECT_FALSE(h == h0);
   EXPECT_EQ(h[3 + 1 * n], (zcomplex{9.0, 9.0}));
   h[3 + 1 * n] = {};
-  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+  EXPECT_TRUE(
+      test::residual_ok(test::unitary_similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
 }
 
@@ -224,14 +228,15 @@ TEST(Zlaqr3, WindowsThatDeflateEverythingAndNothing) {
   h[22 + 21 * n] = {};
   const auto hs = h;
   auto z = identity_z(n);
-  qel_lapack_zlaqr2(true, true, n, 23, n, jw, h.data(), n, 1, n, z.data(), n, ns, nd, sh.data(), v.data(), jw, n,
-                    t.data(), jw, n, wv.data(), n, work.data(), 4 * n);
+  qel_lapack_zlaqr2(true, true, n, 23, n, jw, h.data(), n, 1, n, z.data(), n, ns, nd, sh.data(), v.data(), jw,
+                    n, t.data(), jw, n, wv.data(), n, work.data(), 4 * n);
   EXPECT_EQ(ns, 0);
   EXPECT_EQ(nd, jw);
   for (Int j = 22; j < n; ++j)
     for (Int i = j + 1; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
   for (Int j = 22; j < n; ++j) EXPECT_EQ(sh[j], h[j + j * n]);
-  EXPECT_TRUE(test::residual_ok(test::unitary_similarity_residual(n, hs.data(), n, z.data(), n, h.data(), n), 30));
+  EXPECT_TRUE(
+      test::residual_ok(test::unitary_similarity_residual(n, hs.data(), n, z.data(), n, h.data(), n), 30));
 }
 
 class Zhseqr : public testing::TestWithParam<Int> {
