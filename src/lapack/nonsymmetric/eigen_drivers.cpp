@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
@@ -90,6 +91,16 @@ bool finite_matrix(Int n, const T* a, Int lda) {
     for (Int i = 0; i < n; ++i)
       if (!finite(a[i + j * lda])) return false;
   return true;
+}
+
+/// The scaling of a, or none when a holds an infinity or a NaN or its norm is infinite (a
+/// complex entry of finite parts can have an infinite modulus).
+template <Scalar T>
+std::optional<Scaling> scaling_of(Int n, const T* a, Int lda) {
+  if (!finite_matrix(n, a, lda)) return std::nullopt;
+  const Scaling s = choose_scaling(n, a, lda);
+  if (!std::isfinite(s.anrm)) return std::nullopt;
+  return s;
 }
 
 void fill_nan(Int n, Spectrum<double> w) {
@@ -228,12 +239,13 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
     return;
   }
   if (lquery || n == 0) return;
-  if (!finite_matrix(n, a, lda)) {
+  const auto scaling = scaling_of(n, a, lda);
+  if (!scaling) {
     fill_nan(n, w);
     info = n;
     return;
   }
-  const Scaling sc = choose_scaling(n, a, lda);
+  const Scaling sc = *scaling;
   Int ierr = 0;
   if (sc.scalea) lascl('G', 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
@@ -392,12 +404,13 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   if (lquery) return;
   sdim = 0;
   if (n == 0) return;
-  if (!finite_matrix(n, a, lda)) {
+  const auto scaling = scaling_of(n, a, lda);
+  if (!scaling) {
     fill_nan(n, w);
     info = n;
     return;
   }
-  const Scaling sc = choose_scaling(n, a, lda);
+  const Scaling sc = *scaling;
   Int ierr = 0;
   if (sc.scalea) lascl('G', 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);

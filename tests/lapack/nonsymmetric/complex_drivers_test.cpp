@@ -171,10 +171,12 @@ TEST(ComplexDrivers, ScaledInputsComeBackInTheirUnits) {
 }
 
 TEST(ComplexDrivers, MatricesThatAreNotFiniteReturnAtOnce) {
-  // A NaN or an infinity answers info = n with NaN eigenvalues and work(1) set, before any
-  // scaling: a stays as it was and the selection is never called.
+  // A NaN, an infinity or an infinite norm answers info = n with NaN eigenvalues and work(1) set,
+  // before any scaling: a stays as it was and the selection is never called.
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-  for (zcomplex bad : {zcomplex{nan, 0.0}, zcomplex{0.0, inf}, zcomplex{-inf, 1.0}}) {
+  // The last entry has finite parts and an infinite modulus.
+  for (zcomplex bad :
+       {zcomplex{nan, 0.0}, zcomplex{0.0, inf}, zcomplex{-inf, 1.0}, zcomplex{1.5e308, -1.5e308}}) {
     const Int n = 100;
     auto a = test::random_entries<zcomplex>(n * n, 2);
     a[17] = bad;
