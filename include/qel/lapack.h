@@ -365,8 +365,8 @@ void zgehrd(const int* n, const int* ilo, const int* ihi, void* a, const int* ld
 
 /* The complex twin of dorghr: overwrites the output of zgehrd with the unitary Q. Same lwork and
  * info values. */
-void zunghr(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, const void* tau, void* work,
-            const int* lwork, int* info);
+void zunghr(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, const void* tau,
+            void* work, const int* lwork, int* info);
 
 /* Moves the diagonal block of the real Schur form t (n x n, ldt >= max(1, n)) that starts at row
  * ifst (or whose second row ifst is) to row ilst by orthogonal similarities; compq "V" applies

@@ -2,7 +2,9 @@
 // end, and errors reported under their names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +49,42 @@ TEST(NonsymmetricExports, BalanceReduceAndFormQ) {
   EXPECT_EQ(ihi, 2);
   zgebak("P", "L", &n2, &ilo, &ihi, scale.data(), &m2, z.data(), &n2, &info);
   EXPECT_EQ(info, 0);
+}
+
+TEST(NonsymmetricExports, ComplexReduceAndFormQ) {
+  // A = Q H Q^H on a 5 x 5 complex matrix through the exports, with complex workspace answers.
+  int n = 5, lda = 5, ilo = 1, ihi = 5, query = -1, info = 3;
+  std::vector<double> a(50), tau(8), size(2, -1.0);
+  for (int k = 0; k < 50; ++k) a[k] = std::sin(1.0 + 0.7 * k);
+  const auto a0 = a;
+  zgehrd(&n, &ilo, &ihi, a.data(), &lda, tau.data(), size.data(), &query, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(size[0], 160.0);
+  EXPECT_EQ(size[1], 0.0);
+  int lwork = static_cast<int>(size[0]);
+  std::vector<double> work(2 * static_cast<std::size_t>(lwork));
+  zgehrd(&n, &ilo, &ihi, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  std::vector<std::complex<double>> h(25), q(25);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i)
+      h[i + 5 * j] = i > j + 1 ? 0.0 : std::complex<double>(a[2 * (i + 5 * j)], a[2 * (i + 5 * j) + 1]);
+  zunghr(&n, &ilo, &ihi, a.data(), &lda, tau.data(), work.data(), &lwork, &info);
+  EXPECT_EQ(info, 0);
+  for (int k = 0; k < 25; ++k) q[k] = {a[2 * k], a[2 * k + 1]};
+  double worst = 0.0;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      std::complex<double> s = 0.0, u = 0.0;
+      for (int k = 0; k < 5; ++k) {
+        u += std::conj(q[k + 5 * i]) * q[k + 5 * j];
+        for (int l = 0; l < 5; ++l) s += q[i + 5 * k] * h[k + 5 * l] * std::conj(q[j + 5 * l]);
+      }
+      worst =
+          std::max({worst, std::abs(s - std::complex<double>(a0[2 * (i + 5 * j)], a0[2 * (i + 5 * j) + 1])),
+                    std::abs(u - (i == j ? 1.0 : 0.0))});
+    }
+  EXPECT_LT(worst, 1e-14);
 }
 
 TEST(NonsymmetricExports, ReorderReturnsTheAdjustedRows) {
@@ -224,6 +262,26 @@ TEST(NonsymmetricExports, ReportArgumentErrorsUnderTheirNames) {
   EXPECT_NE(out.find("Parameter 5 was incorrect on entry to DGEHRD"), std::string::npos);
   EXPECT_NE(out.find("Parameter 5 was incorrect on entry to DORGHR"), std::string::npos);
   EXPECT_NE(out.find("Parameter 9 was incorrect on entry to DGEBAK"), std::string::npos);
+  testing::internal::CaptureStdout();
+  double z[18] = {}, ztau[4] = {}, zwork[200] = {};
+  int short_work = 2, no_work = 0, bad_ilo = 0, bad_ihi = 4;
+  zgehrd(&n, &ilo, &ihi, z, &bad, ztau, zwork, &lwork, &info);
+  EXPECT_EQ(info, -5);
+  zgehrd(&n, &ilo, &ihi, z, &n, ztau, zwork, &short_work, &info);
+  EXPECT_EQ(info, -8);
+  EXPECT_EQ(zwork[0], 96.0);  // the answer precedes the report
+  zunghr(&n, &bad_ilo, &ihi, z, &n, ztau, zwork, &lwork, &info);
+  EXPECT_EQ(info, -2);
+  zunghr(&n, &ilo, &bad_ihi, z, &n, ztau, zwork, &lwork, &info);
+  EXPECT_EQ(info, -3);
+  zunghr(&n, &ilo, &ihi, z, &n, ztau, zwork, &no_work, &info);  // lwork 0 < nh = 2
+  EXPECT_EQ(info, -8);
+  const std::string zout = testing::internal::GetCapturedStdout();
+  EXPECT_NE(zout.find("Parameter 5 was incorrect on entry to ZGEHRD"), std::string::npos);
+  EXPECT_NE(zout.find("Parameter 8 was incorrect on entry to ZGEHRD"), std::string::npos);
+  EXPECT_NE(zout.find("Parameter 2 was incorrect on entry to ZUNGHR"), std::string::npos);
+  EXPECT_NE(zout.find("Parameter 3 was incorrect on entry to ZUNGHR"), std::string::npos);
+  EXPECT_NE(zout.find("Parameter 8 was incorrect on entry to ZUNGHR"), std::string::npos);
   testing::internal::CaptureStdout();
   int zero = 0, one = 1;
   dtrexc("N", &zero, a, &one, a, &one, &one, &one, work, &info);

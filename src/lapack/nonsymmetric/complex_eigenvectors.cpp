@@ -132,7 +132,8 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
       if (ki < n) {
         // The trailing block's column norms start at column ki+1 of T: entry j of the norms passed
         // must belong to column ki+j, or the solver underestimates the growth and overflows.
-        qel_lapack_zlatrs('U', 'C', 'N', 'Y', n - ki, T.at(ki + 1, ki + 1), ldt, x + ki, scale, rwork + ki, info);
+        qel_lapack_zlatrs('U', 'C', 'N', 'Y', n - ki, T.at(ki + 1, ki + 1), ldt, x + ki, scale, rwork + ki,
+                          info);
         x[ki - 1] = zcomplex{scale, 0.0};
       }
       if (!over) {

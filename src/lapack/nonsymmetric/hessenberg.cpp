@@ -93,7 +93,8 @@ void lahr2(Int n, Int k, Int nb, T* a, Int lda, T* tau, T* t, Int ldt_, T* y, In
     ei = alpha;
     A(k + i, i) = one<T>;
     const T* v = A.at(k + i, i);
-    gemv(Op::NoTrans, n - k, n - k - i + 1, one<T>, A.at(k + 1, i + 1), lda, v, 1, zero<T>, Y.at(k + 1, i), 1);
+    gemv(Op::NoTrans, n - k, n - k - i + 1, one<T>, A.at(k + 1, i + 1), lda, v, 1, zero<T>, Y.at(k + 1, i),
+         1);
     gemv(op_c<T>, n - k - i + 1, i - 1, one<T>, A.at(k + i, 1), lda, v, 1, zero<T>, Tm.at(1, i), 1);
     gemv(Op::NoTrans, n - k, i - 1, minus_one<T>, Y.at(k + 1, 1), ldy, Tm.at(1, i), 1, one<T>, Y.at(k + 1, i),
          1);

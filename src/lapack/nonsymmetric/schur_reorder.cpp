@@ -52,8 +52,8 @@ Int min_lwork(const Wanted& want, Int n, Int nn) {
   return is_complex<T> ? 1 : std::max<Int>(1, n);
 }
 
-void trsyl(char trana, char tranb, Int m, Int n, const double* a, Int lda, const double* b, Int ldb, double* c,
-           Int ldc, double& scale) {
+void trsyl(char trana, char tranb, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
+           double* c, Int ldc, double& scale) {
   Int ierr = 0;
   qel_lapack_dtrsyl(trana, tranb, -1, m, n, a, lda, b, ldb, c, ldc, scale, ierr);
 }
@@ -189,7 +189,8 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
 }
 
 void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
-                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork, Int& info) {
+                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork,
+                       Int& info) {
   m = 0;
   for (Int k = 0; k < n; ++k) m += select[k] & 1;
   Wanted want{};

@@ -20,6 +20,7 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
 /// lwork >= 1 for "N", max(1, nn) for "E", max(1, 2 nn) for "V" and "B"; -1 is a query. m is
 /// counted before any check. info: 0, or -1, -2, -4, -6, -8, -14 (reported as "ZTRSEN").
 void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
-                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork, Int& info);
+                       Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork,
+                       Int& info);
 
 }  // namespace qel

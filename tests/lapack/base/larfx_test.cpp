@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -106,6 +107,27 @@ TEST(Dlarfx, ZeroTauAndEmptySizesChangeNothing) {
   qel_lapack_xdlarfx('L', 0, 2, v.data(), 1.0, c, 1, work);  // the general path on nothing
   EXPECT_EQ(c[0], 1.0);
   EXPECT_EQ(c[3], 4.0);
+}
+
+TEST(Dlarfx, ANaNTauIsAppliedAndEmptyGeneralPathsLeaveWorkAlone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto v = random_vector(11, 8);
+  for (qel_cpu_type type : {cpu_def, cpu_sse3, cpu_ssse3, cpu_sse42}) {
+    auto* fn = qel_lapack_xdlarfx.variant(type);
+    for (Int k : {1, 3, 10, 11}) {
+      auto c = random_vector(k * 2, 9);
+      std::vector<double> work(k, 0.0);
+      fn('L', k, 2, v.data(), nan, c.data(), k, work.data());
+      for (double x : c) EXPECT_TRUE(std::isnan(x)) << "type " << type << " order " << k;
+    }
+    double c[2] = {1, 2}, work[2] = {5, 5};
+    fn('L', 0, 2, v.data(), 1.0, c, 1, work);  // order 0 takes the general path
+    fn('R', 2, 0, v.data(), 1.0, c, 2, work);
+    EXPECT_EQ(c[0], 1.0);
+    EXPECT_EQ(c[1], 2.0);
+    EXPECT_EQ(work[0], 5.0);
+    EXPECT_EQ(work[1], 5.0);
+  }
 }
 
 }  // namespace
