@@ -3,7 +3,8 @@
 // `lange` measures a general matrix by its max-abs, one, infinity or Frobenius norm; `lassq`
 // accumulates a sum of squares as scale^2 * sumsq so that nothing overflows; `dlapy2` and
 // `dlapy3` are Euclidean lengths without overflow. A NaN reaches the result of the maxima and of
-// the lengths; the sums of squares skip it.
+// the lengths; the sums of squares skip it. The small complex helpers of the eigenvalue
+// iterations sit here too: the size |Re| + |Im|, a quotient by a real and the principal root.
 #pragma once
 
 #include <cmath>
@@ -40,6 +41,10 @@ double modulus(zcomplex z);
 /// The size of the convergence, deflation and pivoting tests: |x|, or |Re z| + |Im z|.
 inline double cabs1(double x) { return std::fabs(x); }
 inline double cabs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+
+/// x / s for a real s, part by part.
+inline double over(double x, double s) { return x / s; }
+inline zcomplex over(zcomplex x, double s) { return {x.re / s, x.im / s}; }
 
 /// The principal square root, the one with a non-negative real part; the sign of a zero
 /// imaginary part picks the side of the cut.

@@ -176,7 +176,7 @@ void normalize(Int n, MatrixView<zcomplex> V, Spectrum<zcomplex>, double* scratc
     for (Int k = 1; k <= n; ++k) scratch[k - 1] = V(k, i).re * V(k, i).re + V(k, i).im * V(k, i).im;
     const Int k = qel_blas_xidamax(n, scratch, 1);
     const double r = std::sqrt(scratch[k - 1]);
-    const zcomplex t = {V(k, i).re / r, -V(k, i).im / r};
+    const zcomplex t = over(conj(V(k, i)), r);
     qel_blas_xzscal(n, t, V.at(1, i), 1);
     V(k, i).im = 0.0;
   }

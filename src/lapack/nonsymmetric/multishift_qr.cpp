@@ -371,10 +371,9 @@ void choose_shifts(Int n, MatrixView<zcomplex> H, Int ktop, Int kbot, Int ndfl, 
         // The two eigenvalues of the trailing 2 x 2 block, computed directly.
         const double s = cabs1(H(kbot - 1, kbot - 1)) + cabs1(H(kbot, kbot - 1)) + cabs1(H(kbot - 1, kbot)) +
                          cabs1(H(kbot, kbot));
-        const auto scaled = [s](zcomplex x) { return zcomplex{x.re / s, x.im / s}; };
-        const zcomplex aa = scaled(H(kbot - 1, kbot - 1)), bb = scaled(H(kbot - 1, kbot)),
-                       cc = scaled(H(kbot, kbot - 1)), dd = scaled(H(kbot, kbot));
-        const zcomplex sum = aa + dd, tr2 = {sum.re / 2.0, sum.im / 2.0};
+        const zcomplex aa = over(H(kbot - 1, kbot - 1), s), bb = over(H(kbot - 1, kbot), s),
+                       cc = over(H(kbot, kbot - 1), s), dd = over(H(kbot, kbot), s);
+        const zcomplex tr2 = over(aa + dd, 2.0);
         const zcomplex det = (aa - tr2) * (dd - tr2) - bb * cc;
         const zcomplex rtdisc = principal_sqrt(-det);
         w[kbot - 2] = (tr2 + rtdisc) * s;

@@ -30,9 +30,6 @@ using orth::op_c;
 bool nonzero(double x) { return x < 0.0 || x > 0.0; }
 bool nonzero(zcomplex x) { return nonzero(x.re) || nonzero(x.im); }
 
-double over(double x, double s) { return x / s; }
-zcomplex over(zcomplex x, double s) { return {x.re / s, x.im / s}; }
-
 void refl3(Int n, double* x, double* y, double* z, double tau, double w2, double w3) {
   qel_lapack_xdrefl3(n, x, 1, y, 1, z, 1, tau, w2, w3);
 }

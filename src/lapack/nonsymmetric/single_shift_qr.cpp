@@ -21,8 +21,6 @@ namespace {
 constexpr int max_sweeps = 30;  // counter 0..30: 31 sweeps per eigenvalue
 constexpr double dat1 = 0.75;
 
-zcomplex over(zcomplex x, double s) { return {x.re / s, x.im / s}; }
-
 /// The bounds and constants of one call.
 struct Iteration {
   bool wantt, wantz;
