@@ -308,6 +308,31 @@ void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* 
            int* sdim, double* wr, double* wi, double* vs, const int* ldvs, double* work, const int* lwork,
            int* bwork, int* info);
 
+/* The complex twin of dgeev: eigenvalues w (n complex entries) and eigenvectors of the general
+ * complex n x n matrix a, each of unit 2-norm with its component of largest modulus real. work
+ * has lwork >= 2n complex entries whatever is wanted; lwork = -1 asks for the optimal size in the
+ * real part of work(1). rwork has 2n entries. info: 0; i > 0 when the QR algorithm failed,
+ * eigenvalues i+1..n being valid; n when a holds an infinity or a NaN (all eigenvalues NaN);
+ * -1 jobvl, -2 jobvr, -3 n, -5 lda, -8 ldvl, -10 ldvr, -12 lwork. */
+void zgeev(const char* jobvl, const char* jobvr, const int* n, void* a, const int* lda, void* w, void* vl,
+           const int* ldvl, void* vr, const int* ldvr, void* work, const int* lwork, double* rwork,
+           int* info);
+
+/* The selection function of zgees: called with a pointer to one complex eigenvalue; a result with
+ * bit 0 set selects it. */
+typedef int (*qel_zselect1)(const void* w);
+
+/* The complex Schur form A = Z*T*Z**H of the n x n matrix a (overwritten by the upper triangular
+ * T): eigenvalues w, Z in vs when jobvs is "V" (ldvs >= n, else >= 1). With sort "S" the
+ * eigenvalues that select picks lead T and sdim counts them; select is called once for each
+ * eigenvalue, and bwork has n entries then (else it is not used). work has lwork >= 2n complex
+ * entries; lwork = -1 asks for the optimal size in the real part of work(1). rwork has n entries.
+ * info: 0; i in 1..n when the QR algorithm failed (n also when a is not finite); -1 jobvs,
+ * -2 sort, -4 n, -6 lda, -10 ldvs, -12 lwork. */
+void zgees(const char* jobvs, const char* sort, qel_zselect1 select, const int* n, void* a, const int* lda,
+           int* sdim, void* w, void* vs, const int* ldvs, void* work, const int* lwork, double* rwork,
+           int* bwork, int* info);
+
 /* Balances the n x n matrix a (lda >= max(1, n)) before its eigenvalues are computed: job "N"
  * does nothing, "P" permutes rows and columns that isolate an eigenvalue to the ends, "S" scales
  * rows and columns ilo..ihi by powers of 2, "B" does both. On exit a(i,j) = 0 for i > j when j <

@@ -67,7 +67,7 @@ namespace qel {
 /// An eigenvalue is selected when bit 0 of the result is set.
 using dselect2_fn = std::int32_t (*)(const double* wr, const double* wi);
 using dselect3_fn = std::int32_t (*)(const double* alphar, const double* alphai, const double* beta);
-using zselect1_fn = std::int32_t (*)(const zcomplex* w);
+using zselect1_fn = std::int32_t (*)(const void* w);  // w points to one complex eigenvalue
 
 /// The selection slots of `dgees`, `dgges` and `zgees`. Each thread has its own, so concurrent
 /// calls with different functions do not meet; an export saves and restores its slot round the

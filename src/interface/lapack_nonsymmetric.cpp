@@ -4,6 +4,7 @@
 #include "interface/export.h"
 #include "interface/lapack_frame.h"
 #include "lapack/nonsymmetric/balance.h"
+#include "lapack/nonsymmetric/complex_drivers.h"
 #include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/hessenberg.h"
 #include "lapack/nonsymmetric/real_drivers.h"
@@ -151,6 +152,33 @@ QEL_EXPORT void dgees(const char* jobvs, const char* sort, qel::dselect2_fn sele
   f.run([&](Int& inf) {
     qel::qel_lapack_dgees(*jobvs, *sort, &qel::qel_iface_dselect2, n_, a, lda_, sdim_, wr, wi, vs, ldvs_,
                           work, lwork_, bw, inf);
+  });
+}
+
+QEL_EXPORT void zgeev(const char* jobvl, const char* jobvr, const int* n, void* a, const int* lda, void* w,
+                      void* vl, const int* ldvl, void* vr, const int* ldvr, void* work, const int* lwork,
+                      double* rwork, int* info) {
+  LapackFrame f("ZGEEV ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldvl_ = f.in(ldvl), ldvr_ = f.in(ldvr), lwork_ = f.in(lwork);
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zgeev(*jobvl, *jobvr, n_, static_cast<zcomplex*>(a), lda_, static_cast<zcomplex*>(w),
+                          static_cast<zcomplex*>(vl), ldvl_, static_cast<zcomplex*>(vr), ldvr_,
+                          static_cast<zcomplex*>(work), lwork_, rwork, inf);
+  });
+}
+
+QEL_EXPORT void zgees(const char* jobvs, const char* sort, qel::zselect1_fn select, const int* n, void* a,
+                      const int* lda, int* sdim, void* w, void* vs, const int* ldvs, void* work,
+                      const int* lwork, double* rwork, int* bwork, int* info) {
+  qel::SelectionScope<qel::zselect1_fn> scope(qel::zgees_user_select, select);
+  LapackFrame f("ZGEES ", info, {lwork});
+  const Int n_ = f.in(n), lda_ = f.in(lda), ldvs_ = f.in(ldvs), lwork_ = f.in(lwork);
+  Int& sdim_ = f.out(sdim);
+  Int* bw = f.bool_workspace(bwork, n_, qel::picks_subset(sort));
+  f.run([&](Int& inf) {
+    qel::qel_lapack_zgees(*jobvs, *sort, &qel::qel_iface_zselect1, n_, static_cast<zcomplex*>(a), lda_, sdim_,
+                          static_cast<zcomplex*>(w), static_cast<zcomplex*>(vs), ldvs_,
+                          static_cast<zcomplex*>(work), lwork_, rwork, bw, inf);
   });
 }
 

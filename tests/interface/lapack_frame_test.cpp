@@ -367,7 +367,8 @@ TEST_F(LapackFrameTest, OtherAdaptorsPassTheirPointers) {
   EXPECT_EQ(dgges_user_selctg, nullptr);
   static const zcomplex* zgot = nullptr;
   SelectionScope s(
-      zgees_user_select, +[](const zcomplex* w) -> i32 {
+      zgees_user_select, +[](const void* p) -> i32 {
+        const auto* w = static_cast<const zcomplex*>(p);
         zgot = w;
         return w->re > 0 ? 1 : 0;
       });

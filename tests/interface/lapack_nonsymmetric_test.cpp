@@ -171,6 +171,80 @@ TEST(NonsymmetricExports, TwoThreadsSortWithTheirOwnSelections) {
   EXPECT_TRUE(second);
 }
 
+int select_upper(const void* w) { return static_cast<const double*>(w)[1] > 0.0 ? 1 : 0; }
+int select_lower(const void* w) { return static_cast<const double*>(w)[1] < 0.0 ? 1 : 0; }
+
+/// zgees, fifty times, on a complex matrix with two eigenvalues above the real axis and two
+/// below: true when every call selects two, puts them first and narrows sdim back.
+bool ordered_complex_schur(qel_zselect1 select) {
+  int n = 4, ld = 4, sdim = -1, info = -1, lwork = 64;
+  // Upper triangular with the diagonal 1+i, 2-i, 3+2i, -1-3i, so the answer is known.
+  std::vector<double> a(32, 0.0), w(8), vs(32), work(128), rwork(4);
+  const double diag[4][2] = {{1, 1}, {2, -1}, {3, 2}, {-1, -3}};
+  for (int j = 0; j < 4; ++j) {
+    a[2 * (j + j * 4)] = diag[j][0], a[2 * (j + j * 4) + 1] = diag[j][1];
+    for (int i = 0; i < j; ++i) a[2 * (i + j * 4)] = 0.5 * (i + 1), a[2 * (i + j * 4) + 1] = -0.25 * j;
+  }
+  int bwork[4];
+  for (int round = 0; round < 50; ++round) {
+    auto t = a;
+    zgees("V", "S", select, &n, t.data(), &ld, &sdim, w.data(), vs.data(), &ld, work.data(), &lwork,
+          rwork.data(), bwork, &info);
+    if (info != 0 || sdim != 2) return false;
+    for (int j = 0; j < n; ++j) {
+      if ((select(&w[2 * j]) != 0) != (j < sdim)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(NonsymmetricExports, ComplexEigenvaluesAndVectors) {
+  // [[0, 1], [-1, 0]] has eigenvalues +-i; as a complex matrix both are eigenvalues of their own.
+  int n = 2, ld = 2, info = -1, lwork = -1;
+  std::vector<double> a{0, 0, -1, 0, 1, 0, 0, 0}, w(4), vr(8), work(16), rwork(4);
+  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork,
+        rwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_GE(work[0], 4.0);
+  lwork = 4;
+  zgeev("N", "V", &n, a.data(), &ld, w.data(), nullptr, &ld, vr.data(), &ld, work.data(), &lwork,
+        rwork.data(), &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_NEAR(w[0], 0.0, 1e-15);
+  EXPECT_NEAR(std::fabs(w[1]), 1.0, 1e-15);
+  EXPECT_NEAR(w[3], -w[1], 1e-15);
+  EXPECT_NEAR(vr[0] * vr[0] + vr[1] * vr[1] + vr[2] * vr[2] + vr[3] * vr[3], 1.0, 1e-15);
+}
+
+TEST(NonsymmetricExports, TwoThreadsSortComplexSchurFormsWithTheirOwnSelections) {
+  bool first = false, second = false;
+  std::thread t1([&] { first = ordered_complex_schur(&select_upper); });
+  std::thread t2([&] { second = ordered_complex_schur(&select_lower); });
+  t1.join();
+  t2.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+}
+
+TEST(NonsymmetricExports, ComplexDriversReportArgumentErrorsUnderTheirNames) {
+  int n = 2, one = 1, lwork = 3, big = 16, info = 0, sdim = 0;
+  double a[8] = {}, w[4], v[8], work[32], rwork[4];
+  testing::internal::CaptureStdout();
+  zgeev("N", "V", &n, a, &n, w, v, &one, v, &one, work, &big, rwork, &info);
+  EXPECT_EQ(info, -10);
+  zgeev("N", "N", &n, a, &n, w, v, &one, v, &one, work, &lwork, rwork, &info);
+  EXPECT_EQ(info, -12);
+  zgees("V", "N", nullptr, &n, a, &n, &sdim, w, v, &one, work, &big, rwork, nullptr, &info);
+  EXPECT_EQ(info, -10);
+  zgees("N", "N", nullptr, &n, a, &n, &sdim, w, v, &one, work, &lwork, rwork, nullptr, &info);
+  EXPECT_EQ(info, -12);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Parameter 10 was incorrect on entry to ZGEEV"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 12 was incorrect on entry to ZGEEV"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 10 was incorrect on entry to ZGEES"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 12 was incorrect on entry to ZGEES"), std::string::npos);
+}
+
 TEST(NonsymmetricExports, ReportArgumentErrorsUnderTheirNames) {
   int n = 3, bad = 2, ilo = 1, ihi = 3, lwork = 100, info = 0, m = 1;
   double a[9] = {}, tau[2] = {}, work[100] = {}, scale[3] = {1, 1, 1};

@@ -3,7 +3,8 @@
 // `lange` measures a general matrix by its max-abs, one, infinity or Frobenius norm; `lassq`
 // accumulates a sum of squares as scale^2 * sumsq so that nothing overflows; `dlapy2` and
 // `dlapy3` are Euclidean lengths without overflow. A NaN reaches the result of the maxima and of
-// the lengths; the sums of squares skip it.
+// the lengths; the sums of squares skip it. The small complex helpers of the eigenvalue
+// iterations sit here too: the size |Re| + |Im|, a quotient by a real and the principal root.
 #pragma once
 
 #include <cmath>
@@ -37,9 +38,14 @@ inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
 /// |z| by a hypot that neither overflows nor underflows.
 double modulus(zcomplex z);
 
-/// The cheap magnitude |re| + |im| of the complex tests and normalisations; |x| for a real x.
+/// The cheap magnitude |re| + |im| of the complex convergence, deflation and pivoting tests and
+/// of the normalisations; |x| for a real x.
 inline double abs1(double x) { return std::fabs(x); }
 inline double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+
+/// x / s for a real s, part by part.
+inline double over(double x, double s) { return x / s; }
+inline zcomplex over(zcomplex x, double s) { return {x.re / s, x.im / s}; }
 
 /// The principal square root: non-negative real part; for an argument with non-positive real
 /// part the imaginary part takes the sign of the argument's, a zero (of either sign) counting as

@@ -1,5 +1,5 @@
-// The front door of the real Hessenberg QR algorithm: eigenvalues, and on request the Schur form
-// and the Schur vectors, of an upper Hessenberg matrix.
+// The front door of the Hessenberg QR algorithm: eigenvalues, and on request the Schur form and
+// the Schur vectors, of a real or complex upper Hessenberg matrix.
 #pragma once
 
 #include "core/types.h"
@@ -13,5 +13,11 @@ namespace qel {
 /// -5, -7, -11, -13 (reported as "DHSEQR").
 void qel_lapack_dhseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* wr,
                        double* wi, double* z, Int ldz, double* work, Int lwork, Int& info);
+
+/// The complex twin: eigenvalues into w, the complex Schur form (upper triangular) in H, a
+/// unitary Z. Blocks up to order 11 go to the single-shift QR, larger ones to the multishift QR.
+/// info: 0, i > 0 as above, or -1, -2, -3, -4, -5, -7, -10, -12 (reported as "ZHSEQR").
+void qel_lapack_zhseqr(char job, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* w,
+                       zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info);
 
 }  // namespace qel

@@ -1,4 +1,5 @@
-// The multishift QR iteration with aggressive early deflation for real Hessenberg matrices.
+// The multishift QR iteration with aggressive early deflation for real and complex Hessenberg
+// matrices.
 //
 // `dlaqr0` iterates on the active block: each iteration deflates a trailing window (`dlaqr3`)
 // and chases a chain of bulges built from the window's undeflated eigenvalues (`dlaqr5`).
@@ -31,5 +32,19 @@ void qel_lapack_dlaqr2(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw
                        Int iloz, Int ihiz, double* z, Int ldz, Int& ns, Int& nd, double* sr, double* si,
                        double* v, Int ldv, Int nh, double* t, Int ldt, Int nv, double* wv, Int ldwv,
                        double* work, Int lwork);
+
+/// The complex twins, with the eigenvalues and shifts in one array w (sh) and sizes |Re| + |Im|.
+void qel_lapack_zlaqr0(bool wantt, bool wantz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* w,
+                       Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info);
+void qel_lapack_zlaqr4(bool wantt, bool wantz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* w,
+                       Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info);
+void qel_lapack_zlaqr3(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, zcomplex* h, Int ldh,
+                       Int iloz, Int ihiz, zcomplex* z, Int ldz, Int& ns, Int& nd, zcomplex* sh, zcomplex* v,
+                       Int ldv, Int nh, zcomplex* t, Int ldt, Int nv, zcomplex* wv, Int ldwv, zcomplex* work,
+                       Int lwork);
+void qel_lapack_zlaqr2(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, zcomplex* h, Int ldh,
+                       Int iloz, Int ihiz, zcomplex* z, Int ldz, Int& ns, Int& nd, zcomplex* sh, zcomplex* v,
+                       Int ldv, Int nh, zcomplex* t, Int ldt, Int nv, zcomplex* wv, Int ldwv, zcomplex* work,
+                       Int lwork);
 
 }  // namespace qel

@@ -1,96 +1,120 @@
-// The multishift small-bulge sweep. Each chain step builds one order-3 reflector per bulge (an
-// order-2 one for a bulge cut short at the bottom), applies them from the left in place and from
-// the right through the CPU type's kernels, checks every bulge's subdiagonal for a negligible
-// entry, and fills in the row under each bulge. With accumulation, the far parts of H and Z are
-// updated once per chunk of chain steps by multiplies with the accumulated U.
+// The multishift small-bulge sweep, real and complex. Each chain step builds one order-3 reflector
+// per bulge (an order-2 one for a bulge cut short at the bottom), applies them from the left in
+// place and from the right through the CPU type's kernels, checks every bulge's subdiagonal for a
+// negligible entry, and fills in the row under each bulge. With accumulation, the far parts of H
+// and Z are updated once per chunk of chain steps by multiplies with the accumulated U.
 //
-// "Nonzero" below means ordered and unequal to zero, so a NaN counts as zero in every test.
+// "Nonzero" below means ordered and unequal to zero, so a NaN counts as zero in every test; a
+// complex value is nonzero when either part is. Sizes are |x| for real data and |Re| + |Im| for
+// complex data; the reflectors are I - tau w w^H, which for real data is I - tau w w^T.
 #include "lapack/nonsymmetric/multishift_sweep.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "blas/drivers/dgemm_omp.h"
-#include "blas/drivers/trxm_omp.h"
 #include "core/view.h"
 #include "lapack/base/bulge_reflectors.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
+#include "lapack/nonsymmetric/spectrum.h"
+#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
 
 namespace qel {
 
 namespace {
 
+using orth::op_c;
+
 bool nonzero(double x) { return x < 0.0 || x > 0.0; }
+bool nonzero(zcomplex x) { return nonzero(x.re) || nonzero(x.im); }
+
+void refl3(Int n, double* x, double* y, double* z, double tau, double w2, double w3) {
+  qel_lapack_xdrefl3(n, x, 1, y, 1, z, 1, tau, w2, w3);
+}
+void refl3(Int n, zcomplex* x, zcomplex* y, zcomplex* z, zcomplex tau, zcomplex w2, zcomplex w3) {
+  qel_lapack_xzrefl3(n, x, 1, y, 1, z, 1, tau, w2, w3);
+}
+void refl2(Int n, double* x, double* y, double tau, double w2) { qel_lapack_xdrefl2(n, x, 1, y, 1, tau, w2); }
+void refl2(Int n, zcomplex* x, zcomplex* y, zcomplex tau, zcomplex w2) {
+  qel_lapack_xzrefl2(n, x, 1, y, 1, tau, w2);
+}
+
+/// The first column of the two-shift polynomial with shifts i and i+1 (0-based) of s.
+void laqr1(Int n, const double* h, Int ldh, Spectrum<double> s, Int i, double* v) {
+  qel_lapack_dlaqr1(n, h, ldh, s.re[i], s.im[i], s.re[i + 1], s.im[i + 1], v);
+}
+void laqr1(Int n, const zcomplex* h, Int ldh, Spectrum<zcomplex> s, Int i, zcomplex* v) {
+  qel_lapack_zlaqr1(n, h, ldh, s.w[i], s.w[i + 1], v);
+}
 
 /// The sweep's fixed sizes, constants and workspaces.
+template <Scalar T>
 struct Sweep {
   bool wantt, wantz, accum, blk22;
   Int n, ktop, kbot, ns, nbmps, kdu;
-  double* sr;
-  double* si;
-  MatrixView<double> H, Z, V, U, WV, WH;
+  Spectrum<T> shifts;
+  MatrixView<T> H, Z, V, U, WV, WH;
   Int iloz, ihiz, nv, nh;
   double ulp, smlnum;
 
   /// The reflector of bulge m at k, chased down one column, or refreshed when it collapsed.
   void chase(Int m, Int k) {
-    double beta = H(k + 1, k);
+    T beta = H(k + 1, k);
     V(2, m) = H(k + 2, k);
     V(3, m) = H(k + 3, k);
-    qel_lapack_dlarfg(3, beta, V.at(2, m), 1, V(1, m));
+    larfg(3, beta, V.at(2, m), 1, V(1, m));
     const bool stands =
         nonzero(V(1, m)) && (nonzero(V(3, m)) || (!nonzero(H(k + 3, k + 1)) && !nonzero(H(k + 3, k + 2))));
     if (!stands) {
-      double vt[3];
-      qel_lapack_dlaqr1(3, H.at(k + 1, k + 1), H.ld, sr[2 * m - 2], si[2 * m - 2], sr[2 * m - 1],
-                        si[2 * m - 1], vt);
-      const double sigma = std::fabs(vt[0]) + std::fabs(vt[1]) + std::fabs(vt[2]);
-      if (nonzero(sigma)) vt[0] /= sigma, vt[1] /= sigma, vt[2] /= sigma;
-      const double lhs = std::fabs(H(k + 1, k)) * (std::fabs(vt[1]) + std::fabs(vt[2]));
-      const double rhs = ulp * std::fabs(vt[0]) *
-                         (std::fabs(H(k, k)) + std::fabs(H(k + 1, k + 1)) + std::fabs(H(k + 2, k + 2)));
+      T vt[3];
+      laqr1(3, H.at(k + 1, k + 1), H.ld, shifts, 2 * m - 2, vt);
+      const double sigma = abs1(vt[0]) + abs1(vt[1]) + abs1(vt[2]);
+      if (nonzero(sigma)) vt[0] = over(vt[0], sigma), vt[1] = over(vt[1], sigma), vt[2] = over(vt[2], sigma);
+      const double lhs = abs1(H(k + 1, k)) * (abs1(vt[1]) + abs1(vt[2]));
+      const double rhs =
+          ulp * abs1(vt[0]) * (abs1(H(k, k)) + abs1(H(k + 1, k + 1)) + abs1(H(k + 2, k + 2)));
       if (!(lhs > rhs)) {
-        double alpha = vt[0], tau = 0.0;
-        qel_lapack_dlarfg(3, alpha, vt + 1, 1, tau);
-        const double refsum = tau * ((vt[1] * H(k + 2, k) + H(k + 1, k)) + vt[2] * H(k + 3, k));
+        T alpha = vt[0], tau{};
+        larfg(3, alpha, vt + 1, 1, tau);
+        const T refsum = conj(tau) * ((conj(vt[1]) * H(k + 2, k) + H(k + 1, k)) + conj(vt[2]) * H(k + 3, k));
         H(k + 1, k) -= refsum;
-        H(k + 2, k) = 0.0;
-        H(k + 3, k) = 0.0;
+        H(k + 2, k) = T{};
+        H(k + 3, k) = T{};
         V(1, m) = tau, V(2, m) = vt[1], V(3, m) = vt[2];
         return;
       }
       if (!nonzero(V(2, m)) && !nonzero(V(3, m))) {
-        V(1, m) = 0.0;
+        V(1, m) = T{};
         return;
       }
     }
     H(k + 1, k) = beta;
-    H(k + 2, k) = 0.0;
-    H(k + 3, k) = 0.0;
+    H(k + 2, k) = T{};
+    H(k + 3, k) = T{};
   }
 
   /// Sets H(k+1, k) to zero when it is negligible by the two-sided test.
   void vigilant(Int k) {
     if (!nonzero(H(k + 1, k))) return;
-    double tst1 = std::fabs(H(k, k)) + std::fabs(H(k + 1, k + 1));
+    double tst1 = abs1(H(k, k)) + abs1(H(k + 1, k + 1));
     if (!nonzero(tst1)) {
-      if (k >= ktop + 1) tst1 += std::fabs(H(k, k - 1));
-      if (k >= ktop + 2) tst1 += std::fabs(H(k, k - 2));
-      if (k >= ktop + 3) tst1 += std::fabs(H(k, k - 3));
-      if (k <= kbot - 2) tst1 += std::fabs(H(k + 2, k + 1));
-      if (k <= kbot - 3) tst1 += std::fabs(H(k + 3, k + 1));
-      if (k <= kbot - 4) tst1 += std::fabs(H(k + 4, k + 1));
+      if (k >= ktop + 1) tst1 += abs1(H(k, k - 1));
+      if (k >= ktop + 2) tst1 += abs1(H(k, k - 2));
+      if (k >= ktop + 3) tst1 += abs1(H(k, k - 3));
+      if (k <= kbot - 2) tst1 += abs1(H(k + 2, k + 1));
+      if (k <= kbot - 3) tst1 += abs1(H(k + 3, k + 1));
+      if (k <= kbot - 4) tst1 += abs1(H(k + 4, k + 1));
     }
-    if (std::fabs(H(k + 1, k)) > std::max(ulp * tst1, smlnum)) return;
-    const double sub = std::fabs(H(k + 1, k)), sup = std::fabs(H(k, k + 1));
+    if (abs1(H(k + 1, k)) > std::max(ulp * tst1, smlnum)) return;
+    const double sub = abs1(H(k + 1, k)), sup = abs1(H(k, k + 1));
     const double h12 = std::max(sub, sup), h21 = std::min(sub, sup);
-    const double dkk = std::fabs(H(k + 1, k + 1)), diff = std::fabs(H(k, k) - H(k + 1, k + 1));
+    const double dkk = abs1(H(k + 1, k + 1)), diff = abs1(H(k, k) - H(k + 1, k + 1));
     const double h11 = std::max(dkk, diff), h22 = std::min(dkk, diff);
     const double scl = h12 + h11;
     const double tst2 = h22 * (h11 / scl);
-    if (!nonzero(tst2) || !(h21 * (h12 / scl) > std::max(ulp * tst2, smlnum))) H(k + 1, k) = 0.0;
+    if (!nonzero(tst2) || !(h21 * (h12 / scl) > std::max(ulp * tst2, smlnum))) H(k + 1, k) = T{};
   }
 
   void chain_step(Int incol, Int ndcol, Int krcol) {
@@ -102,10 +126,9 @@ struct Sweep {
     for (Int m = mtop; m <= mbot; ++m) {
       const Int k = krcol + 3 * (m - 1);
       if (k == ktop - 1) {
-        qel_lapack_dlaqr1(3, H.at(ktop, ktop), H.ld, sr[2 * m - 2], si[2 * m - 2], sr[2 * m - 1],
-                          si[2 * m - 1], V.at(1, m));
-        double alpha = V(1, m);
-        qel_lapack_dlarfg(3, alpha, V.at(2, m), 1, V(1, m));
+        laqr1(3, H.at(ktop, ktop), H.ld, shifts, 2 * m - 2, V.at(1, m));
+        T alpha = V(1, m);
+        larfg(3, alpha, V.at(2, m), 1, V(1, m));
       } else {
         chase(m, k);
       }
@@ -113,16 +136,15 @@ struct Sweep {
     if (bmp22) {
       const Int k = krcol + 3 * mbot;
       if (k == ktop - 1) {
-        qel_lapack_dlaqr1(2, H.at(k + 1, k + 1), H.ld, sr[2 * m22 - 2], si[2 * m22 - 2], sr[2 * m22 - 1],
-                          si[2 * m22 - 1], V.at(1, m22));
-        double beta = V(1, m22);
-        qel_lapack_dlarfg(2, beta, V.at(2, m22), 1, V(1, m22));
+        laqr1(2, H.at(k + 1, k + 1), H.ld, shifts, 2 * m22 - 2, V.at(1, m22));
+        T beta = V(1, m22);
+        larfg(2, beta, V.at(2, m22), 1, V(1, m22));
       } else {
-        double beta = H(k + 1, k);
+        T beta = H(k + 1, k);
         V(2, m22) = H(k + 2, k);
-        qel_lapack_dlarfg(2, beta, V.at(2, m22), 1, V(1, m22));
+        larfg(2, beta, V.at(2, m22), 1, V(1, m22));
         H(k + 1, k) = beta;
-        H(k + 2, k) = 0.0;
+        H(k + 2, k) = T{};
       }
     }
     // From the left, in place.
@@ -131,7 +153,8 @@ struct Sweep {
       const Int mend = std::min(mbot, (j - krcol + 2) / 3);
       for (Int m = mtop; m <= mend; ++m) {
         const Int k = krcol + 3 * (m - 1);
-        const double refsum = V(1, m) * ((V(2, m) * H(k + 2, j) + H(k + 1, j)) + V(3, m) * H(k + 3, j));
+        const T refsum =
+            conj(V(1, m)) * ((conj(V(2, m)) * H(k + 2, j) + H(k + 1, j)) + conj(V(3, m)) * H(k + 3, j));
         H(k + 1, j) -= refsum;
         H(k + 2, j) -= refsum * V(2, m);
         H(k + 3, j) -= refsum * V(3, m);
@@ -140,7 +163,7 @@ struct Sweep {
     if (bmp22) {
       const Int k = krcol + 3 * (m22 - 1);
       for (Int j = std::max(k + 1, ktop); j <= jbot; ++j) {
-        const double refsum = V(1, m22) * (V(2, m22) * H(k + 2, j) + H(k + 1, j));
+        const T refsum = conj(V(1, m22)) * (conj(V(2, m22)) * H(k + 2, j) + H(k + 1, j));
         H(k + 1, j) -= refsum;
         H(k + 2, j) -= refsum * V(2, m22);
       }
@@ -151,27 +174,25 @@ struct Sweep {
     for (Int m = mtop; m <= mbot; ++m) {
       if (!nonzero(V(1, m))) continue;
       const Int k = krcol + 3 * (m - 1);
-      qel_lapack_xdrefl3(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), 1, H.at(jtop, k + 2), 1,
-                         H.at(jtop, k + 3), 1, V(1, m), V(2, m), V(3, m));
+      refl3(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), H.at(jtop, k + 3),
+            V(1, m), V(2, m), V(3, m));
       if (accum) {
         const Int kms = k - incol;
-        qel_lapack_xdrefl3(kdu - urow + 1, U.at(urow, kms + 1), 1, U.at(urow, kms + 2), 1,
-                           U.at(urow, kms + 3), 1, V(1, m), V(2, m), V(3, m));
+        refl3(kdu - urow + 1, U.at(urow, kms + 1), U.at(urow, kms + 2), U.at(urow, kms + 3), V(1, m), V(2, m),
+              V(3, m));
       } else if (wantz) {
-        qel_lapack_xdrefl3(ihiz - iloz + 1, Z.at(iloz, k + 1), 1, Z.at(iloz, k + 2), 1, Z.at(iloz, k + 3), 1,
-                           V(1, m), V(2, m), V(3, m));
+        refl3(ihiz - iloz + 1, Z.at(iloz, k + 1), Z.at(iloz, k + 2), Z.at(iloz, k + 3), V(1, m), V(2, m),
+              V(3, m));
       }
     }
     if (bmp22 && nonzero(V(1, m22))) {
       const Int k = krcol + 3 * (m22 - 1);
-      qel_lapack_xdrefl2(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), 1, H.at(jtop, k + 2), 1,
-                         V(1, m22), V(2, m22));
+      refl2(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), V(1, m22), V(2, m22));
       if (accum) {
         const Int kms = k - incol;
-        qel_lapack_xdrefl2(kdu - urow + 1, U.at(urow, kms + 1), 1, U.at(urow, kms + 2), 1, V(1, m22),
-                           V(2, m22));
+        refl2(kdu - urow + 1, U.at(urow, kms + 1), U.at(urow, kms + 2), V(1, m22), V(2, m22));
       } else if (wantz) {
-        qel_lapack_xdrefl2(ihiz - iloz + 1, Z.at(iloz, k + 1), 1, Z.at(iloz, k + 2), 1, V(1, m22), V(2, m22));
+        refl2(ihiz - iloz + 1, Z.at(iloz, k + 1), Z.at(iloz, k + 2), V(1, m22), V(2, m22));
       }
     }
     // Vigilant deflation check.
@@ -182,44 +203,46 @@ struct Sweep {
     const Int mfill = std::min(nbmps, (kbot - krcol - 1) / 3);
     for (Int m = mtop; m <= mfill; ++m) {
       const Int k = krcol + 3 * (m - 1);
-      const double refsum = (V(1, m) * V(3, m)) * H(k + 4, k + 3);
+      const T refsum = (V(1, m) * V(3, m)) * H(k + 4, k + 3);
       H(k + 4, k + 1) = -refsum;
-      H(k + 4, k + 2) = -refsum * V(2, m);
-      H(k + 4, k + 3) -= refsum * V(3, m);
+      H(k + 4, k + 2) = -refsum * conj(V(2, m));
+      H(k + 4, k + 3) -= refsum * conj(V(3, m));
     }
   }
 
   /// M(rows, cols of the slab) := M * U by the general multiply, for H's or Z's rows first..last.
-  void right_general(MatrixView<double> M, Int first, Int last, Int col, Int k1, Int nu) {
+  void right_general(MatrixView<T> M, Int first, Int last, Int col, Int k1, Int nu) {
     for (Int jrow = first; jrow <= last; jrow += nv) {
       const Int jlen = std::min(nv, last - jrow + 1);
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, jlen, nu, nu, 1.0, M.at(jrow, col), M.ld, U.at(k1, k1), U.ld,
-                     0.0, WV.data, WV.ld);
-      qel_lapack_dlacpy('A', jlen, nu, WV.data, WV.ld, M.at(jrow, col), M.ld);
+      orth::gemm(Op::NoTrans, Op::NoTrans, jlen, nu, nu, orth::one<T>, M.at(jrow, col), M.ld, U.at(k1, k1),
+                 U.ld, orth::zero<T>, WV.data, WV.ld);
+      lacpy('A', jlen, nu, WV.data, WV.ld, M.at(jrow, col), M.ld);
     }
   }
 
   /// The same with the two triangular blocks of U multiplied as triangles.
-  void right_blocked(MatrixView<double> M, Int first, Int last, Int incol, Int i2, Int i4, Int j2, Int j4,
-                     Int kzs, Int knz) {
+  void right_blocked(MatrixView<T> M, Int first, Int last, Int incol, Int i2, Int i4, Int j2, Int j4, Int kzs,
+                     Int knz) {
+    const T one = orth::one<T>;
     for (Int jrow = first; jrow <= last; jrow += nv) {
       const Int jlen = std::min(nv, last - jrow + 1);
-      qel_lapack_dlacpy('A', jlen, knz, M.at(jrow, incol + 1 + j2), M.ld, WV.at(1, kzs + 1), WV.ld);
-      qel_lapack_dlaset('A', jlen, kzs, 0.0, 0.0, WV.data, WV.ld);
-      qel_blas_dtrmm(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, jlen, knz, 1.0,
-                     U.at(j2 + 1, kzs + 1), U.ld, WV.at(1, kzs + 1), WV.ld);
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, jlen, i2, j2, 1.0, M.at(jrow, incol + 1), M.ld, U.data, U.ld,
-                     1.0, WV.data, WV.ld);
-      qel_lapack_dlacpy('A', jlen, j2, M.at(jrow, incol + 1), M.ld, WV.at(1, i2 + 1), WV.ld);
-      qel_blas_dtrmm(Side::Right, Uplo::Lower, Op::NoTrans, Diag::NonUnit, jlen, i4 - i2, 1.0,
-                     U.at(1, i2 + 1), U.ld, WV.at(1, i2 + 1), WV.ld);
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, jlen, i4 - i2, j4 - j2, 1.0, M.at(jrow, incol + 1 + j2), M.ld,
-                     U.at(j2 + 1, i2 + 1), U.ld, 1.0, WV.at(1, i2 + 1), WV.ld);
-      qel_lapack_dlacpy('A', jlen, kdu, WV.data, WV.ld, M.at(jrow, incol + 1), M.ld);
+      lacpy('A', jlen, knz, M.at(jrow, incol + 1 + j2), M.ld, WV.at(1, kzs + 1), WV.ld);
+      laset('A', jlen, kzs, T{}, T{}, WV.data, WV.ld);
+      orth::trmm(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, jlen, knz, one, U.at(j2 + 1, kzs + 1),
+                 U.ld, WV.at(1, kzs + 1), WV.ld);
+      orth::gemm(Op::NoTrans, Op::NoTrans, jlen, i2, j2, one, M.at(jrow, incol + 1), M.ld, U.data, U.ld, one,
+                 WV.data, WV.ld);
+      lacpy('A', jlen, j2, M.at(jrow, incol + 1), M.ld, WV.at(1, i2 + 1), WV.ld);
+      orth::trmm(Side::Right, Uplo::Lower, Op::NoTrans, Diag::NonUnit, jlen, i4 - i2, one, U.at(1, i2 + 1),
+                 U.ld, WV.at(1, i2 + 1), WV.ld);
+      orth::gemm(Op::NoTrans, Op::NoTrans, jlen, i4 - i2, j4 - j2, one, M.at(jrow, incol + 1 + j2), M.ld,
+                 U.at(j2 + 1, i2 + 1), U.ld, one, WV.at(1, i2 + 1), WV.ld);
+      lacpy('A', jlen, kdu, WV.data, WV.ld, M.at(jrow, incol + 1), M.ld);
     }
   }
 
   void far_update(Int incol, Int ndcol) {
+    const T one = orth::one<T>;
     const Int jtop = wantt ? 1 : ktop, jbot = wantt ? n : kbot;
     const Int vlast = std::max(ktop, incol) - 1;
     if (blk22 && incol >= ktop && ndcol <= kbot && ns > 2) {
@@ -227,18 +250,18 @@ struct Sweep {
       const Int kzs = (j4 - j2) - (ns + 1), knz = ns + 1;
       for (Int jcol = ndcol + 1; jcol <= jbot; jcol += nh) {
         const Int jlen = std::min(nh, jbot - jcol + 1);
-        qel_lapack_dlacpy('A', knz, jlen, H.at(incol + 1 + j2, jcol), H.ld, WH.at(kzs + 1, 1), WH.ld);
-        qel_lapack_dlaset('A', kzs, jlen, 0.0, 0.0, WH.data, WH.ld);
-        qel_blas_dtrmm(Side::Left, Uplo::Upper, Op::Trans, Diag::NonUnit, knz, jlen, 1.0,
-                       U.at(j2 + 1, kzs + 1), U.ld, WH.at(kzs + 1, 1), WH.ld);
-        qel_blas_dgemm(Op::Trans, Op::NoTrans, i2, jlen, j2, 1.0, U.data, U.ld, H.at(incol + 1, jcol), H.ld,
-                       1.0, WH.data, WH.ld);
-        qel_lapack_dlacpy('A', j2, jlen, H.at(incol + 1, jcol), H.ld, WH.at(i2 + 1, 1), WH.ld);
-        qel_blas_dtrmm(Side::Left, Uplo::Lower, Op::Trans, Diag::NonUnit, j2, jlen, 1.0, U.at(1, i2 + 1),
-                       U.ld, WH.at(i2 + 1, 1), WH.ld);
-        qel_blas_dgemm(Op::Trans, Op::NoTrans, i4 - i2, jlen, j4 - j2, 1.0, U.at(j2 + 1, i2 + 1), U.ld,
-                       H.at(incol + 1 + j2, jcol), H.ld, 1.0, WH.at(i2 + 1, 1), WH.ld);
-        qel_lapack_dlacpy('A', kdu, jlen, WH.data, WH.ld, H.at(incol + 1, jcol), H.ld);
+        lacpy('A', knz, jlen, H.at(incol + 1 + j2, jcol), H.ld, WH.at(kzs + 1, 1), WH.ld);
+        laset('A', kzs, jlen, T{}, T{}, WH.data, WH.ld);
+        orth::trmm(Side::Left, Uplo::Upper, op_c<T>, Diag::NonUnit, knz, jlen, one, U.at(j2 + 1, kzs + 1),
+                   U.ld, WH.at(kzs + 1, 1), WH.ld);
+        orth::gemm(op_c<T>, Op::NoTrans, i2, jlen, j2, one, U.data, U.ld, H.at(incol + 1, jcol), H.ld, one,
+                   WH.data, WH.ld);
+        lacpy('A', j2, jlen, H.at(incol + 1, jcol), H.ld, WH.at(i2 + 1, 1), WH.ld);
+        orth::trmm(Side::Left, Uplo::Lower, op_c<T>, Diag::NonUnit, j2, jlen, one, U.at(1, i2 + 1), U.ld,
+                   WH.at(i2 + 1, 1), WH.ld);
+        orth::gemm(op_c<T>, Op::NoTrans, i4 - i2, jlen, j4 - j2, one, U.at(j2 + 1, i2 + 1), U.ld,
+                   H.at(incol + 1 + j2, jcol), H.ld, one, WH.at(i2 + 1, 1), WH.ld);
+        lacpy('A', kdu, jlen, WH.data, WH.ld, H.at(incol + 1, jcol), H.ld);
       }
       right_blocked(H, jtop, vlast, incol, i2, i4, j2, j4, kzs, knz);
       if (wantz) right_blocked(Z, iloz, ihiz, incol, i2, i4, j2, j4, kzs, knz);
@@ -248,14 +271,70 @@ struct Sweep {
     const Int nu = (kdu - std::max<Int>(0, ndcol - kbot)) - k1 + 1;
     for (Int jcol = std::min(ndcol, kbot) + 1; jcol <= jbot; jcol += nh) {
       const Int jlen = std::min(nh, jbot - jcol + 1);
-      qel_blas_dgemm(Op::Trans, Op::NoTrans, nu, jlen, nu, 1.0, U.at(k1, k1), U.ld, H.at(incol + k1, jcol),
-                     H.ld, 0.0, WH.data, WH.ld);
-      qel_lapack_dlacpy('A', nu, jlen, WH.data, WH.ld, H.at(incol + k1, jcol), H.ld);
+      orth::gemm(op_c<T>, Op::NoTrans, nu, jlen, nu, one, U.at(k1, k1), U.ld, H.at(incol + k1, jcol), H.ld,
+                 orth::zero<T>, WH.data, WH.ld);
+      lacpy('A', nu, jlen, WH.data, WH.ld, H.at(incol + k1, jcol), H.ld);
     }
     right_general(H, jtop, vlast, incol + k1, k1, nu);
     if (wantz) right_general(Z, iloz, ihiz, incol + k1, k1, nu);
   }
 };
+
+template <Scalar T>
+void laqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, Spectrum<T> s, T* h,
+           Int ldh, Int iloz, Int ihiz, T* z, Int ldz, T* v, Int ldv, T* u, Int ldu, Int nv, T* wv, Int ldwv,
+           Int nh, T* wh, Int ldwh) {
+  if (nshfts < 2 || ktop >= kbot) return;
+  if constexpr (!is_complex<T>) {
+    // Give every bulge a real pair or a conjugate pair.
+    double* sr = s.re;
+    double* si = s.im;
+    for (Int i = 1; i <= nshfts - 2; i += 2) {
+      if (si[i - 1] < -si[i] || si[i - 1] > -si[i]) {
+        const double r = sr[i - 1], t = si[i - 1];
+        sr[i - 1] = sr[i], si[i - 1] = si[i];
+        sr[i] = sr[i + 1], si[i] = si[i + 1];
+        sr[i + 1] = r, si[i + 1] = t;
+      }
+    }
+  }
+  const Int ns = nshfts - nshfts % 2, nbmps = ns / 2, kdu = 6 * nbmps - 3;
+  const bool accum = kacc22 == 1 || kacc22 == 2;
+  double safmin = qel_lapack_dlamch('S'), safmax = 1.0 / safmin;
+  qel_lapack_dlabad(safmin, safmax);
+  const double ulp = qel_lapack_dlamch('P');
+  Sweep<T> sw{wantt,
+              wantz,
+              accum,
+              ns > 2 && kacc22 == 2,
+              n,
+              ktop,
+              kbot,
+              ns,
+              nbmps,
+              kdu,
+              s,
+              {h, ldh},
+              {z, ldz},
+              {v, ldv},
+              {u, ldu},
+              {wv, ldwv},
+              {wh, ldwh},
+              iloz,
+              ihiz,
+              nv,
+              nh,
+              ulp,
+              safmin * (static_cast<double>(n) / ulp)};
+  if (ktop + 2 <= kbot) sw.H(ktop + 2, ktop) = T{};
+  for (Int incol = ktop + 2 - 3 * nbmps; incol <= kbot - 2; incol += 3 * nbmps - 2) {
+    const Int ndcol = incol + kdu;
+    if (accum) laset('A', kdu, kdu, T{}, orth::one<T>, u, ldu);
+    const Int last = std::min(incol + 3 * nbmps - 3, kbot - 2);
+    for (Int krcol = incol; krcol <= last; ++krcol) sw.chain_step(incol, ndcol, krcol);
+    if (accum) sw.far_update(incol, ndcol);
+  }
+}
 
 }  // namespace
 
@@ -284,39 +363,44 @@ void qel_lapack_dlaqr1(Int n, const double* h, Int ldh, double sr1, double si1, 
   v[2] = H(3, 2) * h21s + (((H(1, 1) - sr1) - sr2) + H(3, 3)) * h31s;
 }
 
+void qel_lapack_zlaqr1(Int n, const zcomplex* h, Int ldh, zcomplex s1, zcomplex s2, zcomplex* v) {
+  const MatrixView<const zcomplex> H{h, ldh};
+  const zcomplex h11s1 = H(1, 1) - s1, h11s2 = H(1, 1) - s2;
+  if (n == 2) {
+    const double s = abs1(h11s2) + abs1(H(2, 1));
+    if (!nonzero(s)) {
+      v[0] = v[1] = zcomplex{};
+      return;
+    }
+    const zcomplex h21s = over(H(2, 1), s);
+    v[0] = h11s1 * over(h11s2, s) + H(1, 2) * h21s;
+    v[1] = (((H(1, 1) - s1) - s2) + H(2, 2)) * h21s;
+    return;
+  }
+  const double s = abs1(h11s2) + abs1(H(2, 1)) + abs1(H(3, 1));
+  if (!nonzero(s)) {
+    v[0] = v[1] = v[2] = zcomplex{};
+    return;
+  }
+  const zcomplex h21s = over(H(2, 1), s), h31s = over(H(3, 1), s);
+  v[0] = h11s1 * over(h11s2, s) + H(1, 2) * h21s + H(1, 3) * h31s;
+  v[1] = (((H(1, 1) - s1) - s2) + H(2, 2)) * h21s + H(2, 3) * h31s;
+  v[2] = (((H(1, 1) - s1) - s2) + H(3, 3)) * h31s + H(3, 2) * h21s;
+}
+
 void qel_lapack_dlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, double* sr,
                        double* si, double* h, Int ldh, Int iloz, Int ihiz, double* z, Int ldz, double* v,
                        Int ldv, double* u, Int ldu, Int nv, double* wv, Int ldwv, Int nh, double* wh,
                        Int ldwh) {
-  if (nshfts < 2 || ktop >= kbot) return;
-  // Give every bulge a real pair or a conjugate pair.
-  for (Int i = 1; i <= nshfts - 2; i += 2) {
-    if (si[i - 1] < -si[i] || si[i - 1] > -si[i]) {
-      const double r = sr[i - 1], t = si[i - 1];
-      sr[i - 1] = sr[i], si[i - 1] = si[i];
-      sr[i] = sr[i + 1], si[i] = si[i + 1];
-      sr[i + 1] = r, si[i + 1] = t;
-    }
-  }
-  const Int ns = nshfts - nshfts % 2, nbmps = ns / 2, kdu = 6 * nbmps - 3;
-  const bool accum = kacc22 == 1 || kacc22 == 2;
-  double safmin = qel_lapack_dlamch('S'), safmax = 1.0 / safmin;
-  qel_lapack_dlabad(safmin, safmax);
-  const double ulp = qel_lapack_dlamch('P');
-  Sweep s{wantt,      wantz,      accum,    ns > 2 && kacc22 == 2,
-          n,          ktop,       kbot,     ns,
-          nbmps,      kdu,        sr,       si,
-          {h, ldh},   {z, ldz},   {v, ldv}, {u, ldu},
-          {wv, ldwv}, {wh, ldwh}, iloz,     ihiz,
-          nv,         nh,         ulp,      safmin * (static_cast<double>(n) / ulp)};
-  if (ktop + 2 <= kbot) s.H(ktop + 2, ktop) = 0.0;
-  for (Int incol = ktop + 2 - 3 * nbmps; incol <= kbot - 2; incol += 3 * nbmps - 2) {
-    const Int ndcol = incol + kdu;
-    if (accum) qel_lapack_dlaset('A', kdu, kdu, 0.0, 1.0, u, ldu);
-    const Int last = std::min(incol + 3 * nbmps - 3, kbot - 2);
-    for (Int krcol = incol; krcol <= last; ++krcol) s.chain_step(incol, ndcol, krcol);
-    if (accum) s.far_update(incol, ndcol);
-  }
+  laqr5<double>(wantt, wantz, kacc22, n, ktop, kbot, nshfts, {sr, si}, h, ldh, iloz, ihiz, z, ldz, v, ldv, u,
+                ldu, nv, wv, ldwv, nh, wh, ldwh);
+}
+
+void qel_lapack_zlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, zcomplex* s,
+                       zcomplex* h, Int ldh, Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* v, Int ldv,
+                       zcomplex* u, Int ldu, Int nv, zcomplex* wv, Int ldwv, Int nh, zcomplex* wh, Int ldwh) {
+  laqr5<zcomplex>(wantt, wantz, kacc22, n, ktop, kbot, nshfts, {s}, h, ldh, iloz, ihiz, z, ldz, v, ldv, u,
+                  ldu, nv, wv, ldwv, nh, wh, ldwh);
 }
 
 }  // namespace qel

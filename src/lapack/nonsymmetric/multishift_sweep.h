@@ -1,5 +1,5 @@
-// One sweep of the small-bulge multishift QR on the active block of a real Hessenberg matrix,
-// and the first column of a two-shift polynomial that starts each bulge.
+// One sweep of the small-bulge multishift QR on the active block of a real or complex Hessenberg
+// matrix, and the first column of a two-shift polynomial that starts each bulge.
 #pragma once
 
 #include "core/types.h"
@@ -21,5 +21,12 @@ void qel_lapack_dlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int 
                        double* si, double* h, Int ldh, Int iloz, Int ihiz, double* z, Int ldz, double* v,
                        Int ldv, double* u, Int ldu, Int nv, double* wv, Int ldwv, Int nh, double* wh,
                        Int ldwh);
+
+/// The complex twins: the same with the shifts in one complex array s, sizes |Re| + |Im|, and no
+/// reordering of the shifts.
+void qel_lapack_zlaqr1(Int n, const zcomplex* h, Int ldh, zcomplex s1, zcomplex s2, zcomplex* v);
+void qel_lapack_zlaqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int nshfts, zcomplex* s,
+                       zcomplex* h, Int ldh, Int iloz, Int ihiz, zcomplex* z, Int ldz, zcomplex* v, Int ldv,
+                       zcomplex* u, Int ldu, Int nv, zcomplex* wv, Int ldwv, Int nh, zcomplex* wh, Int ldwh);
 
 }  // namespace qel

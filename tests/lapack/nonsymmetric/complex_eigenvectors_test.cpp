@@ -16,7 +16,7 @@
 namespace qel {
 namespace {
 
-double cabs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
+double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 
 std::vector<zcomplex> upper_triangular(Int n, unsigned seed) {
   auto t = test::random_entries<zcomplex>(n * n, seed);
@@ -63,7 +63,7 @@ std::vector<test::lcx> widened(const std::vector<zcomplex>& a) {
 void expect_normalized(Int n, const std::vector<zcomplex>& v) {
   for (Int j = 0; j < n; ++j) {
     double mx = 0.0;
-    for (Int i = 0; i < n; ++i) mx = std::max(mx, cabs1(v[i + j * n]));
+    for (Int i = 0; i < n; ++i) mx = std::max(mx, abs1(v[i + j * n]));
     EXPECT_NEAR(mx, 1.0, 4 * test::eps) << "column " << j;
   }
 }
