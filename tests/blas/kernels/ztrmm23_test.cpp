@@ -207,6 +207,38 @@ TEST(Ztrmm23Right, NoColumnOrRowOutsideItsBoundsIsTouched) {
     }
 }
 
+TEST(Ztrmm23Right, AnExactOneFactorOrAZeroLinkLeavesTheColumnsBitForBit) {
+  // n = 1, non-unit, with the factor exactly (1, 0) (alpha one on a diagonal of one, or 0.5 on
+  // a diagonal of 2), and a unit n = 2 with alpha one and a zero link: nothing is multiplied in,
+  // so infinities, NaNs and negative zeros keep their bits, where a product by (1, 0) or an
+  // addition of 0 times infinity would not.
+  const double inf = INFINITY, nan = std::nan("");
+  const zcomplex column[] = {{inf, -0.0}, {-0.0, -0.0}, {nan, 1.0}, {1.0, -inf}, {0.25, -0.5}};
+  constexpr Int m = 5;
+  for (const Kernel& kern : kKernels) {
+    SCOPED_TRACE(kern.name);
+    for (const zcomplex alpha : {zcomplex{1.0, 0.0}, zcomplex{1.0, -0.0}, zcomplex{0.5, 0.0}}) {
+      const zcomplex a[1] = {{alpha.re == 0.5 ? 2.0 : 1.0, 0.0}};
+      GuardedMatrix<zcomplex> b(m, 1, m + 1, 8);
+      for (Int i = 0; i < m; ++i) b(i, 0) = column[i];
+      kern.f(Diag::NonUnit, m, 1, alpha, a, 1, b.data(), b.ld());
+      for (Int i = 0; i < m; ++i)
+        EXPECT_TRUE(same(b(i, 0), column[i])) << "n=1 alpha.re=" << alpha.re << " " << i;
+    }
+    for (const zcomplex alpha : {zcomplex{1.0, 0.0}, zcomplex{1.0, -0.0}}) {
+      GuardedMatrix<zcomplex> a(2, 2, 2), b(m, 2, m + 1);
+      a(0, 0) = a(1, 1) = {nan, nan};
+      a(0, 1) = a(1, 0) = {0.0, -0.0};  // the link, whichever triangle the kernel reads
+      for (Int j = 0; j < 2; ++j)
+        for (Int i = 0; i < m; ++i) b(i, j) = column[(i + 2 * j) % m];
+      const std::vector<zcomplex> old = b.copy();
+      kern.f(Diag::Unit, m, 2, alpha, a.data(), 2, b.data(), b.ld());
+      const std::vector<zcomplex> now = b.copy();
+      for (std::size_t i = 0; i < old.size(); ++i) EXPECT_TRUE(same(old[i], now[i])) << "n=2 " << i;
+    }
+  }
+}
+
 TEST(Ztrmm23Right, AnInfiniteEntryGivesNaNOnTheGeneralPathOnlyWithAlphaOne) {
   // The bodies use the entries as stored when alpha is one; the general path multiplies them
   // by (1, 0), and infinity times the zero part is NaN.
