@@ -86,7 +86,7 @@ class Swap {
     // A pair whose A is far smaller than its B (or the reverse) would otherwise take errors of
     // the size of the larger into the smaller: the smaller must also pass on its own scale, with
     // the relative accuracy the pair's threshold grants the larger. The larger one's own test is
-    // then the pair's, so a pair of like-sized matrices is judged by the pair's threshold alone.
+    // then the pair's, so a pair of two matrices of equal norm is judged by the pair's alone.
     const double norms[2] = {ascale * std::sqrt(asum), bscale * std::sqrt(bsum)};
     const double larger = std::max(norms[0], norms[1]);
     for (int k = 0; k < 2; ++k)
