@@ -66,7 +66,7 @@ class Swap {
         work_(work) {}
 
   /// Copies the window and sets the thresholds of the tests: one from the norm of the window
-  /// pair, and one from the norm of each of its two matrices.
+  /// pair, and one for each of its two matrices, in proportion to its norm.
   void start() {
     std::fill(li_, li_ + 16, 0.0);
     std::fill(ir_, ir_ + 16, 0.0);
@@ -84,9 +84,13 @@ class Swap {
     const double dnorm = dscale * std::sqrt(dsum);
     thresh_ = std::max(10.0 * eps * dnorm, smlnum);
     // A pair whose A is far smaller than its B (or the reverse) would otherwise take errors of
-    // the size of the larger into the smaller: each part must also pass on its own scale.
-    thresh_part_[0] = std::max(10.0 * eps * (ascale * std::sqrt(asum)), smlnum);
-    thresh_part_[1] = std::max(10.0 * eps * (bscale * std::sqrt(bsum)), smlnum);
+    // the size of the larger into the smaller: the smaller must also pass on its own scale, with
+    // the relative accuracy the pair's threshold grants the larger. The larger one's own test is
+    // then the pair's, so a pair of two matrices of equal norm is judged by the pair's alone.
+    const double norms[2] = {ascale * std::sqrt(asum), bscale * std::sqrt(bsum)};
+    const double larger = std::max(norms[0], norms[1]);
+    for (int k = 0; k < 2; ++k)
+      thresh_part_[k] = larger > 0.0 ? std::max(thresh_ * (norms[k] / larger), smlnum) : thresh_;
   }
 
   /// Two 1-by-1 blocks: a right rotation that zeroes the (1,1) entry of S(2,2)*T - T(2,2)*S, a left

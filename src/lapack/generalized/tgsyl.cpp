@@ -237,14 +237,12 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
   const bool lquery = lwork == -1;
   const Int lwmin = (notran && (ijob == 1 || ijob == 2)) ? std::max<Int>(1, 2 * m * n) : 1;
   info = check_common(notran, trans, ijob, 4, m, n, lda, ldb, ldc, ldd, lde, ldf);
-  if (info == 0) {
-    work[0] = static_cast<double>(lwmin);
-    if (lwork < lwmin && !lquery) info = -20;
-  }
+  if (info == 0 && lwork < lwmin && !lquery) info = -20;
   if (info != 0) {
     qel_serv_xerbla("DTGSYL", -info);
     return;
   }
+  work[0] = static_cast<double>(lwmin);
   if (lquery) return;
 
   const MatrixView<const double> A{a, lda}, B{b, ldb}, D{d, ldd}, E{e, lde};

@@ -197,6 +197,39 @@ TEST(Dgges, SelectionSeesTheCallersScale) {
                 1e-10 * 1e-20 * (1 + std::fabs(ref.alphar[j] / ref.beta[j])));
 }
 
+// Selects the real eigenvalues for the reordering, then (calls n + 1 on) what `second` says.
+Int calls = 0, order = 0;
+dselect3_body second = nullptr;
+Int changes_its_mind(const double* ar, const double* ai, const double* be) {
+  return calls++ < order ? (*ai == 0.0 ? 1 : 0) : second(ar, ai, be);
+}
+Int last_real(const double*, const double* ai, const double* be) { return *ai == 0.0 && *be == 4.0 ? 1 : 0; }
+
+TEST(Dgges, SelectionThatChangesAfterTheReorderingIsFlagged) {
+  // A complex pair above two real eigenvalues, B diagonal: the reordering brings the real ones
+  // to the top. If the final pass then picks something behind an unpicked eigenvalue, info is
+  // n + 2 and sdim counts what the final pass picked, a pair through either member.
+  const Int n = 4;
+  const std::vector<double> a = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 5},
+                            b = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 4};
+  struct Case {
+    dselect3_body second;
+    Int sdim, info;
+  };
+  for (const Case& c :
+       {Case{&second_member, 2, n + 2}, Case{&last_real, 1, n + 2}, Case{&everything, n, 0}}) {
+    calls = 0, order = n, second = c.second;
+    const Schur r = run(n, a, b, 'S', &changes_its_mind);
+    EXPECT_EQ(calls, 2 * n);
+    EXPECT_EQ(r.info, c.info);
+    EXPECT_EQ(r.sdim, c.sdim);
+    // The reordering did move the real eigenvalues to the top.
+    EXPECT_EQ(r.alphai[0], 0.0);
+    EXPECT_EQ(r.alphai[1], 0.0);
+    EXPECT_NE(r.alphai[2], 0.0);
+  }
+}
+
 TEST(Dgges, BadlyScaledPairIsNotSortedAtTheCostOfA) {
   // A 1e-100 times smaller than B: a swap that is accurate only on B's scale is refused, and
   // the Schur form stays exact for A as well; the refusal is reported.

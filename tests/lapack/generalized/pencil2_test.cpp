@@ -75,6 +75,10 @@ TEST(Dlag2, ZeroBIsRaisedToAPositiveBound) {
   qel_lapack_dlag2(a, 2, b, 2, 100 * qel_lapack_dlamch('S'), s1, s2, wr1, wr2, wi);
   EXPECT_TRUE(std::isfinite(wr1) && std::isfinite(wr2) && std::isfinite(s1) && std::isfinite(s2));
   EXPECT_EQ(wi, 0.0);
+  // Both diagonal entries, the negative zero too, become +bmin: B stays positive definite, so
+  // the eigenvalues keep the signs of A's, which are both positive.
+  EXPECT_GT(wr1, 0.0);
+  EXPECT_GT(wr2, 0.0);
 }
 
 }  // namespace

@@ -221,6 +221,22 @@ TEST(Tgex2, EachMatrixKeepsItsOwnAccuracy) {
   EXPECT_GT(refused, 0);
 }
 
+TEST(Tgex2, LikeSizedPairsAreJudgedByThePairsThreshold) {
+  // Two 2-by-2 blocks with real eigenvalues, A and B of like size, whose dropped lower-left
+  // block lies just above 10 eps ||A|| but within the pair's threshold: the swap is sound (A
+  // comes back to a few ulps of its own scale) and must be done, not refused for A alone.
+  for (const auto& [seed, s33] :
+       {std::pair{285u, 0x1.7c1624690613dp+1}, std::pair{12894u, 0x1.6d480dcf1b4aep+0},
+        std::pair{17442u, 0x1.16a9f99a5eb4dp+0}}) {
+    test::SchurPair sp = test::schur_pair(4, {1, 3}, seed, {1, 3});
+    sp.S(3, 3) = s33;
+    Pencil p(sp, seed);
+    ASSERT_EQ(swap(p, 1, 2, 2), 0) << seed;
+    expect_equivalent(p);
+    expect_schur_shape(p);
+  }
+}
+
 // Eigenvalues by row: a 2-by-2 block gives its rows its pair, sorted.
 std::vector<lc> eigenvalues_by_row(const Pencil& p) {
   std::vector<lc> w;

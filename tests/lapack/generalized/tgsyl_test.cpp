@@ -150,6 +150,32 @@ TEST(Tgsyl, EstimatesDifAndKeepsTheFirstSolution) {
   }
 }
 
+TEST(Tgsyl, CoarseBlocksKeepTwoByTwoBlocksWhole) {
+  // The driver leaves its coarse block starts in iwork: rows first, then columns, each list
+  // closed by the order plus one. Blocks of two rows, three where a 2-by-2 block would be cut,
+  // and a last block that runs to the end.
+  struct Case {
+    Int m, n;
+    std::vector<Int> pa, pb, starts;
+  };
+  for (const Case& k :
+       {Case{3, 3, {}, {}, {1, 4, 1, 4}}, Case{5, 3, {}, {}, {1, 3, 6, 1, 4}},
+        Case{4, 5, {2}, {1, 4}, {1, 4, 5, 1, 3, 6}}, Case{6, 4, {2, 5}, {2}, {1, 4, 7, 1, 4, 5}}}) {
+    const Problem p = problem(k.m, k.n, k.pa, k.pb, 300);
+    Outcome o{p.c, p.f};
+    std::vector<Int> iwork(static_cast<std::size_t>(k.m + k.n + 6), -5);
+    double work = 0;
+    qel_lapack_dtgsyl('N', 0, k.m, k.n, p.ad.s.data(), k.m, p.be.s.data(), k.n, o.r.data(), k.m,
+                      p.ad.t.data(), k.m, p.be.t.data(), k.n, o.l.data(), k.m, o.scale, o.dif, &work, 1,
+                      iwork.data(), o.info);
+    ASSERT_EQ(o.info, 0);
+    EXPECT_EQ(std::vector<Int>(iwork.begin(), iwork.begin() + static_cast<std::ptrdiff_t>(k.starts.size())),
+              k.starts)
+        << k.m << "x" << k.n;
+    EXPECT_TRUE(test::residual_ok(residual(p, 'N', o.r, o.l, o.scale), 30)) << k.m << "x" << k.n;
+  }
+}
+
 TEST(Tgsyl, ScalesInsteadOfOverflowing) {
   // A tiny operator against a huge right-hand side: R and L would overflow without the scale.
   Problem p = problem(2, 2, {}, {}, 77);
@@ -196,10 +222,12 @@ TEST(Tgsyl, ChecksArgumentsAndAnswersTheQuery) {
         Case{'N', 0, 3, 2, 3, 2, 2, 3, 2, 3, 16, -10}, Case{'N', 0, 3, 2, 3, 2, 3, 2, 2, 3, 16, -12},
         Case{'N', 0, 3, 2, 3, 2, 3, 3, 1, 3, 16, -14}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 2, 16, -16},
         Case{'N', 2, 3, 2, 3, 2, 3, 3, 2, 3, 11, -20}, Case{'N', 0, 3, 2, 3, 2, 3, 3, 2, 3, 0, -20}}) {
+    work[0] = -3.0;
     qel_lapack_dtgsyl(k.trans, k.ijob, k.m, k.n, p.ad.s.data(), k.lda, p.be.s.data(), k.ldb, c.data(), k.ldc,
                       p.ad.t.data(), k.ldd, p.be.t.data(), k.lde, f.data(), k.ldf, scale, dif, work.data(),
                       k.lwork, iwork.data(), info);
     EXPECT_EQ(info, k.info) << k.info;
+    EXPECT_EQ(work[0], -3.0) << k.info;  // a rejected call writes nothing, not even the size
     if (k.lwork == 16 && k.info != -20) {
       Int pq = 0;
       double rs = 1, rc = 0;
