@@ -195,8 +195,13 @@ TEST(Zhgeqz, NanEntryEndsAtTheIterationLimit) {
   const Mat b = upper_part(n, test::random_matrix<zcomplex>(n, n, 4));
   a[3 + 2 * n] = {std::nan(""), 0.0};
   const Result r = schur(n, a, b, 'S', false);
-  EXPECT_GE(r.info, 1);
+  ASSERT_GE(r.info, 1);
   EXPECT_LE(r.info, n);
+  // Only the eigenvalues below the row where it stopped are written.
+  for (Int j = 0; j < r.info; ++j) {
+    EXPECT_EQ(r.alpha[j], (zcomplex{-7.0, -7.0})) << j;
+    EXPECT_EQ(r.beta[j], (zcomplex{-7.0, -7.0})) << j;
+  }
 }
 
 TEST(Zhgeqz, ReportsArgumentsAndAnswersQueries) {
