@@ -170,6 +170,26 @@ TEST(Dhgeqz, CyclicPencilConvergesThroughTheExceptionalShift) {
   }
 }
 
+TEST(Dhgeqz, DiagonalEntryOfTEqualToItsToleranceIsZeroOnlyAtTheBottom) {
+  // ||T||_F = 3 exactly, so btol = 3 ulp; one diagonal entry of T is set to exactly that. At the
+  // bottom it counts as zero and deflates an infinite eigenvalue (beta exactly 0); at the top or
+  // inside it does not, and no beta comes out exactly 0.
+  const double btol = 3 * std::ldexp(1.0, -52);
+  const Int n = 3;
+  for (Int where = 0; where < n; ++where) {
+    std::vector<double> h = {1, 1, 0, 2, 1, 1, 1, -1, 3}, t = {1, 0, 0, 0, 2, 0, 2, 0, 2};
+    if (where == 0) t[4] = 1;  // keeps the norm at 3
+    t[where * (n + 1)] = btol;
+    std::vector<double> q(1), z(1), ar(n), ai(n), beta(n), work(n);
+    Int info = -1;
+    qel_lapack_dhgeqz('E', 'N', 'N', n, 1, n, h.data(), n, t.data(), n, ar.data(), ai.data(), beta.data(),
+                      q.data(), 1, z.data(), 1, work.data(), n, info);
+    ASSERT_EQ(info, 0);
+    for (Int j = 0; j < n; ++j)
+      EXPECT_EQ(beta[j] == 0.0, where == n - 1 && j == n - 1) << where << " " << j << " " << beta[j];
+  }
+}
+
 TEST(Dhgeqz, NanEntryEndsAtTheIterationLimit) {
   const Int n = 6;
   std::vector<double> a = test::random_matrix<double>(n, n, 3);

@@ -147,6 +147,37 @@ TEST(Dtgevc, SingularBlockGivesAUnitVector) {
   EXPECT_EQ(vr[5], 0.0);
 }
 
+TEST(Dtgevc, GrowthPastTheRangeOfDoublesIsScaledAway) {
+  // One real eigenvalue repeated, with a complex pair at the top: every pivot of the real
+  // eigenvalue falls to its floor and the back-substitution grows far past the largest double
+  // unless the vector is rescaled. With entries near 1e200 or 1e304 above the diagonal the sums
+  // of the left vectors, formed before the coefficients are applied, would overflow too unless
+  // the column sums alone also bound them.
+  const Int n = 20;
+  for (double size : {1.0, 1e200, 1e304}) {
+    std::vector<double> s = test::random_matrix<double>(n, n, 8), p(n * n, 0.0);
+    for (Int j = 0; j < n; ++j) {
+      for (Int i = 0; i < j; ++i) s[i + j * n] *= size;
+      for (Int i = j + 1; i < n; ++i) s[i + j * n] = 0.0;
+      s[j + j * n] = 0.5;
+      p[j + j * n] = 1.0;
+    }
+    s[0] = 0.0, s[1] = 2.0, s[n] = -1.0, s[1 + n] = 0.0;  // 0 +- i sqrt(2) over P = I
+    Schur r{n, {}, {}, s, p, {}, {}, std::vector<double>(n, 0.5), std::vector<double>(n, 0.0),
+            std::vector<double>(n, 1.0)};
+    r.ar[0] = r.ar[1] = 0.0;
+    r.ai[0] = std::sqrt(2.0);
+    r.ai[1] = -r.ai[0];
+    std::vector<double> vl(n * n), vr(n * n), work(6 * n);
+    Int m = -1, info = -1;
+    qel_lapack_dtgevc('B', 'A', nullptr, n, s.data(), n, p.data(), n, vl.data(), n, vr.data(), n, n, m,
+                      work.data(), info);
+    ASSERT_EQ(info, 0) << size;
+    expect_vectors(r, s, p, vr, false);
+    expect_vectors(r, s, p, vl, true);
+  }
+}
+
 TEST(Dtgevc, ChecksTheBlockStructure) {
   const Int n = 3;
   std::vector<double> v(9), work(18);

@@ -167,14 +167,41 @@ TEST(Zhgeqz, EntriesOutsideTheRangeAreNormalized) {
   EXPECT_EQ(z[4], (zcomplex{1.0, 0.0}));
 }
 
+TEST(Zhgeqz, DiagonalEntryOfTEqualToItsToleranceIsZeroOnlyAtTheBottom) {
+  // ||T||_F = 3 exactly, so btol = 3 ulp; one diagonal entry of T is set to exactly that. At the
+  // bottom it counts as zero and deflates an infinite eigenvalue (beta exactly 0); at the top or
+  // inside it does not, and no beta comes out exactly 0.
+  const double btol = 3 * std::ldexp(1.0, -52);
+  const Int n = 3;
+  for (Int where = 0; where < n; ++where) {
+    Mat h = {{1, 0}, {1, 0}, {}, {2, 1}, {1, -1}, {1, 0}, {1, 1}, {-1, 0}, {3, 0}};
+    Mat t = {{1, 0}, {}, {}, {}, {2, 0}, {}, {2, 0}, {}, {2, 0}};
+    if (where == 0) t[4] = {1, 0};  // keeps the norm at 3
+    t[where * (n + 1)] = {btol, 0};
+    Mat q(1), z(1), alpha(n), beta(n), work(n);
+    std::vector<double> rwork(n);
+    Int info = -1;
+    qel_lapack_zhgeqz('E', 'N', 'N', n, 1, n, h.data(), n, t.data(), n, alpha.data(), beta.data(), q.data(), 1,
+                      z.data(), 1, work.data(), n, rwork.data(), info);
+    ASSERT_EQ(info, 0);
+    for (Int j = 0; j < n; ++j)
+      EXPECT_EQ(beta[j].re == 0.0, where == n - 1 && j == n - 1) << where << " " << j << " " << beta[j].re;
+  }
+}
+
 TEST(Zhgeqz, NanEntryEndsAtTheIterationLimit) {
   const Int n = 6;
   Mat a = hessenberg_part(n, test::random_matrix<zcomplex>(n, n, 3));
   const Mat b = upper_part(n, test::random_matrix<zcomplex>(n, n, 4));
   a[3 + 2 * n] = {std::nan(""), 0.0};
   const Result r = schur(n, a, b, 'S', false);
-  EXPECT_GE(r.info, 1);
+  ASSERT_GE(r.info, 1);
   EXPECT_LE(r.info, n);
+  // Only the eigenvalues below the row where it stopped are written.
+  for (Int j = 0; j < r.info; ++j) {
+    EXPECT_EQ(r.alpha[j], (zcomplex{-7.0, -7.0})) << j;
+    EXPECT_EQ(r.beta[j], (zcomplex{-7.0, -7.0})) << j;
+  }
 }
 
 TEST(Zhgeqz, ReportsArgumentsAndAnswersQueries) {
