@@ -26,8 +26,9 @@ dll:
 	@cmake --preset windows >/dev/null && cmake --build --preset windows -j $(JOBS) --target TN100000_BLASLAPACK
 
 bench:
-	@scripts/deps.sh build bench
+	@scripts/deps.sh build bench windows
 	@cmake --preset bench >/dev/null && cmake --build --preset bench -j $(JOBS) && build/bench/bench/qel_bench
+	@JOBS=$(JOBS) scripts/bench_module.sh
 
 install: lib
 	@cmake --install build/release --prefix $(PREFIX)
