@@ -62,7 +62,9 @@ std::uint32_t bits(unsigned lo, unsigned count) {
   return static_cast<std::uint32_t>(((std::uint64_t{1} << count) - 1) << lo) & 0xFFU;
 }
 
-void read_thread_settings() {
+/// Reads the environment once, at the first query, and computes the core count; then clears the
+/// pending flag. Running it twice stores the same values.
+void qel_serv_read_thread_settings() {
   // Threaded regions leave idle workers running in this module: it must stay loaded.
   platform::pin_module();
   char buf[kEnvBuffer];
@@ -86,7 +88,7 @@ void read_thread_settings() {
 
 void settle() {
   if (g_pending.load(std::memory_order_acquire) != 0) [[unlikely]]
-    read_thread_settings();
+    qel_serv_read_thread_settings();
 }
 
 std::int32_t cap(std::int32_t n) {
