@@ -17,7 +17,6 @@ namespace qel {
 
 namespace {
 
-
 // The rotation that zeroes the chosen row's entry: from the U side when its relative size is at
 // most the V side's. A zero U-side sum takes the V side; the real kernel divides by a zero V-side
 // sum and compares with the quotient.

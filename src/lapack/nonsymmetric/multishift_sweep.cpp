@@ -73,8 +73,7 @@ struct Sweep {
       const double sigma = abs1(vt[0]) + abs1(vt[1]) + abs1(vt[2]);
       if (nonzero(sigma)) vt[0] = over(vt[0], sigma), vt[1] = over(vt[1], sigma), vt[2] = over(vt[2], sigma);
       const double lhs = abs1(H(k + 1, k)) * (abs1(vt[1]) + abs1(vt[2]));
-      const double rhs =
-          ulp * abs1(vt[0]) * (abs1(H(k, k)) + abs1(H(k + 1, k + 1)) + abs1(H(k + 2, k + 2)));
+      const double rhs = ulp * abs1(vt[0]) * (abs1(H(k, k)) + abs1(H(k + 1, k + 1)) + abs1(H(k + 2, k + 2)));
       if (!(lhs > rhs)) {
         T alpha = vt[0], tau{};
         larfg(3, alpha, vt + 1, 1, tau);

@@ -163,7 +163,15 @@ TEST(Dtgevc, GrowthPastTheRangeOfDoublesIsScaledAway) {
       p[j + j * n] = 1.0;
     }
     s[0] = 0.0, s[1] = 2.0, s[n] = -1.0, s[1 + n] = 0.0;  // 0 +- i sqrt(2) over P = I
-    Schur r{n, {}, {}, s, p, {}, {}, std::vector<double>(n, 0.5), std::vector<double>(n, 0.0),
+    Schur r{n,
+            {},
+            {},
+            s,
+            p,
+            {},
+            {},
+            std::vector<double>(n, 0.5),
+            std::vector<double>(n, 0.0),
             std::vector<double>(n, 1.0)};
     r.ar[0] = r.ar[1] = 0.0;
     r.ai[0] = std::sqrt(2.0);

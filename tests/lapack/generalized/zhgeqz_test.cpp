@@ -181,8 +181,8 @@ TEST(Zhgeqz, DiagonalEntryOfTEqualToItsToleranceIsZeroOnlyAtTheBottom) {
     Mat q(1), z(1), alpha(n), beta(n), work(n);
     std::vector<double> rwork(n);
     Int info = -1;
-    qel_lapack_zhgeqz('E', 'N', 'N', n, 1, n, h.data(), n, t.data(), n, alpha.data(), beta.data(), q.data(), 1,
-                      z.data(), 1, work.data(), n, rwork.data(), info);
+    qel_lapack_zhgeqz('E', 'N', 'N', n, 1, n, h.data(), n, t.data(), n, alpha.data(), beta.data(), q.data(),
+                      1, z.data(), 1, work.data(), n, rwork.data(), info);
     ASSERT_EQ(info, 0);
     for (Int j = 0; j < n; ++j)
       EXPECT_EQ(beta[j].re == 0.0, where == n - 1 && j == n - 1) << where << " " << j << " " << beta[j].re;
