@@ -4,7 +4,9 @@
 // steps, the order-4 update's sums, and the symmetric multiply without its work buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "blas/dispatch/level3r.h"
 #include "blas/kernels/common/symm/sym_names.h"
@@ -83,6 +85,37 @@ TEST(Symm, WithoutWorkMemory) {
   const HeapFailure fail(0);
   check_symm(symm_dispatched, Side::Left, Uplo::Upper, 70, 9, 1.25, 0.5, false, 0, 7);
   check_symm(symm_dispatched, Side::Right, Uplo::Lower, 11, 600, -1.0, 0.0, true, 8, 8);
+}
+
+// The named bodies run on the caller's work square with their own block size (256, or 128 on
+// CPU type 1) and take no block of their own: with the heap refusing every request the product is
+// still right and the square comes back holding alpha*sym(A) of the last diagonal block, which at
+// order 300 is the block of the last 44 rows and columns on every CPU type.
+TEST(Symm, NamedBodiesRunOnTheCallersSquare) {
+  dsymm_body_fn* const bodies[] = {qel_blas_def_dsymm_recursive, qel_blas_sse3_dsymm_blocked,
+                                   qel_blas_ssse3_dsymm_blocked, qel_blas_sse42_dsymm_blocked};
+  const HeapFailure fail(0);
+  std::uint64_t seed = 300;
+  for (dsymm_body_fn* body : bodies)
+    for (Side s : {Side::Left, Side::Right})
+      for (Uplo u : {Uplo::Upper, Uplo::Lower}) {
+        std::vector<double> work(256 * 256, quiet_nan());
+        const double alpha = -0.75;
+        const auto run = [&](Side side, Uplo uplo, Int m, Int n, double al, const double* a, Int lda,
+                             const double* b, Int ldb, double be, double* c, Int ldc) {
+          body(side, uplo, m, n, al, a, lda, work.data(), b, ldb, be, c, ldc);
+          const Int o = 256, kb = 44;
+          for (Int k = 0; k < kb; ++k)
+            for (Int i = 0; i < kb; ++i) {
+              const Int lo = std::min(i, k) + o, hi = std::max(i, k) + o;
+              const double want = alpha * (uplo == Uplo::Upper ? a[lo + hi * lda] : a[hi + lo * lda]);
+              ASSERT_EQ(work[i + k * kb], want) << i << " " << k;
+            }
+        };
+        const Int m = s == Side::Left ? 300 : 9, n = s == Side::Left ? 9 : 300;
+        check_symm(run, s, u, m, n, alpha, 0.5, false, static_cast<int>(seed % 2) * 8, seed);
+        ++seed;
+      }
 }
 
 // alpha = 0: only beta reaches C (zeros stored over NaN for beta = 0, A of NaN never read);
