@@ -150,6 +150,40 @@ TEST(SymmetricUpdates, AlphaAndBetaSteps) {
   for (Int j = 1; j < n; ++j) ASSERT_EQ(c(0, j), 0.0);
 }
 
+// k = 0 with alpha not 0 on CPU types 0 and 1 (rank k) and every type (rank 2k): the triangle is
+// scaled by beta and then receives the zero square of the empty product, so the -0 that beta = -1
+// makes of a +0 comes back as +0; the other strict triangle keeps its canaries.
+TEST(SymmetricUpdates, EmptyProductStillFoldsIntoTheTriangle) {
+  const Int n = 5;
+  dsyrk_fn* const rank_k[] = {qel_blas_dsyrk_def, qel_blas_dsyrk_sse3};
+  dsyr2k_fn* const rank_2k[] = {qel_blas_dsyr2k_def, qel_blas_dsyr2k_sse3, qel_blas_dsyr2k_ssse3,
+                                qel_blas_dsyr2k_sse42};
+  const double none[1] = {quiet_nan()};
+  for (Uplo u : {Uplo::Upper, Uplo::Lower})
+    for (int f = 0; f < 6; ++f) {
+      GuardedMatrix<double> c(n, n, n + 1);
+      const auto stored = [&](Int i, Int j) { return u == Uplo::Upper ? i <= j : i >= j; };
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i) c(i, j) = stored(i, j) ? (i == j ? 0.0 : 3.0) : canary();
+      if (f < 2) {
+        rank_k[f](u, Op::NoTrans, n, 0, 2.0, none, n, -1.0, c.data(), c.ld());
+      } else {
+        rank_2k[f - 2](u, Op::Trans, n, 0, 2.0, none, 1, none, 1, -1.0, c.data(), c.ld());
+      }
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i) {
+          if (!stored(i, j)) {
+            ASSERT_TRUE(is_canary(c(i, j)));
+          } else if (i == j) {
+            ASSERT_TRUE(c(i, j) == 0.0 && !std::signbit(c(i, j))) << f << " " << i;
+          } else {
+            ASSERT_EQ(c(i, j), -3.0);
+          }
+        }
+      ASSERT_TRUE(c.padding_intact());
+    }
+}
+
 // The update of order 4, transposed form: the sums follow the pairing that the address of A
 // decides (here k = 6 on both 16-byte phases), and both triangles receive the same bits.
 TEST(SyrkOrder4, TransposedSumsFollowThePairing) {
