@@ -4,7 +4,9 @@
 // steps, the order-4 update's sums, and the symmetric multiply without its work buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "blas/dispatch/level3r.h"
 #include "blas/kernels/common/symm/sym_names.h"
@@ -85,6 +87,37 @@ TEST(Symm, WithoutWorkMemory) {
   check_symm(symm_dispatched, Side::Right, Uplo::Lower, 11, 600, -1.0, 0.0, true, 8, 8);
 }
 
+// The named bodies run on the caller's work square with their own block size (256, or 128 on
+// CPU type 1) and take no block of their own: with the heap refusing every request the product is
+// still right and the square comes back holding alpha*sym(A) of the last diagonal block, which at
+// order 300 is the block of the last 44 rows and columns on every CPU type.
+TEST(Symm, NamedBodiesRunOnTheCallersSquare) {
+  dsymm_body_fn* const bodies[] = {qel_blas_def_dsymm_recursive, qel_blas_sse3_dsymm_blocked,
+                                   qel_blas_ssse3_dsymm_blocked, qel_blas_sse42_dsymm_blocked};
+  const HeapFailure fail(0);
+  std::uint64_t seed = 300;
+  for (dsymm_body_fn* body : bodies)
+    for (Side s : {Side::Left, Side::Right})
+      for (Uplo u : {Uplo::Upper, Uplo::Lower}) {
+        std::vector<double> work(256 * 256, quiet_nan());
+        const double alpha = -0.75;
+        const auto run = [&](Side side, Uplo uplo, Int m, Int n, double al, const double* a, Int lda,
+                             const double* b, Int ldb, double be, double* c, Int ldc) {
+          body(side, uplo, m, n, al, a, lda, work.data(), b, ldb, be, c, ldc);
+          const Int o = 256, kb = 44;
+          for (Int k = 0; k < kb; ++k)
+            for (Int i = 0; i < kb; ++i) {
+              const Int lo = std::min(i, k) + o, hi = std::max(i, k) + o;
+              const double want = alpha * (uplo == Uplo::Upper ? a[lo + hi * lda] : a[hi + lo * lda]);
+              ASSERT_EQ(work[i + k * kb], want) << i << " " << k;
+            }
+        };
+        const Int m = s == Side::Left ? 300 : 9, n = s == Side::Left ? 9 : 300;
+        check_symm(run, s, u, m, n, alpha, 0.5, false, static_cast<int>(seed % 2) * 8, seed);
+        ++seed;
+      }
+}
+
 // alpha = 0: only beta reaches C (zeros stored over NaN for beta = 0, A of NaN never read);
 // k = 0 scales only; n = 0 touches nothing; a NaN alpha reaches the triangle.
 TEST(SymmetricUpdates, AlphaAndBetaSteps) {
@@ -115,6 +148,40 @@ TEST(SymmetricUpdates, AlphaAndBetaSteps) {
   for (Int j = 0; j < n; ++j)
     for (Int i = j; i < n; ++i) ASSERT_TRUE(std::isnan(c(i, j)));
   for (Int j = 1; j < n; ++j) ASSERT_EQ(c(0, j), 0.0);
+}
+
+// k = 0 with alpha not 0 on CPU types 0 and 1 (rank k) and every type (rank 2k): the triangle is
+// scaled by beta and then receives the zero square of the empty product, so the -0 that beta = -1
+// makes of a +0 comes back as +0; the other strict triangle keeps its canaries.
+TEST(SymmetricUpdates, EmptyProductStillFoldsIntoTheTriangle) {
+  const Int n = 5;
+  dsyrk_fn* const rank_k[] = {qel_blas_dsyrk_def, qel_blas_dsyrk_sse3};
+  dsyr2k_fn* const rank_2k[] = {qel_blas_dsyr2k_def, qel_blas_dsyr2k_sse3, qel_blas_dsyr2k_ssse3,
+                                qel_blas_dsyr2k_sse42};
+  const double none[1] = {quiet_nan()};
+  for (Uplo u : {Uplo::Upper, Uplo::Lower})
+    for (int f = 0; f < 6; ++f) {
+      GuardedMatrix<double> c(n, n, n + 1);
+      const auto stored = [&](Int i, Int j) { return u == Uplo::Upper ? i <= j : i >= j; };
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i) c(i, j) = stored(i, j) ? (i == j ? 0.0 : 3.0) : canary();
+      if (f < 2) {
+        rank_k[f](u, Op::NoTrans, n, 0, 2.0, none, n, -1.0, c.data(), c.ld());
+      } else {
+        rank_2k[f - 2](u, Op::Trans, n, 0, 2.0, none, 1, none, 1, -1.0, c.data(), c.ld());
+      }
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i) {
+          if (!stored(i, j)) {
+            ASSERT_TRUE(is_canary(c(i, j)));
+          } else if (i == j) {
+            ASSERT_TRUE(c(i, j) == 0.0 && !std::signbit(c(i, j))) << f << " " << i;
+          } else {
+            ASSERT_EQ(c(i, j), -3.0);
+          }
+        }
+      ASSERT_TRUE(c.padding_intact());
+    }
 }
 
 // The update of order 4, transposed form: the sums follow the pairing that the address of A

@@ -177,6 +177,26 @@ TEST(TrsmSse3Kernel, ColumnUpdatesEqualTheUnblockedAlgorithm) {
   }
 }
 
+// The recursive steps of the CPU type 1 left case drivers, called by name: each solves the row
+// block it is given in place, a full block of 64 rows, the short last blocks (22, 17 rows: a
+// remainder step at the far end) and, unbounded, a taller one.
+TEST(TrsmSse3Steps, NamedStepsSolveTheirBlock) {
+  std::uint64_t seed = 400;
+  for (const TrxmCase& c : all_cases()) {
+    if (c.side != Side::Left || c.trans == Op::ConjTrans) continue;
+    trsm_left_fn* const step =
+        c.trans == Op::NoTrans
+            ? (c.uplo == Uplo::Upper ? qel_blas_sse3_dtrsm_lun_rec : qel_blas_sse3_dtrsm_lln_rec)
+            : (c.uplo == Uplo::Upper ? qel_blas_sse3_dtrsm_lut_rec : qel_blas_sse3_dtrsm_llt_rec);
+    const auto run = [&](Side, Uplo, Op, Diag d, Int m, Int n, double, const double* a, Int lda, double* b,
+                         Int ldb) { step(d, m, n, a, lda, b, ldb); };
+    for (Int m : {64, 22, 17, 150}) {
+      check_trxm(run, true, c, m, 9, 1.0, 1, static_cast<int>(seed % 2) * 8, seed);
+      ++seed;
+    }
+  }
+}
+
 /// The second row of a one-column pass: four partial sums P1, P2 (first vector), Q1, Q2 (second)
 /// over passes of 8, combined as (P1 + Q1) + (P2 + Q2).
 double model_split(const double* x, const double* y, Int L, Int lead, double b) {

@@ -25,10 +25,16 @@ struct Symm {
   static constexpr auto& scalec = qel_blas_dsymm_scalec_def;
   static constexpr Int kb0 = 256;
   static constexpr std::size_t buffer_bytes = 0x80000;
+  static constexpr auto& body = qel_blas_def_dsymm_recursive;
   static constexpr bool recursive = true;
 };
 
 }  // namespace
+
+void qel_blas_def_dsymm_recursive(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
+                                  double* work, const double* b, Int ldb, double beta, double* c, Int ldc) {
+  symm::body<Symm>(Symm::kb0, side, uplo, m, n, alpha, a, lda, work, b, ldb, beta, c, ldc);
+}
 
 void qel_blas_dsymm_def(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
                         const double* b, Int ldb, double beta, double* c, Int ldc) {

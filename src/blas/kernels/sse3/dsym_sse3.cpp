@@ -25,10 +25,16 @@ struct Symm {
   static constexpr auto& scalec = qel_blas_dsymm_scalec_sse3;
   static constexpr Int kb0 = 128;
   static constexpr std::size_t buffer_bytes = 0x20000;
+  static constexpr auto& body = qel_blas_sse3_dsymm_blocked;
   static constexpr bool recursive = false;
 };
 
 }  // namespace
+
+void qel_blas_sse3_dsymm_blocked(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
+                                 double* work, const double* b, Int ldb, double beta, double* c, Int ldc) {
+  symm::body<Symm>(Symm::kb0, side, uplo, m, n, alpha, a, lda, work, b, ldb, beta, c, ldc);
+}
 
 void qel_blas_dsymm_sse3(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
                          const double* b, Int ldb, double beta, double* c, Int ldc) {

@@ -1,6 +1,9 @@
 // The single-thread triangular solve of CPU type 1: the left side through four case drivers of
-// 64-row blocks and dividing kernels, the right side through the three-level sweep of CPU type 0
-// with the multiply and right kernel of CPU type 1.
+// 64-row blocks, each solved by a recursive step in steps of 16 or 32 rows by dividing kernels;
+// the right side through the three-level sweep of CPU type 0 with the multiply and right kernel of
+// CPU type 1.
+#include <limits>
+
 #include "blas/dispatch/dgemm.h"
 #include "blas/dispatch/level3r.h"
 #include "blas/kernels/common/trsm/left_sse3.h"
@@ -12,6 +15,32 @@
 namespace qel {
 namespace {
 
+/// The left kernels of CPU type 1 by case.
+void left_kernel(trsm::LeftCase lc, Diag diag, Int rows, Int cols, const double* a, Int lda, double* b,
+                 Int ldb) {
+  trsm_left_fn* const k = lc == trsm::LeftCase::UN   ? qel_blas_sse3_dtrsm_kernel_lun
+                          : lc == trsm::LeftCase::LN ? qel_blas_sse3_dtrsm_kernel_lln
+                          : lc == trsm::LeftCase::UT ? qel_blas_sse3_dtrsm_kernel_lut
+                                                     : qel_blas_sse3_dtrsm_kernel_llt;
+  k(diag, rows, cols, a, lda, b, ldb);
+}
+
+/// Steps of 16 rows (no transpose) or 32 rows taken from the end the case's sweep starts at.
+Int left_step(trsm::LeftCase lc) { return lc == trsm::LeftCase::UN || lc == trsm::LeftCase::LN ? 16 : 32; }
+
+/// The recursive step on one row block: the whole block is one block of `left_steps`, peeled a
+/// step at a time.
+struct Sse3Step {
+  static constexpr auto& gemm = qel_blas_dgemm_sse3;
+  static trsm::LeftShape shape(trsm::LeftCase lc) {
+    return {std::numeric_limits<Int>::max() / 2, left_step(lc), 0};
+  }
+  static void kernel(trsm::LeftCase lc, Op, Diag diag, Int rows, Int cols, const double* a, Int lda,
+                     double* b, Int ldb) {
+    left_kernel(lc, diag, rows, cols, a, lda, b, ldb);
+  }
+};
+
 struct Sse3Solve : trsm::RealLevels {
   static constexpr auto& gemm = qel_blas_dgemm_sse3;
   // The left side never reaches the sweep on this CPU type: it goes through `left_steps`.
@@ -20,27 +49,23 @@ struct Sse3Solve : trsm::RealLevels {
     if (side == Side::Right)
       qel_blas_sse3_dtrsm_kernel_right(Side::Right, uplo, transa, diag, mb, nb, 1.0, a, lda, b, ldb);
   }
-  /// 64-row blocks in steps of 16 rows (no transpose, over 1024-column chunks) or 32 rows.
+  /// 64-row blocks in steps of 16 rows (no transpose, over 1024-column chunks) or 32 rows, each
+  /// solved by the case's named recursive step.
   static trsm::LeftShape shape(trsm::LeftCase lc) {
     const bool notrans = lc == trsm::LeftCase::UN || lc == trsm::LeftCase::LN;
     return notrans ? trsm::LeftShape{64, 16, 1024} : trsm::LeftShape{64, 32, 0};
   }
   static void kernel(trsm::LeftCase lc, Op, Diag diag, Int rows, Int cols, const double* a, Int lda,
                      double* b, Int ldb) {
-    switch (lc) {
-      case trsm::LeftCase::UN:
-        trsm::left_sse3_update<Sse3, true>(diag, rows, cols, a, lda, b, ldb);
-        break;
-      case trsm::LeftCase::LN:
-        trsm::left_sse3_update<Sse3, false>(diag, rows, cols, a, lda, b, ldb);
-        break;
-      case trsm::LeftCase::UT:
-        trsm::left_sse3_dot<Sse3, true>(diag, rows, cols, a, lda, b, ldb);
-        break;
-      case trsm::LeftCase::LT:
-        trsm::left_sse3_dot<Sse3, false>(diag, rows, cols, a, lda, b, ldb);
-        break;
-    }
+    left_kernel(lc, diag, rows, cols, a, lda, b, ldb);
+  }
+  static void step(trsm::LeftCase lc, Diag diag, Int rows, Int cols, const double* a, Int lda, double* b,
+                   Int ldb) {
+    trsm_left_fn* const s = lc == trsm::LeftCase::UN   ? qel_blas_sse3_dtrsm_lun_rec
+                            : lc == trsm::LeftCase::LN ? qel_blas_sse3_dtrsm_lln_rec
+                            : lc == trsm::LeftCase::UT ? qel_blas_sse3_dtrsm_lut_rec
+                                                       : qel_blas_sse3_dtrsm_llt_rec;
+    s(diag, rows, cols, a, lda, b, ldb);
   }
 };
 
@@ -57,6 +82,19 @@ void qel_blas_sse3_dtrsm_kernel_lut(Diag d, Int m, Int n, const double* a, Int l
 }
 void qel_blas_sse3_dtrsm_kernel_llt(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
   trsm::left_sse3_dot<Sse3, false>(d, m, n, a, lda, b, ldb);
+}
+
+void qel_blas_sse3_dtrsm_lun_rec(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
+  trsm::left_steps(Sse3Step{}, trsm::LeftCase::UN, Op::Trans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_dtrsm_lln_rec(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
+  trsm::left_steps(Sse3Step{}, trsm::LeftCase::LN, Op::Trans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_dtrsm_lut_rec(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
+  trsm::left_steps(Sse3Step{}, trsm::LeftCase::UT, Op::Trans, d, m, n, a, lda, b, ldb);
+}
+void qel_blas_sse3_dtrsm_llt_rec(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {
+  trsm::left_steps(Sse3Step{}, trsm::LeftCase::LT, Op::Trans, d, m, n, a, lda, b, ldb);
 }
 
 void qel_blas_sse3_dtrsm_lun(Diag d, Int m, Int n, const double* a, Int lda, double* b, Int ldb) {

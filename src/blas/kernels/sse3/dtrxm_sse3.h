@@ -12,6 +12,9 @@ namespace qel {
 using trsm_left_fn = void(Diag diag, Int m, Int n, const double* a, Int lda, double* b, Int ldb);
 trsm_left_fn qel_blas_sse3_dtrsm_lun, qel_blas_sse3_dtrsm_lln, qel_blas_sse3_dtrsm_lut,
     qel_blas_sse3_dtrsm_llt;
+/// The recursive steps of the case drivers on one row block (at most 64 rows from the driver).
+trsm_left_fn qel_blas_sse3_dtrsm_lun_rec, qel_blas_sse3_dtrsm_lln_rec, qel_blas_sse3_dtrsm_lut_rec,
+    qel_blas_sse3_dtrsm_llt_rec;
 trsm_left_fn qel_blas_sse3_dtrsm_kernel_lun, qel_blas_sse3_dtrsm_kernel_lln, qel_blas_sse3_dtrsm_kernel_lut,
     qel_blas_sse3_dtrsm_kernel_llt;
 

@@ -26,6 +26,7 @@ struct Symm {
   static constexpr auto& scalec = qel_blas_dsymm_scalec_sse42;
   static constexpr Int kb0 = 256;
   static constexpr std::size_t buffer_bytes = 0x80000;
+  static constexpr auto& body = qel_blas_sse42_dsymm_blocked;
   static constexpr bool recursive = false;
 };
 
@@ -36,6 +37,11 @@ struct RankK {
 };
 
 }  // namespace
+
+void qel_blas_sse42_dsymm_blocked(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
+                                  double* work, const double* b, Int ldb, double beta, double* c, Int ldc) {
+  symm::body<Symm>(Symm::kb0, side, uplo, m, n, alpha, a, lda, work, b, ldb, beta, c, ldc);
+}
 
 void qel_blas_dsymm_sse42(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda,
                           const double* b, Int ldb, double beta, double* c, Int ldc) {

@@ -196,27 +196,43 @@ struct Body {
   }
 };
 
+/// The body of a CPU type on a work square of order kb: m or n of 0 does nothing; C := beta*C
+/// once (beta 1 leaves C unread); alpha 0 stops there, so A and B are not read; otherwise the
+/// blocked sweep (CPU types 1 to 3) or the halving sweep (CPU type 0) adds alpha*A*B or
+/// alpha*B*A. `P` gives `gemm`, `scalec` and `recursive`.
+template <class P>
+void body(Int kb, Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda, double* work,
+          const double* b, Int ldb, double beta, double* c, Int ldc) {
+  if (m <= 0 || n <= 0) return;
+  if (alpha == 0.0 && beta == 1.0) return;
+  P::scalec(m, n, beta, c, ldc);
+  if (alpha == 0.0) return;
+  const Body<P> sweep{side, uplo, alpha, a, lda, work, kb, b, ldb, c, ldc};
+  if constexpr (P::recursive) {
+    sweep.recursive(m, n);
+  } else {
+    sweep.blocked(m, n);
+  }
+}
+
 /// The square that a front uses without its work buffer.
 inline constexpr Int kStackBlock = 32;
 
-/// The front of one CPU type: beta step, work buffer, body; alpha 0 stops after the beta step.
-/// `P` gives `gemm`, `scalec`, `kb0`, `buffer_bytes` and `recursive` (the type 0 body).
+/// The front of one CPU type: takes the work buffer and runs the named body of the CPU type on
+/// it; without the buffer it runs the same body on a small square on the stack. `P` gives
+/// `buffer_bytes` and the named `body` besides what `body` needs.
 template <class P>
 void front(Side side, Uplo uplo, Int m, Int n, double alpha, const double* a, Int lda, const double* b,
            Int ldb, double beta, double* c, Int ldc) {
   if (m <= 0 || n <= 0) return;
   if (alpha == 0.0 && beta == 1.0) return;
-  P::scalec(m, n, beta, c, ldc);
-  if (alpha == 0.0) return;
   const WorkBlock block(P::buffer_bytes, 64);
-  double local[kStackBlock * kStackBlock];
-  Body<P> body{side, uplo, alpha, a,  lda, block ? block.as<double>() : local, block ? P::kb0 : kStackBlock,
-               b,    ldb,  c,     ldc};
-  if constexpr (P::recursive) {
-    body.recursive(m, n);
-  } else {
-    body.blocked(m, n);
+  if (block) {
+    P::body(side, uplo, m, n, alpha, a, lda, block.as<double>(), b, ldb, beta, c, ldc);
+    return;
   }
+  double local[kStackBlock * kStackBlock];
+  symm::body<P>(kStackBlock, side, uplo, m, n, alpha, a, lda, local, b, ldb, beta, c, ldc);
 }
 
 }  // namespace qel::symm

@@ -157,7 +157,8 @@ struct LeftShape {
 
 /// The left case driver of CPU type 1 on a B already scaled by alpha. `p` gives `gemm`, the
 /// case's `shape(case)` and `kernel(case, transa, diag, rows, cols, a, lda, b, ldb)`, which solves
-/// a diagonal block of at most `step` rows.
+/// a diagonal block of at most `step` rows, and may give `step(case, diag, rows, cols, a, lda, b,
+/// ldb)`, which then solves each block in place of the steps above.
 template <class P, Scalar T>
 void left_steps(const P& p, LeftCase lc, Op transa, Diag diag, Int m, Int n, const T* a, Int lda, T* b,
                 Int ldb) {
@@ -172,8 +173,12 @@ void left_steps(const P& p, LeftCase lc, Op transa, Diag diag, Int m, Int n, con
     p.kernel(lc, transa, diag, rows, cols, ad, lda, bd, ldb);
   };
   // The block of rows [i, i + mb) of columns [j, j + nc): the lead step, its update of the rest
-  // of the block, and the same on the rest.
+  // of the block, and the same on the rest; a policy with a named step of its own runs that.
   const auto block = [&](Int i, Int mb, Int j, Int nc) {
+    if constexpr (requires { p.step(lc, diag, mb, nc, a, lda, b, ldb); }) {
+      p.step(lc, diag, mb, nc, A(i, i), lda, b + i + j * ldb, ldb);
+      return;
+    }
     while (mb > sh.step) {
       if (from_bottom) {
         const Int r = i + mb - sh.step;
