@@ -285,5 +285,51 @@ TEST(RankKCut, FiveWaysThenBlocksOf96) {
   EXPECT_EQ(calls, (std::vector<Call>{{true, 0, 0, 300, 300}}));
 }
 
+/// A named rank-k internal of CPU types 2 and 3 behind the update signature.
+template <auto& F>
+UpdateFn herk_named() {
+  return [](Uplo u, Op t, Int n, Int k, zcomplex al, const zcomplex* a, Int lda, const zcomplex*, Int,
+            zcomplex be, zcomplex* c, Int ldc) { F(u, t, n, k, al.re, a, lda, be.re, c, ldc); };
+}
+template <auto& F>
+UpdateFn syrk_named() {
+  return [](Uplo u, Op t, Int n, Int k, zcomplex al, const zcomplex* a, Int lda, const zcomplex*, Int,
+            zcomplex be, zcomplex* c, Int ldc) { F(u, t, n, k, al, a, lda, be, c, ldc); };
+}
+
+// The per-uplo drivers and split routines that only the fronts of CPU types 2 and 3 reach, called
+// directly on their own triangle: orders that cut five ways and then by 96 (500), or by 96 (200).
+TEST(RankKCut, NamedDriversAndSplitsOfTypesTwoAndThree) {
+  struct Named {
+    UpdateFn f;
+    Kind kind;
+    Uplo uplo;
+    Int n;
+  };
+  const Named named[] = {
+      {herk_named<qel_blas_sse42_zherk_lower>(), Kind::herk, Uplo::Lower, 500},
+      {herk_named<qel_blas_sse42_zherk_upper>(), Kind::herk, Uplo::Upper, 500},
+      {herk_named<qel_blas_sse42_zherk_split_lower>(), Kind::herk, Uplo::Lower, 200},
+      {herk_named<qel_blas_sse42_zherk_split_upper>(), Kind::herk, Uplo::Upper, 200},
+      {herk_named<qel_blas_ssse3_zherk_lower>(), Kind::herk, Uplo::Lower, 500},
+      {herk_named<qel_blas_ssse3_zherk_upper>(), Kind::herk, Uplo::Upper, 500},
+      {herk_named<qel_blas_ssse3_zherk_split_lower>(), Kind::herk, Uplo::Lower, 200},
+      {herk_named<qel_blas_ssse3_zherk_split_upper>(), Kind::herk, Uplo::Upper, 200},
+      {syrk_named<qel_blas_sse42_zsyrk_lower>(), Kind::syrk, Uplo::Lower, 500},
+      {syrk_named<qel_blas_sse42_zsyrk_upper>(), Kind::syrk, Uplo::Upper, 500},
+      {syrk_named<qel_blas_sse42_zsyrk_split_lower>(), Kind::syrk, Uplo::Lower, 200},
+      {syrk_named<qel_blas_sse42_zsyrk_split_upper>(), Kind::syrk, Uplo::Upper, 200},
+      {syrk_named<qel_blas_ssse3_zsyrk_lower>(), Kind::syrk, Uplo::Lower, 500},
+      {syrk_named<qel_blas_ssse3_zsyrk_upper>(), Kind::syrk, Uplo::Upper, 500},
+      {syrk_named<qel_blas_ssse3_zsyrk_split_lower>(), Kind::syrk, Uplo::Lower, 200},
+      {syrk_named<qel_blas_ssse3_zsyrk_split_upper>(), Kind::syrk, Uplo::Upper, 200},
+  };
+  std::uint64_t seed = 700;
+  for (const Named& r : named)
+    for (Op t : {Op::NoTrans, transposed(r.kind)})
+      check_update(r.f,
+                   {r.kind, r.uplo, t, r.n, 3, {0.5, 0.0}, {-0.5, 0.0}, false, int(seed % 2) * 8, seed++});
+}
+
 }  // namespace
 }  // namespace qel::test
