@@ -225,6 +225,122 @@ TEST(Dlasdt, BuildsTheTree) {
   EXPECT_EQ(lvl, 2);
 }
 
+/// The smallest tree, one node over two leaves (26 rows: 13 + centre + 12), against its pieces
+/// called by hand, bit for bit: the explicit tree solves the leaves on the diagonal blocks and
+/// merges with them; the compact one keeps the leaf vectors from column 1, the first and last
+/// entries of the right vectors, and the root's data at merge number 1. The right leaf carries
+/// the extra column exactly when the problem does.
+TEST(DivideAndConquerTree, OneNodeIsItsLeavesAndItsMerge) {
+  const Int n = 26, nl = 13, nr = 12, ic = 14;
+  for (const Int sqre : {0, 1}) {
+    SCOPED_TRACE(sqre);
+    const Int m = n + sqre;
+    std::mt19937_64 gen(31 + sqre);
+    std::uniform_real_distribution<double> uni(0.5, 1.5);
+    std::vector<double> d0(n), e0(m);
+    for (auto& x : d0) x = uni(gen);
+    for (auto& x : e0) x = uni(gen);
+    const auto identity = [](Int rows, Int ld, Int cols) {
+      std::vector<double> a(ld * cols, 0.0);
+      for (Int i = 0; i < std::min(rows, cols); ++i) a[i + i * ld] = 1.0;
+      return a;
+    };
+    std::vector<double> work(3 * m * m + 2 * m);
+    std::vector<Int> iwork(8 * n);
+
+    // Explicit vectors.
+    std::vector<double> d = d0, e = e0, u = identity(n, n, n), vt = identity(m, m, m);
+    Int info = -1;
+    qel_lapack_dlasd0(n, sqre, d.data(), e.data(), u.data(), n, vt.data(), m, 25, iwork.data(), work.data(),
+                      info);
+    ASSERT_EQ(info, 0);
+    std::vector<double> dm = d0, em = e0, um = identity(n, n, n), vtm = identity(m, m, m);
+    std::vector<Int> idxq(n);
+    Int minfo = 0;
+    qel_lapack_dlasdq('U', 1, nl, nl + 1, nl, 0, dm.data(), em.data(), vtm.data(), m, um.data(), n, um.data(),
+                      n, work.data(), minfo);
+    qel_lapack_dlasdq('U', sqre, nr, nr + sqre, nr, 0, &dm[ic], &em[ic], &vtm[ic + ic * m], m,
+                      &um[ic + ic * n], n, &um[ic + ic * n], n, work.data(), minfo);
+    for (Int j = 0; j < nl; ++j) idxq[j] = j + 1;
+    for (Int j = 0; j < nr; ++j) idxq[ic + j] = j + 1;
+    double alpha = dm[ic - 1], beta = em[ic - 1];
+    qel_lapack_dlasd1(nl, nr, sqre, dm.data(), alpha, beta, um.data(), n, vtm.data(), m, idxq.data(),
+                      iwork.data(), work.data(), minfo);
+    ASSERT_EQ(minfo, 0);
+    EXPECT_EQ(d, dm);
+    EXPECT_EQ(u, um);
+    EXPECT_EQ(vt, vtm);
+
+    // Compact form, one level: the merge's arrays are one column (two for the paired ones) of m rows.
+    struct Compact {
+      std::vector<double> d, u, vt, difl, difr, z, poles, givnum, c, s;
+      std::vector<Int> k, givptr, givcol, perm;
+    };
+    const auto make = [&] {
+      return Compact{d0,
+                     std::vector<double>(m * 25, 0.0),
+                     std::vector<double>(m * 26, 0.0),
+                     std::vector<double>(m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(2, 0.0),
+                     std::vector<double>(2, 0.0),
+                     std::vector<Int>(2, 0),
+                     std::vector<Int>(2, 0),
+                     std::vector<Int>(2 * m, 0),
+                     std::vector<Int>(m, 0)};
+    };
+    Compact t = make(), w = make();
+    e = e0;
+    std::vector<double> cwork(2 * m + 27 * 27 + 27 * 27 + 4 * m, 0.0);
+    qel_lapack_dlasda(1, 25, n, sqre, t.d.data(), e.data(), t.u.data(), m, t.vt.data(), t.k.data(),
+                      t.difl.data(), t.difr.data(), t.z.data(), t.poles.data(), t.givptr.data(),
+                      t.givcol.data(), m, t.perm.data(), t.givnum.data(), t.c.data(), t.s.data(),
+                      cwork.data(), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    em = e0;
+    std::vector<double> vf(m), vl(m), mwork(cwork.size());
+    const auto leaf = [&](Int first, Int rows, Int sq) {
+      const Int cols = rows + sq;
+      for (Int i = 0; i < rows; ++i) w.u[first + i + i * m] = 1.0;
+      for (Int i = 0; i < cols; ++i) w.vt[first + i + i * m] = 1.0;
+      qel_lapack_dlasdq('U', sq, rows, cols, rows, 0, &w.d[first], &em[first], &w.vt[first], m, &w.u[first],
+                        m, &w.u[first], m, mwork.data(), minfo);
+      for (Int i = 0; i < cols; ++i) {
+        vf[first + i] = w.vt[first + i];
+        vl[first + i] = w.vt[first + i + (cols - 1) * m];
+      }
+    };
+    leaf(0, nl, 1);
+    leaf(ic, nr, sqre);
+    for (Int j = 0; j < nl; ++j) idxq[j] = j + 1;
+    for (Int j = 0; j < nr; ++j) idxq[ic + j] = j + 1;
+    alpha = w.d[ic - 1];
+    beta = em[ic - 1];
+    qel_lapack_dlasd6(1, nl, nr, sqre, w.d.data(), vf.data(), vl.data(), alpha, beta, idxq.data(),
+                      w.perm.data(), w.givptr[0], w.givcol.data(), m, w.givnum.data(), m, w.poles.data(),
+                      w.difl.data(), w.difr.data(), w.z.data(), w.k[0], w.c[0], w.s[0], mwork.data(),
+                      iwork.data(), minfo);
+    ASSERT_EQ(minfo, 0);
+    EXPECT_EQ(t.d, w.d);
+    EXPECT_EQ(t.u, w.u);
+    EXPECT_EQ(t.vt, w.vt);
+    EXPECT_EQ(t.difl, w.difl);
+    EXPECT_EQ(t.difr, w.difr);
+    EXPECT_EQ(t.z, w.z);
+    EXPECT_EQ(t.poles, w.poles);
+    EXPECT_EQ(t.givnum, w.givnum);
+    EXPECT_EQ(t.c, w.c);
+    EXPECT_EQ(t.s, w.s);
+    EXPECT_EQ(t.k, w.k);
+    EXPECT_EQ(t.givptr, w.givptr);
+    EXPECT_EQ(t.givcol, w.givcol);
+    EXPECT_EQ(t.perm, w.perm);
+  }
+}
+
 /// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
 /// with delta and work the differences and sums from the poles; poles over 15 decades included.
 TEST(Dlasd4, FindsEveryRoot) {
