@@ -358,17 +358,11 @@ TEST(DivideAndConquerTree, OneNodeIsItsLeavesAndItsMerge) {
 }
 
 /// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
-/// with delta and work the differences and sums from the poles; poles over 15 decades included.
+/// with delta and work the differences and sums from the poles; poles over 15 decades included,
+/// and a problem whose three-pole step fails, so that the two-pole step has to stand in.
 TEST(Dlasd4, FindsEveryRoot) {
-  for (const int spread : {0, 1}) {
-    const Int n = 12;
-    std::vector<double> d(n), z(n);
-    for (Int j = 0; j < n; ++j) {
-      d[j] = spread ? std::pow(10.0, -15.0 + 15.0 * j / (n - 1)) : 0.1 * (j + 1);
-      z[j] = spread ? std::pow(10.0, -7.0 + 0.5 * j) : 0.3 / (j + 1);
-    }
-    d[0] = spread ? 0.0 : d[0];
-    const double rho = 1.5;
+  const auto check_roots = [](const std::vector<double>& d, const std::vector<double>& z, double rho) {
+    const Int n = static_cast<Int>(d.size());
     double prev = -1.0;
     for (Int i = 1; i <= n; ++i) {
       std::vector<double> delta(n), work(n);
@@ -392,7 +386,24 @@ TEST(Dlasd4, FindsEveryRoot) {
       }
       EXPECT_LT(static_cast<double>(std::fabs(f) / scale), 100 * n * test::eps) << i;
     }
+  };
+  for (const int spread : {0, 1}) {
+    SCOPED_TRACE(spread);
+    const Int n = 12;
+    std::vector<double> d(n), z(n);
+    for (Int j = 0; j < n; ++j) {
+      d[j] = spread ? std::pow(10.0, -15.0 + 15.0 * j / (n - 1)) : 0.1 * (j + 1);
+      z[j] = spread ? std::pow(10.0, -7.0 + 0.5 * j) : 0.3 / (j + 1);
+    }
+    d[0] = spread ? 0.0 : d[0];
+    check_roots(d, z, 1.5);
   }
+  // Poles and weights over 15 decades: for the fourth root the three-pole model fails.
+  check_roots({0x1.7b19f03e54d6ep-34, 0x1.f0b88ed50243p-33, 0x1.661a1f652a7fcp-25, 0x1.91eb01320315p-25,
+               0x1.1247bb60dfc0cp-1},
+              {0x1.fffee692566ffp-1, 0x1.0c6925aac20d4p-8, 0x1.81a1f5d5d022fp-30, 0x1.28dcb27494811p-34,
+               0x1.0508692dc959bp-16},
+              0x1.4aed49dae66bap-8);
 }
 
 TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
