@@ -357,6 +357,41 @@ TEST(DivideAndConquerTree, OneNodeIsItsLeavesAndItsMerge) {
   }
 }
 
+/// The compact tree without vectors (no export asks for it): the values of the explicit tree to
+/// rounding, for trees of one and two levels and a problem with an extra column, and the values of
+/// a single leaf.
+TEST(DivideAndConquerTree, CompactValuesOnlyMatchTheExplicitTree) {
+  for (const Int n : {20, 26, 60})
+    for (const Int sqre : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << n << " sqre " << sqre);
+      const Int m = n + sqre;
+      std::mt19937_64 gen(77 + n + sqre);
+      std::uniform_real_distribution<double> uni(0.5, 1.5);
+      std::vector<double> d0(n), e0(m);
+      for (auto& x : d0) x = uni(gen);
+      for (auto& x : e0) x = uni(gen);
+      std::vector<double> d = d0, e = e0, u(n * n, 0.0), vt(m * m, 0.0), work(3 * m * m + 2 * m + 4 * n);
+      for (Int i = 0; i < n; ++i) u[i + i * n] = 1.0;
+      for (Int i = 0; i < m; ++i) vt[i + i * m] = 1.0;
+      std::vector<Int> iwork(8 * n);
+      Int info = -1;
+      qel_lapack_dlasd0(n, sqre, d.data(), e.data(), u.data(), n, vt.data(), m, 25, iwork.data(), work.data(),
+                        info);
+      ASSERT_EQ(info, 0);
+      // Arrays of one level's merge data; without vectors every merge reuses their first entries.
+      std::vector<double> c = d0, ce = e0, cu(m * 25), cvt(m * 26), difl(m), difr(2 * m), z(m), poles(2 * m),
+                          givnum(2 * m), cc(1), cs(1), cwork(6 * m + 2 * 26 * 26 + 64);
+      std::vector<Int> k(1), givptr(1), givcol(2 * m), perm(m), ciwork(7 * n);
+      qel_lapack_dlasda(0, 25, n, sqre, c.data(), ce.data(), cu.data(), m, cvt.data(), k.data(), difl.data(),
+                        difr.data(), z.data(), poles.data(), givptr.data(), givcol.data(), m, perm.data(),
+                        givnum.data(), cc.data(), cs.data(), cwork.data(), ciwork.data(), info);
+      ASSERT_EQ(info, 0);
+      std::sort(d.begin(), d.end());
+      std::sort(c.begin(), c.end());
+      for (Int i = 0; i < n; ++i) EXPECT_NEAR(c[i], d[i], 30 * n * test::eps * d[n - 1]) << i;
+    }
+}
+
 /// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
 /// with delta and work the differences and sums from the poles; poles over 15 decades included,
 /// and a problem whose three-pole step fails, so that the two-pole step has to stand in.
