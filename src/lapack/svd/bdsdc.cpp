@@ -10,8 +10,8 @@
 #include "lapack/base/fsign.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
-#include "lapack/base/rotation.h"
 #include "lapack/base/scale.h"
+#include "lapack/svd/bidiagonal_rotation.h"
 #include "lapack/svd/compact.h"
 #include "lapack/svd/lasdq.h"
 #include "lapack/svd/merge.h"
@@ -96,11 +96,8 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     qstart = 5;
     if (icompq != 0) wstart = 2 * n - 1;
     for (Int i = 1; i <= n - 1; ++i) {
-      double cs, sn, r;
-      qel_lapack_dlartg(d[i], e[i], cs, sn, r);
-      d[i] = r;
-      e[i] = sn * d[i + 1];
-      d[i + 1] = cs * d[i + 1];
+      double cs, sn;
+      svd::bidiagonal_rotation(d, e, i, cs, sn);
       if (icompq == 1) {
         q[i + 2 * n - 1] = cs;
         q[i + 3 * n - 1] = sn;

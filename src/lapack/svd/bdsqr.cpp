@@ -13,9 +13,9 @@
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
-#include "lapack/base/rotation.h"
 #include "lapack/base/svd2.h"
 #include "lapack/svd/bdsqr_sweep.h"
+#include "lapack/svd/bidiagonal_rotation.h"
 #include "lapack/svd/dqds.h"
 #include "lapack/svd/transpose.h"
 #include "lapack/symmetric/lasr.h"
@@ -305,11 +305,8 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   if (lower) {
     // Rotations from the left make B upper bidiagonal; U and C take them, VT does not.
     for (Int i = 1; i <= n - 1; ++i) {
-      double cs, sn, r;
-      qel_lapack_dlartg(d[i], e[i], cs, sn, r);
-      d[i] = r;
-      e[i] = sn * d[i + 1];
-      d[i + 1] = cs * d[i + 1];
+      double cs, sn;
+      svd::bidiagonal_rotation(d, e, i, cs, sn);
       work[i - 1] = cs;
       work[nm1 + i - 1] = sn;
     }

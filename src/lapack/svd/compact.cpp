@@ -19,6 +19,7 @@
 #include "lapack/svd/lasdq.h"
 #include "lapack/svd/merge.h"
 #include "lapack/svd/secular_root.h"
+#include "lapack/svd/tree_walk.h"
 #include "service/error.h"
 
 namespace qel {
@@ -303,11 +304,6 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
     }
     return;
   }
-  Int* const inode = iwork;
-  Int* const ndiml = inode + n;
-  Int* const ndimr = ndiml + n;
-  Int* const idxq = ndimr + n;
-  Int* const iwk = idxq + n;
   double* const vf = work;
   double* const vl = work + m;
   double* const nwork1 = work + 2 * m;
@@ -318,66 +314,47 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   const MatrixView<double> U{u, ldu}, VT{vt, ldu}, DIFL{difl, ldu}, DIFR{difr, ldu}, Z{z, ldu},
       POLES{poles, ldu}, GIVNUM{givnum, ldu};
   const MatrixView<Int> PERM{perm, ldgcol}, GIVCOL{givcol, ldgcol};
-  Int nlvl = 0, nd = 0;
-  qel_lapack_dlasdt(n, nlvl, nd, inode, ndiml, ndimr, smlsiz);
 
-  // One leaf part of rows nlf.. with nl rows and nl + sqrei columns.
-  const auto leaf = [&](Int nlf, Int rows, Int sqrei, Int off) {
+  // A leaf part keeps the first and last entries of its right vectors in vf and vl; with icompq 1
+  // also its vectors, from column 1 of U and VT.
+  const auto leaf = [&](Int first, Int rows, Int sqrei) {
     const Int cols = rows + sqrei;
-    double* vfi = vf + (off - 1);
-    double* vli = vl + (off - 1);
+    double* const vfi = vf + (first - 1);
+    double* const vli = vl + (first - 1);
     if (icompq == 0) {
       qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, nwork1, smlszp);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, &d[nlf], &e[nlf], nwork1, smlszp, nwork2, rows, nwork2,
-                        rows, nwork2, info);
+      qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, &d[first], &e[first], nwork1, smlszp, nwork2, rows,
+                        nwork2, rows, nwork2, info);
       qel_blas_xdcopy(cols, nwork1, 1, vfi, 1);
       qel_blas_xdcopy(cols, nwork1 + (cols - 1) * smlszp, 1, vli, 1);
     } else {
-      qel_lapack_dlaset('A', rows, rows, 0.0, 1.0, U.at(nlf, 1), ldu);
-      qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, VT.at(nlf, 1), ldu);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, &d[nlf], &e[nlf], VT.at(nlf, 1), ldu, U.at(nlf, 1),
-                        ldu, U.at(nlf, 1), ldu, nwork1, info);
-      qel_blas_xdcopy(cols, VT.at(nlf, 1), 1, vfi, 1);
-      qel_blas_xdcopy(cols, VT.at(nlf, cols), 1, vli, 1);
+      qel_lapack_dlaset('A', rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
+      qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
+      qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, &d[first], &e[first], VT.at(first, 1), ldu,
+                        U.at(first, 1), ldu, U.at(first, 1), ldu, nwork1, info);
+      qel_blas_xdcopy(cols, VT.at(first, 1), 1, vfi, 1);
+      qel_blas_xdcopy(cols, VT.at(first, cols), 1, vli, 1);
     }
-    if (info != 0) return false;
-    for (Int j = 1; j <= rows; ++j) idxq[nlf - 2 + j] = j;
-    return true;
   };
-  for (Int i = (nd + 1) / 2; i <= nd; ++i) {
-    const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
-    const Int nlf = ic - nl, nrf = ic + 1;
-    if (!leaf(nlf, nl, 1, nlf)) return;
-    const Int sqrei = (i == nd && sqre == 0) ? 0 : 1;
-    if (!leaf(nrf, nr, sqrei, nlf + nl + 1)) return;
-  }
-
-  Int j = Int{1} << nlvl;
-  for (Int lvl = nlvl; lvl >= 1; --lvl) {
-    const Int lvl2 = 2 * lvl - 1;
-    const Int lf = lvl == 1 ? 1 : (Int{1} << (lvl - 1));
-    const Int ll = 2 * lf - 1;
-    for (Int i = lf; i <= ll; ++i) {
-      const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
-      const Int nlf = ic - nl;
-      const Int sqrei = i == ll ? sqre : 1;
-      double alpha = d[ic], beta = e[ic];
-      double* vfi = vf + (nlf - 1);
-      double* vli = vl + (nlf - 1);
-      if (icompq == 0) {
-        qel_lapack_dlasd6(0, nl, nr, sqrei, &d[nlf], vfi, vli, alpha, beta, &idxq[nlf - 1], perm, givptr[0],
-                          givcol, ldgcol, givnum, ldu, poles, difl, difr, z, k[0], c[0], s[0], nwork1, iwk,
-                          info);
-      } else {
-        j -= 1;
-        qel_lapack_dlasd6(1, nl, nr, sqrei, &d[nlf], vfi, vli, alpha, beta, &idxq[nlf - 1], PERM.at(nlf, lvl),
-                          givptr[j - 1], GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2), ldu,
-                          POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl),
-                          k[j - 1], c[j - 1], s[j - 1], nwork1, iwk, info);
-      }
-      if (info != 0) return;
+  // Without vectors every merge overwrites the first entries of the node arrays; with them the
+  // merge keeps its data in its level's columns and at its merge number.
+  const auto merge = [&](const svd::TreeNode& node) {
+    const Int nlf = node.nlf, lvl = node.lvl, lvl2 = 2 * lvl - 1, j = node.j;
+    double alpha = d[node.ic], beta = e[node.ic];
+    double* const vfi = vf + (nlf - 1);
+    double* const vli = vl + (nlf - 1);
+    if (icompq == 0) {
+      qel_lapack_dlasd6(0, node.nl, node.nr, node.sqrei, &d[nlf], vfi, vli, alpha, beta, node.idxq, perm,
+                        givptr[0], givcol, ldgcol, givnum, ldu, poles, difl, difr, z, k[0], c[0], s[0],
+                        nwork1, node.iwk, info);
+    } else {
+      qel_lapack_dlasd6(1, node.nl, node.nr, node.sqrei, &d[nlf], vfi, vli, alpha, beta, node.idxq,
+                        PERM.at(nlf, lvl), givptr[j - 1], GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2),
+                        ldu, POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl),
+                        k[j - 1], c[j - 1], s[j - 1], nwork1, node.iwk, info);
     }
-  }
+  };
+  svd::walk_tree(n, sqre, smlsiz, iwork, leaf, merge, info);
 }
 
 void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b, Int ldb, double* bx,

@@ -12,7 +12,6 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
-#include "lapack/base/rotation.h"
 #include "lapack/base/scale.h"
 #include "lapack/base/sort.h"
 #include "lapack/orthogonal/apply_blocked.h"
@@ -20,6 +19,7 @@
 #include "lapack/orthogonal/qr.h"
 #include "lapack/svd/bdsqr.h"
 #include "lapack/svd/bidiag_factors.h"
+#include "lapack/svd/bidiagonal_rotation.h"
 #include "lapack/svd/compact.h"
 #include "lapack/svd/gebrd.h"
 #include "lapack/svd/lasdq.h"
@@ -88,11 +88,8 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   if (uplo == 'L') {
     // Rotations from the left make it upper; B takes them.
     for (Int i = 1; i <= n - 1; ++i) {
-      double cs, sn, r;
-      qel_lapack_dlartg(d[i], e[i], cs, sn, r);
-      d[i] = r;
-      e[i] = sn * d[i + 1];
-      d[i + 1] = cs * d[i + 1];
+      double cs, sn;
+      svd::bidiagonal_rotation(d, e, i, cs, sn);
       if (nrhs == 1) {
         qel_blas_xdrot(1, B.at(i, 1), 1, B.at(i + 1, 1), 1, cs, sn);
       } else {

@@ -7,6 +7,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/rotation.h"
 #include "lapack/svd/bdsqr.h"
+#include "lapack/svd/bidiagonal_rotation.h"
 #include "lapack/symmetric/lasr.h"
 #include "service/error.h"
 
@@ -49,11 +50,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
   Int sqre1 = sqre;
   // The rotation of rows (or columns) i, i+1 that zeroes e(i) against d(i).
   const auto chase = [&](Int i) {
-    double cs, sn, r;
-    qel_lapack_dlartg(d[i], e[i], cs, sn, r);
-    d[i] = r;
-    e[i] = sn * d[i + 1];
-    d[i + 1] = cs * d[i + 1];
+    double cs, sn;
+    svd::bidiagonal_rotation(d, e, i, cs, sn);
     if (rotate) {
       w[i] = cs;
       w[n + i] = sn;

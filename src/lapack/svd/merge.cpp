@@ -17,6 +17,7 @@
 #include "lapack/svd/deflation.h"
 #include "lapack/svd/lasdq.h"
 #include "lapack/svd/secular_root.h"
+#include "lapack/svd/tree_walk.h"
 #include "service/error.h"
 
 namespace qel {
@@ -404,46 +405,20 @@ void qel_lapack_dlasd0(Int n, Int sqre, double* dp, double* ep, double* u, Int l
     qel_lapack_dlasdq('U', sqre, n, m, n, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, work, info);
     return;
   }
-  Int* const inode = iwork;
-  Int* const ndiml = inode + n;
-  Int* const ndimr = ndiml + n;
-  Int* const idxq = ndimr + n;
-  Int* const iwk = idxq + n;
   const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
   double* const d = dp - 1;
   double* const e = ep - 1;
-  Int nlvl = 0, nd = 0;
-  qel_lapack_dlasdt(n, nlvl, nd, inode, ndiml, ndimr, smlsiz);
-
-  // The leaves, each part solved in place.
-  for (Int i = (nd + 1) / 2; i <= nd; ++i) {
-    const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
-    const Int nlf = ic - nl, nrf = ic + 1;
-    qel_lapack_dlasdq('U', 1, nl, nl + 1, nl, 0, &d[nlf], &e[nlf], VT.at(nlf, nlf), ldvt, U.at(nlf, nlf), ldu,
-                      U.at(nlf, nlf), ldu, work, info);
-    if (info != 0) return;
-    for (Int j = 1; j <= nl; ++j) idxq[nlf - 2 + j] = j;
-    const Int sqrei = i == nd ? sqre : 1;
-    qel_lapack_dlasdq('U', sqrei, nr, nr + sqrei, nr, 0, &d[nrf], &e[nrf], VT.at(nrf, nrf), ldvt,
-                      U.at(nrf, nrf), ldu, U.at(nrf, nrf), ldu, work, info);
-    if (info != 0) return;
-    for (Int j = 1; j <= nr; ++j) idxq[nrf - 2 + j] = j;
-  }
-
-  // The merges, bottom-up.
-  for (Int lvl = nlvl; lvl >= 1; --lvl) {
-    const Int lf = lvl == 1 ? 1 : (Int{1} << (lvl - 1));
-    const Int ll = 2 * lf - 1;
-    for (Int i = lf; i <= ll; ++i) {
-      const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
-      const Int nlf = ic - nl;
-      const Int sqrei = i == ll ? sqre : 1;
-      double alpha = d[ic], beta = e[ic];
-      qel_lapack_dlasd1(nl, nr, sqrei, &d[nlf], alpha, beta, U.at(nlf, nlf), ldu, VT.at(nlf, nlf), ldvt,
-                        &idxq[nlf - 1], iwk, work, info);
-      if (info != 0) return;
-    }
-  }
+  // Each leaf part is solved in place on its diagonal blocks of U and VT.
+  const auto leaf = [&](Int first, Int rows, Int sqrei) {
+    qel_lapack_dlasdq('U', sqrei, rows, rows + sqrei, rows, 0, &d[first], &e[first], VT.at(first, first),
+                      ldvt, U.at(first, first), ldu, U.at(first, first), ldu, work, info);
+  };
+  const auto merge = [&](const svd::TreeNode& node) {
+    double alpha = d[node.ic], beta = e[node.ic];
+    qel_lapack_dlasd1(node.nl, node.nr, node.sqrei, &d[node.nlf], alpha, beta, U.at(node.nlf, node.nlf), ldu,
+                      VT.at(node.nlf, node.nlf), ldvt, node.idxq, node.iwk, work, info);
+  };
+  svd::walk_tree(n, sqre, smlsiz, iwork, leaf, merge, info);
 }
 
 }  // namespace qel

@@ -226,8 +226,9 @@ void interior(Root& r, Int i, Int& info) {
     const double pi = r.p(i), pip1 = r.p(ip1);
     double c;
     if (!fixedwt) {
-      c = orgati ? r.w - pip1 * r.dw + dsq * (z[i] / pi) * (z[i] / pi)
-                 : r.w - pi * r.dw - dsq * (z[ip1] / pip1) * (z[ip1] / pip1);
+      // The quotient is rounded, then squared, then scaled by dsq.
+      const double q = orgati ? z[i] / pi : z[ip1] / pip1;
+      c = orgati ? r.w - pip1 * r.dw + dsq * (q * q) : r.w - pi * r.dw - dsq * (q * q);
     } else {
       const double t = z[ii] / (r.work[ii] * r.delta[ii]);
       if (orgati) {

@@ -129,67 +129,83 @@ TEST(Bdsdc, ValuesOfALowerBidiagonalFitInFourN) {
 }
 
 /// The compact form: the same values as "I"; applied to the identity through the tree, the left
-/// and right factors diagonalize B; the copies of d and e, the sort record and the flag.
+/// and right factors diagonalize B; the copies of d and e, the sort record and the flag. A lower B
+/// keeps the rotations that made it upper in two more columns, in front of the tree's arrays.
 TEST(Bdsdc, CompactFormHoldsTheFactors) {
-  const Int n = 60, smlsiz = 25, mlvl = 2, qstart = 3;
-  std::mt19937_64 gen(9);
-  std::uniform_real_distribution<double> uni(0.5, 1.5);
-  std::vector<double> d(n), e(n - 1);
-  for (auto& x : d) x = uni(gen);
-  for (auto& x : e) x = uni(gen);
-  const std::vector<double> d0 = d, e0 = e;
-  std::vector<double> q(n * 80, 0.0), work(3 * n * n + 8 * n);
-  std::vector<Int> iq(n * 10, 0), iwork(8 * n);
-  Int info = -1;
-  double dum = 0;
-  qel_lapack_dbdsdc('U', 'P', n, d.data(), e.data(), &dum, 1, &dum, 1, q.data(), iq.data(), work.data(),
-                    iwork.data(), info);
-  ASSERT_EQ(info, 0);
-  const Out full = dc('U', 'I', n, d0, e0);
-  for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], full.d[i], 1e-13);
-  EXPECT_EQ(q[0], d0[0]);
-  EXPECT_EQ(q[n], e0[0]);
-  EXPECT_EQ(iq[n - 1], 1);
-  for (Int i = 0; i < n - 1; ++i) {
-    EXPECT_GE(iq[i], i + 1);
-    EXPECT_LE(iq[i], n);
-  }
-  // Offsets of the tree's arrays for 25-row leaves and two levels.
-  const auto col = [&](Int x) { return q.data() + (x + qstart - 2) * n; };
-  const Int iu = 1, ivt = smlsiz + 1, difl = 2 * smlsiz + 2, difr = difl + mlvl, z = difr + 2 * mlvl,
-            ic = z + mlvl, is = ic + 1, poles = is + 1, givnum = poles + 2 * mlvl;
-  const Int* kk = iq.data() + n;
-  const Int* givptr = iq.data() + 2 * n;
-  const Int* perm = iq.data() + 3 * n;
-  const Int* givcol = iq.data() + (3 + mlvl) * n;
-  std::vector<double> ut(n * n), v(n * n);
-  for (const int mode : {0, 1}) {
-    std::vector<double> id(n * n, 0.0), out(n * n, 0.0), w(n);
-    std::vector<Int> iw(3 * n);
-    for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0;
-    qel_lapack_dlalsa(mode, smlsiz, n, n, id.data(), n, out.data(), n, col(iu), n, col(ivt), kk, col(difl),
-                      col(difr), col(z), col(poles), givptr, givcol, n, perm, col(givnum), col(ic), col(is),
-                      w.data(), iw.data(), info);
+  const Int n = 60, smlsiz = 25, mlvl = 2;
+  for (const char uplo : {'U', 'L'}) {
+    SCOPED_TRACE(uplo);
+    const bool lower = uplo == 'L';
+    const Int qstart = lower ? 5 : 3;
+    std::mt19937_64 gen(9);
+    std::uniform_real_distribution<double> uni(0.5, 1.5);
+    std::vector<double> d(n), e(n - 1);
+    for (auto& x : d) x = uni(gen);
+    for (auto& x : e) x = uni(gen);
+    const std::vector<double> d0 = d, e0 = e;
+    std::vector<double> q(n * 80, 0.0), work(3 * n * n + 8 * n);
+    std::vector<Int> iq(n * 10, 0), iwork(8 * n);
+    Int info = -1;
+    double dum = 0;
+    qel_lapack_dbdsdc(uplo, 'P', n, d.data(), e.data(), &dum, 1, &dum, 1, q.data(), iq.data(), work.data(),
+                      iwork.data(), info);
     ASSERT_EQ(info, 0);
-    (mode == 0 ? ut : v) = out;
-  }
-  // U^T * B * V is diagonal with the singular values (in the tree's order).
-  const LDense b = test::bidiagonal(n, d0.data(), e0.data());
-  LDense l(ut.begin(), ut.end()), r(v.begin(), v.end());
-  const LDense m = test::lmultiply(n, test::lmultiply(n, l, b), r);
-  std::vector<double> diag(n);
-  long double off = 0;
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < n; ++i) {
-      if (i == j) {
-        diag[i] = std::fabs(static_cast<double>(m[i + j * n]));
-      } else {
-        off = std::max(off, std::fabs(m[i + j * n]));
-      }
+    const Out full = dc(uplo, 'I', n, d0, e0);
+    for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], full.d[i], 1e-13);
+    EXPECT_EQ(q[0], d0[0]);
+    EXPECT_EQ(q[n], e0[0]);
+    EXPECT_EQ(iq[n - 1], lower ? 0 : 1);
+    for (Int i = 0; i < n - 1; ++i) {
+      EXPECT_GE(iq[i], i + 1);
+      EXPECT_LE(iq[i], n);
     }
-  EXPECT_LT(static_cast<double>(off), 100 * n * test::eps * d[0]);
-  std::sort(diag.begin(), diag.end(), std::greater<>());
-  for (Int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], d[i], 100 * n * test::eps * d[0]);
+    // Offsets of the tree's arrays for 25-row leaves and two levels.
+    const auto col = [&](Int x) { return q.data() + (x + qstart - 2) * n; };
+    const Int iu = 1, ivt = smlsiz + 1, difl = 2 * smlsiz + 2, difr = difl + mlvl, z = difr + 2 * mlvl,
+              ic = z + mlvl, is = ic + 1, poles = is + 1, givnum = poles + 2 * mlvl;
+    const Int* kk = iq.data() + n;
+    const Int* givptr = iq.data() + 2 * n;
+    const Int* perm = iq.data() + 3 * n;
+    const Int* givcol = iq.data() + (3 + mlvl) * n;
+    std::vector<double> ut(n * n), v(n * n);
+    for (const int mode : {0, 1}) {
+      std::vector<double> id(n * n, 0.0), out(n * n, 0.0), w(n);
+      std::vector<Int> iw(3 * n);
+      for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0;
+      qel_lapack_dlalsa(mode, smlsiz, n, n, id.data(), n, out.data(), n, col(iu), n, col(ivt), kk, col(difl),
+                        col(difr), col(z), col(poles), givptr, givcol, n, perm, col(givnum), col(ic), col(is),
+                        w.data(), iw.data(), info);
+      ASSERT_EQ(info, 0);
+      (mode == 0 ? ut : v) = out;
+    }
+    // The tree factors the upper matrix G*B, G the stored rotations of rows i, i+1 (columns 3 and 4).
+    LDense b = test::bidiagonal(n, d0.data(), e0.data(), lower);
+    if (lower)
+      for (Int i = 0; i < n - 1; ++i) {
+        const long double cs = q[i + 2 * n], sn = q[i + 3 * n];
+        for (Int j = 0; j < n; ++j) {
+          const long double x = b[i + j * n], y = b[i + 1 + j * n];
+          b[i + j * n] = cs * x + sn * y;
+          b[i + 1 + j * n] = cs * y - sn * x;
+        }
+      }
+    // U^T * B * V is diagonal with the singular values (in the tree's order).
+    LDense l(ut.begin(), ut.end()), r(v.begin(), v.end());
+    const LDense m = test::lmultiply(n, test::lmultiply(n, l, b), r);
+    std::vector<double> diag(n);
+    long double off = 0;
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) {
+        if (i == j) {
+          diag[i] = std::fabs(static_cast<double>(m[i + j * n]));
+        } else {
+          off = std::max(off, std::fabs(m[i + j * n]));
+        }
+      }
+    EXPECT_LT(static_cast<double>(off), 100 * n * test::eps * d[0]);
+    std::sort(diag.begin(), diag.end(), std::greater<>());
+    for (Int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], d[i], 100 * n * test::eps * d[0]);
+  }
 }
 
 TEST(Bdsdc, ChecksItsArguments) {
@@ -225,18 +241,163 @@ TEST(Dlasdt, BuildsTheTree) {
   EXPECT_EQ(lvl, 2);
 }
 
-/// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
-/// with delta and work the differences and sums from the poles; poles over 15 decades included.
-TEST(Dlasd4, FindsEveryRoot) {
-  for (const int spread : {0, 1}) {
-    const Int n = 12;
-    std::vector<double> d(n), z(n);
-    for (Int j = 0; j < n; ++j) {
-      d[j] = spread ? std::pow(10.0, -15.0 + 15.0 * j / (n - 1)) : 0.1 * (j + 1);
-      z[j] = spread ? std::pow(10.0, -7.0 + 0.5 * j) : 0.3 / (j + 1);
+/// The smallest tree, one node over two leaves (26 rows: 13 + centre + 12), against its pieces
+/// called by hand, bit for bit: the explicit tree solves the leaves on the diagonal blocks and
+/// merges with them; the compact one keeps the leaf vectors from column 1, the first and last
+/// entries of the right vectors, and the root's data at merge number 1. The right leaf carries
+/// the extra column exactly when the problem does.
+TEST(DivideAndConquerTree, OneNodeIsItsLeavesAndItsMerge) {
+  const Int n = 26, nl = 13, nr = 12, ic = 14;
+  for (const Int sqre : {0, 1}) {
+    SCOPED_TRACE(sqre);
+    const Int m = n + sqre;
+    std::mt19937_64 gen(31 + sqre);
+    std::uniform_real_distribution<double> uni(0.5, 1.5);
+    std::vector<double> d0(n), e0(m);
+    for (auto& x : d0) x = uni(gen);
+    for (auto& x : e0) x = uni(gen);
+    const auto identity = [](Int rows, Int ld, Int cols) {
+      std::vector<double> a(ld * cols, 0.0);
+      for (Int i = 0; i < std::min(rows, cols); ++i) a[i + i * ld] = 1.0;
+      return a;
+    };
+    std::vector<double> work(3 * m * m + 2 * m);
+    std::vector<Int> iwork(8 * n);
+
+    // Explicit vectors.
+    std::vector<double> d = d0, e = e0, u = identity(n, n, n), vt = identity(m, m, m);
+    Int info = -1;
+    qel_lapack_dlasd0(n, sqre, d.data(), e.data(), u.data(), n, vt.data(), m, 25, iwork.data(), work.data(),
+                      info);
+    ASSERT_EQ(info, 0);
+    std::vector<double> dm = d0, em = e0, um = identity(n, n, n), vtm = identity(m, m, m);
+    std::vector<Int> idxq(n);
+    Int minfo = 0;
+    qel_lapack_dlasdq('U', 1, nl, nl + 1, nl, 0, dm.data(), em.data(), vtm.data(), m, um.data(), n, um.data(),
+                      n, work.data(), minfo);
+    qel_lapack_dlasdq('U', sqre, nr, nr + sqre, nr, 0, &dm[ic], &em[ic], &vtm[ic + ic * m], m,
+                      &um[ic + ic * n], n, &um[ic + ic * n], n, work.data(), minfo);
+    for (Int j = 0; j < nl; ++j) idxq[j] = j + 1;
+    for (Int j = 0; j < nr; ++j) idxq[ic + j] = j + 1;
+    double alpha = dm[ic - 1], beta = em[ic - 1];
+    qel_lapack_dlasd1(nl, nr, sqre, dm.data(), alpha, beta, um.data(), n, vtm.data(), m, idxq.data(),
+                      iwork.data(), work.data(), minfo);
+    ASSERT_EQ(minfo, 0);
+    EXPECT_EQ(d, dm);
+    EXPECT_EQ(u, um);
+    EXPECT_EQ(vt, vtm);
+
+    // Compact form, one level: the merge's arrays are one column (two for the paired ones) of m rows.
+    struct Compact {
+      std::vector<double> d, u, vt, difl, difr, z, poles, givnum, c, s;
+      std::vector<Int> k, givptr, givcol, perm;
+    };
+    const auto make = [&] {
+      return Compact{d0,
+                     std::vector<double>(m * 25, 0.0),
+                     std::vector<double>(m * 26, 0.0),
+                     std::vector<double>(m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(2 * m, 0.0),
+                     std::vector<double>(2, 0.0),
+                     std::vector<double>(2, 0.0),
+                     std::vector<Int>(2, 0),
+                     std::vector<Int>(2, 0),
+                     std::vector<Int>(2 * m, 0),
+                     std::vector<Int>(m, 0)};
+    };
+    Compact t = make(), w = make();
+    e = e0;
+    std::vector<double> cwork(2 * m + 27 * 27 + 27 * 27 + 4 * m, 0.0);
+    qel_lapack_dlasda(1, 25, n, sqre, t.d.data(), e.data(), t.u.data(), m, t.vt.data(), t.k.data(),
+                      t.difl.data(), t.difr.data(), t.z.data(), t.poles.data(), t.givptr.data(),
+                      t.givcol.data(), m, t.perm.data(), t.givnum.data(), t.c.data(), t.s.data(),
+                      cwork.data(), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    em = e0;
+    std::vector<double> vf(m), vl(m), mwork(cwork.size());
+    const auto leaf = [&](Int first, Int rows, Int sq) {
+      const Int cols = rows + sq;
+      for (Int i = 0; i < rows; ++i) w.u[first + i + i * m] = 1.0;
+      for (Int i = 0; i < cols; ++i) w.vt[first + i + i * m] = 1.0;
+      qel_lapack_dlasdq('U', sq, rows, cols, rows, 0, &w.d[first], &em[first], &w.vt[first], m, &w.u[first],
+                        m, &w.u[first], m, mwork.data(), minfo);
+      for (Int i = 0; i < cols; ++i) {
+        vf[first + i] = w.vt[first + i];
+        vl[first + i] = w.vt[first + i + (cols - 1) * m];
+      }
+    };
+    leaf(0, nl, 1);
+    leaf(ic, nr, sqre);
+    for (Int j = 0; j < nl; ++j) idxq[j] = j + 1;
+    for (Int j = 0; j < nr; ++j) idxq[ic + j] = j + 1;
+    alpha = w.d[ic - 1];
+    beta = em[ic - 1];
+    qel_lapack_dlasd6(1, nl, nr, sqre, w.d.data(), vf.data(), vl.data(), alpha, beta, idxq.data(),
+                      w.perm.data(), w.givptr[0], w.givcol.data(), m, w.givnum.data(), m, w.poles.data(),
+                      w.difl.data(), w.difr.data(), w.z.data(), w.k[0], w.c[0], w.s[0], mwork.data(),
+                      iwork.data(), minfo);
+    ASSERT_EQ(minfo, 0);
+    EXPECT_EQ(t.d, w.d);
+    EXPECT_EQ(t.u, w.u);
+    EXPECT_EQ(t.vt, w.vt);
+    EXPECT_EQ(t.difl, w.difl);
+    EXPECT_EQ(t.difr, w.difr);
+    EXPECT_EQ(t.z, w.z);
+    EXPECT_EQ(t.poles, w.poles);
+    EXPECT_EQ(t.givnum, w.givnum);
+    EXPECT_EQ(t.c, w.c);
+    EXPECT_EQ(t.s, w.s);
+    EXPECT_EQ(t.k, w.k);
+    EXPECT_EQ(t.givptr, w.givptr);
+    EXPECT_EQ(t.givcol, w.givcol);
+    EXPECT_EQ(t.perm, w.perm);
+  }
+}
+
+/// The compact tree without vectors (no export asks for it): the values of the explicit tree to
+/// rounding, for trees of one and two levels and a problem with an extra column, and the values of
+/// a single leaf.
+TEST(DivideAndConquerTree, CompactValuesOnlyMatchTheExplicitTree) {
+  for (const Int n : {20, 26, 60})
+    for (const Int sqre : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << n << " sqre " << sqre);
+      const Int m = n + sqre;
+      std::mt19937_64 gen(77 + n + sqre);
+      std::uniform_real_distribution<double> uni(0.5, 1.5);
+      std::vector<double> d0(n), e0(m);
+      for (auto& x : d0) x = uni(gen);
+      for (auto& x : e0) x = uni(gen);
+      std::vector<double> d = d0, e = e0, u(n * n, 0.0), vt(m * m, 0.0), work(3 * m * m + 2 * m + 4 * n);
+      for (Int i = 0; i < n; ++i) u[i + i * n] = 1.0;
+      for (Int i = 0; i < m; ++i) vt[i + i * m] = 1.0;
+      std::vector<Int> iwork(8 * n);
+      Int info = -1;
+      qel_lapack_dlasd0(n, sqre, d.data(), e.data(), u.data(), n, vt.data(), m, 25, iwork.data(), work.data(),
+                        info);
+      ASSERT_EQ(info, 0);
+      // Arrays of one level's merge data; without vectors every merge reuses their first entries.
+      std::vector<double> c = d0, ce = e0, cu(m * 25), cvt(m * 26), difl(m), difr(2 * m), z(m), poles(2 * m),
+                          givnum(2 * m), cc(1), cs(1), cwork(6 * m + 2 * 26 * 26 + 64);
+      std::vector<Int> k(1), givptr(1), givcol(2 * m), perm(m), ciwork(7 * n);
+      qel_lapack_dlasda(0, 25, n, sqre, c.data(), ce.data(), cu.data(), m, cvt.data(), k.data(), difl.data(),
+                        difr.data(), z.data(), poles.data(), givptr.data(), givcol.data(), m, perm.data(),
+                        givnum.data(), cc.data(), cs.data(), cwork.data(), ciwork.data(), info);
+      ASSERT_EQ(info, 0);
+      std::sort(d.begin(), d.end());
+      std::sort(c.begin(), c.end());
+      for (Int i = 0; i < n; ++i) EXPECT_NEAR(c[i], d[i], 30 * n * test::eps * d[n - 1]) << i;
     }
-    d[0] = spread ? 0.0 : d[0];
-    const double rho = 1.5;
+}
+
+/// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
+/// with delta and work the differences and sums from the poles; poles over 15 decades included,
+/// and a problem whose three-pole step fails, so that the two-pole step has to stand in.
+TEST(Dlasd4, FindsEveryRoot) {
+  const auto check_roots = [](const std::vector<double>& d, const std::vector<double>& z, double rho) {
+    const Int n = static_cast<Int>(d.size());
     double prev = -1.0;
     for (Int i = 1; i <= n; ++i) {
       std::vector<double> delta(n), work(n);
@@ -260,7 +421,24 @@ TEST(Dlasd4, FindsEveryRoot) {
       }
       EXPECT_LT(static_cast<double>(std::fabs(f) / scale), 100 * n * test::eps) << i;
     }
+  };
+  for (const int spread : {0, 1}) {
+    SCOPED_TRACE(spread);
+    const Int n = 12;
+    std::vector<double> d(n), z(n);
+    for (Int j = 0; j < n; ++j) {
+      d[j] = spread ? std::pow(10.0, -15.0 + 15.0 * j / (n - 1)) : 0.1 * (j + 1);
+      z[j] = spread ? std::pow(10.0, -7.0 + 0.5 * j) : 0.3 / (j + 1);
+    }
+    d[0] = spread ? 0.0 : d[0];
+    check_roots(d, z, 1.5);
   }
+  // Poles and weights over 15 decades: for the fourth root the three-pole model fails.
+  check_roots({0x1.7b19f03e54d6ep-34, 0x1.f0b88ed50243p-33, 0x1.661a1f652a7fcp-25, 0x1.91eb01320315p-25,
+               0x1.1247bb60dfc0cp-1},
+              {0x1.fffee692566ffp-1, 0x1.0c6925aac20d4p-8, 0x1.81a1f5d5d022fp-30, 0x1.28dcb27494811p-34,
+               0x1.0508692dc959bp-16},
+              0x1.4aed49dae66bap-8);
 }
 
 TEST(Lasdq, ExtraColumnAndIncreasingOrder) {

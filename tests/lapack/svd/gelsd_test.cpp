@@ -4,6 +4,7 @@
 // problems, no right-hand sides, entries near 1e+-290, the data and argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -201,6 +202,27 @@ TEST(Gelsd, ChecksArgumentsDataAndEmptyShapes) {
   double bad[4] = {1, std::nan(""), 3, 4};
   qel_lapack_dgelsd(2, 2, 1, bad, 2, b, 2, s, -1, rank, w, 4096, iw, info);
   EXPECT_EQ(info, -4);
+  // A right-hand side that is not finite is not scaled: the other right-hand sides, S and the rank
+  // come out as without it.
+  {
+    const double a0[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+    double ac[9], s0[3], s1[3], b0[3] = {1, 2, 3};
+    std::copy(a0, a0 + 9, ac);
+    Int rank0 = -1;
+    qel_lapack_dgelsd(3, 3, 1, ac, 3, b0, 3, s0, -1, rank0, w, 4096, iw, info);
+    ASSERT_EQ(info, 0);
+    for (const double x : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+      std::copy(a0, a0 + 9, ac);
+      double bx[6] = {1, 2, 3, 1, x, 3};
+      qel_lapack_dgelsd(3, 3, 2, ac, 3, bx, 3, s1, -1, rank, w, 4096, iw, info);
+      EXPECT_EQ(info, 0);
+      EXPECT_EQ(rank, rank0);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s1[i], s0[i]);
+        EXPECT_NEAR(bx[i], b0[i], 1e-14 * std::fabs(b0[i])) << x;
+      }
+    }
+  }
   // A zero matrix: zero solution, zero values, rank 0.
   double z[4] = {0, 0, 0, 0}, bz[4] = {5, 6, 7, 8};
   qel_lapack_dgelsd(2, 2, 2, z, 2, bz, 2, s, -1, rank, w, 4096, iw, info);

@@ -193,10 +193,11 @@ TYPED_TEST(Gesdd, EveryPathAndJobAtTheMinimumAndTheQueriedWorkspace) {
   // For min(m, n) = 10 the real crossover is 18 (QR or LQ first), the complex ones 18 and 16
   // (factors formed), below which the complex reflectors are applied to the copied vectors. The
   // last six sizes take the divide and conquer above 25 rows (real crossover 55; complex 56 and
-  // 50), and 1 x 7, 7 x 1, 1 x 1 the first regime.
-  const std::vector<Shape> shapes = {{40, 10}, {17, 10}, {12, 10}, {10, 10}, {10, 12}, {10, 17},
-                                     {10, 40}, {1, 7},   {7, 1},   {1, 1},   {2, 2},   {60, 30},
-                                     {30, 60}, {52, 30}, {30, 52}, {45, 40}, {40, 45}};
+  // 50), and 1 x 7, 7 x 1, 1 x 1 the first regime. At 10 x 1 and 1 x 10 the room for the whole
+  // orthogonal factor of "A" is larger than the solver's.
+  const std::vector<Shape> shapes = {{40, 10}, {17, 10}, {12, 10}, {10, 10}, {10, 12}, {10, 17}, {10, 40},
+                                     {1, 7},   {7, 1},   {1, 1},   {2, 2},   {60, 30}, {30, 60}, {52, 30},
+                                     {30, 52}, {45, 40}, {40, 45}, {10, 1},  {1, 10}};
   for (const Shape& sh : shapes)
     for (const char jobz : {'N', 'O', 'S', 'A'}) {
       const SvdWork w = sizes<T>(jobz, sh.m, sh.n);
