@@ -254,6 +254,23 @@ TEST_P(Zhseqr, SchurFormOnBothSidesOfTheCrossovers) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Zhseqr, testing::Values(1, 2, 3, 11, 12, 49, 75, 76, 150, 501));
 
+TEST(Zhseqr, TheCrossoverChoosesTheIteration) {
+  // Up to order 11 the driver's Schur form is the single-shift iteration's, bit for bit; from 12
+  // on it is the multishift iteration's, whose bits differ.
+  for (Int n : {11, 12}) {
+    const auto h0 = random_hessenberg_z(n, 700 + static_cast<unsigned>(n));
+    auto h = h0, t = h0;
+    auto q = identity_z(n);
+    zvec z(n * n), w(n), work(10 * n);
+    Int info = -1, small = -1;
+    qel_lapack_zhseqr('S', 'I', n, 1, n, h.data(), n, w.data(), z.data(), n, work.data(), 10 * n, info);
+    qel_lapack_zlahqr(true, true, n, 1, n, t.data(), n, w.data(), 1, n, q.data(), n, small);
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(small, 0);
+    EXPECT_EQ(h == t && z == q, n == 11) << n;
+  }
+}
+
 TEST_F(TwoThreadsZ, CyclicPermutationInTheMultishiftIteration) {
   for (Int n : {12, 90}) {
     zschur_and_check(n, cyclic_z(n));
