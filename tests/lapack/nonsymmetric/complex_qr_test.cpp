@@ -299,6 +299,20 @@ TEST(Zhseqr, FailedSmallIterationIsRetriedInTheBuffer) {
     for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
 }
 
+TEST(Zlaqr0, AMatrixThatNeverConvergesEndsAtTheIterationLimit) {
+  // With a NaN no window deflates and no shift is usable: the iteration tops its shifts up from
+  // the trailing block, gives up after 30 * max(10, n) iterations and names the last row left.
+  const Int n = 24;
+  auto h = random_hessenberg_z(n, 23);
+  h[10 + 9 * n] = {std::nan(""), 0.0};
+  auto z = identity_z(n);
+  zvec w(n), work(10 * n);
+  Int info = 0;
+  qel_lapack_zlaqr0(true, true, n, 1, n, h.data(), n, w.data(), 1, n, z.data(), n, work.data(), 10 * n, info);
+  EXPECT_GT(info, 0);
+  EXPECT_LE(info, n);
+}
+
 TEST(Zhseqr, IsolatedEigenvaluesAndQuickReturns) {
   const Int n = 6;
   auto h = random_hessenberg_z(n, 9);

@@ -104,6 +104,35 @@ TEST_P(Drivers, DgeesOrdersTheSchurForm) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Drivers, testing::Values(1, 2, 3, 10, 75, 76, 150));
 
+/// Selects the first member of each complex pair only, and records where it was asked.
+std::vector<const double*> asked;
+Int first_of_pair(const double* wr, const double* wi) {
+  asked.push_back(wr);
+  return *wi > 0.0 ? -1 : 0;
+}
+
+TEST(Drivers, DgeesChecksTheSelectionAfterReordering) {
+  // select runs over the eigenvalues once to choose and once more, after the reordering, to
+  // check; a pair chosen through one member counts twice in sdim and leads the Schur form.
+  const Int n = 8;
+  auto a = test::random_square(n, 31);
+  std::vector<double> wr(n), wi(n), vs(n * n), work(40 * n);
+  std::vector<Int> bwork(n);
+  Int sdim = -1, info = -1;
+  asked.clear();
+  qel_lapack_dgees('V', 'S', &first_of_pair, n, a.data(), n, sdim, wr.data(), wi.data(), vs.data(), n,
+                   work.data(), 40 * n, bwork.data(), info);
+  ASSERT_EQ(info, 0);
+  ASSERT_EQ(static_cast<Int>(asked.size()), 2 * n);
+  for (Int i = 0; i < 2 * n; ++i) EXPECT_EQ(asked[i], wr.data() + i % n) << i;
+  Int pairs = 0;
+  for (Int j = 0; j < n; ++j) pairs += wi[j] > 0.0;
+  ASSERT_GT(pairs, 0);
+  ASSERT_LT(2 * pairs, n);
+  EXPECT_EQ(sdim, 2 * pairs);
+  for (Int j = 0; j < n; ++j) EXPECT_EQ(wi[j] != 0.0, j < sdim) << j;
+}
+
 TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
   for (double s : {1e-300, 1e300}) {
     const Int n = 5;
