@@ -169,6 +169,23 @@ TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
 }
 
+TEST(Zlaqr5, ANaNIsNeverTakenForANegligibleSubdiagonal) {
+  // As in the real sweep: a NaN counts as zero in the deflation check, so no subdiagonal entry
+  // is set to zero, and the bulge is refreshed past the NaN, so the subdiagonal below it stays
+  // finite.
+  const Int n = 12;
+  auto h = random_hessenberg_z(n, 42);
+  h[3 + 2 * n] = {std::nan(""), 0.0};  // H(4, 3)
+  zvec s = {{0.3, 0.5}, {0.3, -0.5}, {-0.2, 0.4}, {-0.2, -0.4}}, v(6), u(1), wv(n * 3), wh(3 * n);
+  qel_lapack_zlaqr5(true, false, 0, n, 1, n, 4, s.data(), h.data(), n, 1, n, nullptr, 1, v.data(), 3,
+                    u.data(), 1, n, wv.data(), n, n, wh.data(), 6);
+  EXPECT_TRUE(std::isnan(h[3 + 2 * n].re) || std::isnan(h[3 + 2 * n].im));
+  for (Int j = 0; j + 1 < n; ++j) EXPECT_NE(h[(j + 1) + j * n], zcomplex{}) << j;
+  for (Int j = 3; j + 1 < n; ++j) {
+    EXPECT_TRUE(std::isfinite(h[(j + 1) + j * n].re) && std::isfinite(h[(j + 1) + j * n].im)) << j;
+  }
+}
+
 /// The Schur form of h0 by zhseqr with the workspace it asks for, checked; then the eigenvalues
 /// alone with the minimum workspace, whose sum must be the trace.
 void zschur_and_check(Int n, const zvec& h0) {

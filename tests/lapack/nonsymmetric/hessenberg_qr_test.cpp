@@ -300,6 +300,23 @@ TEST(Dlaqr5, AnOrderTwoBlockTakesOneDoubleShiftStep) {
   }
 }
 
+TEST(Dlaqr5, ANaNIsNeverTakenForANegligibleSubdiagonal) {
+  // The deflation check inside the sweep treats a NaN as zero, so it never tests it: no entry is
+  // set to zero, which would report a deflation that never happened. A bulge that meets the NaN
+  // is refreshed past it (a NaN in the refresh test accepts), so the subdiagonal below stays
+  // finite.
+  const Int n = 12;
+  auto h = random_hessenberg(n, 41);
+  h[3 + 2 * n] = std::numeric_limits<double>::quiet_NaN();  // H(4, 3)
+  std::vector<double> v(6), u(1), wv(n * 3), wh(3 * n);
+  double sr[4] = {0.3, 0.3, -0.2, -0.2}, si[4] = {0.5, -0.5, 0.4, -0.4};
+  qel_lapack_dlaqr5(true, false, 0, n, 1, n, 4, sr, si, h.data(), n, 1, n, nullptr, 1, v.data(), 3, u.data(),
+                    1, n, wv.data(), n, n, wh.data(), 6);
+  EXPECT_TRUE(std::isnan(h[3 + 2 * n]));
+  for (Int j = 0; j + 1 < n; ++j) EXPECT_NE(h[(j + 1) + j * n], 0.0) << j;
+  for (Int j = 3; j + 1 < n; ++j) EXPECT_TRUE(std::isfinite(h[(j + 1) + j * n])) << j;
+}
+
 TEST(Dlaqr1, ScaledFirstColumnAndAZeroOrNaNScale) {
   // Real shifts 1 and 2 on rows (2 1 0), (3 4 1), (0 5 6): (H - 1)(H - 2) e1 = (3, 9, 15),
   // divided by s = |2 - 2| + |3| + |0| = 3; the order-2 column from the leading 2 x 2 block.
