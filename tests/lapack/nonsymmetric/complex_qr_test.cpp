@@ -1,7 +1,8 @@
-// The complex Hessenberg QR: the single-shift iteration on its own, the sweep, and the driver
-// over both iterations at orders on each side of the crossover (11/12), of the accumulated sweep
-// and of the nested multishift call; exceptional shifts on a cyclic permutation; the retry of a
-// failed small iteration; workspace queries and argument errors.
+// The complex Hessenberg QR: the single-shift iteration on its own, the sweep (with a NaN that
+// must not pass for a negligible entry), and the driver over both iterations at orders on each
+// side of the crossover (11/12, also told apart bit for bit), of the accumulated sweep and of the
+// nested multishift call; exceptional shifts on a cyclic permutation; the retry of a failed small
+// iteration and the iteration limit; workspace queries and argument errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
