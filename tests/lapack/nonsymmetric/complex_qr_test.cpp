@@ -1,7 +1,8 @@
-// The complex Hessenberg QR: the single-shift iteration on its own, the sweep, and the driver
-// over both iterations at orders on each side of the crossover (11/12), of the accumulated sweep
-// and of the nested multishift call; exceptional shifts on a cyclic permutation; the retry of a
-// failed small iteration; workspace queries and argument errors.
+// The complex Hessenberg QR: the single-shift iteration on its own, the sweep (with a NaN that
+// must not pass for a negligible entry), and the driver over both iterations at orders on each
+// side of the crossover (11/12, also told apart bit for bit), of the accumulated sweep and of the
+// nested multishift call; exceptional shifts on a cyclic permutation; the retry of a failed small
+// iteration and the iteration limit; workspace queries and argument errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +170,23 @@ TEST(Zlaqr5, TwoByTwoBlockAndTooFewShifts) {
   EXPECT_TRUE(test::residual_ok(test::unitarity_residual(n, z.data(), n), 30));
 }
 
+TEST(Zlaqr5, ANaNIsNeverTakenForANegligibleSubdiagonal) {
+  // As in the real sweep: a NaN counts as zero in the deflation check, so no subdiagonal entry
+  // is set to zero, and the bulge is refreshed past the NaN, so the subdiagonal below it stays
+  // finite.
+  const Int n = 12;
+  auto h = random_hessenberg_z(n, 42);
+  h[3 + 2 * n] = {std::nan(""), 0.0};  // H(4, 3)
+  zvec s = {{0.3, 0.5}, {0.3, -0.5}, {-0.2, 0.4}, {-0.2, -0.4}}, v(6), u(1), wv(n * 3), wh(3 * n);
+  qel_lapack_zlaqr5(true, false, 0, n, 1, n, 4, s.data(), h.data(), n, 1, n, nullptr, 1, v.data(), 3,
+                    u.data(), 1, n, wv.data(), n, n, wh.data(), 6);
+  EXPECT_TRUE(std::isnan(h[3 + 2 * n].re) || std::isnan(h[3 + 2 * n].im));
+  for (Int j = 0; j + 1 < n; ++j) EXPECT_NE(h[(j + 1) + j * n], zcomplex{}) << j;
+  for (Int j = 3; j + 1 < n; ++j) {
+    EXPECT_TRUE(std::isfinite(h[(j + 1) + j * n].re) && std::isfinite(h[(j + 1) + j * n].im)) << j;
+  }
+}
+
 /// The Schur form of h0 by zhseqr with the workspace it asks for, checked; then the eigenvalues
 /// alone with the minimum workspace, whose sum must be the trace.
 void zschur_and_check(Int n, const zvec& h0) {
@@ -254,6 +272,23 @@ TEST_P(Zhseqr, SchurFormOnBothSidesOfTheCrossovers) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Zhseqr, testing::Values(1, 2, 3, 11, 12, 49, 75, 76, 150, 501));
 
+TEST(Zhseqr, TheCrossoverChoosesTheIteration) {
+  // Up to order 11 the driver's Schur form is the single-shift iteration's, bit for bit; from 12
+  // on it is the multishift iteration's, whose bits differ.
+  for (Int n : {11, 12}) {
+    const auto h0 = random_hessenberg_z(n, 700 + static_cast<unsigned>(n));
+    auto h = h0, t = h0;
+    auto q = identity_z(n);
+    zvec z(n * n), w(n), work(10 * n);
+    Int info = -1, small = -1;
+    qel_lapack_zhseqr('S', 'I', n, 1, n, h.data(), n, w.data(), z.data(), n, work.data(), 10 * n, info);
+    qel_lapack_zlahqr(true, true, n, 1, n, t.data(), n, w.data(), 1, n, q.data(), n, small);
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(small, 0);
+    EXPECT_EQ(h == t && z == q, n == 11) << n;
+  }
+}
+
 TEST_F(TwoThreadsZ, CyclicPermutationInTheMultishiftIteration) {
   for (Int n : {12, 90}) {
     zschur_and_check(n, cyclic_z(n));
@@ -280,6 +315,20 @@ TEST(Zhseqr, FailedSmallIterationIsRetriedInTheBuffer) {
   EXPECT_LE(info, n);
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
+}
+
+TEST(Zlaqr0, AMatrixThatNeverConvergesEndsAtTheIterationLimit) {
+  // With a NaN no window deflates and no shift is usable: the iteration tops its shifts up from
+  // the trailing block, gives up after 30 * max(10, n) iterations and names the last row left.
+  const Int n = 24;
+  auto h = random_hessenberg_z(n, 23);
+  h[10 + 9 * n] = {std::nan(""), 0.0};
+  auto z = identity_z(n);
+  zvec w(n), work(10 * n);
+  Int info = 0;
+  qel_lapack_zlaqr0(true, true, n, 1, n, h.data(), n, w.data(), 1, n, z.data(), n, work.data(), 10 * n, info);
+  EXPECT_GT(info, 0);
+  EXPECT_LE(info, n);
 }
 
 TEST(Zhseqr, IsolatedEigenvaluesAndQuickReturns) {

@@ -104,6 +104,35 @@ TEST_P(Drivers, DgeesOrdersTheSchurForm) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Drivers, testing::Values(1, 2, 3, 10, 75, 76, 150));
 
+/// Selects the first member of each complex pair only, and records where it was asked.
+std::vector<const double*> asked;
+Int first_of_pair(const double* wr, const double* wi) {
+  asked.push_back(wr);
+  return *wi > 0.0 ? -1 : 0;
+}
+
+TEST(Drivers, DgeesChecksTheSelectionAfterReordering) {
+  // select runs over the eigenvalues once to choose and once more, after the reordering, to
+  // check; a pair chosen through one member counts twice in sdim and leads the Schur form.
+  const Int n = 8;
+  auto a = test::random_square(n, 31);
+  std::vector<double> wr(n), wi(n), vs(n * n), work(40 * n);
+  std::vector<Int> bwork(n);
+  Int sdim = -1, info = -1;
+  asked.clear();
+  qel_lapack_dgees('V', 'S', &first_of_pair, n, a.data(), n, sdim, wr.data(), wi.data(), vs.data(), n,
+                   work.data(), 40 * n, bwork.data(), info);
+  ASSERT_EQ(info, 0);
+  ASSERT_EQ(static_cast<Int>(asked.size()), 2 * n);
+  for (Int i = 0; i < 2 * n; ++i) EXPECT_EQ(asked[i], wr.data() + i % n) << i;
+  Int pairs = 0;
+  for (Int j = 0; j < n; ++j) pairs += wi[j] > 0.0;
+  ASSERT_GT(pairs, 0);
+  ASSERT_LT(2 * pairs, n);
+  EXPECT_EQ(sdim, 2 * pairs);
+  for (Int j = 0; j < n; ++j) EXPECT_EQ(wi[j] != 0.0, j < sdim) << j;
+}
+
 TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
   for (double s : {1e-300, 1e300}) {
     const Int n = 5;
@@ -122,6 +151,45 @@ TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
       EXPECT_NEAR(wr2[j] / s, wr[j], 1e-12);
       EXPECT_NEAR(wi2[j] / s, wi[j], 1e-12);
     }
+  }
+}
+
+TEST(Drivers, ScaledSchurFormsComeBackInTheirUnits) {
+  // dgees scales back the Schur form, its diagonal and the imaginary parts; the selection sees
+  // the eigenvalues in the units of the input, so a threshold selects the same ones.
+  for (double s : {1e-300, 1e300}) {
+    const Int n = 6;
+    const auto a0 = test::random_square(n, 18);
+    auto a = a0, b = a0;
+    for (auto& x : b) x *= s;
+    std::vector<double> wr(n), wi(n), wr2(n), wi2(n), vs(n * n), vs2(n * n), work(40 * n);
+    std::vector<Int> bwork(n);
+    const dselect2_body above = [](const double* re, const double*) -> Int { return *re > 0.1 ? -1 : 0; };
+    const dselect2_body above_scaled_down = [](const double* re, const double*) -> Int {
+      return *re > 0.1e-300 ? -1 : 0;
+    };
+    const dselect2_body above_scaled_up = [](const double* re, const double*) -> Int {
+      return *re > 0.1e300 ? -1 : 0;
+    };
+    Int sdim = -1, sdim2 = -1, info = -1;
+    qel_lapack_dgees('V', 'S', above, n, a.data(), n, sdim, wr.data(), wi.data(), vs.data(), n, work.data(),
+                     40 * n, bwork.data(), info);
+    ASSERT_EQ(info, 0);
+    qel_lapack_dgees('V', 'S', s < 1.0 ? above_scaled_down : above_scaled_up, n, b.data(), n, sdim2,
+                     wr2.data(), wi2.data(), vs2.data(), n, work.data(), 40 * n, bwork.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(sdim2, sdim);
+    EXPECT_GT(sdim, 0);
+    EXPECT_LT(sdim, n);
+    for (Int j = 0; j < n; ++j) {
+      EXPECT_NEAR(wr2[j] / s, wr[j], 1e-12) << j;
+      EXPECT_NEAR(wi2[j] / s, wi[j], 1e-12) << j;
+      EXPECT_EQ(wr2[j], b[j + j * n]) << j;
+    }
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) EXPECT_NEAR(std::fabs(b[i + j * n] / s), std::fabs(a[i + j * n]), 1e-11);
+    // The Schur vectors are those of the input, whatever its units.
+    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, vs2.data(), n), 30));
   }
 }
 

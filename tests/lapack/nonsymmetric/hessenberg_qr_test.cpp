@@ -1,15 +1,19 @@
 // The Hessenberg QR driver over both iterations: Schur residuals and orthogonality in long
-// double at orders on each side of the crossover and of the accumulated sweep, exceptional
-// shifts on a cyclic permutation, eigenvalues only, isolated eigenvalues, the sweep's three
-// accumulation modes, workspace queries and argument errors.
+// double at orders on each side of the crossover and of the accumulated sweep, the crossovers of
+// the driver and of the deflation window told apart bit for bit, the retry of a failed small
+// iteration, exceptional shifts on a cyclic permutation, eigenvalues only, isolated eigenvalues,
+// the sweep's three accumulation modes, its shift pairing and its order-2 block, the first
+// column of the shift polynomial, workspace queries and argument errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "eigen_check.h"
+#include "lapack/nonsymmetric/double_shift_qr.h"
 #include "lapack/nonsymmetric/hessenberg_qr.h"
 #include "lapack/nonsymmetric/multishift_qr.h"
 #include "lapack/nonsymmetric/multishift_sweep.h"
@@ -111,6 +115,66 @@ TEST_F(TwoThreads, CyclicPermutationNeedsExceptionalShifts) {
   }
 }
 
+TEST(Dhseqr, TheCrossoverChoosesTheIteration) {
+  // Up to order 75 the driver's Schur form is the double-shift iteration's, bit for bit; from 76
+  // on it is another algorithm's, so its bits differ.
+  for (Int n : {75, 76}) {
+    const auto h0 = random_hessenberg(n, 500 + static_cast<unsigned>(n));
+    auto h = h0, t = h0;
+    std::vector<double> z(n * n), q(n * n, 0.0), wr(n), wi(n), work(10 * n);
+    for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+    Int info = -1, small = -1;
+    qel_lapack_dhseqr('S', 'I', n, 1, n, h.data(), n, wr.data(), wi.data(), z.data(), n, work.data(), 10 * n,
+                      info);
+    qel_lapack_dlahqr(true, true, n, 1, n, t.data(), n, wr.data(), wi.data(), 1, n, q.data(), n, small);
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(small, 0);
+    EXPECT_EQ(h == t && z == q, n == 75) << n;
+  }
+}
+
+TEST(Dlaqr3, AWindowWiderThan75IsReducedByTheMultishiftIteration) {
+  // Up to 75 rows the top-level deflation reduces its window as the lower level does (by the
+  // double-shift iteration), bit for bit; a wider window goes to the nested multishift call.
+  const Int n = 240;
+  const auto h0 = random_hessenberg(n, 91);
+  for (Int nw : {75, 76}) {
+    std::vector<double> out[2];
+    for (int level = 0; level < 2; ++level) {
+      auto h = h0;
+      std::vector<double> z(n * n, 0.0), sr(n), si(n), v(nw * nw), t(nw * n), wv(n * nw), work(4 * n);
+      for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+      Int ns = -1, nd = -1;
+      const auto deflate = level == 0 ? &qel_lapack_dlaqr3 : &qel_lapack_dlaqr2;
+      deflate(true, true, n, 1, n, nw, h.data(), n, 1, n, z.data(), n, ns, nd, sr.data(), si.data(), v.data(),
+              nw, n, t.data(), nw, n, wv.data(), n, work.data(), 4 * n);
+      EXPECT_EQ(ns + nd, nw);
+      EXPECT_TRUE(
+          test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+      out[level] = h;
+    }
+    EXPECT_EQ(out[0] == out[1], nw == 75) << nw;
+  }
+}
+
+TEST(Dhseqr, AFailedSmallIterationIsRetriedByTheMultishiftOne) {
+  // No sweep converges with a NaN in H: below order 49 the retry runs in the 49 x 49 buffer and
+  // its H is copied back, from 49 on it runs in place; either way the failure is reported and H
+  // is cleared below its subdiagonal.
+  for (Int n : {8, 60}) {
+    auto h = random_hessenberg(n, 33);
+    h[3 + 2 * n] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> z(n * n), wr(n), wi(n), work(n);
+    Int info = 0;
+    qel_lapack_dhseqr('E', 'I', n, 1, n, h.data(), n, wr.data(), wi.data(), z.data(), n, work.data(), n,
+                      info);
+    EXPECT_GT(info, 0) << n;
+    EXPECT_LE(info, n) << n;
+    for (Int j = 0; j < n; ++j)
+      for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], 0.0) << n << ": " << i << "," << j;
+  }
+}
+
 TEST(Dhseqr, IsolatedEigenvaluesAndQuickReturns) {
   const Int n = 6;
   auto h = random_hessenberg(n, 9);
@@ -171,6 +235,111 @@ TEST_F(TwoThreads, TheThreeAccumulationModesOfTheSweepAgree) {
   }
   for (Int k = 1; k < 3; ++k)
     for (Int i = 0; i < n * n; ++i) ASSERT_NEAR(results[k][i], results[0][i], 1e-11) << k << " " << i;
+}
+
+TEST(Dlaqr5, ShiftsArePairedBeforeTheSweep) {
+  // Each bulge takes a real pair or a conjugate pair: a real shift in front of a pair moves
+  // behind it, and a NaN in an imaginary part compares as equal, so it moves nothing.
+  const Int n = 10, kdu = 3;
+  const auto h0 = random_hessenberg(n, 12);
+  struct Case {
+    double si[4], si_after[4], sr_after[4];
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {{0.0, 0.5, -0.5, 0.0}, {0.5, -0.5, 0.0, 0.0}, {2.0, 3.0, 1.0, 4.0}},
+      {{0.5, -0.5, 0.0, 0.0}, {0.5, -0.5, 0.0, 0.0}, {1.0, 2.0, 3.0, 4.0}},
+      {{nan, 0.0, 0.0, 0.0}, {nan, 0.0, 0.0, 0.0}, {1.0, 2.0, 3.0, 4.0}},
+  };
+  for (const auto& c : cases) {
+    auto h = h0;
+    double sr[4] = {1.0, 2.0, 3.0, 4.0}, si[4];
+    std::copy(c.si, c.si + 4, si);
+    std::vector<double> v(6), u(1), wv(n * kdu), wh(kdu * n);
+    // Only the first two shifts are used (nshfts = 3), but the shuffle runs over all three.
+    qel_lapack_dlaqr5(false, false, 0, n, 1, n, 3, sr, si, h.data(), n, 1, n, nullptr, 1, v.data(), 3,
+                      u.data(), 1, n, wv.data(), n, n, wh.data(), kdu);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(sr[i], c.sr_after[i]) << i;
+      if (std::isnan(c.si_after[i])) {
+        EXPECT_TRUE(std::isnan(si[i])) << i;
+      } else {
+        EXPECT_EQ(si[i], c.si_after[i]) << i;
+      }
+    }
+    EXPECT_EQ(sr[3], 4.0);
+  }
+}
+
+TEST(Dlaqr5, AnOrderTwoBlockTakesOneDoubleShiftStep) {
+  // KBOT = KTOP + 1: one order-2 reflector from the shifts' first column, applied to rows and
+  // columns 3..4 of H (all of them, as the Schur form is wanted) and to Z; H(5, 3), below the
+  // block, is not cleared.
+  const Int n = 6, ktop = 3, kbot = 4;
+  auto h0 = random_hessenberg(n, 14);
+  h0[(ktop - 1) + (ktop - 2) * n] = 0.0;  // H(3, 2)
+  h0[kbot + (kbot - 1) * n] = 0.0;        // H(5, 4)
+  auto h = h0;
+  h[kbot + (ktop - 1) * n] = 9.0;  // H(5, 3)
+  std::vector<double> z(n * n, 0.0), v(3), u(9), wv(9), wh(9);
+  for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+  double sr[2] = {0.25, 0.25}, si[2] = {0.75, -0.75};
+  qel_lapack_dlaqr5(true, true, 0, n, ktop, kbot, 2, sr, si, h.data(), n, 1, n, z.data(), n, v.data(), 3,
+                    u.data(), 3, 3, wv.data(), 3, 3, wh.data(), 3);
+  EXPECT_EQ(h[kbot + (ktop - 1) * n], 9.0);
+  h[kbot + (ktop - 1) * n] = 0.0;
+  EXPECT_NE(h, h0);
+  EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+  // Outside rows and columns 3..4, Z is the identity still.
+  for (Int j = 0; j < n; ++j) {
+    for (Int i = 0; i < n; ++i) {
+      const bool inside = i >= ktop - 1 && i < kbot && j >= ktop - 1 && j < kbot;
+      EXPECT_TRUE(inside || z[i + j * n] == (i == j ? 1.0 : 0.0)) << i << "," << j;
+    }
+  }
+}
+
+TEST(Dlaqr5, ANaNIsNeverTakenForANegligibleSubdiagonal) {
+  // The deflation check inside the sweep treats a NaN as zero, so it never tests it: no entry is
+  // set to zero, which would report a deflation that never happened. A bulge that meets the NaN
+  // is refreshed past it (a NaN in the refresh test accepts), so the subdiagonal below stays
+  // finite.
+  const Int n = 12;
+  auto h = random_hessenberg(n, 41);
+  h[3 + 2 * n] = std::numeric_limits<double>::quiet_NaN();  // H(4, 3)
+  std::vector<double> v(6), u(1), wv(n * 3), wh(3 * n);
+  double sr[4] = {0.3, 0.3, -0.2, -0.2}, si[4] = {0.5, -0.5, 0.4, -0.4};
+  qel_lapack_dlaqr5(true, false, 0, n, 1, n, 4, sr, si, h.data(), n, 1, n, nullptr, 1, v.data(), 3, u.data(),
+                    1, n, wv.data(), n, n, wh.data(), 6);
+  EXPECT_TRUE(std::isnan(h[3 + 2 * n]));
+  for (Int j = 0; j + 1 < n; ++j) EXPECT_NE(h[(j + 1) + j * n], 0.0) << j;
+  for (Int j = 3; j + 1 < n; ++j) EXPECT_TRUE(std::isfinite(h[(j + 1) + j * n])) << j;
+}
+
+TEST(Dlaqr1, ScaledFirstColumnAndAZeroOrNaNScale) {
+  // Real shifts 1 and 2 on rows (2 1 0), (3 4 1), (0 5 6): (H - 1)(H - 2) e1 = (3, 9, 15),
+  // divided by s = |2 - 2| + |3| + |0| = 3; the order-2 column from the leading 2 x 2 block.
+  const double h[9] = {2, 3, 0, 1, 4, 5, 0, 1, 6};
+  double v[3];
+  qel_lapack_dlaqr1(3, h, 3, 1.0, 0.0, 2.0, 0.0, v);
+  EXPECT_EQ(v[0], 1.0);
+  EXPECT_EQ(v[1], 3.0);
+  EXPECT_EQ(v[2], 5.0);
+  qel_lapack_dlaqr1(2, h, 3, 1.0, 0.0, 2.0, 0.0, v);
+  EXPECT_EQ(v[0], 1.0);
+  EXPECT_EQ(v[1], 3.0);
+  // A zero or NaN scale gives the zero vector.
+  const double z[9] = {2, 0, 0, 1, 4, 5, 0, 1, 6};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double w[9] = {nan, 3, 0, 1, 4, 5, 0, 1, 6};
+  for (const double* m : {z, w}) {
+    v[0] = v[1] = v[2] = 7.0;
+    qel_lapack_dlaqr1(3, m, 3, 2.0, 0.0, 2.0, 0.0, v);
+    EXPECT_EQ(v[0], 0.0);
+    EXPECT_EQ(v[1], 0.0);
+    EXPECT_EQ(v[2], 0.0);
+  }
 }
 
 }  // namespace
