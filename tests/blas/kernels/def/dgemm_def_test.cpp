@@ -81,7 +81,7 @@ void model_small(const Product& p, Operands& o, std::vector<double>& c) {
 TEST(DgemmSmall, FollowsItsOrderOfSumsBitForBit) {
   for (Op ta : kOps)
     for (Op tb : kOps)
-      for (Int m : {1, 3, 4, 5, 8, 9})
+      for (Int m : {1, 3, 4, 5, 8, 9, 17, 26})
         for (Int n : {1, 2, 5})
           for (Int k : {0, 1, 4, 8, 9, 16, 17, 20, 27})
             for (int phase : {0, 8})
