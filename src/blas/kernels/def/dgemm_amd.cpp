@@ -160,18 +160,35 @@ void qel_blas_def_dgemm_amd_scalec(Int m, Int n, double beta, double* c, Int ldc
 void qel_blas_def_dgemm_amd_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ld,
                                     double alpha) {
   if (m < 4 || k < 1) return;
-  const Int kpad = round_up4(k);
+  const Int kpad = round_up4(k), m4 = m & ~Int{3};
   const __m128d alpha2 = Sse3::splat(&alpha);
-  for (Int g = 0; g + 4 <= m; g += 4) {
-    double* grp = dst + (g / 4) * ld;
-    for (Int l = 0; l < k; ++l) {
-      const double* src = a + g + l * lda;
-      _mm_store_pd(grp + 4 * l, _mm_mul_pd(alpha2, _mm_loadh_pd(_mm_load_sd(src), src + 1)));
-      _mm_store_pd(grp + 4 * l + 2, _mm_mul_pd(alpha2, _mm_loadh_pd(_mm_load_sd(src + 2), src + 3)));
-    }
-    for (Int l = k; l < kpad; ++l) {
-      _mm_store_pd(grp + 4 * l, _mm_setzero_pd());
-      _mm_store_pd(grp + 4 * l + 2, _mm_setzero_pd());
+  // Every column starts on the 16-byte grid when a does and lda is even; then rows go in aligned
+  // pairs, otherwise in halves. The values are the same either way.
+  const bool aligned = reinterpret_cast<std::uintptr_t>(a) % 16 == 0 && lda % 2 == 0;
+  const auto pair = [aligned](const double* p) {
+    return aligned ? _mm_load_pd(p) : _mm_loadh_pd(_mm_load_sd(p), p + 1);
+  };
+  // Eight rows (two groups) per pass, a last group of four; four source columns per step of l.
+  for (Int g = 0; g < m4; g += 8) {
+    const Int groups = m4 - g >= 8 ? 2 : 1;
+    double* const grp = dst + (g / 4) * ld;
+    for (Int l = 0; l < kpad; l += 4) {
+      for (Int c = 0; c < 4; ++c) {
+        double* const step = grp + 4 * (l + c);
+        if (l + c >= k) {
+          for (Int h = 0; h < groups; ++h) {
+            _mm_store_pd(step + h * ld, _mm_setzero_pd());
+            _mm_store_pd(step + h * ld + 2, _mm_setzero_pd());
+          }
+          continue;
+        }
+        const double* const src = a + g + (l + c) * lda;
+        _mm_prefetch(reinterpret_cast<const char*>(src) + 256, _MM_HINT_T1);
+        for (Int h = 0; h < groups; ++h) {
+          _mm_store_pd(step + h * ld, _mm_mul_pd(alpha2, pair(src + 4 * h)));
+          _mm_store_pd(step + h * ld + 2, _mm_mul_pd(alpha2, pair(src + 4 * h + 2)));
+        }
+      }
     }
   }
 }

@@ -3,28 +3,60 @@
 // The edge routine of the type 0 multiply: the single-thread driver sends it products too small
 // to block, the odd last row of each (column chunk, k block), and the whole product when its work
 // block cannot be had. Columns of C are the outer loop. With A not transposed C is updated one
-// element of B at a time, four depth steps per pass; with A transposed each element of C is one
-// dot product, summed in two-lane pairs on the T,N case. The order of sums below is the routine's
-// result: vector code would have to round exactly as these scalar lanes do.
+// element of B at a time, four depth steps per pass, 8 rows per pass in two-lane SSE2 from m = 9
+// on; with A transposed each element of C is one dot product, summed in two-lane pairs on the T,N
+// case. The order of sums below is the routine's result: every lane rounds exactly as the scalar
+// rows do, so the vector passes change no value.
 #include "blas/kernels/def/dgemm_def.h"
+
+#include <emmintrin.h>
 
 #include <cstdint>
 
 namespace qel {
 namespace {
 
-/// The beta step of one column: zeros without reading for 0, nothing for 1, else a product.
-void scale_column(Int m, double beta, double* c) {
-  if (beta == 0.0) {
-    for (Int i = 0; i < m; ++i) c[i] = 0.0;
-  } else if (!(beta == 1.0)) {
-    for (Int i = 0; i < m; ++i) c[i] = beta * c[i];
-  }
+bool on16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
+bool on8(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 8 == 0; }
+
+/// Rows i, i+1 of a column: one aligned load, or two halves.
+__m128d load_pair(const double* p, bool aligned) {
+  return aligned ? _mm_load_pd(p) : _mm_loadh_pd(_mm_load_sd(p), p + 1);
 }
 
-/// C(:, j) += op(B)(:, j) applied to A, A not transposed; `bstep` walks op(B)(l, j) over l.
+/// How the m rows of a column of C are worked: from m = 9 on, one row alone when C(1, j) is 8
+/// bytes past a 16-byte boundary, then passes of 8 rows in aligned pairs, then the rest alone.
+struct Rows {
+  Int peel = 0, vec_end = 0;  // rows [peel, vec_end) go 8 per pass
+};
+Rows plan_rows(Int m, const double* cj) {
+  if (m < 9 || !on8(cj)) return {};
+  const Int peel = on16(cj) ? 0 : 1;
+  return {peel, peel + (m - peel) / 8 * 8};
+}
+
+/// The beta step of one column: zeros without reading for 0, nothing for 1, else a product.
+void scale_column(Int m, double beta, double* c) {
+  if (beta == 1.0) return;
+  const Rows r = plan_rows(m, c);
+  const auto one = [&](Int i) { c[i] = beta == 0.0 ? 0.0 : beta * c[i]; };
+  for (Int i = 0; i < r.peel; ++i) one(i);
+  const __m128d b = _mm_set1_pd(beta);
+  for (Int i = r.peel; i < r.vec_end; i += 8) {
+#pragma GCC unroll 4
+    for (Int q = 0; q < 8; q += 2)
+      _mm_store_pd(c + i + q, beta == 0.0 ? _mm_setzero_pd() : _mm_mul_pd(b, _mm_load_pd(c + i + q)));
+  }
+  for (Int i = r.vec_end > 0 ? r.vec_end : r.peel; i < m; ++i) one(i);
+}
+
+/// C(:, j) += op(B)(:, j) applied to A, A not transposed; `bstep` walks op(B)(l, j) over l. Each
+/// element gets (((C + t0*A(i,l)) + t1*A(i,l+1)) + t2*A(i,l+2)) + t3*A(i,l+3) per group of four l,
+/// then the single steps; the two-lane passes round every lane exactly so.
 void update_column(Int m, Int k, double alpha, const double* a, Int lda, const double* bj, Int bstep,
                    double* cj) {
+  const Rows r = plan_rows(m, cj);
+  const Int tail = r.vec_end > 0 ? r.vec_end : r.peel;
   Int l = 0;
   for (; l + 4 <= k; l += 4) {
     const double t0 = alpha * bj[l * bstep], t1 = alpha * bj[(l + 1) * bstep];
@@ -33,56 +65,73 @@ void update_column(Int m, Int k, double alpha, const double* a, Int lda, const d
     const double* a1 = a0 + lda;
     const double* a2 = a1 + lda;
     const double* a3 = a2 + lda;
-    for (Int i = 0; i < m; ++i) cj[i] = (((cj[i] + t0 * a0[i]) + t1 * a1[i]) + t2 * a2[i]) + t3 * a3[i];
+    const auto one = [&](Int i) { cj[i] = (((cj[i] + t0 * a0[i]) + t1 * a1[i]) + t2 * a2[i]) + t3 * a3[i]; };
+    for (Int i = 0; i < r.peel; ++i) one(i);
+    if (r.vec_end > 0) {
+      const __m128d v0 = _mm_set1_pd(t0), v1 = _mm_set1_pd(t1), v2 = _mm_set1_pd(t2), v3 = _mm_set1_pd(t3);
+      const Int i0 = r.peel;
+      const bool al0 = on16(a0 + i0), al1 = on16(a1 + i0), al2 = on16(a2 + i0), al3 = on16(a3 + i0);
+      for (Int i = i0; i < r.vec_end; i += 2) {
+        __m128d v = _mm_load_pd(cj + i);
+        v = _mm_add_pd(v, _mm_mul_pd(v0, load_pair(a0 + i, al0)));
+        v = _mm_add_pd(v, _mm_mul_pd(v1, load_pair(a1 + i, al1)));
+        v = _mm_add_pd(v, _mm_mul_pd(v2, load_pair(a2 + i, al2)));
+        v = _mm_add_pd(v, _mm_mul_pd(v3, load_pair(a3 + i, al3)));
+        _mm_store_pd(cj + i, v);
+      }
+    }
+    for (Int i = tail; i < m; ++i) one(i);
   }
   for (; l < k; ++l) {
     const double t = alpha * bj[l * bstep];
     const double* al = a + l * lda;
-    for (Int i = 0; i < m; ++i) cj[i] = cj[i] + t * al[i];
+    for (Int i = 0; i < r.peel; ++i) cj[i] = cj[i] + t * al[i];
+    if (r.vec_end > 0) {
+      const __m128d v = _mm_set1_pd(t);
+      const bool aligned = on16(al + r.peel);
+      for (Int i = r.peel; i < r.vec_end; i += 2)
+        _mm_store_pd(cj + i, _mm_add_pd(_mm_load_pd(cj + i), _mm_mul_pd(v, load_pair(al + i, aligned))));
+    }
+    for (Int i = tail; i < m; ++i) cj[i] = cj[i] + t * al[i];
   }
 }
 
-/// Two lanes of a 16-byte accumulator.
-struct Pair {
-  double lo = 0.0, hi = 0.0;
-  void add(double x0, double x1) {
-    lo = lo + x0;
-    hi = hi + x1;
-  }
-};
-
 /// The dot product of column `ai` of A and the column `bj` of B (T,N case) in its fixed order;
-/// `split` selects the two accumulators (X for pairs 1 and 3, Y for pairs 2 and 4).
+/// `split` selects the two accumulators (X for pairs 1 and 3, Y for pairs 2 and 4). Each lane of
+/// a two-lane accumulator is one running sum: lane 0 takes the first element of every pair.
 double dot_tn(Int k, const double* ai, const double* bj, bool split) {
-  const auto addr = reinterpret_cast<std::uintptr_t>(bj);
-  if (k < 9 || addr % 8 != 0) {
+  if (k < 9 || !on8(bj)) {
     double s = 0.0;
     for (Int l = 0; l < k; ++l) s = s + ai[l] * bj[l];
     return s;
   }
-  Pair x, y;
+  __m128d x = _mm_setzero_pd(), y = _mm_setzero_pd();
   Int l = 0;
-  if (addr % 16 == 8) {
-    x.lo = ai[0] * bj[0];
+  if (!on16(bj)) {
+    x = _mm_set_sd(ai[0] * bj[0]);
     l = 1;
   }
+  const bool aa = on16(ai + l);
   for (; l + 8 <= k; l += 8) {
     const double* p = ai + l;
     const double* q = bj + l;
+    const __m128d p0 = _mm_mul_pd(load_pair(p, aa), _mm_load_pd(q));
+    const __m128d p1 = _mm_mul_pd(load_pair(p + 2, aa), _mm_load_pd(q + 2));
+    const __m128d p2 = _mm_mul_pd(load_pair(p + 4, aa), _mm_load_pd(q + 4));
+    const __m128d p3 = _mm_mul_pd(load_pair(p + 6, aa), _mm_load_pd(q + 6));
+    x = _mm_add_pd(x, p0);
     if (split) {
-      x.add(p[0] * q[0], p[1] * q[1]);
-      y.add(p[2] * q[2], p[3] * q[3]);
-      x.add(p[4] * q[4], p[5] * q[5]);
-      y.add(p[6] * q[6], p[7] * q[7]);
+      y = _mm_add_pd(y, p1);
+      x = _mm_add_pd(x, p2);
+      y = _mm_add_pd(y, p3);
     } else {
-      x.add(p[0] * q[0], p[1] * q[1]);
-      x.add(p[2] * q[2], p[3] * q[3]);
-      x.add(p[4] * q[4], p[5] * q[5]);
-      x.add(p[6] * q[6], p[7] * q[7]);
+      x = _mm_add_pd(x, p1);
+      x = _mm_add_pd(x, p2);
+      x = _mm_add_pd(x, p3);
     }
   }
-  if (split) x.add(y.lo, y.hi);
-  double s = x.lo + x.hi;
+  if (split) x = _mm_add_pd(x, y);
+  double s = _mm_cvtsd_f64(x) + _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
   for (; l < k; ++l) s = s + ai[l] * bj[l];
   return s;
 }
@@ -97,10 +146,9 @@ void store_dot(double alpha, double s, double beta, double& cij) {
 void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
                               Int lda, const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (n < 1 || m < 1) return;
-  if (k < 1) {
-    for (Int j = 0; j < n; ++j) scale_column(m, beta, c + j * ldc);
-    return;
-  }
+  // No short cut for k < 1 either: with A not transposed only the beta step runs, with A transposed
+  // every element is still beta*C + alpha*0 (alpha*0 alone for beta 0), so an infinite or NaN
+  // alpha reaches C and a negative alpha leaves -0.0 where beta is 0.
   const bool an = transa == Op::NoTrans, bn = transb == Op::NoTrans;
   for (Int j = 0; j < n; ++j) {
     double* cj = c + j * ldc;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "blas/dispatch/dgemm.h"
@@ -61,7 +62,7 @@ void model_small(const Product& p, Operands& o, std::vector<double>& c) {
   for (Int j = 0; j < p.n; ++j)
     for (Int i = 0; i < p.m; ++i) {
       double& cij = c[static_cast<std::size_t>(i + j * ldc)];
-      if (p.k < 1 || p.ta == N) {
+      if (p.ta == N) {
         cij = p.beta == 0.0 ? 0.0 : (p.beta == 1.0 ? cij : p.beta * cij);
         for (Int l = 0; l < p.k; ++l) cij += (p.alpha * o.bv(p, l, j)) * o.av(p, i, l);
         continue;
@@ -80,7 +81,7 @@ void model_small(const Product& p, Operands& o, std::vector<double>& c) {
 TEST(DgemmSmall, FollowsItsOrderOfSumsBitForBit) {
   for (Op ta : kOps)
     for (Op tb : kOps)
-      for (Int m : {1, 3, 4, 5, 8, 9})
+      for (Int m : {1, 3, 4, 5, 8, 9, 17, 26})
         for (Int n : {1, 2, 5})
           for (Int k : {0, 1, 4, 8, 9, 16, 17, 20, 27})
             for (int phase : {0, 8})
@@ -103,13 +104,12 @@ TEST(DgemmSmall, FollowsItsOrderOfSumsBitForBit) {
 }
 
 TEST(DgemmSmall, KeepsTheContractOnItsEdges) {
-  // beta 0 clears NaN, k = 0 does only the beta step (also with an infinite alpha), m or n < 1
-  // touches nothing.
+  // beta 0 clears NaN, k = 0 with A not transposed does only the beta step (also with an infinite
+  // alpha), m or n < 1 touches nothing.
   const Product cases[] = {
       {N, N, 5, 3, 4, 1.0, 0.0, 0, 1, true},   {T, N, 5, 3, 12, 1.0, 0.0, 8, 2, true},
-      {T, T, 4, 2, 0, INFINITY, 2.0, 0, 1},    {N, T, 3, 3, 0, INFINITY, 0.0, 8, 1, true},
-      {T, N, 6, 2, 0, quiet_nan(), 1.0, 0, 1}, {N, N, 9, 4, 5, quiet_nan(), 1.0, 8, 1},
-      {N, N, 9, 4, 5, 1.0, quiet_nan(), 0, 1},
+      {N, N, 4, 2, 0, INFINITY, 2.0, 0, 1},    {N, T, 3, 3, 0, INFINITY, 0.0, 8, 1, true},
+      {N, N, 9, 4, 5, quiet_nan(), 1.0, 8, 1}, {N, N, 9, 4, 5, 1.0, quiet_nan(), 0, 1},
   };
   for (const Product& p : cases) {
     Operands o(p);
@@ -122,6 +122,31 @@ TEST(DgemmSmall, KeepsTheContractOnItsEdges) {
   qel_blas_def_dgemm_small(N, N, 0, 3, 4, 1.0, o.a.data(), 1, o.b.data(), o.b.ld(), 0.0, o.c.data(), 1);
   qel_blas_def_dgemm_small(N, N, 3, 0, 4, 1.0, o.a.data(), 3, o.b.data(), o.b.ld(), 0.0, o.c.data(), 3);
   EXPECT_TRUE(o.c.padding_intact());
+}
+
+TEST(DgemmSmall, TransposedAWithNoDepthStillAddsAlphaTimesZero) {
+  // C(i, j) := beta*C(i, j) + alpha*0, or alpha*0 for beta 0: an infinite or NaN alpha makes every
+  // element NaN, a negative alpha with beta 0 stores -0.0.
+  struct Case {
+    double alpha, beta;
+    bool nan;
+  };
+  for (Op tb : kOps)
+    for (const Case& t : {Case{INFINITY, 2.0, true}, Case{quiet_nan(), 1.0, true}, Case{-1.0, 0.0, false}}) {
+      Product p{T, tb, 5, 3, 0, t.alpha, t.beta, 0, 1, t.beta == 0.0};
+      Operands o(p);
+      qel_blas_def_dgemm_small(T, tb, p.m, p.n, 0, t.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
+                               t.beta, o.c.data(), o.c.ld());
+      for (Int j = 0; j < p.n; ++j)
+        for (Int i = 0; i < p.m; ++i) {
+          if (t.nan) {
+            EXPECT_TRUE(std::isnan(o.c(i, j))) << test::describe(p) << " at (" << i << ", " << j << ")";
+          } else {
+            EXPECT_TRUE(same_bits(o.c(i, j), -0.0)) << test::describe(p) << " at (" << i << ", " << j << ")";
+          }
+        }
+      EXPECT_TRUE(o.c.padding_intact());
+    }
 }
 
 // --- the 2 x 12 kernels ------------------------------------------------------------------------
@@ -283,6 +308,38 @@ bool is_family_10h() {
   std::memcpy(v + 8, &r.ecx, 4);
   const std::uint32_t eax = qel_serv_cpuid_source()(1, 0).eax;
   return std::memcmp(v, "AuthenticAMD", 12) == 0 && ((eax >> 8) & 0xF) == 0xF && ((eax >> 20) & 0xFF) == 1;
+}
+
+TEST(DgemmDefAmd, PacksAlphaTimesAInGroupsOfFourRows) {
+  // Group g of the panel at g*ld, step l at 4*l: alpha*op(A)(4g..4g+3, l), zeros from k to kpad,
+  // the doubles between 4*kpad and ld untouched; the same bits from A and from its transpose,
+  // whatever the phase of A and the parity of lda.
+  const double alpha = -1.75;
+  for (Int m : {4, 8, 12, 15})
+    for (Int k : {1, 5, 8})
+      for (int phase : {0, 8})
+        for (Int pad : {0, 1}) {
+          const Int kpad = (k + 3) / 4 * 4, ld = 4 * kpad + 6, groups = m / 4;
+          test::GuardedMatrix<double> a(m, k, m + pad, phase), at(k, m, k + pad, phase);
+          a.fill_random(static_cast<std::uint64_t>(3 * m + k));
+          for (Int i = 0; i < m; ++i)
+            for (Int l = 0; l < k; ++l) at(l, i) = a(i, l);
+          alignas(16) double panel_n[2][4 * 8 * 4 + 6 * 4];
+          for (auto& panel : panel_n)
+            for (double& v : panel) v = 99.0;
+          qel_blas_def_dgemm_amd_copya_n(m, k, a.data(), a.ld(), panel_n[0], ld, alpha);
+          qel_blas_def_dgemm_amd_copya_t(m, k, at.data(), at.ld(), panel_n[1], ld, alpha);
+          for (const auto& panel : panel_n)
+            for (Int g = 0; g < groups + 1; ++g)
+              for (Int e = 0; e < ld && g * ld + e < static_cast<Int>(std::size(panel)); ++e) {
+                const Int l = e / 4, r = e % 4;
+                const double want =
+                    g == groups ? 99.0 : (l >= kpad ? 99.0 : (l >= k ? 0.0 : alpha * a(4 * g + r, l)));
+                ASSERT_TRUE(same_bits(panel[g * ld + e], want))
+                    << "m=" << m << " k=" << k << " phase=" << phase << " pad=" << pad << " group " << g
+                    << " double " << e;
+              }
+        }
 }
 
 TEST(DgemmDefAmd, IsTakenOnFamily10hOnly) {
