@@ -8,7 +8,14 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 namespace qel {
+
+/// Whether p lies on a 16-byte boundary, where a register of two doubles loads whole.
+inline bool aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15U) == 0; }
+/// Whether p lies on an 8-byte boundary, the natural one of a double.
+inline bool aligned8(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 7U) == 0; }
 
 struct Sse2 {
   static constexpr bool sse3 = false;

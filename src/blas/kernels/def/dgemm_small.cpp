@@ -13,11 +13,10 @@
 
 #include <cstdint>
 
+#include "core/lanes.h"
+
 namespace qel {
 namespace {
-
-bool on16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
-bool on8(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 8 == 0; }
 
 /// Rows i, i+1 of a column: one aligned load, or two halves.
 __m128d load_pair(const double* p, bool aligned) {
@@ -30,8 +29,8 @@ struct Rows {
   Int peel = 0, vec_end = 0;  // rows [peel, vec_end) go 8 per pass
 };
 Rows plan_rows(Int m, const double* cj) {
-  if (m < 9 || !on8(cj)) return {};
-  const Int peel = on16(cj) ? 0 : 1;
+  if (m < 9 || !aligned8(cj)) return {};
+  const Int peel = aligned16(cj) ? 0 : 1;
   return {peel, peel + (m - peel) / 8 * 8};
 }
 
@@ -70,7 +69,8 @@ void update_column(Int m, Int k, double alpha, const double* a, Int lda, const d
     if (r.vec_end > 0) {
       const __m128d v0 = _mm_set1_pd(t0), v1 = _mm_set1_pd(t1), v2 = _mm_set1_pd(t2), v3 = _mm_set1_pd(t3);
       const Int i0 = r.peel;
-      const bool al0 = on16(a0 + i0), al1 = on16(a1 + i0), al2 = on16(a2 + i0), al3 = on16(a3 + i0);
+      const bool al0 = aligned16(a0 + i0), al1 = aligned16(a1 + i0), al2 = aligned16(a2 + i0),
+                 al3 = aligned16(a3 + i0);
       for (Int i = i0; i < r.vec_end; i += 2) {
         __m128d v = _mm_load_pd(cj + i);
         v = _mm_add_pd(v, _mm_mul_pd(v0, load_pair(a0 + i, al0)));
@@ -88,7 +88,7 @@ void update_column(Int m, Int k, double alpha, const double* a, Int lda, const d
     for (Int i = 0; i < r.peel; ++i) cj[i] = cj[i] + t * al[i];
     if (r.vec_end > 0) {
       const __m128d v = _mm_set1_pd(t);
-      const bool aligned = on16(al + r.peel);
+      const bool aligned = aligned16(al + r.peel);
       for (Int i = r.peel; i < r.vec_end; i += 2)
         _mm_store_pd(cj + i, _mm_add_pd(_mm_load_pd(cj + i), _mm_mul_pd(v, load_pair(al + i, aligned))));
     }
@@ -100,18 +100,18 @@ void update_column(Int m, Int k, double alpha, const double* a, Int lda, const d
 /// `split` selects the two accumulators (X for pairs 1 and 3, Y for pairs 2 and 4). Each lane of
 /// a two-lane accumulator is one running sum: lane 0 takes the first element of every pair.
 double dot_tn(Int k, const double* ai, const double* bj, bool split) {
-  if (k < 9 || !on8(bj)) {
+  if (k < 9 || !aligned8(bj)) {
     double s = 0.0;
     for (Int l = 0; l < k; ++l) s = s + ai[l] * bj[l];
     return s;
   }
   __m128d x = _mm_setzero_pd(), y = _mm_setzero_pd();
   Int l = 0;
-  if (!on16(bj)) {
+  if (!aligned16(bj)) {
     x = _mm_set_sd(ai[0] * bj[0]);
     l = 1;
   }
-  const bool aa = on16(ai + l);
+  const bool aa = aligned16(ai + l);
   for (; l + 8 <= k; l += 8) {
     const double* p = ai + l;
     const double* q = bj + l;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/lanes.h"
 #include "core/types.h"
 
 namespace qel::tridiag {
@@ -27,8 +28,6 @@ template <class Lanes>
 [[gnu::always_inline]] inline __m128d cmul(const zcomplex& u, __m128d v) {
   return Lanes::addsub(_mm_mul_pd(Lanes::splat(&u.re), v), _mm_mul_pd(Lanes::splat(&u.im), swap_halves(v)));
 }
-
-inline bool aligned16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
 
 /// y := beta*y with the shortcuts for beta = 1 and beta = 0.
 inline void zscale_by_beta(Int m, zcomplex beta, zcomplex* y) {

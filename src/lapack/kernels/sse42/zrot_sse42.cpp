@@ -10,8 +10,6 @@
 namespace qel {
 namespace {
 
-bool aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15U) == 0; }
-
 struct VectorPair {
   __m128d c, sr, si;
 

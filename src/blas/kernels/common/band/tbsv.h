@@ -57,8 +57,8 @@ inline double dot1(double t, const double* a, const double* x, Int m) {
     for (Int i = 0; i < m; ++i) t -= a[i] * x[i];
     return t;
   }
-  return l2::aligned16(a + pl.peel) ? dot1_blocks<L, true>(t, a, x, m, pl)
-                                    : dot1_blocks<L, false>(t, a, x, m, pl);
+  return aligned16(a + pl.peel) ? dot1_blocks<L, true>(t, a, x, m, pl)
+                                : dot1_blocks<L, false>(t, a, x, m, pl);
 }
 
 /// s minus the terms of column c1 (pair form E + O) and t minus those of c2 (single-column form).
@@ -98,7 +98,7 @@ inline void dot2(double& s, double& t, const double* c1, const double* c2, const
     }
     return;
   }
-  if (l2::aligned16(c2 + pl.peel)) {
+  if (aligned16(c2 + pl.peel)) {
     dot2_blocks<L, true>(s, t, c1, c2, x, m, pl);
   } else {
     dot2_blocks<L, false>(s, t, c1, c2, x, m, pl);
@@ -132,7 +132,7 @@ inline void update2(double s1, const double* c1, double s2, const double* c2, do
     for (Int i = 0; i < m; ++i) x[i] = (x[i] - s1 * c1[i]) - s2 * c2[i];
     return;
   }
-  if (l2::aligned16(c2 + pl.peel)) {
+  if (aligned16(c2 + pl.peel)) {
     update2_blocks<L, true>(s1, c1, s2, c2, x, m, pl);
   } else {
     update2_blocks<L, false>(s1, c1, s2, c2, x, m, pl);

@@ -20,7 +20,7 @@ double dasum_wide(Int n, const double* x, Int incx) {
   __m128d v[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
   if (incx == 1 || incx == -1) {
     Int i = 0;
-    if (!on16(x)) {
+    if (!aligned16(x)) {
       v[0] = v[0] + _mm_set_sd(mag(x[0]));
       i = 1;
     }
@@ -69,7 +69,7 @@ inline double dasum_narrow(Int n, const double* x, Int incx) {
   __m128d v[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
   if (incx == 1 || incx == -1) {
     Int i = 0;
-    if (!on16(x)) {
+    if (!aligned16(x)) {
       v[0] = v[0] + _mm_set_sd(mag(x[0]));
       i = 1;
     }
@@ -148,7 +148,7 @@ inline double dzasum(Int n, const zcomplex* x, Int incx) {
   if (n < 1) return 0.0;
   __m128d a[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
   const double* p = &x[0].re;
-  if ((incx == 1 || incx == -1) && on16(x)) {
+  if ((incx == 1 || incx == -1) && aligned16(x)) {
     Int j = 0;
     for (; n - j >= 8; j += 8) {
 #pragma GCC unroll 8

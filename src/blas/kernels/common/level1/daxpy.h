@@ -23,8 +23,8 @@ void daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) 
   if (unit_pair(incx, incy)) {
     const __m128d a = Lanes::splat(&alpha);
     Int i = 0;
-    if (on16(x) == on16(y)) {
-      if (!on16(x)) {
+    if (aligned16(x) == aligned16(y)) {
+      if (!aligned16(x)) {
         y[0] = y[0] + alpha * x[0];
         i = 1;
       }
@@ -34,7 +34,7 @@ void daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) 
       }
       for (; n - i >= 2; i += 2) store(y + i, load(y + i) + a * load(x + i));
     } else {
-      if (!on16(y)) {
+      if (!aligned16(y)) {
         y[0] = y[0] + alpha * x[0];
         i = 1;
       }

@@ -30,8 +30,8 @@ double ddot_t4(Int n, const double* x, Int incx, const double* y, Int incy) {
     // (T3, T0). Otherwise (T0, T1) and (T2, T3).
     int base = 0;
     __m128d acc[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
-    if (on16(x) == on16(y)) {
-      if (!on16(x)) {
+    if (aligned16(x) == aligned16(y)) {
+      if (!aligned16(x)) {
         acc[1] = acc[1] + _mm_set_pd(x[0] * y[0], 0.0);
         i = 1;
         base = 1;
@@ -54,7 +54,7 @@ double ddot_t4(Int n, const double* x, Int incx, const double* y, Int incy) {
       }
     } else if (n >= 2) {
       // One vector is 8 bytes past a boundary: it is rebuilt from aligned loads.
-      const bool x_off = !on16(x);
+      const bool x_off = !aligned16(x);
       Rebuilt r(x_off ? x : y);
       const double* a = x_off ? y : x;
       for (; n - i > Unroll; i += Unroll) {
@@ -138,14 +138,14 @@ double ddot_v4(Int n, const double* x, Int incx, const double* y, Int incy) {
   const auto low = [&](double p) { v[0] = v[0] + _mm_set_sd(p); };
   if (unit_pair(incx, incy)) {
     Int i = 0;
-    const bool same = on16(x) == on16(y);
-    if ((same && !on16(x)) || (!same && S.lead_if_y_off && !on16(y))) {
+    const bool same = aligned16(x) == aligned16(y);
+    if ((same && !aligned16(x)) || (!same && S.lead_if_y_off && !aligned16(y))) {
       low(x[0] * y[0]);
       i = 1;
     }
     if (same) {
       ddot_v4_unit<S, true, true>(v, n, i, x, y);
-    } else if (on16(x + i)) {
+    } else if (aligned16(x + i)) {
       ddot_v4_unit<S, true, false>(v, n, i, x, y);
     } else {
       ddot_v4_unit<S, false, true>(v, n, i, x, y);

@@ -20,11 +20,11 @@ template <bool PeelY, class Vec, class One>
   // A vector not even on an 8-byte boundary cannot be brought to a 16-byte one: element loop.
   if (incx == 1 && incy == 1 && n >= 9 && (reinterpret_cast<std::uintptr_t>(peel) & 7) == 0) {
     Int i = 0;
-    if (!on16(peel)) {
+    if (!aligned16(peel)) {
       one(x[0], y[0]);
       i = 1;
     }
-    const bool other_aligned = on16(other + i);
+    const bool other_aligned = aligned16(other + i);
     for (; n - i >= 8; i += 8) {
 #pragma GCC unroll 4
       for (int k = 0; k < 8; k += 2) {

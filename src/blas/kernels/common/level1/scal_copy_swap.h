@@ -22,7 +22,7 @@ void dscal(Int n, double alpha, double* x, Int incx) {
   if (incx == 1 || incx == -1) {
     const __m128d a = Lanes::splat(&alpha);
     Int i = 0;
-    if (!on16(x)) {
+    if (!aligned16(x)) {
       x[0] = x[0] * alpha;
       i = 1;
     }
@@ -49,8 +49,8 @@ struct MoveShape {
 template <MoveShape S>
 void copy_unit(Int n, const double* x, double* y) {
   Int i = 0;
-  if (on16(x) == on16(y)) {
-    if (!on16(x)) {
+  if (aligned16(x) == aligned16(y)) {
+    if (!aligned16(x)) {
       y[0] = x[0];
       i = 1;
     }
@@ -60,7 +60,7 @@ void copy_unit(Int n, const double* x, double* y) {
     }
     for (; n - i >= 2; i += 2) store(y + i, load(x + i));
   } else if (S.rebuild) {
-    if (on16(x)) {
+    if (aligned16(x)) {
       y[0] = x[0];
       i = 1;
     }
@@ -102,8 +102,8 @@ void dcopy(Int n, const double* x, Int incx, double* y, Int incy) {
 template <MoveShape S>
 void swap_unit(Int n, double* x, double* y) {
   Int i = 0;
-  if (on16(x) == on16(y)) {
-    if (!on16(x)) {
+  if (aligned16(x) == aligned16(y)) {
+    if (!aligned16(x)) {
       const double t = x[0];
       x[0] = y[0];
       y[0] = t;

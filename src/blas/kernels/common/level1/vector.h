@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/lanes.h"
 #include "core/types.h"
 
 namespace qel::l1 {
-
-inline bool on16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
 
 /// True when both increments are 1 or both are -1: the unit paths walk the storage upward.
 inline bool unit_pair(Int incx, Int incy) { return (incx == 1 && incy == 1) || (incx == -1 && incy == -1); }

@@ -128,7 +128,7 @@ template <int Im, int Re>
 /// and single blocks of 4, 2 and 1, then the imaginary part of element n alone. The forms of each
 /// block depend on whether x is aligned.
 inline void zaxpy_pair_walk(Int n, zcomplex alpha, const zcomplex* x, zcomplex* y) {
-  const bool xa = on16(x);
+  const bool xa = aligned16(x);
   const __m128d ar = _mm_set1_pd(alpha.re);
   const __m128d sa = _mm_set_pd(-alpha.im, alpha.im);  // (ai, -ai): ai*xr, xi*(-ai)
   zpart_re(3, alpha, x[0], y[0]);
@@ -154,7 +154,7 @@ template <ZaxpyKind K>
 void zaxpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   if (n < 1) return;
   if (alpha.re == 0.0 && alpha.im == 0.0) return;
-  const bool xa = on16(x), ya = on16(y);
+  const bool xa = aligned16(x), ya = aligned16(y);
   if (unit_pair(incx, incy)) {
     if constexpr (K == ZaxpyKind::Wide) {
       if (ya) {

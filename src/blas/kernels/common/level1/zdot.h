@@ -84,7 +84,7 @@ zcomplex* zdot(zcomplex* result, Int n, const zcomplex* x, Int incx, const zcomp
   *result = zcomplex{0.0, 0.0};
   if (n < 1) return result;
   ZdotSets s;
-  const bool xa = on16(x), ya = on16(y);
+  const bool xa = aligned16(x), ya = aligned16(y);
   if (unit_pair(incx, incy)) {
     if constexpr (K == ZdotKind::Def) {
       if (xa && ya) {

@@ -62,7 +62,7 @@ void zscal(Int n, zcomplex alpha, zcomplex* x, Int incx) {
   const __m128d ar = Lanes::splat(&alpha.re), ai = Lanes::splat(&alpha.im);
   if (incx == 1 || incx == -1) {
     Int i = 0;
-    if (on16(x)) {
+    if (aligned16(x)) {
       for (; n - i >= Unroll; i += Unroll) {
 #pragma GCC unroll 16
         for (int k = 0; k < Unroll; ++k) zscal_one<Lanes, true>(ar, ai, x + i + k);
@@ -83,7 +83,7 @@ template <class Lanes>
 void zdscal(Int n, double alpha, zcomplex* x, Int incx) {
   if (n < 1) return;
   const __m128d a = Lanes::splat(&alpha);
-  if ((incx == 1 || incx == -1) && on16(x)) {
+  if ((incx == 1 || incx == -1) && aligned16(x)) {
     Int i = 0;
     for (; n - i >= 8; i += 8) {
 #pragma GCC unroll 8

@@ -17,8 +17,6 @@
 
 namespace qel::l2 {
 
-inline bool aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
-inline bool aligned8(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 7) == 0; }
 inline bool same_phase(const void* p, const void* q) {
   return ((reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(q)) & 15) == 0;
 }

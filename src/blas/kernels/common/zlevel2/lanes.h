@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/lanes.h"
 #include "core/types.h"
 
 namespace qel::zl2 {
@@ -32,8 +33,6 @@ namespace qel::zl2 {
 [[gnu::always_inline]] inline void prefetch(const zcomplex* p) {
   _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
 }
-
-inline bool aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15U) == 0; }
 
 /// A complex value counts as zero when both parts compare equal to 0.0 (either sign; NaN is not).
 inline bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
