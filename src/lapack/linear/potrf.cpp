@@ -136,7 +136,7 @@ struct TileJob {
     if (leave()) return;
     for (;;) {
       if (task.step > 0) run(task.x, task.y, task.step, t);
-#pragma omp critical(qel_lapack_task_tables)
+#pragma omp critical(qel_lapack_task_table)
       task = qel_lapack_potrf_table_next(table);
       if (leave()) return;
       // Nothing ready: let the owners of the tasks in flight run, outside the lock.
