@@ -10,8 +10,8 @@
 // block columns are dealt to thread numbers, and a thread number that does not run would leave its
 // columns for ever unfinished. Block width and the table's run lengths still follow the requested
 // count. The table is searched under the critical section of the library's own name that every
-// task-scheduled routine shares, so a host that
-// holds its own unnamed one around the call cannot deadlock with it.
+// task-scheduled routine shares, so a host that holds its own unnamed one around the call cannot
+// deadlock with it.
 #include <omp.h>
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // The threaded QR: the calling thread factors the first panel, then a team runs a look-ahead
 // task scheduler. A task applies one panel's block reflector to one column block (or a small
 // group of adjacent blocks); the thread that brings the next panel's block up to date factors
-// it at once. Tasks are handed out under the critical section shared by the task-scheduled
-// LAPACK routines, from a status array S: S(c) = l means block c waits for panel l, -1 that a
+// it at once. Tasks are handed out under the critical section of the library's own name shared by
+// the task-scheduled LAPACK routines (a host holding its own unnamed one around the call cannot
+// deadlock with it), from a status array S: S(c) = l means block c waits for panel l, -1 that a
 // thread holds it, c that it has been factored as panel c. F (panels factored), L (the lowest
 // level with work) and the stop flag are atomics, since threads read them outside the lock.
 #include <algorithm>
@@ -135,7 +136,7 @@ void task_loop(Schedule<T>& sc, Int t) {
   bool done = false;
   for (;;) {
     bool have = false;
-#pragma omp critical
+#pragma omp critical(qel_lapack_task_table)
     {
       if (task.held) {
         record(sc, task, finished_level);

@@ -1,5 +1,6 @@
 // The threaded QR: residuals on 2 to 4 threads (square, wide with blocks that only receive
-// updates, a single column block), the one-thread hand-over, a short team, no memory, queries.
+// updates, a single column block), the one-thread hand-over, a short team, no memory, queries,
+// and a call from inside the host's own critical section.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +82,23 @@ TEST_P(ThreadedQr, WithoutItsBuffersFactorsOnOneThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadedQr, testing::Values(1, 2, 3, 4));
+
+// A host may hold its own unnamed critical section around the call: the team takes its tasks
+// under the library's named one, so it neither waits for the host's nor deadlocks its own caller.
+TEST(ThreadedQrHost, RunsInsideTheHostsUnnamedCriticalSection) {
+  qel_serv_set_num_threads(4);
+  const Int m = 300, n = 300, ld = m;
+  std::vector<double> a = test::random_matrix(m, n, ld, 19), a0 = a, tau(n);
+  double q = 0;
+  Int info = -1;
+  qel_lapack_dgeqrf(m, n, nullptr, ld, nullptr, &q, -1, info);
+  std::vector<double> work(static_cast<std::size_t>(q));
+#pragma omp critical
+  qel_lapack_dgeqrf(m, n, a.data(), ld, tau.data(), work.data(), static_cast<Int>(q), info);
+  qel_serv_set_num_threads(0);
+  EXPECT_EQ(info, 0);
+  EXPECT_TRUE(test::residual_ok(residual(m, n, a0, a, ld, tau), 30));
+}
 
 TEST(ThreadedQrArgs, QueriesAndErrors) {
   qel_serv_set_num_threads(4);
