@@ -457,12 +457,15 @@ TEST(Trsm23Block, KernelsFollowTheirOrderOfSums) {
     for (const TrxmCase& shape : bk.shapes)
       for (Diag diag : {Diag::NonUnit, Diag::Unit}) {
         if (bk.side == Side::Right) {
+          // Both 16-byte phases with an even and an odd padding: the type 2 kernels take aligned
+          // pair accesses exactly where the start and ldb put every pair on the 16-byte grid.
           for (Int n : {1, 2, 3, 4, 5, 9, 32, 36})
-            for (Int m : {4, 7, 12}) {
-              check_block_kernel(bk, shape, diag, m, n, 4 * n + (m == 7 ? 6 : 0),
-                                 static_cast<int>(seed % 2) * 8, seed % 3, seed);
-              ++seed;
-            }
+            for (Int m : {4, 7, 12})
+              for (int phase : {0, 8})
+                for (Int extra : {0, 1}) {
+                  check_block_kernel(bk, shape, diag, m, n, 4 * n + (m == 7 ? 6 : 0), phase, extra, seed);
+                  ++seed;
+                }
         } else {
           for (Int m : {4, 8, 32, 68})
             for (Int n : {3, 4, 6, 9}) {

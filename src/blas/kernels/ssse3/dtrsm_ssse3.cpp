@@ -61,11 +61,11 @@ void qel_blas_ssse3_dtrsm_kernel_small(Side side, Uplo uplo, Op transa, Diag dia
 
 void qel_blas_ssse3_dtrsm_kernel_right_upper(Int m, Int n, const double* tri, double* stage, Int stride,
                                              double* b, Int ldb, Diag diag) {
-  trsm::right_forward(m, n, tri, stage, stride, b, ldb, diag);
+  trsm::right_forward_type2(m, n, tri, stage, stride, b, ldb, diag);
 }
 void qel_blas_ssse3_dtrsm_kernel_right_lower(Int m, Int n, const double* tri, double* stage, Int stride,
                                              double* b, Int ldb, Diag diag) {
-  trsm::right_backward(m, n, tri, stage, stride, b, ldb, diag);
+  trsm::right_backward_type2(m, n, tri, stage, stride, b, ldb, diag);
 }
 void qel_blas_ssse3_dtrsm_kernel_left_bwd(Int m, Int n, const double* tri, double* stage, Int stride,
                                           double* b, Int ldb, Diag diag) {

@@ -4,11 +4,12 @@
 //
 // One computation serves both sides and both directions; only where a value of B lies differs. A
 // group is four right-hand sides taken as two pairs: on the right side two adjacent rows of one
-// column (one unaligned 16-byte access), on the left side one row of two adjacent columns (two
-// 8-byte accesses, ldb apart). Position p of the solve order is a column (right) or a row (left),
-// stepped forward or backward from the start the caller gives. For each group, each position's
-// solved pair values also go to the group's staging segment (4 doubles a position, pair 0 first),
-// from which the later tiles take them back: B is read once and written once.
+// column (type 3: one unaligned 16-byte access; type 2: one aligned access when the block's pairs
+// are on the 16-byte grid, else two 8-byte halves), on the left side one row of two adjacent
+// columns (two 8-byte accesses, ldb apart). Position p of the solve order is a column (right) or a row
+// (left), stepped forward or backward from the start the caller gives. For each group, each position's solved
+// pair values also go to the group's staging segment (4 doubles a position, pair 0 first), from which the
+// later tiles take them back: B is read once and written once.
 //
 // Rounding is fixed: a sum starts at +0, adds its products (rounded one by one, no fused
 // multiply-add) in ascending position, first those of the earlier tiles and then those of the
@@ -21,15 +22,29 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/types.h"
 
 namespace qel::trsm {
 
-/// A pair of adjacent rows of one column.
+/// A pair of adjacent rows of one column, one unaligned 16-byte access (type 3).
 struct RowPair {
   static __m128d load(const double* p, Int) { return _mm_loadu_pd(p); }
   static void store(double* p, Int, __m128d v) { _mm_storeu_pd(p, v); }
+};
+/// The same pair where every pair of the block lies on a 16-byte boundary (type 2).
+struct AlignedRowPair {
+  static __m128d load(const double* p, Int) { return _mm_load_pd(p); }
+  static void store(double* p, Int, __m128d v) { _mm_store_pd(p, v); }
+};
+/// The same pair as two 8-byte halves, for a block off the 16-byte grid (type 2).
+struct HalfRowPair {
+  static __m128d load(const double* p, Int) { return _mm_loadh_pd(_mm_load_sd(p), p + 1); }
+  static void store(double* p, Int, __m128d v) {
+    _mm_storel_pd(p, v);
+    _mm_storeh_pd(p + 1, v);
+  }
 };
 /// One row of two columns, ldb apart.
 struct ColumnPair {
@@ -141,19 +156,46 @@ void block_kernel(Diag diag, Int groups, Int positions, const double* tri, doubl
   }
 }
 
+/// Whether every row pair of a right-side block lies on a 16-byte boundary: b itself does, and ldb
+/// is even (then the pairs, an even number of elements from b, do too).
+inline bool pairs_aligned(const double* b, Int ldb) {
+  return (reinterpret_cast<std::uintptr_t>(b) % 16 + static_cast<std::uintptr_t>(8 * ldb) % 16) == 0;
+}
+
 /// Right side, columns forward from B(0,0) (b), row groups from the top: X*op(A) = B for the
-/// whole groups of four rows of the m x n block, op(A) effectively upper.
-inline void right_forward(Int m, Int n, const double* tri, double* stage, Int stride, double* b, Int ldb,
-                          Diag diag) {
+/// whole groups of four rows of the m x n block, op(A) effectively upper. `Pair` is the access to B.
+template <class Pair = RowPair>
+void right_forward(Int m, Int n, const double* tri, double* stage, Int stride, double* b, Int ldb,
+                   Diag diag) {
   if (m < 4 || n < 1) return;
-  block_kernel<RowPair, true>(diag, m / 4, n, tri, stage, stride, b, Walk{4, ldb, 2, ldb});
+  block_kernel<Pair, true>(diag, m / 4, n, tri, stage, stride, b, Walk{4, ldb, 2, ldb});
 }
 /// Right side, columns backward from B(m-2, n-1) (b), row groups from the bottom (pair 0 the
 /// lower two rows of a group), op(A) effectively lower.
-inline void right_backward(Int m, Int n, const double* tri, double* stage, Int stride, double* b, Int ldb,
-                           Diag diag) {
+template <class Pair = RowPair>
+void right_backward(Int m, Int n, const double* tri, double* stage, Int stride, double* b, Int ldb,
+                    Diag diag) {
   if (m < 4 || n < 1) return;
-  block_kernel<RowPair, true>(diag, m / 4, n, tri, stage, stride, b, Walk{-4, -ldb, -2, ldb});
+  block_kernel<Pair, true>(diag, m / 4, n, tri, stage, stride, b, Walk{-4, -ldb, -2, ldb});
+}
+/// The type 2 right-side kernels: the same solve, with aligned 16-byte accesses to B when every
+/// row pair is on the 16-byte grid and two 8-byte halves otherwise, chosen once per call; the
+/// values are the same either way.
+inline void right_forward_type2(Int m, Int n, const double* tri, double* stage, Int stride, double* b,
+                                Int ldb, Diag diag) {
+  if (pairs_aligned(b, ldb)) {
+    right_forward<AlignedRowPair>(m, n, tri, stage, stride, b, ldb, diag);
+  } else {
+    right_forward<HalfRowPair>(m, n, tri, stage, stride, b, ldb, diag);
+  }
+}
+inline void right_backward_type2(Int m, Int n, const double* tri, double* stage, Int stride, double* b,
+                                 Int ldb, Diag diag) {
+  if (pairs_aligned(b, ldb)) {
+    right_backward<AlignedRowPair>(m, n, tri, stage, stride, b, ldb, diag);
+  } else {
+    right_backward<HalfRowPair>(m, n, tri, stage, stride, b, ldb, diag);
+  }
 }
 /// Left side, rows downward from B(0,0) (b), op(A) effectively lower; the whole groups of four
 /// columns of n (m a multiple of 4).
