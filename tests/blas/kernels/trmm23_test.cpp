@@ -158,6 +158,30 @@ TEST(Trmm23Driver, WithoutWorkMemoryTheProductIsStillRight) {
     }
 }
 
+// CPU type 3's right side takes no work block: with the heap refused its narrow kernels still run
+// and give the same bits, rather than the call going to the type 0 driver.
+TEST(Trmm23Driver, TypeThreeRightSideNeedsNoWorkMemory) {
+  for (const TrxmCase& c : all_cases()) {
+    if (c.side != Side::Right) continue;
+    for (const Int n : {Int{3}, Int{7}}) {
+      SCOPED_TRACE(describe(c, 13, n));
+      const Int m = 13;
+      GuardedMatrix<double> a(n, n, n), with(m, n, m);
+      a.fill_random(31);
+      GuardedMatrix<double> without(m, n, m);
+      with.fill_random(32);
+      without.fill_random(32);
+      qel_blas_dtrmm_sse42(c.side, c.uplo, c.trans, c.diag, m, n, -1.5, a.data(), n, with.data(), m);
+      {
+        HeapFailure none(0);
+        qel_blas_dtrmm_sse42(c.side, c.uplo, c.trans, c.diag, m, n, -1.5, a.data(), n, without.data(), m);
+      }
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < m; ++i) ASSERT_EQ(bits(with(i, j)), bits(without(i, j))) << i << "," << j;
+    }
+  }
+}
+
 // ---- The multiply on a packed A panel ----------------------------------------------------------
 
 // Rows in whole groups from the panel, the rest from the unpacked A; two column blocks past

@@ -202,15 +202,16 @@ void qel_blas_dtrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
     return;
   }
   const bool notrans = transa == Op::NoTrans, trans_t = transa == Op::Trans, upper = uplo == Uplo::Upper;
-  void* raw = nullptr;
-  double *abuf = nullptr, *bbuf = nullptr, *work = nullptr;
-  qel_blas_sse42_dgemm_getbufs(640, 1000, 128, raw, abuf, bbuf, work);
-  if (raw == nullptr) {
-    // Without the work block the type 0 driver, which needs none, computes the same product.
-    qel_blas_dtrmm_def(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
-    return;
-  }
   if (side == Side::Left) {
+    // Only the left side packs A: the work block is taken here.
+    void* raw = nullptr;
+    double *abuf = nullptr, *bbuf = nullptr, *work = nullptr;
+    qel_blas_sse42_dgemm_getbufs(640, 1000, 128, raw, abuf, bbuf, work);
+    if (raw == nullptr) {
+      // Without the work block the type 0 driver, which needs none, computes the same product.
+      qel_blas_dtrmm_def(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+      return;
+    }
     if (alpha != 1.0) qel_blas_dgemm_scalec_sse42(m, n, alpha, b, ldb);
     trxm_plan_level plan[3];
     const Int rows[3] = {256, 128, 64};
@@ -223,6 +224,7 @@ void qel_blas_dtrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
     }
     const Int start = m >= 256 ? 0 : m >= 128 ? 1 : m >= 64 ? 2 : 0;
     qel_blas_sse42_dtrmm_rec_left(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, 2, plan);
+    qel_blas_sse42_dgemm_freebufs(raw);
   } else if (n <= 8) {
     trmm_narrow_fn* kernel =
         upper ? (notrans ? qel_blas_sse42_dtrmm_kernel_run : qel_blas_sse42_dtrmm_kernel_rut)
@@ -240,7 +242,6 @@ void qel_blas_dtrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
     qel_blas_sse42_dtrmm_rec_right(upper, notrans, trans_t, diag, m, n, alpha, a, lda, b, ldb, start, 2,
                                    plan);
   }
-  qel_blas_sse42_dgemm_freebufs(raw);
 }
 
 }  // namespace qel
