@@ -16,14 +16,22 @@
 
 namespace qel::l2 {
 
+/// Where an eight-row block of a shifted column stands: alone, or as the first or second half of a
+/// 16-row step. The halves share the aligned pair (r+7, r+8): the first half loads it and hands it
+/// on, the second takes row r+8 from it.
+enum class Half { alone, first, second };
+
 /// Four pairs of rows r..r+7 of one column. A shifted column (8 bytes off the phase of its pass) is
-/// assembled from the aligned pairs (r+1, r+2) .. (r+5, r+6) and the single rows r and r+7.
-template <bool Shifted>
-[[gnu::always_inline]] inline void load_col8(const double* p, __m128d (&out)[4]) {
+/// assembled from the aligned pairs (r+1, r+2) .. (r+5, r+6), row r (loaded alone or, in a second
+/// half, taken from the carried pair) and row r+7 (alone, or from the pair (r+7, r+8) that a first
+/// half loads and leaves in `carry`). No load reaches outside the block's rows or its step's.
+template <bool Shifted, Half H = Half::alone>
+[[gnu::always_inline]] inline void load_col8(const double* p, __m128d (&out)[4], __m128d& carry) {
   if constexpr (Shifted) {
-    const __m128d v0 = _mm_loadh_pd(_mm_setzero_pd(), p);
+    const __m128d v0 = H == Half::second ? carry : _mm_loadh_pd(_mm_setzero_pd(), p);
     const __m128d v1 = _mm_load_pd(p + 1), v2 = _mm_load_pd(p + 3), v3 = _mm_load_pd(p + 5);
-    const __m128d v4 = _mm_load_sd(p + 7);
+    const __m128d v4 = H == Half::first ? _mm_load_pd(p + 7) : _mm_load_sd(p + 7);
+    if constexpr (H == Half::first) carry = v4;
     out[0] = _mm_shuffle_pd(v0, v1, 1);
     out[1] = _mm_shuffle_pd(v1, v2, 1);
     out[2] = _mm_shuffle_pd(v2, v3, 1);
@@ -37,9 +45,9 @@ template <bool Shifted>
 }
 
 /// Rows r .. r+2*Pairs-1 of a sweep over C columns: y pairs plus the columns' products in order.
-template <int C, int Pairs, bool Odd, bool YAligned>
+template <int C, int Pairs, bool Odd, bool YAligned, Half H = Half::alone>
 [[gnu::always_inline]] inline void gemv_n_block(const double* const (&col)[4], const __m128d (&s)[4],
-                                                double* y, Int r) {
+                                                double* y, Int r, __m128d (&carry)[4]) {
   __m128d acc[Pairs];
 #pragma GCC unroll 4
   for (int p = 0; p < Pairs; ++p) acc[p] = load2<YAligned>(y + r + 2 * p);
@@ -49,9 +57,9 @@ template <int C, int Pairs, bool Odd, bool YAligned>
     if constexpr (Pairs == 4) {
       __m128d cp[4];
       if (shifted) {
-        load_col8<true>(col[k] + r, cp);
+        load_col8<true, H>(col[k] + r, cp, carry[k]);
       } else {
-        load_col8<false>(col[k] + r, cp);
+        load_col8<false>(col[k] + r, cp, carry[k]);
       }
 #pragma GCC unroll 4
       for (int p = 0; p < 4; ++p) acc[p] = _mm_add_pd(acc[p], _mm_mul_pd(cp[p], s[k]));
@@ -89,6 +97,7 @@ inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, doubl
     sd[k] = x[k] * alpha;
     s[k] = broadcast<L>(sd[k]);
   }
+  __m128d carry[4] = {};
   Int r = 0;
   if (!aligned16(a)) {
     gemv_n_row<C>(col, sd, y, 0);
@@ -96,21 +105,21 @@ inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, doubl
   }
   if constexpr (C == 4) {
     for (; m - r >= 16; r += 16) {
-      gemv_n_block<C, 4, Odd, YAligned>(col, s, y, r);
+      gemv_n_block<C, 4, Odd, YAligned, Half::first>(col, s, y, r, carry);
       if constexpr (Prefetch) {
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) _mm_prefetch(reinterpret_cast<const char*>(col[k] + r + 32), _MM_HINT_T0);
       }
-      gemv_n_block<C, 4, Odd, YAligned>(col, s, y, r + 8);
+      gemv_n_block<C, 4, Odd, YAligned, Half::second>(col, s, y, r + 8, carry);
     }
   }
-  for (; m - r >= 8; r += 8) gemv_n_block<C, 4, Odd, YAligned>(col, s, y, r);
+  for (; m - r >= 8; r += 8) gemv_n_block<C, 4, Odd, YAligned>(col, s, y, r, carry);
   if (m - r >= 4) {
-    gemv_n_block<C, 2, Odd, YAligned>(col, s, y, r);
+    gemv_n_block<C, 2, Odd, YAligned>(col, s, y, r, carry);
     r += 4;
   }
   if (m - r >= 2) {
-    gemv_n_block<C, 1, Odd, YAligned>(col, s, y, r);
+    gemv_n_block<C, 1, Odd, YAligned>(col, s, y, r, carry);
     r += 2;
   }
   if (m - r >= 1) gemv_n_row<C>(col, sd, y, r);
