@@ -173,5 +173,39 @@ TEST_F(TwoThreads, TheThreeAccumulationModesOfTheSweepAgree) {
     for (Int i = 0; i < n * n; ++i) ASSERT_NEAR(results[k][i], results[0][i], 1e-11) << k << " " << i;
 }
 
+// The window deflations of both levels by name: an orthogonal similarity accumulated into Z, at
+// most nw shifts and deflations, and each real deflated eigenvalue the diagonal entry it leaves.
+TEST_F(TwoThreads, NamedWindowDeflationsKeepTheSimilarity) {
+  using Deflation = decltype(qel_lapack_dlaqr3);
+  struct Run {
+    Deflation* f;
+    Int n, nw;
+  };
+  for (const Run& r :
+       {Run{qel_lapack_dlaqr2, 60, 15}, Run{qel_lapack_dlaqr3, 60, 15}, Run{qel_lapack_dlaqr3, 300, 100}}) {
+    const Int n = r.n, nw = r.nw;
+    SCOPED_TRACE(testing::Message() << "n " << n << " nw " << nw);
+    const auto h0 = random_hessenberg(n, 91);
+    auto h = h0;
+    std::vector<double> z(n * n, 0.0), sr(n), si(n), v(nw * nw), t(nw * n), wv(n * nw);
+    for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+    Int ns = -1, nd = -1;
+    double query = 0;
+    r.f(true, true, n, 1, n, nw, h.data(), n, 1, n, z.data(), n, ns, nd, sr.data(), si.data(), v.data(), nw,
+        n, t.data(), nw, n, wv.data(), n, &query, -1);
+    ASSERT_GE(query, 1.0);
+    std::vector<double> work(static_cast<std::size_t>(query));
+    r.f(true, true, n, 1, n, nw, h.data(), n, 1, n, z.data(), n, ns, nd, sr.data(), si.data(), v.data(), nw,
+        n, t.data(), nw, n, wv.data(), n, work.data(), static_cast<Int>(work.size()));
+    EXPECT_GE(ns, 0);
+    EXPECT_GE(nd, 0);
+    EXPECT_LE(ns + nd, nw);
+    for (Int k = n - nd; k < n; ++k)
+      if (si[k] == 0.0) EXPECT_EQ(sr[k], h[k + k * n]) << k;
+    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
+  }
+}
+
 }  // namespace
 }  // namespace qel

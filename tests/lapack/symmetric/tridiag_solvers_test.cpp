@@ -210,6 +210,38 @@ TEST(SecularRoot, HardCaseWhoseThreePoleStepRunsOutOfSteps) {
   }
 }
 
+// Two poles: each root of diag(d) + rho*z*z^T in closed form, on both signs of each branch's
+// discriminant; delta is the unit eigenvector of the root.
+TEST(SecularRoot, TwoPolesTakeTheClosedForm) {
+  struct Case {
+    double d1, z0sq, rho;
+  };
+  // d = (0, d1), z = (sqrt(z0sq), sqrt(1 - z0sq)).
+  const Case cases[] = {{1, 0.36, 1}, {1, 0.81, 2}, {1, 0.95, 0.9}, {1, 0.5, 0.5}, {1e-3, 0.3, 5}};
+  for (const Case& c : cases)
+    for (Int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "d1 " << c.d1 << " z0^2 " << c.z0sq << " rho " << c.rho << " root " << i);
+      const double d[2] = {0, c.d1}, z[2] = {std::sqrt(c.z0sq), std::sqrt(1 - c.z0sq)};
+      double delta[2], lam = 0;
+      Int info = -1;
+      qel_lapack_dlaed4(2, i, d, z, delta, c.rho, lam, info);
+      EXPECT_EQ(info, 0);
+      if (i == 1) {
+        EXPECT_GT(lam, d[0]);
+        EXPECT_LT(lam, d[1]);
+      } else {
+        EXPECT_GT(lam, d[1]);
+      }
+      EXPECT_NEAR(delta[0] * delta[0] + delta[1] * delta[1], 1.0, 4e-16);
+      const double scale = c.d1 + c.rho;
+      for (int r = 0; r < 2; ++r) {
+        const double mv = d[r] * delta[r] + c.rho * z[r] * (z[0] * delta[0] + z[1] * delta[1]);
+        EXPECT_NEAR(mv, lam * delta[r], 8e-16 * scale) << "row " << r;
+      }
+    }
+}
+
 TEST(LoggedMerge, CompleteDeflationLogsNoRotations) {
   // rho = 0: everything deflates, the log gets the sorting permutation and a zero count.
   const Int n = 4;
