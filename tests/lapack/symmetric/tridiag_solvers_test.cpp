@@ -242,6 +242,23 @@ TEST(SecularRoot, TwoPolesTakeTheClosedForm) {
     }
 }
 
+TEST(Merge, CompleteDeflationSortsTheValuesAndTheirVectors) {
+  // rho = 0: nothing is left to solve; d comes back sorted and Q's columns follow it.
+  const Int n = 4;
+  double d[4] = {3, 1, 2, 0}, q[16] = {}, z[4] = {0.5, 0.5, 0.5, 0.5}, dlamda[4], w[4], q2[16];
+  for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+  Int indxq[4] = {2, 1, 2, 1}, indx[4], indxc[4], indxp[4], coltyp[4], k = -1, info = -1;
+  double rho = 0.0;
+  qel_lapack_dlaed2(k, n, 2, d, q, n, indxq, rho, z, dlamda, w, q2, indx, indxc, indxp, coltyp, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(k, 0);
+  EXPECT_EQ((std::vector<double>(d, d + 4)), (std::vector<double>{0, 1, 2, 3}));
+  // The columns of the identity in the order of the sorted values: e4, e2, e3, e1.
+  const Int order[4] = {3, 1, 2, 0};
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) EXPECT_EQ(q[i + j * n], i == order[j] ? 1.0 : 0.0) << i << " " << j;
+}
+
 TEST(LoggedMerge, CompleteDeflationLogsNoRotations) {
   // rho = 0: everything deflates, the log gets the sorting permutation and a zero count.
   const Int n = 4;
