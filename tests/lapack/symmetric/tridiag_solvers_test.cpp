@@ -104,6 +104,12 @@ std::vector<Matrix> matrices(Int n) {
   Tridiagonal cluster{std::vector<double>(n, 1.0), std::vector<double>(std::max<Int>(n - 1, 0), 1e-9)};
   for (Int i = 0; i < n; i += 3) cluster.d[i] = 1.0 + 1e-12 * static_cast<double>(i);
   out.push_back({"cluster", cluster});
+  if (n > 6) {
+    // Splits into a block for the tree and a last block of 5 for the QL/QR iteration.
+    Tridiagonal split = test::random_tridiagonal(n, 14 + n);
+    split.e[n - 6] = 0.0;
+    out.push_back({"split", split});
+  }
   return out;
 }
 
