@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "lapack/symmetric/divide.h"
@@ -263,6 +265,81 @@ TEST(Merge, CompleteDeflationSortsTheValuesAndTheirVectors) {
   const Int order[4] = {3, 1, 2, 0};
   for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i) EXPECT_EQ(q[i + j * n], i == order[j] ? 1.0 : 0.0) << i << " " << j;
+}
+
+// The merge steps check their arguments in order and report the first bad one by name.
+TEST(Merge, ArgumentErrorsInOrder) {
+  double x[8] = {}, rho = 1.0;
+  zcomplex zx[8] = {};
+  Int ix[16] = {}, k = 0, givptr = 0, info = 0;
+  struct Case {
+    const char* name;
+    Int want;
+    std::function<void()> call;
+  };
+  const auto d8 = [&](Int icompq, Int n, Int qsiz, Int ldq, Int cut, Int ldq2) {
+    qel_lapack_dlaed8(icompq, k, n, qsiz, x, x, ldq, ix, rho, cut, x, x, x, ldq2, x, ix, givptr, ix, x, ix,
+                      ix, info);
+  };
+  const auto z8 = [&](Int n, Int qsiz, Int ldq, Int cut, Int ldq2) {
+    qel_lapack_zlaed8(k, n, qsiz, zx, ldq, x, rho, cut, x, x, zx, ldq2, x, ix, ix, ix, ix, givptr, ix, x,
+                      info);
+  };
+  const auto d9 = [&](Int kk, Int kstart, Int kstop, Int n, Int ldq, Int lds) {
+    qel_lapack_dlaed9(kk, kstart, kstop, n, x, x, ldq, rho, x, x, x, lds, info);
+  };
+  const auto d7 = [&](Int icompq, Int n, Int qsiz, Int ldq, Int cut) {
+    qel_lapack_dlaed7(icompq, n, qsiz, 1, 1, 1, x, x, ldq, ix, rho, cut, x, ix, ix, ix, ix, ix, x, x, ix,
+                      info);
+  };
+  const auto z7 = [&](Int n, Int cut, Int qsiz, Int ldq) {
+    qel_lapack_zlaed7(n, cut, qsiz, 1, 1, 1, x, zx, ldq, rho, ix, x, ix, ix, ix, ix, ix, x, zx, x, ix, info);
+  };
+  const auto d2 = [&](Int n, Int n1, Int ldq) {
+    qel_lapack_dlaed2(k, n, n1, x, x, ldq, ix, rho, x, x, x, x, ix, ix, ix, ix, info);
+  };
+  const Case cases[] = {
+      {"DLAED8", -1, [&] { d8(2, 2, 2, 2, 1, 2); }},
+      {"DLAED8", -3, [&] { d8(1, -1, 2, 2, 1, 2); }},
+      {"DLAED8", -4, [&] { d8(1, 2, 1, 2, 1, 2); }},
+      {"DLAED8", -7, [&] { d8(0, 2, 1, 1, 1, 2); }},
+      {"DLAED8", -10, [&] { d8(0, 2, 2, 2, 3, 2); }},
+      {"DLAED8", -14, [&] { d8(0, 2, 2, 2, 1, 1); }},
+      {"ZLAED8", -2, [&] { z8(-1, 2, 2, 1, 2); }},
+      {"ZLAED8", -3, [&] { z8(2, 1, 2, 1, 2); }},
+      {"ZLAED8", -5, [&] { z8(2, 2, 1, 1, 2); }},
+      {"ZLAED8", -8, [&] { z8(2, 2, 2, 0, 2); }},
+      {"ZLAED8", -12, [&] { z8(2, 2, 2, 1, 1); }},
+      {"DLAED9", -1, [&] { d9(-1, 1, 1, 2, 2, 2); }},
+      {"DLAED9", -2, [&] { d9(2, 0, 1, 2, 2, 2); }},
+      {"DLAED9", -3, [&] { d9(2, 1, 3, 2, 2, 2); }},
+      {"DLAED9", -4, [&] { d9(2, 1, 2, 1, 2, 2); }},
+      {"DLAED9", -7, [&] { d9(2, 1, 2, 2, 1, 2); }},
+      {"DLAED9", -12, [&] { d9(2, 1, 2, 2, 2, 1); }},
+      {"DLAED7", -1, [&] { d7(-1, 2, 2, 2, 1); }},
+      {"DLAED7", -2, [&] { d7(0, -1, 2, 2, 1); }},
+      {"DLAED7", -4, [&] { d7(1, 2, 1, 2, 1); }},
+      {"DLAED7", -9, [&] { d7(0, 2, 2, 1, 1); }},
+      {"DLAED7", -12, [&] { d7(0, 2, 2, 2, 0); }},
+      {"ZLAED7", -1, [&] { z7(-1, 1, 2, 2); }},
+      {"ZLAED7", -2, [&] { z7(2, 3, 2, 2); }},
+      {"ZLAED7", -3, [&] { z7(2, 1, 1, 2); }},
+      {"ZLAED7", -9, [&] { z7(2, 1, 2, 1); }},
+      {"DLAED2", -2, [&] { d2(-1, 1, 1); }},
+      {"DLAED2", -6, [&] { d2(2, 0, 1); }},
+      {"DLAED2", -3, [&] { d2(2, 0, 2); }},
+      {"DLAEDA", -1, [&] { qel_lapack_dlaeda(-1, 1, 1, 1, ix, ix, ix, ix, x, x, ix, x, x, info); }},
+  };
+  for (const Case& c : cases) {
+    info = 0;
+    testing::internal::CaptureStdout();
+    c.call();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, c.want) << c.name;
+    EXPECT_NE(out.find("Parameter " + std::to_string(-c.want) + " was incorrect on entry to " + c.name),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST(LoggedMerge, CompleteDeflationLogsNoRotations) {
