@@ -235,6 +235,18 @@ TEST(Lacn2, OneByOneAndComplexTwin) {
   qel_lapack_dlacn2(1, v.data(), x.data(), isgn.data(), est, kase, j, step, iter);
   EXPECT_EQ(kase, 0);
   EXPECT_EQ(est, 3.0);
+  // The complex one by one: the estimate is the modulus of the product, v the product itself.
+  {
+    std::vector<zcomplex> zv(1), zx(1);
+    kase = 0;
+    qel_lapack_zlacn2(1, zv.data(), zx.data(), est, kase, j, step, iter);
+    EXPECT_EQ(kase, 1);
+    zx[0] = zcomplex{0, 3} * zx[0];
+    qel_lapack_zlacn2(1, zv.data(), zx.data(), est, kase, j, step, iter);
+    EXPECT_EQ(kase, 0);
+    EXPECT_EQ(est, 3.0);
+    EXPECT_EQ(zv[0], zx[0]);
+  }
   // The complex estimator on diag(3i, 1, -2): ||A||_1 = 3.
   const Int n = 3;
   const zcomplex d[3] = {{0, 3}, {1, 0}, {-2, 0}};

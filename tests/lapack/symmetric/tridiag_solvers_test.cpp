@@ -617,6 +617,13 @@ TEST(DivideAndConquer, WorkspaceAnswersSplitsAndErrors) {
   EXPECT_EQ(info, -6);
   qel_lapack_dstedc('I', 30, nullptr, nullptr, nullptr, 30, w, 10, iw, 1000, info);
   EXPECT_EQ(info, -8);
+  // The complex twin's checks on orders below 2.
+  zcomplex zw[1];
+  double rw[1];
+  qel_lapack_zstedc('X', 1, nullptr, nullptr, nullptr, 1, zw, -1, rw, -1, iw, -1, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_zstedc('N', -1, nullptr, nullptr, nullptr, 1, zw, -1, rw, -1, iw, -1, info);
+  EXPECT_EQ(info, -2);
   // A diagonal matrix of order 40 splits into blocks of order 1: only the sort runs.
   const Int n = 40;
   std::vector<double> d(n), e(n - 1, 0.0), z(n * n), work(1 + 4 * n + n * n);
