@@ -180,7 +180,9 @@ TEST(Dlaqr1, FirstColumnOfTheShiftedProduct) {
         for (Int j = i + 1; j < n; ++j)
           EXPECT_LT(std::fabs(v[i] * want[j] - v[j] * want[i]), 8 * test::eps * vn * wn)
               << n << " " << i << j;
-      if (n == 2) EXPECT_EQ(v[2], 9.0);
+      if (n == 2) {
+        EXPECT_EQ(v[2], 9.0);
+      }
     }
   // H(1,1) = s2, the rest of column 1 zero, s2 real: the product's first column is zero.
   const double z[9] = {1.5, 0, 0, 1, 3, 0.75, -1, 0.5, 4};
@@ -240,7 +242,9 @@ TEST_F(TwoThreads, NamedWindowDeflationsKeepTheSimilarity) {
     EXPECT_GE(nd, 0);
     EXPECT_LE(ns + nd, nw);
     for (Int k = n - nd; k < n; ++k)
-      if (si[k] == 0.0) EXPECT_EQ(sr[k], h[k + k * n]) << k;
+      if (si[k] == 0.0) {
+        EXPECT_EQ(sr[k], h[k + k * n]) << k;
+      }
     EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
     EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
   }
