@@ -378,6 +378,29 @@ Halves solved_halves(const Tridiagonal& t, Int cut) {
   return h;
 }
 
+// Two halves of order 1 (nothing deflates, so two values remain): the merge's own step for k = 2
+// gives the pairs of the 2 x 2 matrix, for either sign of the coupling.
+TEST(Merge, TwoSurvivingValuesGiveTheirPairs) {
+  for (const double e : {0.5, -0.25}) {
+    const Tridiagonal t{{1.0, 3.0}, {e}};
+    Halves h = solved_halves(t, 1);
+    double rho = h.rho;
+    std::vector<double> work(4 * 2 + 4);
+    std::vector<Int> iwork(8);
+    Int info = -1;
+    qel_lapack_dlaed1(2, h.d.data(), h.q.data(), 2, h.indxq.data(), rho, 1, work.data(), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    std::vector<double> w(2), z(4);
+    for (Int i = 0; i < 2; ++i) {
+      w[i] = h.d[h.indxq[i] - 1];
+      std::copy_n(h.q.data() + (h.indxq[i] - 1) * 2, 2, z.data() + i * 2);
+    }
+    EXPECT_LT(w[0], w[1]);
+    EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t, w.data(), z.data(), 2), 30)) << e;
+    EXPECT_TRUE(test::residual_ok(test::orthogonality(2, z.data(), 2), 30)) << e;
+  }
+}
+
 TEST(Merge, TheSignOfRhoChangesNoEigenvalueBit) {
   const Int n = 40, cut = 20;
   Tridiagonal t = test::random_tridiagonal(n, 21);
