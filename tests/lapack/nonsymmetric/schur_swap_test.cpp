@@ -168,6 +168,22 @@ TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, q5.data(), n5), 30));
   EXPECT_NEAR(t5[0], 1.0 - 1e-3 * 0.73224671197493452, 1e-15);
   EXPECT_NEAR(t5[1 + 1 * n5], 5.0, 1e-14);
+
+  // The reversed order (J T^T J, J the reversal) moved backward: the pair at the end goes to the
+  // front past the same blocks.
+  std::vector<double> r5(25), qr(25, 0.0);
+  for (Int j = 0; j < n5; ++j)
+    for (Int i = 0; i < n5; ++i) r5[i + j * n5] = t50[(n5 - 1 - j) + (n5 - 1 - i) * n5];
+  const auto r50 = r5;
+  for (Int i = 0; i < n5; ++i) qr[i + i * n5] = 1.0;
+  ifst = 4, ilst = 1, info = -1;
+  qel_lapack_dtrexc('V', n5, r5.data(), n5, qr.data(), n5, ifst, ilst, work5.data(), info);
+  ASSERT_EQ(info, 0);
+  for (Int j = 0; j < n5; ++j)
+    for (Int i = j + 2; i < n5; ++i) EXPECT_EQ(r5[i + j * n5], 0.0) << i << "," << j;
+  EXPECT_TRUE(
+      test::residual_ok(test::similarity_residual(n5, r50.data(), n5, qr.data(), n5, r5.data(), n5), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, qr.data(), n5), 30));
 }
 
 // ---- the small Sylvester solve ----
