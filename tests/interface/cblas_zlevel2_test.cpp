@@ -348,6 +348,16 @@ TEST(CblasZlevel2, ColumnMajorCallsReachTheRoutinesAndTheEntriesWiden) {
   // x := A x on the upper triangle: (1+i)*1 + i*1 = 1 + 2i, 3 - i.
   qel::ztrmv("u", "n", "n", &m, a, &lda, v, &inc);
   EXPECT_TRUE(close(v[0], {1, 2}) && close(v[1], {3, -1}));
+  // A := A + x y^H in column-major order, x = (1, i), y = (i, 2).
+  zcomplex g[4] = {a[0], a[1], a[2], a[3]};
+  const zcomplex gx[2] = {{1, 0}, {0, 1}}, gy[2] = {{0, 1}, {2, 0}};
+  cblas_zgerc(C, 2, 2, &one, gx, 1, gy, 1, g, 2);
+  EXPECT_TRUE(close(g[0], {1, 0}) && close(g[1], {3, 0}) && close(g[2], {2, 1}) && close(g[3], {3, 1}));
+  testing::internal::CaptureStdout();
+  qel::zgerc(&bad_m, &m, &one, gx, &inc, gy, &inc, g, &lda);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "QEL ERROR: Parameter 1 was incorrect on entry to ZGERC \n");
+  EXPECT_TRUE(close(g[0], {1, 0}));
 }
 
 }  // namespace

@@ -212,6 +212,20 @@ TEST(ZgemmPanels, BGroupsOfEveryType) {
           }
       EXPECT_TRUE(test::is_canary(q.data()[64]));
     }
+    // Their dispatcher entries take the family's stride and ignore it.
+    const Dispatcher<zgemm_copyb_fn>& family = op == N   ? qel_blas_xzgemm_copybn
+                                               : op == T ? qel_blas_xzgemm_copybt
+                                                         : qel_blas_xzgemm_copybc;
+    zgemm_copyb4_fn* const own[2][3] = {
+        {qel_blas_zgemm_copybn_def, qel_blas_zgemm_copybt_def, qel_blas_zgemm_copybc_def},
+        {qel_blas_zgemm_copybn_sse3, qel_blas_zgemm_copybt_sse3, qel_blas_zgemm_copybc_sse3}};
+    for (int type : {0, 1}) {
+      Panel direct(200), entry(200);
+      own[type][op == N ? 0 : op == T ? 1 : 2](kk, 11, b11.v.data(), b11.ld, direct.data());
+      family.variant(static_cast<qel_cpu_type>(type))(kk, 11, b11.v.data(), b11.ld, entry.data(), 999);
+      for (Int i = 0; i < 65; ++i)
+        EXPECT_TRUE(same_bits(entry.data()[i], direct.data()[i])) << type << " " << i;
+    }
   }
 }
 

@@ -330,6 +330,16 @@ TEST(Rotations, ModifiedGivensConstructionAndItsDegenerateInputs) {
     EXPECT_EQ(p[1], 1.0000000000000002e-06);
     EXPECT_EQ(p[2], -1.0 / 4096);
     EXPECT_EQ(p[4], 0.244140625);
+    // A first weight that falls below the range is raised into it; the full H keeps the weighted
+    // length and annihilates y1.
+    d1 = 1e-9, d2 = 1, x1 = 1;
+    qel_blas_xdrotmg.variant(t)(d1, d2, x1, 1e-6, p);
+    EXPECT_EQ(p[0], -1.0);
+    EXPECT_GT(d1, 1.0 / (4096.0 * 4096.0));
+    EXPECT_LE(d1, 4096.0 * 4096.0);
+    EXPECT_DOUBLE_EQ(x1, p[1] * 1 + p[3] * 1e-6);
+    EXPECT_NEAR(p[2] * 1 + p[4] * 1e-6, 0.0, 1e-22);
+    EXPECT_DOUBLE_EQ(d1 * x1 * x1, 1e-9 + 1e-12);
     // Inputs whose weights could never be brought into range end with the zero result: a weight
     // turned negative, q2 < 0, and a pivot u that rounds to 0.
     const double degenerate[][4] = {

@@ -184,6 +184,63 @@ TEST(SymmetricUpdates, EmptyProductStillFoldsIntoTheTriangle) {
     }
 }
 
+// The column-block drivers and block splitters of types 2 and 3 by name: each updates its own
+// triangle on the orders that enter its cut (4 goes to the order-4 update).
+TEST(Syrk, NamedDriversAndSplittersMatchTheOracle) {
+  struct Named {
+    dsyrk_fn* f;
+    Uplo uplo;
+  };
+  const Named named[] = {
+      {qel_blas_dsyrk_lower_ssse3, Uplo::Lower},       {qel_blas_dsyrk_upper_ssse3, Uplo::Upper},
+      {qel_blas_dsyrk_split_lower_ssse3, Uplo::Lower}, {qel_blas_dsyrk_split_upper_ssse3, Uplo::Upper},
+      {qel_blas_dsyrk_lower_sse42, Uplo::Lower},       {qel_blas_dsyrk_upper_sse42, Uplo::Upper},
+      {qel_blas_dsyrk_split_lower_sse42, Uplo::Lower}, {qel_blas_dsyrk_split_upper_sse42, Uplo::Upper},
+  };
+  std::uint64_t seed = 90;
+  for (const Named& d : named)
+    for (Int n : {4, 11, 12, 20, 41})
+      for (Op t : {Op::NoTrans, Op::Trans}) {
+        const Scalars& s = kScalars[seed % 3];
+        const auto f = [&](Uplo u, Op tr, Int nn, Int k, double al, const double* a, Int lda, const double*,
+                           Int, double be, double* c, Int ldc) { d.f(u, tr, nn, k, al, a, lda, be, c, ldc); };
+        check_update(f, false, d.uplo, t, n, 9, s.alpha, s.beta, s.nan_c, static_cast<int>(seed % 2) * 8,
+                     seed);
+        ++seed;
+      }
+}
+
+// The diagonal-block copies of the symmetric multiply: W = alpha*sym(A) from one triangle, the
+// other triangle of A (NaN) unread.
+TEST(Symm, DiagonalBlockCopiesByName) {
+  struct Copy {
+    dsymm_copya_fn* f;
+    Uplo uplo;
+  };
+  const Copy copies[] = {
+      {qel_blas_dsymm_copya_upper_def, Uplo::Upper},   {qel_blas_dsymm_copya_lower_def, Uplo::Lower},
+      {qel_blas_dsymm_copya_upper_sse3, Uplo::Upper},  {qel_blas_dsymm_copya_lower_sse3, Uplo::Lower},
+      {qel_blas_dsymm_copya_upper_ssse3, Uplo::Upper}, {qel_blas_dsymm_copya_lower_ssse3, Uplo::Lower},
+      {qel_blas_dsymm_copya_upper_sse42, Uplo::Upper}, {qel_blas_dsymm_copya_lower_sse42, Uplo::Lower},
+  };
+  const Int n = 5, lda = 7;
+  for (const Copy& c : copies) {
+    GuardedMatrix<double> a(n, n, lda);
+    a.fill_random(31);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i)
+        if (c.uplo == Uplo::Upper ? i > j : i < j) a(i, j) = quiet_nan();
+    GuardedMatrix<double> w(n, n, n);
+    c.f(n, a.data(), lda, w.data(), -2.0);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) {
+        const bool stored = c.uplo == Uplo::Upper ? i <= j : i >= j;
+        ASSERT_EQ(w(i, j), -2.0 * (stored ? a(i, j) : a(j, i))) << i << " " << j;
+      }
+    ASSERT_TRUE(w.padding_intact());
+  }
+}
+
 // The update of order 4, transposed form: the sums follow the pairing that the address of A
 // decides (here k = 6 on both 16-byte phases), and both triangles receive the same bits.
 TEST(SyrkOrder4, TransposedSumsFollowThePairing) {

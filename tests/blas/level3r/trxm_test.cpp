@@ -55,6 +55,46 @@ TEST(Trxm, EveryCaseOnEveryBlockingLevelMatchesTheOracle) {
   }
 }
 
+// The named entries that start the sweep at its second or third level, and the right-side ones
+// of CPU type 1, which leave a left-side call alone. The solves take no alpha.
+TEST(Trxm, LevelEntriesMatchTheOracle) {
+  struct Entry {
+    const char* name;
+    trxm_fn* f;
+    bool solve, right_only;
+  };
+  const Entry entries[] = {
+      {"def dtrsm blk", qel_blas_def_dtrsm_blk, true, false},
+      {"def dtrsm inner", qel_blas_def_dtrsm_inner, true, false},
+      {"sse3 dtrsm right blk", qel_blas_sse3_dtrsm_right_blk, true, true},
+      {"sse3 dtrsm right inner", qel_blas_sse3_dtrsm_right_inner, true, true},
+      {"def dtrmm blk", qel_blas_def_dtrmm_blk, false, false},
+      {"def dtrmm diag", qel_blas_def_dtrmm_diag, false, false},
+      {"sse3 dtrmm blk", qel_blas_sse3_dtrmm_blk, false, false},
+      {"sse3 dtrmm diag", qel_blas_sse3_dtrmm_diag, false, false},
+  };
+  std::uint64_t seed = 300;
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    for (const TrxmCase& c : all_cases())
+      for (const Size& s : {Size{7, 5}, Size{150, 131}, Size{300, 9}}) {
+        if (e.right_only && c.side == Side::Left) continue;
+        const Int m = c.side == Side::Left ? s.tri : s.free, n = c.side == Side::Left ? s.free : s.tri;
+        check_trxm(e.f, e.solve, c, m, n, e.solve ? 1.0 : -0.75, 1, static_cast<int>(seed % 2) * 8, seed);
+        ++seed;
+      }
+  }
+  // A left-side call of a right-side entry changes nothing.
+  GuardedMatrix<double> a(4, 4, 4), b(4, 3, 4);
+  fill_triangle(a, Uplo::Lower, Diag::NonUnit, 5);
+  b.fill_random(6);
+  const std::vector<double> b0 = b.copy();
+  for (trxm_fn* f : {qel_blas_sse3_dtrsm_right_blk, qel_blas_sse3_dtrsm_right_inner}) {
+    f(Side::Left, Uplo::Lower, Op::NoTrans, Diag::NonUnit, 4, 3, 1.0, a.data(), 4, b.data(), 4);
+    EXPECT_EQ(b.copy(), b0);
+  }
+}
+
 // alpha = 0 stores +0 without reading A (NaN there) or B; n = 0 touches nothing; a NaN alpha
 // reaches every element; m = 0 writes nothing.
 TEST(Trxm, AlphaStepsAndEmptyProblems) {
@@ -252,6 +292,23 @@ TEST(TrsmSse3Kernel, TransposedUpperSumsFollowTheAddressOfB) {
     for (Int j = 0; j < n; ++j)
       for (Int i = 0; i < m; ++i) ASSERT_EQ(b(i, j), x[i + j * m]) << phase << " " << i << " " << j;
   }
+}
+
+// The lower column-update and dot-product kernels of CPU type 1 solve their case.
+TEST(TrsmSse3Kernel, LowerKernelsSolveTheirCase) {
+  struct Kernel {
+    trsm_left_fn* f;
+    Op trans;
+  };
+  for (const Kernel& k : {Kernel{qel_blas_sse3_dtrsm_kernel_lln, Op::NoTrans},
+                          Kernel{qel_blas_sse3_dtrsm_kernel_llt, Op::Trans}})
+    for (Diag d : {Diag::NonUnit, Diag::Unit})
+      for (Int m : {1, 15, 16, 33}) {
+        const auto solve = [&](Side, Uplo, Op, Diag dd, Int mm, Int nn, double, const double* a, Int lda,
+                               double* b, Int ldb) { k.f(dd, mm, nn, a, lda, b, ldb); };
+        check_trxm(solve, true, TrxmCase{Side::Left, Uplo::Lower, k.trans, d}, m, 7, 1.0, 1, 8,
+                   static_cast<std::uint64_t>(m));
+      }
 }
 
 // The right multiply kernel scales every column in the no-transpose cases, and the multiply's

@@ -88,6 +88,41 @@ TEST(SingleThreadUpdates, BlockedUpdatesOfTypesTwoAndThree) {
     }
 }
 
+// The five-way drivers and the splitters of their diagonal blocks of types 2 and 3, by name:
+// each updates its own triangle on orders below and above its cut.
+TEST(SingleThreadUpdates, NamedCutsOfTypesTwoAndThree) {
+  struct Named {
+    zherk_fn* herk;
+    zsyrk_fn* syrk;
+    Uplo uplo;
+  };
+  const Named named[] = {
+      {qel_blas_ssse3_zherk_lower, qel_blas_ssse3_zsyrk_lower, Uplo::Lower},
+      {qel_blas_ssse3_zherk_upper, qel_blas_ssse3_zsyrk_upper, Uplo::Upper},
+      {qel_blas_ssse3_zherk_split_lower, qel_blas_ssse3_zsyrk_split_lower, Uplo::Lower},
+      {qel_blas_ssse3_zherk_split_upper, qel_blas_ssse3_zsyrk_split_upper, Uplo::Upper},
+      {qel_blas_sse42_zherk_lower, qel_blas_sse42_zsyrk_lower, Uplo::Lower},
+      {qel_blas_sse42_zherk_upper, qel_blas_sse42_zsyrk_upper, Uplo::Upper},
+      {qel_blas_sse42_zherk_split_lower, qel_blas_sse42_zsyrk_split_lower, Uplo::Lower},
+      {qel_blas_sse42_zherk_split_upper, qel_blas_sse42_zsyrk_split_upper, Uplo::Upper},
+  };
+  std::uint64_t seed = 700;
+  for (const Named& d : named) {
+    const UpdateFn herk = [&](Uplo u, Op t, Int n, Int k, zcomplex al, const zcomplex* a, Int lda,
+                              const zcomplex*, Int, zcomplex be, zcomplex* c,
+                              Int ldc) { d.herk(u, t, n, k, al.re, a, lda, be.re, c, ldc); };
+    const UpdateFn syrk = [&](Uplo u, Op t, Int n, Int k, zcomplex al, const zcomplex* a, Int lda,
+                              const zcomplex*, Int, zcomplex be, zcomplex* c,
+                              Int ldc) { d.syrk(u, t, n, k, al, a, lda, be, c, ldc); };
+    for (Int n : {9, 20, 101}) {
+      check_update(herk, {Kind::herk, d.uplo, Op::NoTrans, n, 7, {0.5, 0.0}, {2.0, 0.0}, false, 0, seed++});
+      check_update(herk, {Kind::herk, d.uplo, Op::ConjTrans, n, 7, {0.5, 0.0}, one, false, 8, seed++});
+      check_update(syrk, {Kind::syrk, d.uplo, Op::NoTrans, n, 7, {0.5, 1.0}, zero, true, 0, seed++});
+      check_update(syrk, {Kind::syrk, d.uplo, Op::Trans, n, 7, {0.5, 1.0}, {0.0, 1.0}, false, 8, seed++});
+    }
+  }
+}
+
 // A Hermitian diagonal block of one chunk size plus one: every element gets two additions, the
 // first chunk's alpha*s1 and then the last term's alpha*s2, and the diagonal's imaginary part is
 // stored as +0.0. The model forms each term as the routine documents; the bits must agree.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blas/dispatch/ztrxm.h"
+#include "blas/kernels/def/ztrxm_def.h"
 #include "blas/kernels/sse3/ztrxm_sse3.h"
 #include "blas/level3r/trxm_check.h"
 #include "support/heap.h"
@@ -147,6 +148,18 @@ TEST(Ztrxm, ZeroDiagonalGivesNaNFromItsIndexOn) {
         }
       }
     }
+}
+
+// The multiply entered at its second level by name: every case, sizes within and past its block.
+TEST(Ztrxm, MultiplyFromTheSecondLevelMatchesTheOracle) {
+  std::uint64_t seed = 600;
+  for (ztrxm_fn* f : {qel_blas_def_ztrmm_diagblk, qel_blas_sse3_ztrmm_diagblk})
+    for (const TrxmCase& c : all_cases(true))
+      for (const Size& s : {Size{7, 5}, Size{33, 10}, Size{131, 5}}) {
+        const Int m = c.side == Side::Left ? s.tri : s.free, n = c.side == Side::Left ? s.free : s.tri;
+        check_trxm(f, false, c, m, n, zcomplex{0.5, -0.75}, 1, static_cast<int>(seed % 2) * 8, seed);
+        ++seed;
+      }
 }
 
 // CPU type 1's recursive halves solve any height 16 rows at a time; on a triangle no taller than

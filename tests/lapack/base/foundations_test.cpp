@@ -219,8 +219,8 @@ TEST(Dlartg, SignsScalingAndZeros) {
 }
 
 TEST(Zlartg, AnnihilatesTheSecondComponent) {
-  const zcomplex fs[] = {{1, 2}, {0, 0}, {1e-300, 0}, {3e200, 1e200}, {1e-160, 1e-170}};
-  const zcomplex gs[] = {{-3, 0.5}, {2, -1}, {0, 0}, {1e200, 2e200}, {1, 1}};
+  const zcomplex fs[] = {{1, 2}, {0, 0}, {1e-300, 0}, {3e200, 1e200}, {1e-160, 1e-170}, {1e-200, 3e-201}};
+  const zcomplex gs[] = {{-3, 0.5}, {2, -1}, {0, 0}, {1e200, 2e200}, {1, 1}, {2e-200, -1e-200}};
   for (std::size_t k = 0; k < std::size(fs); ++k) {
     double cs;
     zcomplex sn, r;

@@ -166,6 +166,14 @@ TYPED_TEST(Ggbal, QuickPathsAndArguments) {
   ggbal<T>('B', 0, m.data(), 1, m.data(), 1, ilo, ihi, ls.data(), rs.data(), work.data(), info);
   EXPECT_EQ(info, 0);
   EXPECT_EQ(ilo, -5);
+  // Order one: nothing to balance, the scales are ones.
+  ls[0] = rs[0] = -1.0;
+  ggbal<T>('B', 1, m.data(), 1, m.data(), 1, ilo, ihi, ls.data(), rs.data(), work.data(), info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, 1);
+  EXPECT_EQ(ls[0], 1.0);
+  EXPECT_EQ(rs[0], 1.0);
   struct Bal {
     char job;
     Int n, lda, ldb, info;

@@ -186,6 +186,33 @@ TEST(Dtgevc, GrowthPastTheRangeOfDoublesIsScaledAway) {
   }
 }
 
+// A defective pair (S a unit upper bidiagonal, P = I): each solve divides by the perturbed zero
+// and the vectors grow past overflow unless rescaled on the way; they stay finite, normalized and
+// nearly null vectors of S - P.
+TEST(Dtgevc, GrowingVectorsAreRescaledOnTheWay) {
+  const Int n = 30;
+  std::vector<double> s(n * n, 0.0), p(n * n, 0.0), vl(n * n), vr(n * n), work(6 * n);
+  for (Int i = 0; i < n; ++i) {
+    s[i + i * n] = p[i + i * n] = 1.0;
+    if (i + 1 < n) s[i + (i + 1) * n] = 1.0;
+  }
+  Int m = -1, info = -1;
+  qel_lapack_dtgevc('B', 'A', nullptr, n, s.data(), n, p.data(), n, vl.data(), n, vr.data(), n, n, m,
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  for (const auto* v : {&vl, &vr})
+    for (double x : *v) ASSERT_TRUE(std::isfinite(x));
+  for (Int j = 0; j < n; ++j) {
+    double bl = 0, br = 0;
+    for (Int i = 0; i < n; ++i)
+      bl = std::max(bl, std::fabs(vl[i + j * n])), br = std::max(br, std::fabs(vr[i + j * n]));
+    EXPECT_EQ(bl, 1.0) << j;
+    EXPECT_EQ(br, 1.0) << j;
+    EXPECT_TRUE(test::residual_ok(vector_residual(n, s, p, 1.0, 0.0, 1.0, vr, j, false, false), 100)) << j;
+    EXPECT_TRUE(test::residual_ok(vector_residual(n, s, p, 1.0, 0.0, 1.0, vl, j, false, true), 100)) << j;
+  }
+}
+
 TEST(Dtgevc, ChecksTheBlockStructure) {
   const Int n = 3;
   std::vector<double> v(9), work(18);

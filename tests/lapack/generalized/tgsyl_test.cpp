@@ -178,20 +178,24 @@ TEST(Tgsyl, CoarseBlocksKeepTwoByTwoBlocksWhole) {
 
 TEST(Tgsyl, ScalesInsteadOfOverflowing) {
   // A tiny operator against a huge right-hand side: R and L would overflow without the scale.
-  Problem p = problem(2, 2, {}, {}, 77);
-  for (double& x : p.ad.s) x *= 1e-200;
-  for (double& x : p.ad.t) x *= 1e-200;
-  for (double& x : p.be.s) x *= 1e-200;
-  for (double& x : p.be.t) x *= 1e-200;
-  for (double& x : p.c) x *= 1e200;
-  for (double& x : p.f) x *= 1e200;
-  for (char trans : {'N', 'T'}) {
-    const Outcome o = run_tgsyl(p, trans, 0);
-    EXPECT_EQ(o.info, 0);
-    EXPECT_LT(o.scale, 1.0);
-    EXPECT_GT(o.scale, 0.0);
-    for (double v : o.r) EXPECT_TRUE(std::isfinite(v));
-    EXPECT_TRUE(test::residual_ok(residual(p, trans, o.r, o.l, o.scale), 30)) << trans;
+  // The whole problem in one solve, and in blocks, where each block's scale reaches the others.
+  for (const Shape& s : {Shape{2, 2, {}, {}}, Shape{7, 6, {2, 5}, {1, 4}}}) {
+    Problem p = problem(s.m, s.n, s.pa, s.pb, 77);
+    for (double& x : p.ad.s) x *= 1e-200;
+    for (double& x : p.ad.t) x *= 1e-200;
+    for (double& x : p.be.s) x *= 1e-200;
+    for (double& x : p.be.t) x *= 1e-200;
+    for (double& x : p.c) x *= 1e200;
+    for (double& x : p.f) x *= 1e200;
+    for (char trans : {'N', 'T'}) {
+      const Outcome o = run_tgsyl(p, trans, 0);
+      EXPECT_EQ(o.info, 0);
+      EXPECT_LT(o.scale, 1.0);
+      EXPECT_GT(o.scale, 0.0);
+      for (double v : o.r) EXPECT_TRUE(std::isfinite(v));
+      for (double v : o.l) EXPECT_TRUE(std::isfinite(v));
+      EXPECT_TRUE(test::residual_ok(residual(p, trans, o.r, o.l, o.scale), 30)) << s.m << "x" << s.n << trans;
+    }
   }
 }
 

@@ -80,27 +80,36 @@ double scaled_residual(char uplo, char trans, char diag, Int n, const std::vecto
 
 TEST(Latrs, CarefulLoopRescalesInsteadOfOverflowing) {
   // Two tiny diagonals make the plain solve overflow (growth near 1e320); the careful loop returns
-  // a scaled solution.
+  // a scaled solution. With a huge column behind a diagonal above 1, the transposed solve's dot
+  // product would overflow too unless x is scaled first.
   const Int n = 30;
-  for (const char uplo : {'U', 'L'})
-    for (const char trans : {'N', 'T'}) {
-      SCOPED_TRACE((std::string{uplo, trans}));
-      auto a = triangle(n, uplo == 'U', 5);
-      a[5 + 5 * n] = 1e-160;
-      a[17 + 17 * n] = -2e-160;
-      const auto b = random_matrix(n, 1, n, 6);
-      auto x = b;
-      std::vector<double> cnorm(n);
-      double scale = -1;
-      Int info = -1;
-      qel_lapack_dlatrs(uplo, trans, 'N', 'N', n, a.data(), n, x.data(), scale, cnorm.data(), info);
-      EXPECT_EQ(info, 0);
-      EXPECT_GT(scale, 0.0);
-      EXPECT_LT(scale, 1.0);
-      for (double v : x) ASSERT_TRUE(std::isfinite(v));
-      const double r = scaled_residual(uplo, trans, 'N', n, a, x, scale, b);
-      EXPECT_TRUE(test::residual_ok(r, 30.0)) << "residual " << r;
-    }
+  for (const bool huge : {false, true})
+    for (const char uplo : {'U', 'L'})
+      for (const char trans : {'N', 'T'}) {
+        SCOPED_TRACE((std::string{uplo, trans}) + (huge ? " huge column" : ""));
+        auto a = triangle(n, uplo == 'U', 5);
+        a[5 + 5 * n] = 1e-160;
+        a[17 + 17 * n] = -2e-160;
+        if (huge && trans == 'N') continue;
+        if (huge) {
+          const Int j = uplo == 'U' ? 25 : 2;
+          for (Int i = 0; i < n; ++i)
+            if (uplo == 'U' ? i < j : i > j) a[i + j * n] = (i % 2 ? 1e290 : -1e290);
+          a[j + j * n] = 4.0;
+        }
+        const auto b = random_matrix(n, 1, n, 6);
+        auto x = b;
+        std::vector<double> cnorm(n);
+        double scale = -1;
+        Int info = -1;
+        qel_lapack_dlatrs(uplo, trans, 'N', 'N', n, a.data(), n, x.data(), scale, cnorm.data(), info);
+        EXPECT_EQ(info, 0);
+        EXPECT_GT(scale, 0.0);
+        EXPECT_LT(scale, 1.0);
+        for (double v : x) ASSERT_TRUE(std::isfinite(v));
+        const double r = scaled_residual(uplo, trans, 'N', n, a, x, scale, b);
+        EXPECT_TRUE(test::residual_ok(r, 30.0)) << "residual " << r;
+      }
 }
 
 TEST(Latrs, HugeColumnsScaleTheNormsAndRestoreThem) {
@@ -235,6 +244,18 @@ TEST(Lacn2, OneByOneAndComplexTwin) {
   qel_lapack_dlacn2(1, v.data(), x.data(), isgn.data(), est, kase, j, step, iter);
   EXPECT_EQ(kase, 0);
   EXPECT_EQ(est, 3.0);
+  // The complex one by one: the estimate is the modulus of the product, v the product itself.
+  {
+    std::vector<zcomplex> zv(1), zx(1);
+    kase = 0;
+    qel_lapack_zlacn2(1, zv.data(), zx.data(), est, kase, j, step, iter);
+    EXPECT_EQ(kase, 1);
+    zx[0] = zcomplex{0, 3} * zx[0];
+    qel_lapack_zlacn2(1, zv.data(), zx.data(), est, kase, j, step, iter);
+    EXPECT_EQ(kase, 0);
+    EXPECT_EQ(est, 3.0);
+    EXPECT_EQ(zv[0], zx[0]);
+  }
   // The complex estimator on diag(3i, 1, -2): ||A||_1 = 3.
   const Int n = 3;
   const zcomplex d[3] = {{0, 3}, {1, 0}, {-2, 0}};

@@ -48,28 +48,30 @@ double residual(char op, Int n, const zvec& a, const zvec& x, double scale, cons
 
 TEST(ZLatrs, AWellConditionedSystemTakesThePlainSolve) {
   for (const bool upper : {true, false})
-    for (const char trans : {'N', 'T', 'C'}) {
-      const Int n = 40;
-      const zvec a = triangle(upper, n, 2.0, 0.1, 5);
-      const zvec b = test::zrandom(n, 1, n, 6);
-      zvec x = b, y = b;
-      std::vector<double> cnorm(n);
-      double scale = -1;
-      Int info = -1;
-      qel_lapack_zlatrs(upper ? 'U' : 'L', trans, 'N', 'N', n, a.data(), n, x.data(), scale, cnorm.data(),
-                        info);
-      EXPECT_EQ(info, 0);
-      EXPECT_EQ(scale, 1.0);
-      const Op op = trans == 'N' ? Op::NoTrans : trans == 'T' ? Op::Trans : Op::ConjTrans;
-      qel_blas_xztrsv(upper ? Uplo::Upper : Uplo::Lower, op, Diag::NonUnit, n, a.data(), n, y.data(), 1);
-      EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(zcomplex)), 0) << upper << trans;
-      // The off-diagonal column sums of |re| + |im|.
-      const Int j = 7;
-      long double s = 0;
-      for (Int i = upper ? 0 : j + 1; i < (upper ? j : n); ++i)
-        s += std::fabs(a[i + j * n].re) + std::fabs(a[i + j * n].im);
-      EXPECT_NEAR(cnorm[j], static_cast<double>(s), 1e-14);
-    }
+    for (const char trans : {'N', 'T', 'C'})
+      for (const char diag : {'N', 'U'}) {
+        const Int n = 40;
+        const zvec a = triangle(upper, n, 2.0, 0.1, 5);
+        const zvec b = test::zrandom(n, 1, n, 6);
+        zvec x = b, y = b;
+        std::vector<double> cnorm(n);
+        double scale = -1;
+        Int info = -1;
+        qel_lapack_zlatrs(upper ? 'U' : 'L', trans, diag, 'N', n, a.data(), n, x.data(), scale, cnorm.data(),
+                          info);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(scale, 1.0);
+        const Op op = trans == 'N' ? Op::NoTrans : trans == 'T' ? Op::Trans : Op::ConjTrans;
+        qel_blas_xztrsv(upper ? Uplo::Upper : Uplo::Lower, op, diag == 'U' ? Diag::Unit : Diag::NonUnit, n,
+                        a.data(), n, y.data(), 1);
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(zcomplex)), 0) << upper << trans << diag;
+        // The off-diagonal column sums of |re| + |im|.
+        const Int j = 7;
+        long double s = 0;
+        for (Int i = upper ? 0 : j + 1; i < (upper ? j : n); ++i)
+          s += std::fabs(a[i + j * n].re) + std::fabs(a[i + j * n].im);
+        EXPECT_NEAR(cnorm[j], static_cast<double>(s), 1e-14);
+      }
 }
 
 TEST(ZLatrs, ScalesWhenTheSolutionWouldOverflow) {

@@ -63,6 +63,28 @@ TEST(Gebal, RowAndColumnSearchesMoveIsolatedEigenvalues) {
   EXPECT_EQ(a, a0);
 }
 
+TEST(Gebal, AnIsolatedRowIsExchangedToTheBottom) {
+  // Row 2 is zero off its diagonal: rows and columns 2 and 3 are exchanged (scale records 2), and
+  // the rest has no isolated row or column. Real and complex alike.
+  const Int n = 3;
+  const std::vector<double> a0{2, 0, 5, 1, 4, 1, 3, 0, 6}, want{2, 5, 0, 3, 6, 0, 1, 1, 4};
+  std::vector<double> a = a0, scale(n, -1.0);
+  std::vector<zcomplex> z(a0.begin(), a0.end());
+  Int ilo = 0, ihi = 0, info = -1;
+  qel_lapack_dgebal('P', n, a.data(), n, ilo, ihi, scale.data(), info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(a, want);
+  EXPECT_EQ(scale, (std::vector<double>{1, 1, 2}));
+  EXPECT_EQ(ilo, 1);
+  EXPECT_EQ(ihi, 2);
+  scale.assign(n, -1.0);
+  qel_lapack_zgebal('P', n, z.data(), n, ilo, ihi, scale.data(), info);
+  EXPECT_EQ(info, 0);
+  for (Int i = 0; i < n * n; ++i) EXPECT_EQ(z[i], (zcomplex{want[i], 0.0})) << i;
+  EXPECT_EQ(scale[2], 2.0);
+  EXPECT_EQ(ihi, 2);
+}
+
 TEST(Gebal, ScalesAPairOfExtremeEntriesToOnes) {
   std::vector<double> a{1.0, std::ldexp(1.0, -40), std::ldexp(1.0, 40), 1.0};
   Int ilo = 0, ihi = 0, info = 0;

@@ -133,10 +133,12 @@ TEST(Drivers, DgeesChecksTheSelectionAfterReordering) {
   for (Int j = 0; j < n; ++j) EXPECT_EQ(wi[j] != 0.0, j < sdim) << j;
 }
 
+std::vector<double> a0_of(Int n) { return test::random_square(n, 8); }
+
 TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
   for (double s : {1e-300, 1e300}) {
     const Int n = 5;
-    auto a = test::random_square(n, 8);
+    auto a = a0_of(n);
     auto b = a;
     for (auto& x : b) x *= s;
     std::vector<double> wr(n), wi(n), wr2(n), wi2(n), work(40);
@@ -151,6 +153,33 @@ TEST(Drivers, ScaledInputsComeBackInTheirUnits) {
       EXPECT_NEAR(wr2[j] / s, wr[j], 1e-12);
       EXPECT_NEAR(wi2[j] / s, wi[j], 1e-12);
     }
+    // The Schur form of the scaled matrix: the same eigenvalues in its units, a similarity, and
+    // each 2 x 2 block still standard once scaled back.
+    auto t = a0_of(n);
+    for (auto& x : t) x *= s;
+    const auto t0 = t;
+    std::vector<double> vs(n * n), ws(40);
+    std::vector<Int> bwork(n);
+    Int sdim = -1;
+    qel_lapack_dgees('V', 'N', nullptr, n, t.data(), n, sdim, wr2.data(), wi2.data(), vs.data(), n, ws.data(),
+                     40, bwork.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, t0.data(), n, vs.data(), n, t.data(), n), 30));
+    bool complex_pair = false;
+    for (Int j = 0; j < n; ++j) {
+      double best = 1e300;
+      for (Int k = 0; k < n; ++k) best = std::min(best, std::hypot(wr2[j] / s - wr[k], wi2[j] / s - wi[k]));
+      EXPECT_LT(best, 1e-12) << j;
+      if (wi2[j] > 0) {
+        complex_pair = true;
+        EXPECT_EQ(t[j + j * n], t[(j + 1) + (j + 1) * n]);
+        const double up = t[j + (j + 1) * n], down = t[(j + 1) + j * n];
+        EXPECT_TRUE(up != 0.0 && down != 0.0 && std::signbit(up) != std::signbit(down)) << j;
+      } else if (wi2[j] == 0.0 && j + 1 < n) {
+        EXPECT_EQ(t[(j + 1) + j * n], 0.0);
+      }
+    }
+    EXPECT_TRUE(complex_pair);
   }
 }
 

@@ -216,6 +216,47 @@ TEST(Dhseqr, ArgumentErrors) {
   EXPECT_NE(out.find("Parameter 13 was incorrect on entry to DHSEQR"), std::string::npos);
 }
 
+// The first column of (H - s1 I)(H - s2 I), up to a scale, for a real and a conjugate pair of
+// shifts on orders 2 and 3; a column that the shifts annihilate gives zeros.
+TEST(Dlaqr1, FirstColumnOfTheShiftedProduct) {
+  const double h[9] = {2, 0.5, -0.25, 1, 3, 0.75, -1, 0.5, 4};  // column-major, 3 x 3, ld 3
+  struct Shifts {
+    double sr1, si1, sr2, si2;
+  };
+  for (const Shifts& sh : {Shifts{1.5, 0, -0.5, 0}, Shifts{0.25, 2, 0.25, -2}})
+    for (Int n : {2, 3}) {
+      // Exact product in long double: H^2 e1 - (s1 + s2) H e1 + s1 s2 e1 (s1 s2 real).
+      const long double sum = (long double)sh.sr1 + sh.sr2,
+                        prod = (long double)sh.sr1 * sh.sr2 - (long double)sh.si1 * sh.si2;
+      long double col[3] = {}, want[3] = {};
+      for (Int i = 0; i < n; ++i) col[i] = h[i];
+      for (Int i = 0; i < n; ++i) {
+        for (Int k = 0; k < n; ++k) want[i] += (long double)h[i + 3 * k] * col[k];
+        want[i] += -sum * col[i] + (i == 0 ? prod : 0.0L);
+      }
+      double v[3] = {9, 9, 9};
+      qel_lapack_dlaqr1(n, h, 3, sh.sr1, sh.si1, sh.sr2, sh.si2, v);
+      // Parallel: every 2 x 2 minor of (v, want) vanishes, and neither is zero.
+      long double vn = 0, wn = 0;
+      for (Int i = 0; i < n; ++i) vn += std::fabs((long double)v[i]), wn += std::fabs(want[i]);
+      ASSERT_GT(vn, 0.0L);
+      for (Int i = 0; i < n; ++i)
+        for (Int j = i + 1; j < n; ++j)
+          EXPECT_LT(std::fabs(v[i] * want[j] - v[j] * want[i]), 8 * test::eps * vn * wn)
+              << n << " " << i << j;
+      if (n == 2) {
+        EXPECT_EQ(v[2], 9.0);
+      }
+    }
+  // H(1,1) = s2, the rest of column 1 zero, s2 real: the product's first column is zero.
+  const double z[9] = {1.5, 0, 0, 1, 3, 0.75, -1, 0.5, 4};
+  for (Int n : {2, 3}) {
+    double v[3] = {9, 9, 9};
+    qel_lapack_dlaqr1(n, z, 3, 0.5, 0, 1.5, 0, v);
+    for (Int i = 0; i < n; ++i) EXPECT_EQ(v[i], 0.0) << n << " " << i;
+  }
+}
+
 TEST_F(TwoThreads, TheThreeAccumulationModesOfTheSweepAgree) {
   // One sweep with 16 shifts on a 120 x 120 block, directly, reflectors applied or accumulated.
   const Int n = 120, ns = 16, kdu = 3 * ns - 3;
@@ -339,6 +380,42 @@ TEST(Dlaqr1, ScaledFirstColumnAndAZeroOrNaNScale) {
     EXPECT_EQ(v[0], 0.0);
     EXPECT_EQ(v[1], 0.0);
     EXPECT_EQ(v[2], 0.0);
+  }
+}
+
+// The window deflations of both levels by name: an orthogonal similarity accumulated into Z, at
+// most nw shifts and deflations, and each real deflated eigenvalue the diagonal entry it leaves.
+TEST_F(TwoThreads, NamedWindowDeflationsKeepTheSimilarity) {
+  using Deflation = decltype(qel_lapack_dlaqr3);
+  struct Run {
+    Deflation* f;
+    Int n, nw;
+  };
+  for (const Run& r :
+       {Run{qel_lapack_dlaqr2, 60, 15}, Run{qel_lapack_dlaqr3, 60, 15}, Run{qel_lapack_dlaqr3, 300, 100}}) {
+    const Int n = r.n, nw = r.nw;
+    SCOPED_TRACE(testing::Message() << "n " << n << " nw " << nw);
+    const auto h0 = random_hessenberg(n, 91);
+    auto h = h0;
+    std::vector<double> z(n * n, 0.0), sr(n), si(n), v(nw * nw), t(nw * n), wv(n * nw);
+    for (Int i = 0; i < n; ++i) z[i + i * n] = 1.0;
+    Int ns = -1, nd = -1;
+    double query = 0;
+    r.f(true, true, n, 1, n, nw, h.data(), n, 1, n, z.data(), n, ns, nd, sr.data(), si.data(), v.data(), nw,
+        n, t.data(), nw, n, wv.data(), n, &query, -1);
+    ASSERT_GE(query, 1.0);
+    std::vector<double> work(static_cast<std::size_t>(query));
+    r.f(true, true, n, 1, n, nw, h.data(), n, 1, n, z.data(), n, ns, nd, sr.data(), si.data(), v.data(), nw,
+        n, t.data(), nw, n, wv.data(), n, work.data(), static_cast<Int>(work.size()));
+    EXPECT_GE(ns, 0);
+    EXPECT_GE(nd, 0);
+    EXPECT_LE(ns + nd, nw);
+    for (Int k = n - nd; k < n; ++k)
+      if (si[k] == 0.0) {
+        EXPECT_EQ(sr[k], h[k + k * n]) << k;
+      }
+    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30));
+    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30));
   }
 }
 

@@ -145,6 +145,45 @@ TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, t0.data(), n, q.data(), n, t.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, q.data(), n), 30));
   EXPECT_NEAR(t[0], 1.0 - 1e-3 * 0.73224671197493452, 1e-15);
+
+  // The same with one more block behind: the two halves of the split pair are then moved on
+  // past it one at a time.
+  const Int n5 = 5;
+  std::vector<double> t5(25, 0.0);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) t5[i + j * n5] = t0[i + j * n];
+  const double last[5] = {0.3, -0.1, 0.4, 0.6, 7};
+  for (Int i = 0; i < n5; ++i) t5[i + 4 * n5] = last[i];
+  const auto t50 = t5;
+  std::vector<double> q5(25, 0.0), work5(n5);
+  for (Int i = 0; i < n5; ++i) q5[i + i * n5] = 1.0;
+  ifst = 1, ilst = 4, info = -1;
+  qel_lapack_dtrexc('V', n5, t5.data(), n5, q5.data(), n5, ifst, ilst, work5.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(ilst, 3);
+  for (Int j = 0; j < n5; ++j)
+    for (Int i = j + 1; i < n5; ++i) EXPECT_EQ(t5[i + j * n5], 0.0) << i << "," << j;
+  EXPECT_TRUE(
+      test::residual_ok(test::similarity_residual(n5, t50.data(), n5, q5.data(), n5, t5.data(), n5), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, q5.data(), n5), 30));
+  EXPECT_NEAR(t5[0], 1.0 - 1e-3 * 0.73224671197493452, 1e-15);
+  EXPECT_NEAR(t5[1 + 1 * n5], 5.0, 1e-14);
+
+  // The reversed order (J T^T J, J the reversal) moved backward: the pair at the end goes to the
+  // front past the same blocks.
+  std::vector<double> r5(25), qr(25, 0.0);
+  for (Int j = 0; j < n5; ++j)
+    for (Int i = 0; i < n5; ++i) r5[i + j * n5] = t50[(n5 - 1 - j) + (n5 - 1 - i) * n5];
+  const auto r50 = r5;
+  for (Int i = 0; i < n5; ++i) qr[i + i * n5] = 1.0;
+  ifst = 4, ilst = 1, info = -1;
+  qel_lapack_dtrexc('V', n5, r5.data(), n5, qr.data(), n5, ifst, ilst, work5.data(), info);
+  ASSERT_EQ(info, 0);
+  for (Int j = 0; j < n5; ++j)
+    for (Int i = j + 2; i < n5; ++i) EXPECT_EQ(r5[i + j * n5], 0.0) << i << "," << j;
+  EXPECT_TRUE(
+      test::residual_ok(test::similarity_residual(n5, r50.data(), n5, qr.data(), n5, r5.data(), n5), 30));
+  EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, qr.data(), n5), 30));
 }
 
 // ---- the small Sylvester solve ----

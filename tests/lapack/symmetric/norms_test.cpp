@@ -51,6 +51,9 @@ TEST(Lanhe, TheDiagonalCountsByItsRealPart) {
   EXPECT_EQ(qel_lapack_zlanhe('M', Uplo::Lower, 2, a.data(), 2, work), 5.0);
   EXPECT_EQ(qel_lapack_zlanhe('O', Uplo::Lower, 2, a.data(), 2, work), 7.0);
   EXPECT_NEAR(qel_lapack_zlanhe('F', Uplo::Lower, 2, a.data(), 2, work), std::sqrt(4.0 + 50.0 + 1.0), 1e-14);
+  // A diagonal larger than every entry off it takes over the scale: sqrt(49 + 2 * 25 + 1) = 10.
+  const std::vector<zcomplex> wide = {{7, 0}, {3, 4}, {0, 0}, {-1, 0}};
+  EXPECT_NEAR(qel_lapack_zlanhe('F', Uplo::Lower, 2, wide.data(), 2, work), 10.0, 1e-14);
   // Near overflow the Frobenius norm stays finite.
   std::vector<zcomplex> big = {{1e300, 0}, {1e300, 1e300}, {0, 0}, {1e300, 0}};
   EXPECT_TRUE(std::isfinite(qel_lapack_zlanhe('F', Uplo::Lower, 2, big.data(), 2, work)));

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "lapack/symmetric/divide.h"
@@ -104,6 +106,12 @@ std::vector<Matrix> matrices(Int n) {
   Tridiagonal cluster{std::vector<double>(n, 1.0), std::vector<double>(std::max<Int>(n - 1, 0), 1e-9)};
   for (Int i = 0; i < n; i += 3) cluster.d[i] = 1.0 + 1e-12 * static_cast<double>(i);
   out.push_back({"cluster", cluster});
+  if (n > 6) {
+    // Splits into a block for the tree and a last block of 5 for the QL/QR iteration.
+    Tridiagonal split = test::random_tridiagonal(n, 14 + n);
+    split.e[n - 6] = 0.0;
+    out.push_back({"split", split});
+  }
   return out;
 }
 
@@ -210,6 +218,130 @@ TEST(SecularRoot, HardCaseWhoseThreePoleStepRunsOutOfSteps) {
   }
 }
 
+// Two poles: each root of diag(d) + rho*z*z^T in closed form, on both signs of each branch's
+// discriminant; delta is the unit eigenvector of the root.
+TEST(SecularRoot, TwoPolesTakeTheClosedForm) {
+  struct Case {
+    double d1, z0sq, rho;
+  };
+  // d = (0, d1), z = (sqrt(z0sq), sqrt(1 - z0sq)).
+  const Case cases[] = {{1, 0.36, 1}, {1, 0.81, 2}, {1, 0.95, 0.9}, {1, 0.5, 0.5}, {1e-3, 0.3, 5}};
+  for (const Case& c : cases)
+    for (Int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "d1 " << c.d1 << " z0^2 " << c.z0sq << " rho " << c.rho << " root " << i);
+      const double d[2] = {0, c.d1}, z[2] = {std::sqrt(c.z0sq), std::sqrt(1 - c.z0sq)};
+      double delta[2], lam = 0;
+      Int info = -1;
+      qel_lapack_dlaed4(2, i, d, z, delta, c.rho, lam, info);
+      EXPECT_EQ(info, 0);
+      if (i == 1) {
+        EXPECT_GT(lam, d[0]);
+        EXPECT_LT(lam, d[1]);
+      } else {
+        EXPECT_GT(lam, d[1]);
+      }
+      EXPECT_NEAR(delta[0] * delta[0] + delta[1] * delta[1], 1.0, 4e-16);
+      const double scale = c.d1 + c.rho;
+      for (int r = 0; r < 2; ++r) {
+        const double mv = d[r] * delta[r] + c.rho * z[r] * (z[0] * delta[0] + z[1] * delta[1]);
+        EXPECT_NEAR(mv, lam * delta[r], 8e-16 * scale) << "row " << r;
+      }
+    }
+}
+
+TEST(Merge, CompleteDeflationSortsTheValuesAndTheirVectors) {
+  // rho = 0: nothing is left to solve; d comes back sorted and Q's columns follow it.
+  const Int n = 4;
+  double d[4] = {3, 1, 2, 0}, q[16] = {}, z[4] = {0.5, 0.5, 0.5, 0.5}, dlamda[4], w[4], q2[16];
+  for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+  Int indxq[4] = {2, 1, 2, 1}, indx[4], indxc[4], indxp[4], coltyp[4], k = -1, info = -1;
+  double rho = 0.0;
+  qel_lapack_dlaed2(k, n, 2, d, q, n, indxq, rho, z, dlamda, w, q2, indx, indxc, indxp, coltyp, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(k, 0);
+  EXPECT_EQ((std::vector<double>(d, d + 4)), (std::vector<double>{0, 1, 2, 3}));
+  // The columns of the identity in the order of the sorted values: e4, e2, e3, e1.
+  const Int order[4] = {3, 1, 2, 0};
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) EXPECT_EQ(q[i + j * n], i == order[j] ? 1.0 : 0.0) << i << " " << j;
+}
+
+// The merge steps check their arguments in order and report the first bad one by name.
+TEST(Merge, ArgumentErrorsInOrder) {
+  double x[8] = {}, rho = 1.0;
+  zcomplex zx[8] = {};
+  Int ix[16] = {}, k = 0, givptr = 0, info = 0;
+  struct Case {
+    const char* name;
+    Int want;
+    std::function<void()> call;
+  };
+  const auto d8 = [&](Int icompq, Int n, Int qsiz, Int ldq, Int cut, Int ldq2) {
+    qel_lapack_dlaed8(icompq, k, n, qsiz, x, x, ldq, ix, rho, cut, x, x, x, ldq2, x, ix, givptr, ix, x, ix,
+                      ix, info);
+  };
+  const auto z8 = [&](Int n, Int qsiz, Int ldq, Int cut, Int ldq2) {
+    qel_lapack_zlaed8(k, n, qsiz, zx, ldq, x, rho, cut, x, x, zx, ldq2, x, ix, ix, ix, ix, givptr, ix, x,
+                      info);
+  };
+  const auto d9 = [&](Int kk, Int kstart, Int kstop, Int n, Int ldq, Int lds) {
+    qel_lapack_dlaed9(kk, kstart, kstop, n, x, x, ldq, rho, x, x, x, lds, info);
+  };
+  const auto d7 = [&](Int icompq, Int n, Int qsiz, Int ldq, Int cut) {
+    qel_lapack_dlaed7(icompq, n, qsiz, 1, 1, 1, x, x, ldq, ix, rho, cut, x, ix, ix, ix, ix, ix, x, x, ix,
+                      info);
+  };
+  const auto z7 = [&](Int n, Int cut, Int qsiz, Int ldq) {
+    qel_lapack_zlaed7(n, cut, qsiz, 1, 1, 1, x, zx, ldq, rho, ix, x, ix, ix, ix, ix, ix, x, zx, x, ix, info);
+  };
+  const auto d2 = [&](Int n, Int n1, Int ldq) {
+    qel_lapack_dlaed2(k, n, n1, x, x, ldq, ix, rho, x, x, x, x, ix, ix, ix, ix, info);
+  };
+  const Case cases[] = {
+      {"DLAED8", -1, [&] { d8(2, 2, 2, 2, 1, 2); }},
+      {"DLAED8", -3, [&] { d8(1, -1, 2, 2, 1, 2); }},
+      {"DLAED8", -4, [&] { d8(1, 2, 1, 2, 1, 2); }},
+      {"DLAED8", -7, [&] { d8(0, 2, 1, 1, 1, 2); }},
+      {"DLAED8", -10, [&] { d8(0, 2, 2, 2, 3, 2); }},
+      {"DLAED8", -14, [&] { d8(0, 2, 2, 2, 1, 1); }},
+      {"ZLAED8", -2, [&] { z8(-1, 2, 2, 1, 2); }},
+      {"ZLAED8", -3, [&] { z8(2, 1, 2, 1, 2); }},
+      {"ZLAED8", -5, [&] { z8(2, 2, 1, 1, 2); }},
+      {"ZLAED8", -8, [&] { z8(2, 2, 2, 0, 2); }},
+      {"ZLAED8", -12, [&] { z8(2, 2, 2, 1, 1); }},
+      {"DLAED9", -1, [&] { d9(-1, 1, 1, 2, 2, 2); }},
+      {"DLAED9", -2, [&] { d9(2, 0, 1, 2, 2, 2); }},
+      {"DLAED9", -3, [&] { d9(2, 1, 3, 2, 2, 2); }},
+      {"DLAED9", -4, [&] { d9(2, 1, 2, 1, 2, 2); }},
+      {"DLAED9", -7, [&] { d9(2, 1, 2, 2, 1, 2); }},
+      {"DLAED9", -12, [&] { d9(2, 1, 2, 2, 2, 1); }},
+      {"DLAED7", -1, [&] { d7(-1, 2, 2, 2, 1); }},
+      {"DLAED7", -2, [&] { d7(0, -1, 2, 2, 1); }},
+      {"DLAED7", -4, [&] { d7(1, 2, 1, 2, 1); }},
+      {"DLAED7", -9, [&] { d7(0, 2, 2, 1, 1); }},
+      {"DLAED7", -12, [&] { d7(0, 2, 2, 2, 0); }},
+      {"ZLAED7", -1, [&] { z7(-1, 1, 2, 2); }},
+      {"ZLAED7", -2, [&] { z7(2, 3, 2, 2); }},
+      {"ZLAED7", -3, [&] { z7(2, 1, 1, 2); }},
+      {"ZLAED7", -9, [&] { z7(2, 1, 2, 1); }},
+      {"DLAED2", -2, [&] { d2(-1, 1, 1); }},
+      {"DLAED2", -6, [&] { d2(2, 0, 1); }},
+      {"DLAED2", -3, [&] { d2(2, 0, 2); }},
+      {"DLAEDA", -1, [&] { qel_lapack_dlaeda(-1, 1, 1, 1, ix, ix, ix, ix, x, x, ix, x, x, info); }},
+  };
+  for (const Case& c : cases) {
+    info = 0;
+    testing::internal::CaptureStdout();
+    c.call();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, c.want) << c.name;
+    EXPECT_NE(out.find("Parameter " + std::to_string(-c.want) + " was incorrect on entry to " + c.name),
+              std::string::npos)
+        << out;
+  }
+}
+
 TEST(LoggedMerge, CompleteDeflationLogsNoRotations) {
   // rho = 0: everything deflates, the log gets the sorting permutation and a zero count.
   const Int n = 4;
@@ -244,6 +376,29 @@ Halves solved_halves(const Tridiagonal& t, Int cut) {
   for (Int i = 0; i < cut; ++i) h.indxq[i] = i + 1;
   for (Int i = cut; i < n; ++i) h.indxq[i] = i - cut + 1;
   return h;
+}
+
+// Two halves of order 1 (nothing deflates, so two values remain): the merge's own step for k = 2
+// gives the pairs of the 2 x 2 matrix, for either sign of the coupling.
+TEST(Merge, TwoSurvivingValuesGiveTheirPairs) {
+  for (const double e : {0.5, -0.25}) {
+    const Tridiagonal t{{1.0, 3.0}, {e}};
+    Halves h = solved_halves(t, 1);
+    double rho = h.rho;
+    std::vector<double> work(4 * 2 + 4);
+    std::vector<Int> iwork(8);
+    Int info = -1;
+    qel_lapack_dlaed1(2, h.d.data(), h.q.data(), 2, h.indxq.data(), rho, 1, work.data(), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    std::vector<double> w(2), z(4);
+    for (Int i = 0; i < 2; ++i) {
+      w[i] = h.d[h.indxq[i] - 1];
+      std::copy_n(h.q.data() + (h.indxq[i] - 1) * 2, 2, z.data() + i * 2);
+    }
+    EXPECT_LT(w[0], w[1]);
+    EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t, w.data(), z.data(), 2), 30)) << e;
+    EXPECT_TRUE(test::residual_ok(test::orthogonality(2, z.data(), 2), 30)) << e;
+  }
 }
 
 TEST(Merge, TheSignOfRhoChangesNoEigenvalueBit) {
@@ -485,6 +640,13 @@ TEST(DivideAndConquer, WorkspaceAnswersSplitsAndErrors) {
   EXPECT_EQ(info, -6);
   qel_lapack_dstedc('I', 30, nullptr, nullptr, nullptr, 30, w, 10, iw, 1000, info);
   EXPECT_EQ(info, -8);
+  // The complex twin's checks on orders below 2.
+  zcomplex zw[1];
+  double rw[1];
+  qel_lapack_zstedc('X', 1, nullptr, nullptr, nullptr, 1, zw, -1, rw, -1, iw, -1, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_zstedc('N', -1, nullptr, nullptr, nullptr, 1, zw, -1, rw, -1, iw, -1, info);
+  EXPECT_EQ(info, -2);
   // A diagonal matrix of order 40 splits into blocks of order 1: only the sort runs.
   const Int n = 40;
   std::vector<double> d(n), e(n - 1, 0.0), z(n * n), work(1 + 4 * n + n * n);
