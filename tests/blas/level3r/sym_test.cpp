@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "blas/dispatch/level3r.h"
@@ -116,6 +118,85 @@ TEST(Symm, NamedBodiesRunOnTheCallersSquare) {
         check_symm(run, s, u, m, n, alpha, 0.5, false, static_cast<int>(seed % 2) * 8, seed);
         ++seed;
       }
+}
+
+// The diagonal-block copies of every CPU type by name: W is alpha*sym(A) bit for bit and exactly
+// symmetric, the triangle that is not named (NaN here) is never read, and nothing past W's n*n
+// doubles is written. The orders enter the group passes (from column 12 on), the single-column
+// passes (from column 9 on) and, on odd orders or a W 8 bytes off its 16-byte boundary, the
+// one-row peel; odd lda and both phases of A give A columns off the 16-byte boundary.
+TEST(SymmCopies, ExpandTheStoredTriangleExactly) {
+  struct Copies {
+    dsymm_copya_fn *upper, *lower;
+  };
+  const Copies types[] = {{qel_blas_dsymm_copya_upper_def, qel_blas_dsymm_copya_lower_def},
+                          {qel_blas_dsymm_copya_upper_sse3, qel_blas_dsymm_copya_lower_sse3},
+                          {qel_blas_dsymm_copya_upper_ssse3, qel_blas_dsymm_copya_lower_ssse3},
+                          {qel_blas_dsymm_copya_upper_sse42, qel_blas_dsymm_copya_lower_sse42}};
+  const double alpha = -1.5;
+  std::uint64_t seed = 900;
+  for (const Copies& t : types)
+    for (Int n : {1, 3, 4, 7, 9, 10, 13, 16, 21, 34})
+      for (Int extra : {0, 1})
+        for (int phase : {0, 8})
+          for (Uplo u : {Uplo::Upper, Uplo::Lower}) {
+            const Int lda = n + extra;
+            GuardedMatrix<double> a(n, n, lda, phase);
+            a.fill_random(seed++);
+            for (Int c = 0; c < n; ++c)
+              for (Int r = 0; r < n; ++r)
+                if (u == Uplo::Upper ? r > c : r < c) a(r, c) = quiet_nan();
+            // W on a 64-byte boundary, or 8 bytes past one.
+            std::vector<double> buf(n * n + 24, canary());
+            auto base = reinterpret_cast<std::uintptr_t>(buf.data());
+            double* w = reinterpret_cast<double*>((base + 63) / 64 * 64) + phase / 8;
+            (u == Uplo::Upper ? t.upper : t.lower)(n, a.data(), lda, w, alpha);
+            for (Int c = 0; c < n; ++c)
+              for (Int r = 0; r < n; ++r) {
+                const Int lo = std::min(r, c), hi = std::max(r, c);
+                const double want = alpha * (u == Uplo::Upper ? a(lo, hi) : a(hi, lo));
+                ASSERT_EQ(w[r + c * n], want) << n << " " << lda << " " << phase << " " << r << " " << c;
+              }
+            for (double* x = w + n * n; x < buf.data() + buf.size(); ++x) ASSERT_TRUE(is_canary(*x)) << n;
+            for (double* x = buf.data(); x < w; ++x) ASSERT_TRUE(is_canary(*x)) << n;
+            ASSERT_TRUE(a.padding_intact());
+          }
+}
+
+// The beta step of every CPU type by name: beta 1 leaves C as it was, beta 0 and -0.0 store +0.0
+// over NaN and infinity, any other beta (NaN included) multiplies; rows m to ldc-1 keep their
+// canaries. m = 8 goes element by element, m = 9 and 17 through the peel or the aligned passes.
+TEST(SymmCopies, ScaleCOnEveryPhase) {
+  dsymm_scalec_fn* const types[] = {qel_blas_dsymm_scalec_def, qel_blas_dsymm_scalec_sse3,
+                                    qel_blas_dsymm_scalec_ssse3, qel_blas_dsymm_scalec_sse42};
+  const double inf = INFINITY;
+  for (dsymm_scalec_fn* scale : types)
+    for (Int m : {1, 8, 9, 17})
+      for (Int ldc : {m, m + 1})
+        for (int phase : {0, 8})
+          for (double beta : {1.0, 0.0, -0.0, 2.5, quiet_nan()}) {
+            const Int n = 3;
+            GuardedMatrix<double> c(m, n, ldc, phase);
+            c.fill_random(static_cast<std::uint64_t>(m * 10 + ldc));
+            c(0, 0) = quiet_nan();
+            c(m - 1, n - 1) = -inf;
+            const std::vector<double> before = c.copy();
+            scale(m, n, beta, c.data(), ldc);
+            for (Int j = 0; j < n; ++j)
+              for (Int i = 0; i < m; ++i) {
+                const double old = before[i + j * ldc], got = c(i, j);
+                if (beta == 1.0) {
+                  ASSERT_EQ(std::memcmp(&got, &old, sizeof got), 0) << m << " " << i << " " << j;
+                } else if (beta == 0.0) {
+                  ASSERT_TRUE(got == 0.0 && !std::signbit(got)) << m << " " << i << " " << j;
+                } else {
+                  const double want = old * beta;
+                  ASSERT_TRUE(got == want || (std::isnan(got) && std::isnan(want)))
+                      << m << " " << i << " " << j;
+                }
+              }
+            ASSERT_TRUE(c.padding_intact());
+          }
 }
 
 // alpha = 0: only beta reaches C (zeros stored over NaN for beta = 0, A of NaN never read);

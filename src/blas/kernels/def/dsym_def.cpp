@@ -12,7 +12,7 @@ void qel_blas_dsymm_scalec_def(Int m, Int n, double beta, double* c, Int ldc) {
   symm::scalec<Sse2>(m, n, beta, c, ldc);
 }
 void qel_blas_dsymm_copya_upper_def(Int n, const double* a, Int lda, double* w, double alpha) {
-  symm::copya_upper(n, a, lda, w, alpha);
+  symm::copya_upper<Sse2>(n, a, lda, w, alpha);
 }
 void qel_blas_dsymm_copya_lower_def(Int n, const double* a, Int lda, double* w, double alpha) {
   symm::copya_lower(n, a, lda, w, alpha);
@@ -23,6 +23,8 @@ namespace {
 struct Symm {
   static constexpr auto& gemm = qel_blas_dgemm_def;
   static constexpr auto& scalec = qel_blas_dsymm_scalec_def;
+  static constexpr auto& copya_upper = qel_blas_dsymm_copya_upper_def;
+  static constexpr auto& copya_lower = qel_blas_dsymm_copya_lower_def;
   static constexpr Int kb0 = 256;
   static constexpr std::size_t buffer_bytes = 0x80000;
   static constexpr auto& body = qel_blas_def_dsymm_recursive;

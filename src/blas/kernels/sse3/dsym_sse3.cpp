@@ -12,7 +12,7 @@ void qel_blas_dsymm_scalec_sse3(Int m, Int n, double beta, double* c, Int ldc) {
   symm::scalec<Sse3>(m, n, beta, c, ldc);
 }
 void qel_blas_dsymm_copya_upper_sse3(Int n, const double* a, Int lda, double* w, double alpha) {
-  symm::copya_upper(n, a, lda, w, alpha);
+  symm::copya_upper<Sse3>(n, a, lda, w, alpha);
 }
 void qel_blas_dsymm_copya_lower_sse3(Int n, const double* a, Int lda, double* w, double alpha) {
   symm::copya_lower(n, a, lda, w, alpha);
@@ -23,6 +23,8 @@ namespace {
 struct Symm {
   static constexpr auto& gemm = qel_blas_dgemm_sse3;
   static constexpr auto& scalec = qel_blas_dsymm_scalec_sse3;
+  static constexpr auto& copya_upper = qel_blas_dsymm_copya_upper_sse3;
+  static constexpr auto& copya_lower = qel_blas_dsymm_copya_lower_sse3;
   static constexpr Int kb0 = 128;
   static constexpr std::size_t buffer_bytes = 0x20000;
   static constexpr auto& body = qel_blas_sse3_dsymm_blocked;

@@ -13,7 +13,7 @@ void qel_blas_dsymm_scalec_sse42(Int m, Int n, double beta, double* c, Int ldc) 
   symm::scalec<Sse3>(m, n, beta, c, ldc);
 }
 void qel_blas_dsymm_copya_upper_sse42(Int n, const double* a, Int lda, double* w, double alpha) {
-  symm::copya_upper(n, a, lda, w, alpha);
+  symm::copya_upper<Sse3>(n, a, lda, w, alpha);
 }
 void qel_blas_dsymm_copya_lower_sse42(Int n, const double* a, Int lda, double* w, double alpha) {
   symm::copya_lower(n, a, lda, w, alpha);
@@ -24,6 +24,8 @@ namespace {
 struct Symm {
   static constexpr auto& gemm = qel_blas_dgemm_sse42;
   static constexpr auto& scalec = qel_blas_dsymm_scalec_sse42;
+  static constexpr auto& copya_upper = qel_blas_dsymm_copya_upper_sse42;
+  static constexpr auto& copya_lower = qel_blas_dsymm_copya_lower_sse42;
   static constexpr Int kb0 = 256;
   static constexpr std::size_t buffer_bytes = 0x80000;
   static constexpr auto& body = qel_blas_sse42_dsymm_blocked;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "blas/kernels/common/trxm/columns.h"
+#include "core/lanes.h"
 #include "core/types.h"
 #include "service/memory.h"
 
@@ -31,14 +32,68 @@ void scalec(Int m, Int n, double beta, double* c, Int ldc) {
   }
 }
 
-/// W := alpha*sym(A) on the n x n block at a (leading dimension n), from the upper triangle.
-inline void copya_upper(Int n, const double* a, Int lda, double* w, double alpha) {
-  for (Int j = 0; j < n; ++j) {
-    for (Int i = 0; i < j; ++i) {
-      w[i + j * n] = alpha * a[i + j * lda];
-      w[j + i * n] = alpha * a[i + j * lda];
-    }
-    w[j + j * n] = alpha * a[j + j * lda];
+/// W(0..rows-1, c) := alpha*A(0..rows-1, c) for the `Cols` columns from c0 (4 or 1). Short runs
+/// and 8-byte phased W columns go element by element; otherwise one row is peeled to reach a
+/// 16-byte boundary of W's column c0 and passes of 8 rows follow with two-lane products. Columns
+/// c0 and c0 + 2 of W share that boundary; c0 + 1 and c0 + 3 only when n is even, so they are
+/// stored as halves, and A's columns are loaded whole only where they share the boundary too.
+template <class Lanes, int Cols>
+void copya_direct(Int n, Int rows, Int c0, const double* a, Int lda, double* w, double alpha) {
+  const auto one = [&](Int i) {
+    for (Int k = 0; k < Cols; ++k) w[i + (c0 + k) * n] = alpha * a[i + (c0 + k) * lda];
+  };
+  double* const w0 = w + c0 * n;
+  if (rows <= 8 || !aligned8(w0)) {
+    for (Int i = 0; i < rows; ++i) one(i);
+    return;
+  }
+  Int i = 0;
+  if (!aligned16(w0)) one(i++);
+  const bool a_whole = aligned16(a + i + c0 * lda);
+  const __m128d al = Lanes::splat(&alpha);
+  for (; i + 8 <= rows; i += 8)
+    for (Int h = i; h < i + 8; h += 2)
+#pragma GCC unroll 4
+      for (Int k = 0; k < Cols; ++k) {
+        const double* src = a + h + (c0 + k) * lda;
+        double* dst = w + h + (c0 + k) * n;
+        const bool even = k % 2 == 0;
+        const __m128d v =
+            _mm_mul_pd(even && a_whole ? _mm_load_pd(src) : _mm_loadh_pd(_mm_load_sd(src), src + 1), al);
+        if (even) {
+          _mm_store_pd(dst, v);
+        } else {
+          _mm_storel_pd(dst, v);
+          _mm_storeh_pd(dst + 1, v);
+        }
+      }
+  for (; i < rows; ++i) one(i);
+}
+
+/// W := alpha*sym(A) on the n x n block at a (leading dimension n), from the upper triangle:
+/// groups of four columns (the part above the diagonal block in two-lane passes, its mirror
+/// formed again from A, then the 4 x 4 diagonal block), then the last n mod 4 columns alone.
+template <class Lanes>
+void copya_upper(Int n, const double* a, Int lda, double* w, double alpha) {
+  if (n <= 0) return;
+  const auto A = [&](Int r, Int c) { return a[r + c * lda]; };
+  const auto W = [&](Int r, Int c) -> double& { return w[r + c * n]; };
+  const Int p = n / 4 * 4;
+  for (Int j0 = 0; j0 < p; j0 += 4) {
+    copya_direct<Lanes, 4>(n, j0, j0, a, lda, w, alpha);
+    for (Int i = 0; i < j0; ++i)
+      for (Int k = 0; k < 4; ++k) W(j0 + k, i) = alpha * A(i, j0 + k);
+    for (Int c = j0; c < j0 + 4; ++c)
+      for (Int r = j0; r <= c; ++r) {
+        const double v = alpha * A(r, c);
+        W(r, c) = v;
+        W(c, r) = v;
+      }
+  }
+  for (Int j = p; j < n; ++j) {
+    copya_direct<Lanes, 1>(n, j, j, a, lda, w, alpha);
+    for (Int i = 0; i < j; ++i) W(j, i) = alpha * A(i, j);
+    W(j, j) = alpha * A(j, j);
   }
 }
 
@@ -54,7 +109,7 @@ inline void copya_lower(Int n, const double* a, Int lda, double* w, double alpha
   }
 }
 
-/// What a body needs of its CPU type: `gemm`, `scalec`.
+/// What a body needs of its CPU type: `gemm`, `scalec`, `copya_upper`, `copya_lower`.
 template <class P>
 struct Body {
   Side side;
@@ -74,9 +129,9 @@ struct Body {
   double* C(Int r, Int s) const { return c + r + s * ldc; }
   void expand(Int kb, Int o) const {
     if (uplo == Uplo::Upper) {
-      copya_upper(kb, A(o, o), lda, w, alpha);
+      P::copya_upper(kb, A(o, o), lda, w, alpha);
     } else {
-      copya_lower(kb, A(o, o), lda, w, alpha);
+      P::copya_lower(kb, A(o, o), lda, w, alpha);
     }
   }
   void mm(Op ta, Op tb, Int m, Int n, Int k, double al, const double* x, Int ldx, const double* y, Int ldy,

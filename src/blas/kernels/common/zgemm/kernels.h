@@ -134,7 +134,9 @@ void kernel_2x2_direct(Int m, Int n, Int k, const zcomplex* ap, Int ldpa, const 
     _mm_prefetch(reinterpret_cast<const char*>(bg) + 4096, _MM_HINT_T0);
     for (Int i = 0; i + 2 <= m; i += 2) {
       const double* ag = dp(ap + (i / 2) * ldpa);
+      // The next row pair's first elements, in both columns of the pair.
       _mm_prefetch(reinterpret_cast<const char*>(c + i + 2 + j * ldc), _MM_HINT_NTA);
+      if (both) _mm_prefetch(reinterpret_cast<const char*>(c + i + 2 + (j + 1) * ldc), _MM_HINT_NTA);
       __m128d p00 = _mm_setzero_pd(), p01 = p00, p10 = p00, p11 = p00;
       __m128d q00 = p00, q01 = p00, q10 = p00, q11 = p00;
       for (Int l = 0; l < k; l += 4) {
@@ -225,6 +227,7 @@ void kernel_2x2_dup_body(Int m, Int n, Int kp, const zcomplex* ap, Int ldpa, con
     zcomplex* cq = c + 2 * q * ldc;
     for (Int i = 0; i + 2 <= m; i += 2) {
       _mm_prefetch(reinterpret_cast<const char*>(cq + i + 2), _MM_HINT_NTA);
+      if (w == 2) _mm_prefetch(reinterpret_cast<const char*>(cq + i + 2 + ldc), _MM_HINT_NTA);
       const double* ag = dp(ap + (i / 2) * ldpa);
       if (w == 2) {
         pair_2xw<2, Aligned, FixedK>(kp, ag, stage, cq + i, ldc);
