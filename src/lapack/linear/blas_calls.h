@@ -60,9 +60,17 @@ inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
   return qel_blas_xddot(n, x, incx, y, incy);
 }
+/// x^T y, without conjugation.
+inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) {
+  return qel_blas_xddot(n, x, incx, y, incy);
+}
 inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
   qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
 }
+/// The sum of the magnitudes, |re| + |im| for complex elements.
+inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
+/// The first element of largest magnitude (complex: |re| + |im|), counted from 1.
+inline Int iamax(Int n, const double* x, Int incx) { return qel_blas_xidamax(n, x, incx); }
 inline void copy(Int n, const double* x, Int incx, double* y, Int incy) {
   qel_blas_xdcopy(n, x, incx, y, incy);
 }
@@ -74,6 +82,9 @@ inline void gemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda,
 }
 inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
   qel_blas_xdtrmv(uplo, trans, diag, n, a, lda, x, incx);
+}
+inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
+  qel_blas_xdtrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
 inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, Int incx) {
   qel_blas_xdtpsv(uplo, trans, diag, n, ap, x, incx);
@@ -92,9 +103,16 @@ inline zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int 
   qel_blas_xzdotc(&r, n, x, incx, y, incy);
   return r;
 }
+inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+  zcomplex r;
+  qel_blas_xzdotu(&r, n, x, incx, y, incy);
+  return r;
+}
 inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
 }
+inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
+inline Int iamax(Int n, const zcomplex* x, Int incx) { return qel_blas_xizamax(n, x, incx); }
 inline void copy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   qel_blas_xzcopy(n, x, incx, y, incy);
 }
@@ -107,6 +125,9 @@ inline void gemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int 
 }
 inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   qel_blas_xztrmv(uplo, trans, diag, n, a, lda, x, incx);
+}
+inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
 inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
   qel_blas_xztpsv(uplo, trans, diag, n, ap, x, incx);
