@@ -4,9 +4,7 @@
 // The log's pointer arrays count from 1 at their start: entry c of PRMPTR, GIVPTR and QPTR is
 // prmptr[c - 1] and so on; entry c + 1 ends entry c.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "blas/dispatch/level1.h"
 #include "blas/dispatch/level2.h"
@@ -17,20 +15,16 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/sort.h"
 #include "lapack/symmetric/divide.h"
+#include "lapack/symmetric/merge_steps.h"
+#include "lapack/symmetric/tree_steps.h"
 #include "service/error.h"
 
 namespace qel {
 
 namespace {
 
-const double inv_sqrt2 = std::bit_cast<double>(std::uint64_t{0x3FE6A09E667F3BCC});
-
-/// The first log entry of the merges of level curlvl.
-Int level_start(Int tlvls, Int curlvl) {
-  Int ptr = 1 + (Int{1} << tlvls);
-  for (Int i = 1; i < curlvl; ++i) ptr += Int{1} << (tlvls - i);
-  return ptr;
-}
+using dc::inv_sqrt2;
+using dc::level_start;
 
 /// The order of a stored square matrix from its element count.
 // NOLINTNEXTLINE(bugprone-incorrect-roundings): a square root of a whole square, never near a tie
@@ -84,58 +78,22 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
   }
   k = 0;
   Int k2 = n + 1;
-  Int j = 1, jlam = 0;
-  for (; j <= n; ++j) {
-    if (rho * std::fabs(Z[j]) <= tol) {
-      --k2;
-      IP[k2] = j;
-    } else {
-      jlam = j;
-      break;
-    }
-  }
-  const auto keep = [&](Int p) {
-    ++k;
-    W[k] = Z[p];
-    DL[k] = D[p];
-    IP[k] = p;
-  };
-  for (++j; j <= n && jlam != 0; ++j) {
-    if (rho * std::fabs(Z[j]) <= tol) {
-      --k2;
-      IP[k2] = j;
-      continue;
-    }
-    double s = Z[jlam], c = Z[j];
-    const double tau = qel_lapack_dlapy2(c, s);
-    const double t = D[j] - D[jlam];
-    c /= tau;
-    s = -s / tau;
-    if (std::fabs(t * c * s) <= tol) {
-      Z[j] = tau;
-      Z[jlam] = 0.0;
-      ++givptr;
-      givcol[2 * (givptr - 1)] = IQ[IX[jlam]];
-      givcol[2 * (givptr - 1) + 1] = IQ[IX[j]];
-      givnum[2 * (givptr - 1)] = c;
-      givnum[2 * (givptr - 1) + 1] = s;
-      if (with_vectors) rot(qsiz, Q(IQ[IX[jlam]]), Q(IQ[IX[j]]), c, s);
-      const double tt = D[jlam] * (c * c) + D[j] * (s * s);
-      D[j] = D[jlam] * (s * s) + D[j] * (c * c);
-      D[jlam] = tt;
-      --k2;
-      Int i = 1;
-      while (k2 + i <= n && D[jlam] < D[IP[k2 + i]]) {
-        IP[k2 + i - 1] = IP[k2 + i];
-        ++i;
-      }
-      IP[k2 + i - 1] = jlam;
-    } else {
-      keep(jlam);
-    }
-    jlam = j;
-  }
-  if (jlam != 0) keep(jlam);
+  dc::deflate_poles(
+      n, rho, tol, D, Z, IP, k2, [](Int j) { return j; }, [](Int) {},
+      [&](Int p, Int r, double c, double s) {
+        ++givptr;
+        givcol[2 * (givptr - 1)] = IQ[IX[p]];
+        givcol[2 * (givptr - 1) + 1] = IQ[IX[r]];
+        givnum[2 * (givptr - 1)] = c;
+        givnum[2 * (givptr - 1) + 1] = s;
+        if (with_vectors) rot(qsiz, Q(IQ[IX[p]]), Q(IQ[IX[r]]), c, s);
+      },
+      [&](Int p) {
+        ++k;
+        W[k] = Z[p];
+        DL[k] = D[p];
+        IP[k] = p;
+      });
   for (Int jj = 1; jj <= n; ++jj) {
     const Int jp = IP[jj];
     DL[jj] = D[jp];
@@ -290,16 +248,7 @@ void qel_lapack_dlaed9(Int k, Int kstart, Int kstop, Int n, double* d, double* q
       for (Int j = 1; j <= k; ++j) S(j, i) = Q(j, i);
     return;
   }
-  qel_blas_xdcopy(k, w, 1, s, 1);
-  qel_blas_xdcopy(k, q, ldq + 1, w, 1);
-  for (Int j = 1; j <= k; ++j) {
-    for (Int i = 1; i <= j - 1; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-    for (Int i = j + 1; i <= k; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-  }
-  for (Int i = 1; i <= k; ++i) {
-    const double r = std::sqrt(-w[i - 1]);
-    w[i - 1] = S(i, 1) >= 0.0 ? r : -std::fabs(r);
-  }
+  dc::secular_weights(k, dlamda, q, ldq, w, s);
   for (Int j = 1; j <= k; ++j) {
     for (Int i = 1; i <= k; ++i) Q(i, j) = w[i - 1] / Q(i, j);
     const double scale = 1.0 / qel_blas_xdnrm2(k, &Q(1, j), 1);
