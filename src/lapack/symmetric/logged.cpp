@@ -106,6 +106,45 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
   }
 }
 
+/// A logged merge of order n as log entry curr of level curlvl: z rebuilt from the log, the
+/// deflation deflate(k, z, dlamda, w, perm, givptr, givcol, givnum) into k secular roots and the
+/// merge's log, and with k > 0 the roots into the k x k block of the Q store (s scratch), the
+/// product vectors(block) of the eigenvector columns and d sorted. A failed root stops the merge
+/// before the product, or after it with vectors_on_failure.
+template <class Deflate, class Vectors>
+void logged_merge(bool vectors_on_failure, Int n, Int tlvls, Int curlvl, Int curpbm, double* d, Int* indxq,
+                  double& rho, double* qstore, Int* qptr, Int* prmptr, Int* perm, Int* givptr, Int* givcol,
+                  double* givnum, double* dwork, double* s, Int& info, Deflate&& deflate, Vectors&& vectors) {
+  double* const z = dwork;
+  double* const dlamda = dwork + n;
+  double* const w = dwork + 2 * n;
+  const Int curr = level_start(tlvls, curlvl) + curpbm;
+  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
+                    info);
+  if (curlvl == tlvls) {
+    qptr[curr - 1] = 1;
+    prmptr[curr - 1] = 1;
+    givptr[curr - 1] = 1;
+  }
+  Int k = 0;
+  deflate(k, z, dlamda, w, perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
+          givnum + 2 * (givptr[curr - 1] - 1));
+  prmptr[curr] = prmptr[curr - 1] + n;
+  givptr[curr] += givptr[curr - 1];
+  if (k == 0) {
+    qptr[curr] = qptr[curr - 1];
+    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
+    return;
+  }
+  double* const block = qstore + (qptr[curr - 1] - 1);
+  qel_lapack_dlaed9(k, 1, k, n, d, s, k, rho, dlamda, w, block, k, info);
+  if (info != 0 && !vectors_on_failure) return;
+  vectors(k, block);
+  qptr[curr] = qptr[curr - 1] + k * k;
+  if (info != 0) return;
+  qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
+}
+
 }  // namespace
 
 void qel_lapack_dlaeda(Int n, Int tlvls, Int curlvl, Int curpbm, const Int* prmptr, const Int* perm,
@@ -278,39 +317,21 @@ void qel_lapack_dlaed7(Int icompq, Int n, Int qsiz, Int tlvls, Int curlvl, Int c
   }
   if (n == 0) return;
   const Int ldq2 = icompq == 1 ? qsiz : n;
-  double* const z = work;
-  double* const dlamda = work + n;
-  double* const w = work + 2 * n;
   double* const q2 = work + 3 * n;
-  double* const s = q2 + n * ldq2;
   Int* const indx = iwork;
   Int* const indxp = iwork + 3 * n;
-  const Int curr = level_start(tlvls, curlvl) + curpbm;
-  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
-                    info);
-  if (curlvl == tlvls) {
-    qptr[curr - 1] = 1;
-    prmptr[curr - 1] = 1;
-    givptr[curr - 1] = 1;
-  }
-  Int k = 0;
-  qel_lapack_dlaed8(icompq, k, n, qsiz, d, q, ldq, indxq, rho, cutpnt, z, dlamda, q2, ldq2, w,
-                    perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
-                    givnum + 2 * (givptr[curr - 1] - 1), indxp, indx, info);
-  prmptr[curr] = prmptr[curr - 1] + n;
-  givptr[curr] += givptr[curr - 1];
-  if (k != 0) {
-    double* const block = qstore + (qptr[curr - 1] - 1);
-    qel_lapack_dlaed9(k, 1, k, n, d, s, k, rho, dlamda, w, block, k, info);
-    if (info != 0) return;
-    if (icompq == 1)
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, k, k, 1.0, q2, ldq2, block, k, 0.0, q, ldq);
-    qptr[curr] = qptr[curr - 1] + k * k;
-    qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
-  } else {
-    qptr[curr] = qptr[curr - 1];
-    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
-  }
+  logged_merge(
+      false, n, tlvls, curlvl, curpbm, d, indxq, rho, qstore, qptr, prmptr, perm, givptr, givcol, givnum,
+      work, q2 + n * ldq2, info,
+      [&](Int& k, double* z, double* dlamda, double* w, Int* mperm, Int& mgivptr, Int* mgivcol,
+          double* mgivnum) {
+        qel_lapack_dlaed8(icompq, k, n, qsiz, d, q, ldq, indxq, rho, cutpnt, z, dlamda, q2, ldq2, w, mperm,
+                          mgivptr, mgivcol, mgivnum, indxp, indx, info);
+      },
+      [&](Int k, const double* block) {
+        if (icompq == 1)
+          qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, k, k, 1.0, q2, ldq2, block, k, 0.0, q, ldq);
+      });
 }
 
 void qel_lapack_zlaed7(Int n, Int cutpnt, Int qsiz, Int tlvls, Int curlvl, Int curpbm, double* d, zcomplex* q,
@@ -332,37 +353,18 @@ void qel_lapack_zlaed7(Int n, Int cutpnt, Int qsiz, Int tlvls, Int curlvl, Int c
     return;
   }
   if (n == 0) return;
-  double* const z = rwork;
-  double* const dlamda = rwork + n;
-  double* const w = rwork + 2 * n;
   double* const rest = rwork + 3 * n;
   Int* const indx = iwork;
   Int* const indxp = iwork + 3 * n;
-  const Int curr = level_start(tlvls, curlvl) + curpbm;
-  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
-                    info);
-  if (curlvl == tlvls) {
-    qptr[curr - 1] = 1;
-    prmptr[curr - 1] = 1;
-    givptr[curr - 1] = 1;
-  }
-  Int k = 0;
-  qel_lapack_zlaed8(k, n, qsiz, q, ldq, d, rho, cutpnt, z, dlamda, work, qsiz, w, indxp, indx, indxq,
-                    perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
-                    givnum + 2 * (givptr[curr - 1] - 1), info);
-  prmptr[curr] = prmptr[curr - 1] + n;
-  givptr[curr] += givptr[curr - 1];
-  if (k != 0) {
-    double* const block = qstore + (qptr[curr - 1] - 1);
-    qel_lapack_dlaed9(k, 1, k, n, d, rest, k, rho, dlamda, w, block, k, info);
-    qel_lapack_zlacrm(qsiz, k, work, qsiz, block, k, q, ldq, rest);
-    qptr[curr] = qptr[curr - 1] + k * k;
-    if (info != 0) return;
-    qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
-  } else {
-    qptr[curr] = qptr[curr - 1];
-    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
-  }
+  logged_merge(
+      true, n, tlvls, curlvl, curpbm, d, indxq, rho, qstore, qptr, prmptr, perm, givptr, givcol, givnum,
+      rwork, rest, info,
+      [&](Int& k, double* z, double* dlamda, double* w, Int* mperm, Int& mgivptr, Int* mgivcol,
+          double* mgivnum) {
+        qel_lapack_zlaed8(k, n, qsiz, q, ldq, d, rho, cutpnt, z, dlamda, work, qsiz, w, indxp, indx, indxq,
+                          mperm, mgivptr, mgivcol, mgivnum, info);
+      },
+      [&](Int k, const double* block) { qel_lapack_zlacrm(qsiz, k, work, qsiz, block, k, q, ldq, rest); });
 }
 
 }  // namespace qel
