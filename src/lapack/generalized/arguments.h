@@ -1,0 +1,38 @@
+// The option letters of the generalized routines and the argument check that the real and the
+// complex QZ iteration share.
+#pragma once
+
+#include <algorithm>
+
+#include "core/types.h"
+#include "service/error.h"
+
+namespace qel::generalized {
+
+/// The code of a vector option: 1 for 'N' (none), 2 for `update` (update the given matrix,
+/// usually 'V'), 3 for 'I' (start from the identity), 0 for anything else.
+inline int job_code(char c, char update = 'V') {
+  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, update) ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
+}
+
+/// The first bad argument of the QZ iteration as -position, or 0. ldq_position is the position of
+/// ldq (the real routine's two eigenvalue arrays put it one place later than the complex one's);
+/// ldz and lwork follow two and four places after it.
+inline Int qz_argument_error(int ijob, int icompq, int icompz, Int n, Int ilo, Int ihi, Int ldh, Int ldt,
+                             Int ldq, Int ldz, Int lwork, Int ldq_position) {
+  const bool ilq = icompq > 1, ilz = icompz > 1;
+  if (ijob == 0) return -1;
+  if (icompq == 0) return -2;
+  if (icompz == 0) return -3;
+  if (n < 0) return -4;
+  if (ilo < 1) return -5;
+  if (ihi > n || ihi < ilo - 1) return -6;
+  if (ldh < n) return -8;
+  if (ldt < n) return -10;
+  if (ldq < 1 || (ilq && ldq < n)) return -ldq_position;
+  if (ldz < 1 || (ilz && ldz < n)) return -(ldq_position + 2);
+  if (lwork < std::max<Int>(1, n) && lwork != -1) return -(ldq_position + 4);
+  return 0;
+}
+
+}  // namespace qel::generalized
