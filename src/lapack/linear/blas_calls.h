@@ -8,8 +8,16 @@
 #include "blas/dispatch/level2.h"
 #include "blas/dispatch/zlevel2.h"
 #include "core/types.h"
+#include "lapack/base/blas_calls.h"
 
 namespace qel::lin {
+
+using typed::axpy;
+using typed::copy;
+using typed::gemv;
+using typed::iamax;
+using typed::scal;
+using typed::trmv;
 
 /// The transposing option of the factor: the conjugate transpose, which the real BLAS reads as
 /// the transpose.
@@ -64,25 +72,9 @@ inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) 
 inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) {
   return qel_blas_xddot(n, x, incx, y, incy);
 }
-inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
-  qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
-}
 /// The sum of the magnitudes, |re| + |im| for complex elements.
 inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
-/// The first element of largest magnitude (complex: |re| + |im|), counted from 1.
-inline Int iamax(Int n, const double* x, Int incx) { return qel_blas_xidamax(n, x, incx); }
-inline void copy(Int n, const double* x, Int incx, double* y, Int incy) {
-  qel_blas_xdcopy(n, x, incx, y, incy);
-}
 inline void rscal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
-inline void scal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
-inline void gemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
-                 double beta, double* y, Int incy) {
-  qel_blas_xdgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
-}
-inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
-  qel_blas_xdtrmv(uplo, trans, diag, n, a, lda, x, incx);
-}
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
   qel_blas_xdtrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
@@ -108,24 +100,9 @@ inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int 
   qel_blas_xzdotu(&r, n, x, incx, y, incy);
   return r;
 }
-inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
-  qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
-}
 inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
-inline Int iamax(Int n, const zcomplex* x, Int incx) { return qel_blas_xizamax(n, x, incx); }
-inline void copy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
-  qel_blas_xzcopy(n, x, incx, y, incy);
-}
 /// Scaling by a real number.
 inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
-inline void scal(Int n, zcomplex alpha, zcomplex* x, Int incx) { qel_blas_xzscal(n, alpha, x, incx); }
-inline void gemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
-                 Int incx, zcomplex beta, zcomplex* y, Int incy) {
-  qel_blas_xzgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
-}
-inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
-  qel_blas_xztrmv(uplo, trans, diag, n, a, lda, x, incx);
-}
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
