@@ -1,11 +1,11 @@
-// The option letters of the generalized routines and the argument check that the real and the
-// complex QZ iteration share.
+// The option letters of the generalized routines and the argument checks that their real and
+// complex forms share.
 #pragma once
 
 #include <algorithm>
 
 #include "core/types.h"
-#include "service/error.h"
+#include "lapack/base/machine.h"
 
 namespace qel::generalized {
 
@@ -34,5 +34,36 @@ inline Int qz_argument_error(int ijob, int icompq, int icompz, Int n, Int ilo, I
   if (lwork < std::max<Int>(1, n) && lwork != -1) return -(ldq_position + 4);
   return 0;
 }
+
+/// The options of the eigenvectors of a pencil in Schur form: side 'R', 'L' or 'B' (both);
+/// howmny 'A' (all), 'S' (those selected) or 'B'/'T' (all, back-transformed).
+struct EigenvectorOptions {
+  bool selected, back, left, right, valid_side, valid_howmny;
+
+  EigenvectorOptions(char side, char howmny)
+      : selected(qel_serv_lsame(howmny, 'S')),
+        back(qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T')),
+        left(qel_serv_lsame(side, 'L') || qel_serv_lsame(side, 'B')),
+        right(qel_serv_lsame(side, 'R') || qel_serv_lsame(side, 'B')),
+        valid_side(left || right),
+        valid_howmny(qel_serv_lsame(howmny, 'A') || selected || back) {}
+
+  /// The first bad one of the options, n, lds and ldp as -position, or 0.
+  Int first_error(Int n, Int lds, Int ldp) const {
+    if (!valid_side) return -1;
+    if (!valid_howmny) return -2;
+    if (n < 0) return -4;
+    if (lds < std::max<Int>(1, n)) return -6;
+    if (ldp < std::max<Int>(1, n)) return -8;
+    return 0;
+  }
+  /// The first bad one of ldvl, ldvr and mm (im columns wanted) as -position, or 0.
+  Int output_error(Int n, Int ldvl, Int ldvr, Int mm, Int im) const {
+    if ((left && ldvl < n) || ldvl < 1) return -10;
+    if ((right && ldvr < n) || ldvr < 1) return -12;
+    if (mm < im) return -13;
+    return 0;
+  }
+};
 
 }  // namespace qel::generalized
