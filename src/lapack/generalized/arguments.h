@@ -15,6 +15,10 @@ inline int job_code(char c, char update = 'V') {
   return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, update) ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
 }
 
+/// The code of a driver's vector option, which takes no 'I': 1 for 'N', 2 for 'V', 0 for
+/// anything else.
+inline int driver_job_code(char c) { return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : 0; }
+
 /// The first bad argument of the QZ iteration as -position, or 0. ldq_position is the position of
 /// ldq (the real routine's two eigenvalue arrays put it one place later than the complex one's);
 /// ldz and lwork follow two and four places after it.
