@@ -24,14 +24,8 @@ using typed::swap;
 using typed::trmm;
 using typed::trsm;
 
-template <Scalar T>
-inline constexpr T one = T{1};
-template <>
-inline constexpr zcomplex one<zcomplex> = {1.0, 0.0};
-template <Scalar T>
-inline constexpr T minus_one = T{-1};
-template <>
-inline constexpr zcomplex minus_one<zcomplex> = {-1.0, -0.0};
+using typed::minus_one;
+using typed::one;
 
 /// The unconjugated rank-1 update A := A + alpha*x*y^T.
 inline void geru(Int m, Int n, double alpha, const double* x, Int incx, const double* y, Int incy, double* a,

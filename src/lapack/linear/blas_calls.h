@@ -24,28 +24,11 @@ using typed::trmv;
 template <Scalar T>
 inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
 
-/// The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0).
-template <Scalar T>
-inline constexpr T one = T{1.0};
-template <Scalar T>
-inline constexpr T minus_one = [] {
-  if constexpr (is_complex<T>) {
-    return T{-1.0, -0.0};
-  } else {
-    return -1.0;
-  }
-}();
-
-/// A real number as an element of type T (imaginary part +0.0; the packed, LU and inverse
-/// routines pass their -1 as (-1, 0)).
-template <Scalar T>
-constexpr T from_real(double x) {
-  if constexpr (is_complex<T>) {
-    return T{x, 0.0};
-  } else {
-    return x;
-  }
-}
+// The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0); a real number as
+// an element (imaginary part +0.0: the packed, LU and inverse routines pass their -1 as (-1, 0)).
+using typed::from_real;
+using typed::minus_one;
+using typed::one;
 
 /// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
 /// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
