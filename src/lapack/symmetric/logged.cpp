@@ -277,11 +277,8 @@ void qel_lapack_dlaed9(Int k, Int kstart, Int kstop, Int n, double* d, double* q
   if (k == 0) return;
   const auto Q = [&](Int i, Int j) -> double& { return q[(i - 1) + (j - 1) * ldq]; };
   const auto S = [&](Int i, Int j) -> double& { return s[(i - 1) + (j - 1) * lds]; };
-  for (Int i = 0; i < n; ++i) dlamda[i] = qel_lapack_dlamc3(dlamda[i], dlamda[i]) - dlamda[i];
-  for (Int j = kstart; j <= kstop; ++j) {
-    qel_lapack_dlaed4(k, j, dlamda, w, &Q(1, j), rho, d[j - 1], info);
-    if (info != 0) return;
-  }
+  dc::secular_roots(k, n, kstart, kstop, dlamda, w, q, ldq, rho, d, info);
+  if (info != 0) return;
   if (k <= 2) {
     for (Int i = 1; i <= k; ++i)
       for (Int j = 1; j <= k; ++j) S(j, i) = Q(j, i);

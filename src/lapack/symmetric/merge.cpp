@@ -183,11 +183,8 @@ void qel_lapack_dlaed3(Int k, Int n, Int n1, double* d, double* q, Int ldq, doub
   }
   if (k == 0) return;
   const auto Q = [&](Int i, Int j) -> double& { return q[(i - 1) + (j - 1) * ldq]; };
-  for (Int i = 0; i < k; ++i) dlamda[i] = qel_lapack_dlamc3(dlamda[i], dlamda[i]) - dlamda[i];
-  for (Int j = 1; j <= k; ++j) {
-    qel_lapack_dlaed4(k, j, dlamda, w, &Q(1, j), rho, d[j - 1], info);
-    if (info != 0) return;
-  }
+  dc::secular_roots(k, k, 1, k, dlamda, w, q, ldq, rho, d, info);
+  if (info != 0) return;
   if (k == 2) {
     for (Int j = 1; j <= 2; ++j) {
       w[0] = Q(1, j);

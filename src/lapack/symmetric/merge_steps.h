@@ -12,6 +12,8 @@
 #include "blas/dispatch/level1.h"
 #include "core/types.h"
 #include "lapack/base/norms.h"
+#include "lapack/base/sort.h"
+#include "lapack/symmetric/divide.h"
 
 namespace qel::dc {
 
@@ -76,6 +78,19 @@ void deflate_poles(Int n, double rho, double tol, double* D, double* Z, Int* IP,
     pj = nj;
   }
   if (pj != 0) kept(pj);
+}
+
+/// The roots kstart..kstop of the secular equation with the k poles dlamda and weights w: root j
+/// into d(j), the differences dlamda(i) - root(j) into column j of q. The first `count` poles are
+/// first passed through dlamda(i) + dlamda(i) - dlamda(i), a sum the compiler cannot fold, as the
+/// root finder expects. Stops at the first root that fails (info > 0).
+inline void secular_roots(Int k, Int count, Int kstart, Int kstop, double* dlamda, const double* w, double* q,
+                          Int ldq, double rho, double* d, Int& info) {
+  for (Int i = 0; i < count; ++i) dlamda[i] = qel_lapack_dlamc3(dlamda[i], dlamda[i]) - dlamda[i];
+  for (Int j = kstart; j <= kstop; ++j) {
+    qel_lapack_dlaed4(k, j, dlamda, w, q + (j - 1) * ldq, rho, d[j - 1], info);
+    if (info != 0) return;
+  }
 }
 
 /// The weights of the secular solution from its k > 2 roots: with q(i, j) = dlamda(i) - root(j)
