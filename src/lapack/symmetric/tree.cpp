@@ -83,15 +83,6 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
   dc::split_leaves(n, smlsiz, d, e, iwork, subpbs, tlvls);
 
   const Log log(n, iwork, work);
-  Int* const indxq = log.indxq;
-  Int* const prmptr = log.prmptr;
-  Int* const perm = log.perm;
-  Int* const qptr = log.qptr;
-  Int* const givptr = log.givptr;
-  Int* const givcol = log.givcol;
-  double* const givnum = log.givnum;
-  double* const qs = log.qs;
-  double* const wrem = log.wrem;
   if (icompq != 2) log.start(subpbs);
 
   const auto leaf = [&](Int i, double* scratch, Int& status) {
@@ -100,7 +91,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     if (icompq == 2) {
       qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], Q(submat, submat), ldq, scratch, status);
     } else {
-      double* block = qs + (dc::leaf_store(iwork, i) - 1);
+      double* block = log.qs + (dc::leaf_store(iwork, i) - 1);
       qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], block, matsiz, scratch, status);
       if (status == 0 && icompq == 1) {
         qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, matsiz, matsiz, 1.0, Q(1, submat), ldq, block, matsiz,
@@ -130,8 +121,8 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
   for (Int i = 0; i < subpbs; ++i) {
     Int submat, matsiz;
     dc::leaf_rows(iwork, i, submat, matsiz);
-    if (icompq != 2) qptr[i + 1] = qptr[i] + matsiz * matsiz;
-    for (Int j = 0; j < matsiz; ++j) indxq[submat - 1 + j] = j + 1;
+    if (icompq != 2) log.qptr[i + 1] = log.qptr[i] + matsiz * matsiz;
+    for (Int j = 0; j < matsiz; ++j) log.indxq[submat - 1 + j] = j + 1;
   }
 
   Int curlvl = 1;
@@ -143,12 +134,12 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
         dc::merge_rows(iwork, i, submat, matsiz, msd2);
         double rho = E[submat + msd2 - 1];
         if (icompq == 2) {
-          qel_lapack_dlaed1(matsiz, &D[submat], Q(submat, submat), ldq, &indxq[submat - 1], rho, msd2, work,
-                            &IW[subpbs + 1], info);
+          qel_lapack_dlaed1(matsiz, &D[submat], Q(submat, submat), ldq, &log.indxq[submat - 1], rho, msd2,
+                            work, &IW[subpbs + 1], info);
         } else {
           qel_lapack_dlaed7(icompq, matsiz, qsiz, tlvls, curlvl, i / 2, &D[submat], QS(1, submat), ldqs,
-                            &indxq[submat - 1], rho, msd2, qs, qptr, prmptr, perm, givptr, givcol, givnum,
-                            wrem, &IW[subpbs + 1], info);
+                            &log.indxq[submat - 1], rho, msd2, log.qs, log.qptr, log.prmptr, log.perm,
+                            log.givptr, log.givcol, log.givnum, log.wrem, &IW[subpbs + 1], info);
         }
         if (info > 0) info = dc::fail_code(n, submat, matsiz);
         if (info != 0) return;
@@ -164,7 +155,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
           Int submat, matsiz, msd2;
           dc::merge_rows(iwork, i, submat, matsiz, msd2);
           double rho = E[submat + msd2 - 1];
-          qel_lapack_dlaed1(matsiz, &D[submat], Q(submat, submat), ldq, &indxq[submat - 1], rho, msd2,
+          qel_lapack_dlaed1(matsiz, &D[submat], Q(submat, submat), ldq, &log.indxq[submat - 1], rho, msd2,
                             slabs.w(t), slabs.iw(t), slabs.st(t));
           if (slabs.st(t) > 0) slabs.st(t) = dc::fail_code(n, submat, matsiz);
         }
@@ -175,10 +166,11 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     } else {
       // Logged merges: the log's bookkeeping in level order, the rest concurrently.
       const auto deflate = [&](dc::Site& m, Int& k, Int& status) {
-        qel_lapack_dlaed8(1, k, m.matsiz, qsiz, &D[m.submat], QS(1, m.submat), ldqs, &indxq[m.submat - 1],
-                          m.rho, m.msd2, m.z, m.dlamda, m.rest, qsiz, m.w, perm + (prmptr[m.curr - 1] - 1),
-                          givptr[m.curr], givcol + 2 * (givptr[m.curr - 1] - 1),
-                          givnum + 2 * (givptr[m.curr - 1] - 1), m.indxp, m.indx, status);
+        qel_lapack_dlaed8(1, k, m.matsiz, qsiz, &D[m.submat], QS(1, m.submat), ldqs, &log.indxq[m.submat - 1],
+                          m.rho, m.msd2, m.z, m.dlamda, m.rest, qsiz, m.w,
+                          log.perm + (log.prmptr[m.curr - 1] - 1), log.givptr[m.curr],
+                          log.givcol + 2 * (log.givptr[m.curr - 1] - 1),
+                          log.givnum + 2 * (log.givptr[m.curr - 1] - 1), m.indxp, m.indx, status);
       };
       const auto update = [&](const dc::Site& m, Int k, double*, const double* block) {
         qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, k, k, 1.0, m.rest, qsiz, block, k, 0.0,
@@ -193,11 +185,11 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     ++curlvl;
   }
 
-  // Reorder by indxq, now the sorting permutation of the block.
+  // Reorder by log.indxq, now the sorting permutation of the block.
   if (icompq == 1) {
 #pragma omp parallel for schedule(static) if (may_thread)
     for (Int i = 1; i <= n; ++i) {
-      const Int j = indxq[i - 1];
+      const Int j = log.indxq[i - 1];
       work[i - 1] = D[j];
       qel_blas_xdcopy(qsiz, QS(1, j), 1, Q(1, i), 1);
     }
@@ -205,7 +197,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
   } else if (icompq == 2) {
 #pragma omp parallel for schedule(static) if (may_thread)
     for (Int i = 1; i <= n; ++i) {
-      const Int j = indxq[i - 1];
+      const Int j = log.indxq[i - 1];
       work[i - 1] = D[j];
       qel_blas_xdcopy(n, Q(1, j), 1, work + n * i, 1);
     }
@@ -213,7 +205,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
 #pragma omp parallel for schedule(static) if (may_thread)
     for (Int j = 1; j <= n; ++j) qel_blas_xdcopy(n, work + n * j, 1, Q(1, j), 1);
   } else {
-    for (Int i = 1; i <= n; ++i) work[i - 1] = D[indxq[i - 1]];
+    for (Int i = 1; i <= n; ++i) work[i - 1] = D[log.indxq[i - 1]];
     qel_blas_xdcopy(n, work, 1, d, 1);
   }
 }

@@ -64,20 +64,11 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
   Int subpbs = 0, tlvls = 0;
   dc::split_leaves(n, smlsiz, d, e, iwork, subpbs, tlvls);
   const Log log(n, iwork, rwork);
-  Int* const indxq = log.indxq;
-  Int* const prmptr = log.prmptr;
-  Int* const perm = log.perm;
-  Int* const qptr = log.qptr;
-  Int* const givptr = log.givptr;
-  Int* const givcol = log.givcol;
-  double* const givnum = log.givnum;
-  double* const qs = log.qs;
-  double* const wrem = log.wrem;
   log.start(subpbs);
   const auto leaf = [&](Int i, double* scratch, double* scratch2, Int& status) {
     Int submat, matsiz;
     dc::leaf_rows(iwork, i, submat, matsiz);
-    double* block = qs + (dc::leaf_store(iwork, i) - 1);
+    double* block = log.qs + (dc::leaf_store(iwork, i) - 1);
     qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], block, matsiz, scratch, status);
     qel_lapack_zlacrm(qsiz, matsiz, Q(submat), ldq, block, matsiz, QS(submat), ldqs, scratch2);
     if (status > 0) status = dc::fail_code(n, submat, matsiz);
@@ -90,7 +81,7 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
       for (Int i = 0; i < subpbs; ++i) {
         if (slabs.st(t) != 0) continue;
         if (t == 0) {
-          leaf(i, rwork, wrem, slabs.st(t));
+          leaf(i, rwork, log.wrem, slabs.st(t));
         } else {
           leaf(i, slabs.w(t - 1), slabs.w(t - 1), slabs.st(t));
         }
@@ -100,15 +91,15 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
     if (info != 0) return;
   } else {
     for (Int i = 0; i < subpbs; ++i) {
-      leaf(i, rwork, wrem, info);
+      leaf(i, rwork, log.wrem, info);
       if (info != 0) return;
     }
   }
   for (Int i = 0; i < subpbs; ++i) {
     Int submat, matsiz;
     dc::leaf_rows(iwork, i, submat, matsiz);
-    qptr[i + 1] = qptr[i] + matsiz * matsiz;
-    for (Int j = 0; j < matsiz; ++j) indxq[submat - 1 + j] = j + 1;
+    log.qptr[i + 1] = log.qptr[i] + matsiz * matsiz;
+    for (Int j = 0; j < matsiz; ++j) log.indxq[submat - 1 + j] = j + 1;
   }
 
   Int curlvl = 1;
@@ -120,18 +111,19 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
         dc::merge_rows(iwork, i, submat, matsiz, msd2);
         double rho = E[submat + msd2 - 1];
         qel_lapack_zlaed7(matsiz, msd2, qsiz, tlvls, curlvl, i / 2, &D[submat], QS(submat), ldqs, rho,
-                          &indxq[submat - 1], qs, qptr, prmptr, perm, givptr, givcol, givnum, Q(submat), wrem,
-                          &IW[subpbs + 1], info);
+                          &log.indxq[submat - 1], log.qs, log.qptr, log.prmptr, log.perm, log.givptr,
+                          log.givcol, log.givnum, Q(submat), log.wrem, &IW[subpbs + 1], info);
         if (info > 0) info = dc::fail_code(n, submat, matsiz);
         if (info != 0) return;
         IW[i / 2 + 1] = IW[i + 2];
       }
     } else {
       const auto deflate = [&](dc::Site& m, Int& k, Int& status) {
-        qel_lapack_zlaed8(
-            k, m.matsiz, qsiz, QS(m.submat), ldqs, &D[m.submat], m.rho, m.msd2, m.z, m.dlamda, Q(m.submat),
-            qsiz, m.w, m.indxp, m.indx, &indxq[m.submat - 1], perm + (prmptr[m.curr - 1] - 1), givptr[m.curr],
-            givcol + 2 * (givptr[m.curr - 1] - 1), givnum + 2 * (givptr[m.curr - 1] - 1), status);
+        qel_lapack_zlaed8(k, m.matsiz, qsiz, QS(m.submat), ldqs, &D[m.submat], m.rho, m.msd2, m.z, m.dlamda,
+                          Q(m.submat), qsiz, m.w, m.indxp, m.indx, &log.indxq[m.submat - 1],
+                          log.perm + (log.prmptr[m.curr - 1] - 1), log.givptr[m.curr],
+                          log.givcol + 2 * (log.givptr[m.curr - 1] - 1),
+                          log.givnum + 2 * (log.givptr[m.curr - 1] - 1), status);
       };
       const auto update = [&](const dc::Site& m, Int k, double* area, const double* block) {
         qel_lapack_zlacrm(qsiz, k, Q(m.submat), qsiz, block, k, QS(m.submat), ldqs, area);
@@ -145,7 +137,7 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
   }
 #pragma omp parallel for schedule(static) if (may_thread)
   for (Int i = 1; i <= n; ++i) {
-    const Int j = indxq[i - 1];
+    const Int j = log.indxq[i - 1];
     rwork[i - 1] = D[j];
     qel_blas_xzcopy(qsiz, QS(j), 1, Q(i), 1);
   }
