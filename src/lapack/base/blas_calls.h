@@ -15,7 +15,8 @@
 
 namespace qel::typed {
 
-/// The scalars the calls pass: 1, and -1 with a negative-zero imaginary part for complex data.
+/// The scalars the calls pass: 1, and -1 with a negative-zero imaginary part for complex data;
+/// `from_real` (core) makes any other.
 template <Scalar T>
 inline constexpr T one = T{1.0};
 template <Scalar T>
@@ -26,16 +27,6 @@ inline constexpr T minus_one = [] {
     return -1.0;
   }
 }();
-
-/// A real number as an element of type T (imaginary part +0.0).
-template <Scalar T>
-constexpr T from_real(double x) {
-  if constexpr (is_complex<T>) {
-    return T{x, 0.0};
-  } else {
-    return x;
-  }
-}
 
 // Level 1.
 /// The first element of largest magnitude (complex: |re| + |im|), counted from 1.

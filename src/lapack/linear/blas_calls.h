@@ -26,7 +26,7 @@ inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
 
 // The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0); a real number as
 // an element (imaginary part +0.0: the packed, LU and inverse routines pass their -1 as (-1, 0)).
-using typed::from_real;
+using qel::from_real;
 using typed::minus_one;
 using typed::one;
 

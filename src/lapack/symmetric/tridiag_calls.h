@@ -20,7 +20,7 @@ namespace qel::trd {
 
 // The scalars: 1, -1 (complex with a negative-zero imaginary part), the reflector's unit
 // element and a restored off-diagonal value.
-using typed::from_real;
+using qel::from_real;
 using typed::minus_one;
 using typed::one;
 
