@@ -46,6 +46,16 @@ concept Scalar = std::same_as<T, double> || std::same_as<T, zcomplex>;
 template <Scalar T>
 inline constexpr bool is_complex = std::is_same_v<T, zcomplex>;
 
+/// x as an element of type T (imaginary part +0.0).
+template <Scalar T>
+constexpr T from_real(double x) {
+  if constexpr (is_complex<T>) {
+    return T{x, 0.0};
+  } else {
+    return x;
+  }
+}
+
 enum class Op : std::uint8_t { NoTrans, Trans, ConjTrans };
 enum class Uplo : std::uint8_t { Upper, Lower };
 enum class Side : std::uint8_t { Left, Right };

@@ -18,6 +18,7 @@
 #include "interface/argcheck.h"
 #include "interface/cblas_codes.h"
 #include "interface/export.h"
+#include "interface/level2_shared.h"
 #include "qel/cblas.h"
 #include "service/error.h"
 #include "service/memory.h"
@@ -27,58 +28,44 @@ namespace qel {
 void zgemv(const char* trans, const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* a,
            const f_int* lda, const zcomplex* x, const f_int* incx, const zcomplex* beta, zcomplex* y,
            const f_int* incy) {
-  const Int m64 = widen(m), n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx), incy64 = widen(incy);
-  if (qel_blas_argcheck_zgemv(*trans, m64, n64, lda64, incx64, incy64)) return;
-  qel_blas_zgemv(parse_op(*trans), m64, n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
+  level2::gemv_entry(qel_blas_argcheck_zgemv, qel_blas_zgemv, trans, m, n, alpha, a, lda, x, incx, beta, y,
+                     incy);
 }
 
 void zgeru(const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
            const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
-  const Int m64 = widen(m), n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
-  if (qel_blas_argcheck_zgeru(m64, n64, incx64, incy64, lda64)) return;
-  qel_blas_xzgeru(m64, n64, *alpha, x, incx64, y, incy64, a, lda64);
+  level2::ger_entry(qel_blas_argcheck_zgeru, qel_blas_xzgeru, m, n, alpha, x, incx, y, incy, a, lda);
 }
 
 void zgerc(const f_int* m, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
            const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
-  const Int m64 = widen(m), n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
-  if (qel_blas_argcheck_zgerc(m64, n64, incx64, incy64, lda64)) return;
-  qel_blas_xzgerc(m64, n64, *alpha, x, incx64, y, incy64, a, lda64);
+  level2::ger_entry(qel_blas_argcheck_zgerc, qel_blas_xzgerc, m, n, alpha, x, incx, y, incy, a, lda);
 }
 
 void zhemv(const char* uplo, const f_int* n, const zcomplex* alpha, const zcomplex* a, const f_int* lda,
            const zcomplex* x, const f_int* incx, const zcomplex* beta, zcomplex* y, const f_int* incy) {
-  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx), incy64 = widen(incy);
-  if (qel_blas_argcheck_zhemv(*uplo, n64, lda64, incx64, incy64)) return;
-  qel_blas_xzhemv(parse_uplo(*uplo), n64, *alpha, a, lda64, x, incx64, *beta, y, incy64);
+  level2::symv_entry(qel_blas_argcheck_zhemv, qel_blas_xzhemv, uplo, n, alpha, a, lda, x, incx, beta, y,
+                     incy);
 }
 
 void zher(const char* uplo, const f_int* n, const double* alpha, const zcomplex* x, const f_int* incx,
           zcomplex* a, const f_int* lda) {
-  const Int n64 = widen(n), incx64 = widen(incx), lda64 = widen(lda);
-  if (qel_blas_argcheck_zher(*uplo, n64, incx64, lda64)) return;
-  qel_blas_xzher(parse_uplo(*uplo), n64, *alpha, x, incx64, a, lda64);
+  level2::syr_entry(qel_blas_argcheck_zher, qel_blas_xzher, uplo, n, alpha, x, incx, a, lda);
 }
 
 void zher2(const char* uplo, const f_int* n, const zcomplex* alpha, const zcomplex* x, const f_int* incx,
            const zcomplex* y, const f_int* incy, zcomplex* a, const f_int* lda) {
-  const Int n64 = widen(n), incx64 = widen(incx), incy64 = widen(incy), lda64 = widen(lda);
-  if (qel_blas_argcheck_zher2(*uplo, n64, incx64, incy64, lda64)) return;
-  qel_blas_xzher2(parse_uplo(*uplo), n64, *alpha, x, incx64, y, incy64, a, lda64);
+  level2::syr2_entry(qel_blas_argcheck_zher2, qel_blas_xzher2, uplo, n, alpha, x, incx, y, incy, a, lda);
 }
 
 void ztrmv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
            const f_int* lda, zcomplex* x, const f_int* incx) {
-  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
-  if (qel_blas_argcheck_ztrmv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
-  qel_blas_xztrmv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
+  level2::trxv_entry(qel_blas_argcheck_ztrmv, qel_blas_xztrmv, uplo, trans, diag, n, a, lda, x, incx);
 }
 
 void ztrsv(const char* uplo, const char* trans, const char* diag, const f_int* n, const zcomplex* a,
            const f_int* lda, zcomplex* x, const f_int* incx) {
-  const Int n64 = widen(n), lda64 = widen(lda), incx64 = widen(incx);
-  if (qel_blas_argcheck_ztrsv(*uplo, *trans, *diag, n64, lda64, incx64)) return;
-  qel_blas_xztrsv(parse_uplo(*uplo), parse_op(*trans), parse_diag(*diag), n64, a, lda64, x, incx64);
+  level2::trxv_entry(qel_blas_argcheck_ztrsv, qel_blas_xztrsv, uplo, trans, diag, n, a, lda, x, incx);
 }
 
 }  // namespace qel
@@ -92,11 +79,7 @@ using qel::zcomplex;
 const zcomplex* zc(const void* p) { return static_cast<const zcomplex*>(p); }
 zcomplex* zm(void* p) { return static_cast<zcomplex*>(p); }
 
-/// Reports `position` under `name` and answers true, so that a check reads `if (bad(...)) return;`.
-bool report(const char* name, int position) {
-  qel::qel_serv_cblas_xerbla(name, position);
-  return true;
-}
+using qel::level2::report;
 
 /// The conjugate as the wrappers form it: the imaginary part becomes 0.0 minus itself.
 zcomplex conj0(zcomplex z) { return {z.re, 0.0 - z.im}; }
@@ -150,16 +133,9 @@ using TriangularEntry = void(const char* uplo, const char* trans, const char* di
 void triangular(TriangularEntry* entry, const char* name, int layout, int Uplo, int TransA, int Diag, int N,
                 const void* A, int lda, void* X, int incX) {
   using namespace qel;
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  char u, t, d;
+  if (level2::bad_triangular(name, layout, Uplo, TransA, Diag, N, lda, incX, u, t, d)) return;
   const bool row = layout == cblas_row_major;
-  if (!valid_uplo(Uplo)) return (void)report(name, 2);
-  if (!valid_trans(TransA)) return (void)report(name, 3);
-  if (!valid_diag(Diag)) return (void)report(name, 4);
-  if (N < 0) return (void)report(name, 5);
-  if (lda < std::max(1, N)) return (void)report(name, 7);
-  if (incX == 0) return (void)report(name, 9);
-  const char u = uplo_letter(Uplo, row), t = row ? flipped_trans_letter(TransA) : trans_letter(TransA),
-             d = diag_letter(Diag);
   const bool conjugate = row && TransA == cblas_conj_trans && N >= 1;
   if (conjugate) conjugate_in_place(N, zm(X), incX);
   entry(&u, &t, &d, &N, zc(A), &lda, zm(X), &incX);
@@ -221,13 +197,8 @@ QEL_EXPORT void cblas_zgeru(const enum CBLAS_LAYOUT layout, const int M, const i
                             const int lda) {
   using namespace qel;
   constexpr const char* name = "cblas_zgeru";
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  if (level2::bad_ger(name, layout, M, N, incX, incY, lda)) return;
   const bool row = layout == cblas_row_major;
-  if (M < 0) return (void)report(name, 2);
-  if (N < 0) return (void)report(name, 3);
-  if (lda < std::max(1, row ? N : M)) return (void)report(name, 10);
-  if (incX == 0) return (void)report(name, 6);
-  if (incY == 0) return (void)report(name, 8);
   if (row) {
     qel::zgeru(&N, &M, zc(alpha), zc(Y), &incY, zc(X), &incX, zm(A), &lda);
   } else {
@@ -240,13 +211,8 @@ QEL_EXPORT void cblas_zgerc(const enum CBLAS_LAYOUT layout, const int M, const i
                             const int lda) {
   using namespace qel;
   constexpr const char* name = "cblas_zgerc";
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  if (level2::bad_ger(name, layout, M, N, incX, incY, lda)) return;
   const bool row = layout == cblas_row_major;
-  if (M < 0) return (void)report(name, 2);
-  if (N < 0) return (void)report(name, 3);
-  if (lda < std::max(1, row ? N : M)) return (void)report(name, 10);
-  if (incX == 0) return (void)report(name, 6);
-  if (incY == 0) return (void)report(name, 8);
   if (!row) {
     qel::zgerc(&M, &N, zc(alpha), zc(X), &incX, zc(Y), &incY, zm(A), &lda);
     return;
@@ -266,13 +232,8 @@ QEL_EXPORT void cblas_zhemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPL
                             const void* beta, void* Y, const int incY) {
   using namespace qel;
   constexpr const char* name = "cblas_zhemv";
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  if (level2::bad_symv(name, layout, Uplo, N, lda, incX, incY)) return;
   const bool row = layout == cblas_row_major;
-  if (!valid_uplo(Uplo)) return (void)report(name, 2);
-  if (N < 0) return (void)report(name, 3);
-  if (lda < std::max(1, N)) return (void)report(name, 6);
-  if (incX == 0) return (void)report(name, 8);
-  if (incY == 0) return (void)report(name, 11);
   const char uplo = uplo_letter(Uplo, row);
   if (!row) {
     qel::zhemv(&uplo, &N, zc(alpha), zc(A), &lda, zc(X), &incX, zc(beta), zm(Y), &incY);
@@ -296,12 +257,8 @@ QEL_EXPORT void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO
                            const double alpha, const void* X, const int incX, void* A, const int lda) {
   using namespace qel;
   constexpr const char* name = "cblas_zher";
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  if (level2::bad_syr(name, layout, Uplo, N, incX, lda)) return;
   const bool row = layout == cblas_row_major;
-  if (!valid_uplo(Uplo)) return (void)report(name, 2);
-  if (N < 0) return (void)report(name, 3);
-  if (lda < std::max(1, N)) return (void)report(name, 8);
-  if (incX == 0) return (void)report(name, 6);
   const char uplo = uplo_letter(Uplo, row);
   if (!row || N < 1) {
     qel::zher(&uplo, &N, &alpha, zc(X), &incX, zm(A), &lda);
@@ -318,13 +275,8 @@ QEL_EXPORT void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPL
                             void* A, const int lda) {
   using namespace qel;
   constexpr const char* name = "cblas_zher2";
-  if (!valid_layout(layout)) return (void)report(name, 1);
+  if (level2::bad_syr2(name, layout, Uplo, N, incX, incY, lda)) return;
   const bool row = layout == cblas_row_major;
-  if (!valid_uplo(Uplo)) return (void)report(name, 2);
-  if (N < 0) return (void)report(name, 3);
-  if (lda < std::max(1, N)) return (void)report(name, 10);
-  if (incX == 0) return (void)report(name, 6);
-  if (incY == 0) return (void)report(name, 8);
   const char uplo = uplo_letter(Uplo, row);
   if (!row || N < 1) {
     qel::zher2(&uplo, &N, zc(alpha), zc(X), &incX, zc(Y), &incY, zm(A), &lda);

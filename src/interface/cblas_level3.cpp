@@ -125,21 +125,26 @@ void cblas_symm(const char* name, Entry entry, int layout, int side, int uplo, i
   }
 }
 
-/// The transpose character of a complex rank-k or rank-2k update, or null for a code the update
-/// does not take: the symmetric ones take 111 and 112, the Hermitian ones 111 and 113.
-const char* update_trans(int code, bool herm) {
+/// The transposes a rank-k or rank-2k update takes: all three for real data, 111 and 112 for the
+/// complex symmetric ones, 111 and 113 for the Hermitian ones.
+enum class Update { Real, Symmetric, Hermitian };
+
+/// The transpose character of an update, or null for a code the update does not take.
+const char* update_trans(int code, Update kind) {
+  if (kind == Update::Real) return trans_char(code);
+  const bool herm = kind == Update::Hermitian;
   if (code == CblasNoTrans) return "N";
   if (code == (herm ? CblasConjTrans : CblasTrans)) return herm ? "C" : "T";
   return nullptr;
 }
 
-/// The first bad argument of a complex update, or 0: Uplo 2, Trans 3, N 4, K 5, the layout 1,
-/// then lda 8, ldb 10 (rank-2k updates, ldb not null) and ldc at `ldc_pos`.
-int update_error(int layout, int uplo, int trans, bool herm, int n, int k, int lda, const int* ldb, int ldc,
+/// The first bad argument of an update, or 0: Uplo 2, Trans 3, N 4, K 5, the layout 1, then
+/// lda 8, ldb 10 (rank-2k updates, ldb not null) and ldc at `ldc_pos`.
+int update_error(int layout, int uplo, int trans, Update kind, int n, int k, int lda, const int* ldb, int ldc,
                  int ldc_pos) {
   const bool row = layout == CblasRowMajor;
   if (uplo_char(uplo, false) == nullptr) return 2;
-  if (update_trans(trans, herm) == nullptr) return 3;
+  if (update_trans(trans, kind) == nullptr) return 3;
   if (n < 0) return 4;
   if (k < 0) return 5;
   if (!row && layout != CblasColMajor) return 1;
@@ -151,10 +156,10 @@ int update_error(int layout, int uplo, int trans, bool herm, int n, int k, int l
 }
 
 /// The form a valid update passes on: its own, or for a row-major request the other one.
-const char* update_form(int layout, int trans, bool herm) {
-  if (layout != CblasRowMajor) return update_trans(trans, herm);
+const char* update_form(int layout, int trans, Update kind) {
+  if (layout != CblasRowMajor) return update_trans(trans, kind);
   if (trans != CblasNoTrans) return "N";
-  return herm ? "C" : "T";
+  return kind == Update::Hermitian ? "C" : "T";
 }
 
 }  // namespace
@@ -213,58 +218,26 @@ QEL_EXPORT void cblas_ztrmm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
 QEL_EXPORT void cblas_dsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N, double alpha,
                             const double* A, int lda, const double* B, int ldb, double beta, double* C,
                             int ldc) {
-  constexpr const char* name = "cblas_dsymm";
-  const bool row = layout == CblasRowMajor;
-  if (side_char(Side, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
-  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
-  if (M < 0) return qel::qel_serv_cblas_xerbla(name, 4);
-  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 5);
-  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
-  const int ka = Side == CblasLeft ? M : N, rows = row ? N : M;
-  if (lda < std::max(1, ka)) return qel::qel_serv_cblas_xerbla(name, 8);
-  if (ldb < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 10);
-  if (ldc < std::max(1, rows)) return qel::qel_serv_cblas_xerbla(name, 13);
-  if (row) {
-    qel::dsymm(side_char(Side, true), uplo_char(Uplo, true), &N, &M, &alpha, A, &lda, B, &ldb, &beta, C,
-               &ldc);
-  } else {
-    qel::dsymm(side_char(Side, false), uplo_char(Uplo, false), &M, &N, &alpha, A, &lda, B, &ldb, &beta, C,
-               &ldc);
-  }
+  cblas_symm<double>("cblas_dsymm", qel::dsymm, layout, Side, Uplo, M, N, &alpha, A, lda, B, ldb, &beta, C,
+                     ldc);
 }
 
 QEL_EXPORT void cblas_dsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                             double alpha, const double* A, int lda, double beta, double* C, int ldc) {
-  constexpr const char* name = "cblas_dsyrk";
-  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
-  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
-  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
-  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
-  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
-  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
-  if (lda < std::max(1, plain != row ? N : K)) return qel::qel_serv_cblas_xerbla(name, 8);
-  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 11);
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Real, N, K, lda, nullptr, ldc, 11))
+    return qel::qel_serv_cblas_xerbla("cblas_dsyrk", bad);
   // Row-major: the flipped triangle of C' with the transposed form.
-  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
-  qel::dsyrk(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, &beta, C, &ldc);
+  const char* const tr = update_form(layout, Trans, Update::Real);
+  qel::dsyrk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, &alpha, A, &lda, &beta, C, &ldc);
 }
 
 QEL_EXPORT void cblas_dsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                              double alpha, const double* A, int lda, const double* B, int ldb, double beta,
                              double* C, int ldc) {
-  constexpr const char* name = "cblas_dsyr2k";
-  const bool row = layout == CblasRowMajor, plain = Trans == CblasNoTrans;
-  if (uplo_char(Uplo, false) == nullptr) return qel::qel_serv_cblas_xerbla(name, 2);
-  if (trans_char(Trans) == nullptr) return qel::qel_serv_cblas_xerbla(name, 3);
-  if (N < 0) return qel::qel_serv_cblas_xerbla(name, 4);
-  if (K < 0) return qel::qel_serv_cblas_xerbla(name, 5);
-  if (!row && layout != CblasColMajor) return qel::qel_serv_cblas_xerbla(name, 1);
-  const int kb = plain != row ? N : K;
-  if (lda < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 8);
-  if (ldb < std::max(1, kb)) return qel::qel_serv_cblas_xerbla(name, 10);
-  if (ldc < std::max(1, N)) return qel::qel_serv_cblas_xerbla(name, 13);
-  const char* const tr = row ? (plain ? "T" : "N") : trans_char(Trans);
-  qel::dsyr2k(uplo_char(Uplo, row), tr, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Real, N, K, lda, &ldb, ldc, 13))
+    return qel::qel_serv_cblas_xerbla("cblas_dsyr2k", bad);
+  const char* const tr = update_form(layout, Trans, Update::Real);
+  qel::dsyr2k(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
 }
 
 QEL_EXPORT void cblas_zsymm(cblas_layout layout, cblas_side Side, cblas_uplo Uplo, int M, int N,
@@ -290,9 +263,9 @@ QEL_EXPORT void cblas_zhemm(cblas_layout layout, cblas_side Side, cblas_uplo Upl
 QEL_EXPORT void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                             const void* alpha, const void* A, int lda, const void* beta, void* C, int ldc) {
   using qel::zcomplex;
-  if (const int bad = update_error(layout, Uplo, Trans, false, N, K, lda, nullptr, ldc, 11))
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Symmetric, N, K, lda, nullptr, ldc, 11))
     return qel::qel_serv_cblas_xerbla("cblas_zsyrk", bad);
-  const char* const tr = update_form(layout, Trans, false);
+  const char* const tr = update_form(layout, Trans, Update::Symmetric);
   qel::zsyrk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
              static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(beta),
              static_cast<zcomplex*>(C), &ldc);
@@ -301,9 +274,9 @@ QEL_EXPORT void cblas_zsyrk(cblas_layout layout, cblas_uplo Uplo, cblas_transpos
 QEL_EXPORT void cblas_zherk(cblas_layout layout, cblas_uplo Uplo, cblas_transpose Trans, int N, int K,
                             double alpha, const void* A, int lda, double beta, void* C, int ldc) {
   using qel::zcomplex;
-  if (const int bad = update_error(layout, Uplo, Trans, true, N, K, lda, nullptr, ldc, 11))
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Hermitian, N, K, lda, nullptr, ldc, 11))
     return qel::qel_serv_cblas_xerbla("cblas_zherk", bad);
-  const char* const tr = update_form(layout, Trans, true);
+  const char* const tr = update_form(layout, Trans, Update::Hermitian);
   qel::zherk(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, &alpha, static_cast<const zcomplex*>(A),
              &lda, &beta, static_cast<zcomplex*>(C), &ldc);
 }
@@ -312,9 +285,9 @@ QEL_EXPORT void cblas_zsyr2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpo
                              const void* alpha, const void* A, int lda, const void* B, int ldb,
                              const void* beta, void* C, int ldc) {
   using qel::zcomplex;
-  if (const int bad = update_error(layout, Uplo, Trans, false, N, K, lda, &ldb, ldc, 13))
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Symmetric, N, K, lda, &ldb, ldc, 13))
     return qel::qel_serv_cblas_xerbla("cblas_zsyr2k", bad);
-  const char* const tr = update_form(layout, Trans, false);
+  const char* const tr = update_form(layout, Trans, Update::Symmetric);
   qel::zsyr2k(uplo_char(Uplo, layout == CblasRowMajor), tr, &N, &K, static_cast<const zcomplex*>(alpha),
               static_cast<const zcomplex*>(A), &lda, static_cast<const zcomplex*>(B), &ldb,
               static_cast<const zcomplex*>(beta), static_cast<zcomplex*>(C), &ldc);
@@ -324,9 +297,9 @@ QEL_EXPORT void cblas_zher2k(cblas_layout layout, cblas_uplo Uplo, cblas_transpo
                              const void* alpha, const void* A, int lda, const void* B, int ldb, double beta,
                              void* C, int ldc) {
   using qel::zcomplex;
-  if (const int bad = update_error(layout, Uplo, Trans, true, N, K, lda, &ldb, ldc, 13))
+  if (const int bad = update_error(layout, Uplo, Trans, Update::Hermitian, N, K, lda, &ldb, ldc, 13))
     return qel::qel_serv_cblas_xerbla("cblas_zher2k", bad);
-  const char* const tr = update_form(layout, Trans, true);
+  const char* const tr = update_form(layout, Trans, Update::Hermitian);
   const bool row = layout == CblasRowMajor;
   const zcomplex* const al = static_cast<const zcomplex*>(alpha);
   // Read as the column-major update of the flipped triangle, the two scalars trade places: the

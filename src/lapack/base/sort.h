@@ -3,7 +3,7 @@
 // `qel_lapack_dlasrt` sorts in place by quicksort with an explicit stack and insertion sort for
 // runs of up to 21 elements; `qel_lapack_dlamrg` builds the permutation that merges two sorted
 // runs without moving them; `qel_lapack_dlamc3` is a sum that the compiler cannot fold into the
-// operations around it.
+// operations around it; `sort_pairs` sorts eigenvalues with their vectors in step.
 #pragma once
 
 #include "core/types.h"
@@ -18,6 +18,29 @@ void qel_lapack_dlasrt(char id, Int n, double* d, Int& info);
 /// index(1..n1+n2) := the order that merges the runs a(1..n1) and a(n1+1..n1+n2), each increasing
 /// in its walking direction (stride 1 forward, -1 from its last element); ties take run 1 first.
 void qel_lapack_dlamrg(Int n1, Int n2, const double* a, Int dtrd1, Int dtrd2, Int* index);
+
+/// Selection sort of d(1..n) ascending, calling swap(i, k) (1-based) for every exchange so that
+/// the caller's columns move in step; strict less-than, so the first of equal values stays.
+template <class Swap>
+void sort_pairs(Int n, double* d, Swap&& swap) {
+  double* const D = d - 1;
+  for (Int ii = 2; ii <= n; ++ii) {
+    const Int i = ii - 1;
+    Int k = i;
+    double p = D[i];
+    for (Int j = ii; j <= n; ++j) {
+      if (D[j] < p) {
+        k = j;
+        p = D[j];
+      }
+    }
+    if (k != i) {
+      D[k] = D[i];
+      D[i] = p;
+      swap(i, k);
+    }
+  }
+}
 
 /// a + b rounded to double, out of line.
 double qel_lapack_dlamc3(double a, double b);

@@ -15,6 +15,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/scale.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/ggbal.h"
 #include "lapack/generalized/gghrd.h"
 #include "lapack/generalized/hgeqz.h"
@@ -28,22 +29,6 @@ namespace qel {
 
 namespace {
 
-// 1 for 'N', 2 for 'V', 0 otherwise.
-int job_code(char c) { return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : 0; }
-
-// Scale factor into [smlnum, bignum] for a matrix whose largest entry is nrm; false when none.
-bool safe_scale(double nrm, double smlnum, double bignum, double& to) {
-  if (nrm > 0.0 && nrm < smlnum) {
-    to = smlnum;
-    return true;
-  }
-  if (nrm > bignum) {
-    to = bignum;
-    return true;
-  }
-  return false;
-}
-
 // x/safmax > big or safmin/x > small: the part x of an eigenvalue would leave the range when
 // scaled back. A zero x cannot, and its second test, which would divide by it, is skipped.
 bool leaves_range(double x, double safmin, double safmax, double big, double small) {
@@ -56,7 +41,7 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
                       double* b, Int ldb, Int& sdim, double* alphar, double* alphai, double* beta,
                       double* vsl, Int ldvsl, double* vsr, Int ldvsr, double* work, Int lwork, Int* bwork,
                       Int& info) {
-  const int ijobvl = job_code(jobvsl), ijobvr = job_code(jobvsr);
+  const int ijobvl = generalized::driver_job_code(jobvsl), ijobvr = generalized::driver_job_code(jobvsr);
   const bool ilvsl = ijobvl == 2, ilvsr = ijobvr == 2;
   const bool wantst = qel_serv_lsame(sort, 'S');
   const bool lquery = lwork == -1;

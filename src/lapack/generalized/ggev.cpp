@@ -15,6 +15,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/scale.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/ggbal.h"
 #include "lapack/generalized/gghrd.h"
 #include "lapack/generalized/hgeqz.h"
@@ -27,9 +28,6 @@
 namespace qel {
 
 namespace {
-
-// 1 for 'N', 2 for 'V', 0 otherwise.
-int job_code(char c) { return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : 0; }
 
 // Scales each real eigenvector (or pair of columns) of v to largest |re| + |im| = 1, unless that
 // largest entry is below smlnum.
@@ -62,19 +60,6 @@ void normalize_columns(Int n, const double*, zcomplex* v, Int ldv, double smlnum
   }
 }
 
-// Scale factor into [smlnum, bignum] for a matrix whose largest entry is nrm; false when none.
-bool safe_scale(double nrm, double smlnum, double bignum, double& to) {
-  if (nrm > 0.0 && nrm < smlnum) {
-    to = smlnum;
-    return true;
-  }
-  if (nrm > bignum) {
-    to = bignum;
-    return true;
-  }
-  return false;
-}
-
 // The eigenvalue and work arrays of one call: alpha is alphar of the real driver, alphai is
 // used by it alone, rwork by the complex one alone.
 template <Scalar T>
@@ -101,7 +86,7 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   const char* const name = cplx ? "ZGGEV " : "DGGEV ";
   T* const work = e.work;
   const Int lwork = e.lwork;
-  const int ijobvl = job_code(jobvl), ijobvr = job_code(jobvr);
+  const int ijobvl = generalized::driver_job_code(jobvl), ijobvr = generalized::driver_job_code(jobvr);
   const bool ilvl = ijobvl == 2, ilvr = ijobvr == 2, ilv = ilvl || ilvr;
   const bool lquery = lwork == -1;
   info = 0;

@@ -8,24 +8,16 @@
 #include "core/view.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/rotations.h"
 #include "service/error.h"
 
 namespace qel {
 
-namespace {
-
-// 1 for 'N', 2 for 'V', 3 for 'I', 0 for anything else.
-int compute_code(char c) {
-  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
-}
-
-}  // namespace
-
 template <Scalar T>
 void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z,
            Int ldz, Int& info) {
-  const int icompq = compute_code(compq), icompz = compute_code(compz);
+  const int icompq = generalized::job_code(compq), icompz = generalized::job_code(compz);
   info = 0;
   if (icompq == 0) {
     info = -1;

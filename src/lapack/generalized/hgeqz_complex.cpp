@@ -14,6 +14,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/base/zrot.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/hgeqz.h"
 #include "lapack/generalized/qz_deflation.h"
 #include "service/error.h"
@@ -23,11 +24,6 @@ namespace qel {
 namespace {
 
 using generalized::QzNext;
-
-// 1 for 'N', 2 for 'V', 3 for 'I', 0 for anything else.
-int compute_code(char c) {
-  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
-}
 
 // x / y formed as x * conj(y) * r with r = 1 / |y|^2, the reciprocal shared by one denominator.
 zcomplex times_conj(zcomplex x, zcomplex y, double r) { return (x * conj(y)) * r; }
@@ -185,33 +181,10 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
   const int ijob = qel_serv_lsame(job, 'E') ? 1 : qel_serv_lsame(job, 'S') ? 2 : 0;
-  const int icompq = compute_code(compq), icompz = compute_code(compz);
+  const int icompq = generalized::job_code(compq), icompz = generalized::job_code(compz);
   const bool ilq = icompq > 1, ilz = icompz > 1;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
-  info = 0;
-  if (ijob == 0) {
-    info = -1;
-  } else if (icompq == 0) {
-    info = -2;
-  } else if (icompz == 0) {
-    info = -3;
-  } else if (n < 0) {
-    info = -4;
-  } else if (ilo < 1) {
-    info = -5;
-  } else if (ihi > n || ihi < ilo - 1) {
-    info = -6;
-  } else if (ldh < n) {
-    info = -8;
-  } else if (ldt < n) {
-    info = -10;
-  } else if (ldq < 1 || (ilq && ldq < n)) {
-    info = -14;
-  } else if (ldz < 1 || (ilz && ldz < n)) {
-    info = -16;
-  } else if (lwork < std::max<Int>(1, n) && lwork != -1) {
-    info = -18;
-  }
+  info = generalized::qz_argument_error(ijob, icompq, icompz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 14);
   if (info != 0) {
     qel_serv_xerbla("ZHGEQZ", -info);
     return;

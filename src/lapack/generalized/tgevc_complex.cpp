@@ -11,6 +11,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/tgevc.h"
 #include "service/error.h"
 
@@ -194,22 +195,9 @@ class ComplexTgevc {
 void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
                        const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
                        Int& m, zcomplex* work, double* rwork, Int& info) {
-  const bool all = qel_serv_lsame(howmny, 'A'), selected = qel_serv_lsame(howmny, 'S');
-  const bool back = qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T');
-  const bool r = qel_serv_lsame(side, 'R'), l = qel_serv_lsame(side, 'L'), b = qel_serv_lsame(side, 'B');
-  const bool compl_ = l || b, compr = r || b;
-  info = 0;
-  if (!r && !l && !b) {
-    info = -1;
-  } else if (!all && !selected && !back) {
-    info = -2;
-  } else if (n < 0) {
-    info = -4;
-  } else if (lds < std::max<Int>(1, n)) {
-    info = -6;
-  } else if (ldp < std::max<Int>(1, n)) {
-    info = -8;
-  }
+  const generalized::EigenvectorOptions options(side, howmny);
+  const bool selected = options.selected, back = options.back, compl_ = options.left, compr = options.right;
+  info = options.first_error(n, lds, ldp);
   if (info != 0) {
     qel_serv_xerbla("ZTGEVC", -info);
     return;
@@ -222,12 +210,8 @@ void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const z
   for (Int j = 1; j <= n; ++j) real_diagonal = real_diagonal && P(j, j).im == 0.0;
   if (!real_diagonal) {
     info = -7;
-  } else if ((compl_ && ldvl < n) || ldvl < 1) {
-    info = -10;
-  } else if ((compr && ldvr < n) || ldvr < 1) {
-    info = -12;
-  } else if (mm < im) {
-    info = -13;
+  } else {
+    info = options.output_error(n, ldvl, ldvr, mm, im);
   }
   if (info != 0) {
     qel_serv_xerbla("ZTGEVC", -info);

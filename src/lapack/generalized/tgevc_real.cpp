@@ -3,6 +3,7 @@
 // (left vectors), one 1-by-1 or 2-by-2 diagonal block at a time through the perturbed small
 // solver; the running vector is rescaled whenever the next update could overflow, judged by the
 // column sums of S and P above each diagonal block.
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/tgevc.h"
 
 #include <algorithm>
@@ -390,22 +391,9 @@ class Tgevc {
 void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
                        const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
                        double* work, Int& info) {
-  const bool all = qel_serv_lsame(howmny, 'A'), selected = qel_serv_lsame(howmny, 'S');
-  const bool back = qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T');
-  const bool r = qel_serv_lsame(side, 'R'), l = qel_serv_lsame(side, 'L'), b = qel_serv_lsame(side, 'B');
-  const bool compl_ = l || b, compr = r || b;
-  info = 0;
-  if (!r && !l && !b) {
-    info = -1;
-  } else if (!all && !selected && !back) {
-    info = -2;
-  } else if (n < 0) {
-    info = -4;
-  } else if (lds < std::max<Int>(1, n)) {
-    info = -6;
-  } else if (ldp < std::max<Int>(1, n)) {
-    info = -8;
-  }
+  const generalized::EigenvectorOptions options(side, howmny);
+  const bool selected = options.selected, back = options.back, compl_ = options.left, compr = options.right;
+  info = options.first_error(n, lds, ldp);
   if (info != 0) {
     qel_serv_xerbla("DTGEVC", -info);
     return;
@@ -434,12 +422,8 @@ void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const d
     info = -5;
   } else if (ilbbad) {
     info = -7;
-  } else if ((compl_ && ldvl < n) || ldvl < 1) {
-    info = -10;
-  } else if ((compr && ldvr < n) || ldvr < 1) {
-    info = -12;
-  } else if (mm < im) {
-    info = -13;
+  } else {
+    info = options.output_error(n, ldvl, ldvr, mm, im);
   }
   if (info != 0) {
     qel_serv_xerbla("DTGEVC", -info);

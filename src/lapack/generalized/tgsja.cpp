@@ -17,6 +17,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/base/svd2.h"
+#include "lapack/generalized/arguments.h"
 #include "lapack/generalized/elements.h"
 #include "lapack/generalized/lags2.h"
 #include "lapack/generalized/rotations.h"
@@ -29,11 +30,6 @@ namespace qel {
 namespace {
 
 constexpr Int max_sweeps = 40;
-
-// 1 for 'N', 2 for the update letter, 3 for 'I', 0 otherwise.
-int job_code(char c, char update) {
-  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, update) ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
-}
 
 double real_part(double x) { return x; }
 double real_part(zcomplex x) { return x.re; }
@@ -167,7 +163,8 @@ template <Scalar T>
 void tgsja(char jobu, char jobv, char jobq, Int m, Int p, Int n, Int k, Int l, T* a, Int lda, T* b, Int ldb,
            double tola, double tolb, double* alpha, double* beta, T* u, Int ldu, T* v, Int ldv, T* q, Int ldq,
            T* work, Int& ncycle, Int& info) {
-  const int iu = job_code(jobu, 'U'), iv = job_code(jobv, 'V'), iq = job_code(jobq, 'Q');
+  const int iu = generalized::job_code(jobu, 'U'), iv = generalized::job_code(jobv, 'V'),
+            iq = generalized::job_code(jobq, 'Q');
   const bool wantu = iu > 1, wantv = iv > 1, wantq = iq > 1;
   info = 0;
   if (iu == 0) {

@@ -8,36 +8,27 @@
 #include "blas/dispatch/level2.h"
 #include "blas/dispatch/zlevel2.h"
 #include "core/types.h"
+#include "lapack/base/blas_calls.h"
 
 namespace qel::lin {
+
+using typed::axpy;
+using typed::copy;
+using typed::gemv;
+using typed::iamax;
+using typed::scal;
+using typed::trmv;
 
 /// The transposing option of the factor: the conjugate transpose, which the real BLAS reads as
 /// the transpose.
 template <Scalar T>
 inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
 
-/// The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0).
-template <Scalar T>
-inline constexpr T one = T{1.0};
-template <Scalar T>
-inline constexpr T minus_one = [] {
-  if constexpr (is_complex<T>) {
-    return T{-1.0, -0.0};
-  } else {
-    return -1.0;
-  }
-}();
-
-/// A real number as an element of type T (imaginary part +0.0; the packed, LU and inverse
-/// routines pass their -1 as (-1, 0)).
-template <Scalar T>
-constexpr T from_real(double x) {
-  if constexpr (is_complex<T>) {
-    return T{x, 0.0};
-  } else {
-    return x;
-  }
-}
+// The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0); a real number as
+// an element (imaginary part +0.0: the packed, LU and inverse routines pass their -1 as (-1, 0)).
+using qel::from_real;
+using typed::minus_one;
+using typed::one;
 
 /// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
 /// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
@@ -60,20 +51,15 @@ inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
   return qel_blas_xddot(n, x, incx, y, incy);
 }
-inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
-  qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
+/// x^T y, without conjugation.
+inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) {
+  return qel_blas_xddot(n, x, incx, y, incy);
 }
-inline void copy(Int n, const double* x, Int incx, double* y, Int incy) {
-  qel_blas_xdcopy(n, x, incx, y, incy);
-}
+/// The sum of the magnitudes, |re| + |im| for complex elements.
+inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
 inline void rscal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
-inline void scal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
-inline void gemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
-                 double beta, double* y, Int incy) {
-  qel_blas_xdgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
-}
-inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
-  qel_blas_xdtrmv(uplo, trans, diag, n, a, lda, x, incx);
+inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
+  qel_blas_xdtrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
 inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const double* ap, double* x, Int incx) {
   qel_blas_xdtpsv(uplo, trans, diag, n, ap, x, incx);
@@ -92,21 +78,16 @@ inline zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int 
   qel_blas_xzdotc(&r, n, x, incx, y, incy);
   return r;
 }
-inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
-  qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
+inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+  zcomplex r;
+  qel_blas_xzdotu(&r, n, x, incx, y, incy);
+  return r;
 }
-inline void copy(Int n, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
-  qel_blas_xzcopy(n, x, incx, y, incy);
-}
+inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
 /// Scaling by a real number.
 inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
-inline void scal(Int n, zcomplex alpha, zcomplex* x, Int incx) { qel_blas_xzscal(n, alpha, x, incx); }
-inline void gemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
-                 Int incx, zcomplex beta, zcomplex* y, Int incy) {
-  qel_blas_xzgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
-}
-inline void trmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
-  qel_blas_xztrmv(uplo, trans, diag, n, a, lda, x, incx);
+inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
 inline void tpsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
   qel_blas_xztpsv(uplo, trans, diag, n, ap, x, incx);

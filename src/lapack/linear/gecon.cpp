@@ -31,88 +31,6 @@ void alternating(Int n, Set&& set) {
 
 }  // namespace
 
-void qel_lapack_dlacn2(Int n, double* v, double* x, Int* isgn, double& est, Int& kase, Int& j, Int& step,
-                       Int& iter) {
-  if (kase == 0) {
-    for (Int i = 0; i < n; ++i) x[i] = 1.0 / static_cast<double>(n);
-    kase = 1;
-    step = 1;
-    return;
-  }
-  const auto unit_vector = [&](Int at) {
-    for (Int i = 0; i < n; ++i) x[i] = 0.0;
-    x[at - 1] = 1.0;
-    kase = 1;
-    step = 3;
-  };
-  const auto final_stage = [&] {
-    alternating(n, [&](Int i, double value) { x[i - 1] = value; });
-    kase = 1;
-    step = 5;
-  };
-  switch (step) {
-    case 2:
-      j = qel_blas_xidamax(n, x, 1);
-      iter = 2;
-      unit_vector(j);
-      return;
-    case 3: {
-      qel_blas_xdcopy(n, x, 1, v, 1);
-      const double estold = est;
-      est = qel_blas_xdasum(n, v, 1);
-      bool repeats = true;
-      for (Int i = 0; i < n; ++i)
-        if (static_cast<Int>(sign_of(x[i])) != isgn[i]) repeats = false;
-      if (repeats || est <= estold) {
-        final_stage();
-        return;
-      }
-      for (Int i = 0; i < n; ++i) {
-        x[i] = sign_of(x[i]);
-        isgn[i] = static_cast<Int>(x[i]);
-      }
-      kase = 2;
-      step = 4;
-      return;
-    }
-    case 4: {
-      const Int jlast = j;
-      j = qel_blas_xidamax(n, x, 1);
-      if (x[jlast - 1] != std::fabs(x[j - 1]) && iter < itmax) {
-        ++iter;
-        unit_vector(j);
-      } else {
-        final_stage();
-      }
-      return;
-    }
-    case 5: {
-      const double temp = 2.0 * (qel_blas_xdasum(n, x, 1) / static_cast<double>(3 * n));
-      if (temp > est) {
-        qel_blas_xdcopy(n, x, 1, v, 1);
-        est = temp;
-      }
-      kase = 0;
-      return;
-    }
-    default:  // step 1, and any step outside 1..5
-      if (n == 1) {
-        v[0] = x[0];
-        est = std::fabs(v[0]);
-        kase = 0;
-        return;
-      }
-      est = qel_blas_xdasum(n, x, 1);
-      for (Int i = 0; i < n; ++i) {
-        x[i] = sign_of(x[i]);
-        isgn[i] = static_cast<Int>(x[i]);
-      }
-      kase = 2;
-      step = 2;
-      return;
-  }
-}
-
 double qel_lapack_dzsum1(Int n, const zcomplex* cx, Int incx) {
   double s = 0.0;
   for (Int i = 0; i < n; ++i) s += modulus(cx[i * incx]);
@@ -133,44 +51,84 @@ Int qel_lapack_izmax1(Int n, const zcomplex* cx, Int incx) {
   return best;
 }
 
-void qel_lapack_zlacn2(Int n, zcomplex* v, zcomplex* x, double& est, Int& kase, Int& j, Int& step,
-                       Int& iter) {
-  const double safmin = qel_lapack_dlamch('S');
+namespace {
+
+/// The estimator of either element type. Real: the sign vector steps keep the signs in isgn and
+/// stop when they repeat, and the unit vector test compares x(jlast) itself with |x(j)|; complex:
+/// x / |x| (1 below the safe minimum) and moduli throughout, no isgn.
+template <Scalar T>
+void lacn2(Int n, T* v, T* x, Int* isgn, double& est, Int& kase, Int& j, Int& step, Int& iter) {
   if (kase == 0) {
-    for (Int i = 0; i < n; ++i) x[i] = {1.0 / static_cast<double>(n), 0.0};
+    for (Int i = 0; i < n; ++i) x[i] = T{1.0 / static_cast<double>(n)};
     kase = 1;
     step = 1;
     return;
   }
+  const auto sum = [&](const T* y) {
+    if constexpr (is_complex<T>) {
+      return qel_lapack_dzsum1(n, y, 1);
+    } else {
+      return qel_blas_xdasum(n, y, 1);
+    }
+  };
+  const auto largest = [&] {
+    if constexpr (is_complex<T>) {
+      return qel_lapack_izmax1(n, x, 1);
+    } else {
+      return qel_blas_xidamax(n, x, 1);
+    }
+  };
+  const auto keep = [&] {
+    if constexpr (is_complex<T>) {
+      qel_blas_xzcopy(n, x, 1, v, 1);
+    } else {
+      qel_blas_xdcopy(n, x, 1, v, 1);
+    }
+  };
+  // x := the signs of x, for a product with the transpose next.
   const auto to_signs = [&] {
-    for (Int i = 0; i < n; ++i) {
-      const double a = modulus(x[i]);
-      x[i] = a > safmin ? zcomplex{x[i].re / a, x[i].im / a} : zcomplex{1.0, 0.0};
+    if constexpr (is_complex<T>) {
+      const double safmin = qel_lapack_dlamch('S');
+      for (Int i = 0; i < n; ++i) {
+        const double a = modulus(x[i]);
+        x[i] = a > safmin ? zcomplex{x[i].re / a, x[i].im / a} : zcomplex{1.0, 0.0};
+      }
+    } else {
+      for (Int i = 0; i < n; ++i) {
+        x[i] = sign_of(x[i]);
+        isgn[i] = static_cast<Int>(x[i]);
+      }
     }
     kase = 2;
   };
   const auto unit_vector = [&](Int at) {
-    for (Int i = 0; i < n; ++i) x[i] = {0.0, 0.0};
-    x[at - 1] = {1.0, 0.0};
+    for (Int i = 0; i < n; ++i) x[i] = T{};
+    x[at - 1] = T{1.0};
     kase = 1;
     step = 3;
   };
   const auto final_stage = [&] {
-    alternating(n, [&](Int i, double value) { x[i - 1] = {value, 0.0}; });
+    alternating(n, [&](Int i, double value) { x[i - 1] = T{value}; });
     kase = 1;
     step = 5;
   };
   switch (step) {
     case 2:
-      j = qel_lapack_izmax1(n, x, 1);
+      j = largest();
       iter = 2;
       unit_vector(j);
       return;
     case 3: {
-      qel_blas_xzcopy(n, x, 1, v, 1);
+      keep();
       const double estold = est;
-      est = qel_lapack_dzsum1(n, v, 1);
-      if (est <= estold) {
+      est = sum(v);
+      bool repeats = false;
+      if constexpr (!is_complex<T>) {
+        repeats = true;
+        for (Int i = 0; i < n; ++i)
+          if (static_cast<Int>(sign_of(x[i])) != isgn[i]) repeats = false;
+      }
+      if (repeats || est <= estold) {
         final_stage();
         return;
       }
@@ -180,8 +138,14 @@ void qel_lapack_zlacn2(Int n, zcomplex* v, zcomplex* x, double& est, Int& kase, 
     }
     case 4: {
       const Int jlast = j;
-      j = qel_lapack_izmax1(n, x, 1);
-      if (modulus(x[jlast - 1]) != modulus(x[j - 1]) && iter < itmax) {
+      j = largest();
+      bool moved;
+      if constexpr (is_complex<T>) {
+        moved = modulus(x[jlast - 1]) != modulus(x[j - 1]);
+      } else {
+        moved = x[jlast - 1] != std::fabs(x[j - 1]);
+      }
+      if (moved && iter < itmax) {
         ++iter;
         unit_vector(j);
       } else {
@@ -190,26 +154,42 @@ void qel_lapack_zlacn2(Int n, zcomplex* v, zcomplex* x, double& est, Int& kase, 
       return;
     }
     case 5: {
-      const double temp = 2.0 * (qel_lapack_dzsum1(n, x, 1) / static_cast<double>(3 * n));
+      const double temp = 2.0 * (sum(x) / static_cast<double>(3 * n));
       if (temp > est) {
-        qel_blas_xzcopy(n, x, 1, v, 1);
+        keep();
         est = temp;
       }
       kase = 0;
       return;
     }
-    default:
+    default:  // step 1, and any step outside 1..5
       if (n == 1) {
         v[0] = x[0];
-        est = modulus(v[0]);
+        if constexpr (is_complex<T>) {
+          est = modulus(v[0]);
+        } else {
+          est = std::fabs(v[0]);
+        }
         kase = 0;
         return;
       }
-      est = qel_lapack_dzsum1(n, x, 1);
+      est = sum(x);
       to_signs();
       step = 2;
       return;
   }
+}
+
+}  // namespace
+
+void qel_lapack_dlacn2(Int n, double* v, double* x, Int* isgn, double& est, Int& kase, Int& j, Int& step,
+                       Int& iter) {
+  lacn2<double>(n, v, x, isgn, est, kase, j, step, iter);
+}
+
+void qel_lapack_zlacn2(Int n, zcomplex* v, zcomplex* x, double& est, Int& kase, Int& j, Int& step,
+                       Int& iter) {
+  lacn2<zcomplex>(n, v, x, nullptr, est, kase, j, step, iter);
 }
 
 void qel_lapack_dgecon(char norm, Int n, const double* a, Int lda, double anorm, double& rcond, double* work,

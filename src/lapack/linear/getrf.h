@@ -59,6 +59,12 @@ void getf2(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info);
 inline constexpr auto& qel_lapack_dgetf2 = getf2<double>;
 inline constexpr auto& qel_lapack_zgetf2 = getf2<zcomplex>;
 
+/// A block too narrow to split: `getf2`, then the progress hook for the columns up to offset + n.
+/// Answers 1 when the hook asks to stop: the real bodies read the lowest bit of its answer, the
+/// complex ones any answer but 0.
+template <Scalar T>
+Int getf2_leaf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset);
+
 /// Interchanges, in each of the n columns, row i with row ipiv(i) for i = k1..k2 (incx > 0) or
 /// k2 down to k1 (incx < 0, undoing them); incx = 0, n <= 0 or k2 < k1 do nothing.
 void qel_lapack_dlaswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx);

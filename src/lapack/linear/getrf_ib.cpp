@@ -15,7 +15,6 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/getrf.h"
 #include "service/error.h"
-#include "service/progress.h"
 #include "service/threads.h"
 
 namespace qel {
@@ -74,10 +73,7 @@ Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info,
   const Int nb = qel_lapack_ilaenv(1, "DGETRF", "P", m, n, -1, -1);
   const Int k = std::min(m, n);
   if (nb <= 1 || nb >= k) {
-    qel_lapack_dgetf2(m, n, a, lda, ipiv, info);
-    const auto hook =
-        qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset), "DGETRF");
-    return (hook & 1) != 0 ? 1 : 0;
+    return getf2_leaf<double>(m, n, a, lda, ipiv, info, thread, offset);
   }
 
   const MatrixView<double> A{a, lda};

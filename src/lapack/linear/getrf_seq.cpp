@@ -34,10 +34,7 @@ Int qel_lapack_dgetrf_seq_body(Int m, Int n, double* a, Int lda, Int* ipiv, Int&
   const Int nb = qel_lapack_ilaenv(1, "DGETRF", "S", m, n, -1, -1);
   const Int k = std::min(m, n);
   if (nb <= 1 || nb >= k) {
-    qel_lapack_dgetf2(m, n, a, lda, ipiv, info);
-    const auto hook =
-        qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset), "DGETRF");
-    return (hook & 1) != 0 ? 1 : 0;
+    return getf2_leaf<double>(m, n, a, lda, ipiv, info, thread, offset);
   }
   for (Int j = 1; j <= k; j += nb) {
     const Int jb = std::min(k - j + 1, nb);
@@ -149,6 +146,22 @@ void getf2(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info) {
 
 template void getf2<double>(Int, Int, double*, Int, Int*, Int&);
 template void getf2<zcomplex>(Int, Int, zcomplex*, Int, Int*, Int&);
+
+template <Scalar T>
+Int getf2_leaf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
+  getf2<T>(m, n, a, lda, ipiv, info);
+  const auto hook =
+      qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset),
+                        is_complex<T> ? "ZGETRF" : "DGETRF");
+  if constexpr (is_complex<T>) {
+    return hook != 0 ? 1 : 0;
+  } else {
+    return (hook & 1) != 0 ? 1 : 0;
+  }
+}
+
+template Int getf2_leaf<double>(Int, Int, double*, Int, Int*, Int&, Int, Int);
+template Int getf2_leaf<zcomplex>(Int, Int, zcomplex*, Int, Int*, Int&, Int, Int);
 
 void qel_lapack_dlaswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx) {
   if (incx == 0 || n <= 0 || k2 < k1) return;

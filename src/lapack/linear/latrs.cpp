@@ -1,21 +1,35 @@
-// The scaled triangular solve. A bound on the growth of the solution, from the column norms and
-// the diagonal, decides first whether the plain level-2 solve is safe; otherwise a careful loop
-// solves column by column (forward or by dot products) and rescales x whenever the next step
-// could overflow. smlnum = 2^-970 and bignum = 2^970 leave room for one multiply-add.
+// The scaled triangular solve, real and complex. A bound on the growth of the solution, from the
+// column norms and the diagonal, decides first whether the plain level-2 solve is safe; otherwise
+// a careful loop solves column by column (forward or by dot products) and rescales x whenever the
+// next step could overflow. smlnum = 2^-970 and bignum = 2^970 leave room for one multiply-add.
+// Complex magnitudes are |re| + |im|, which bounds the modulus within a factor of two, so the
+// complex thresholds keep a factor of one half in reserve and a tiny diagonal entry drops the
+// growth bound to zero; every complex quotient goes through the division that avoids needless
+// overflow.
 #include "lapack/linear/latrs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "blas/dispatch/level1.h"
-#include "blas/dispatch/level2.h"
 #include "core/view.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/norms.h"
+#include "lapack/base/rotation.h"
+#include "lapack/linear/blas_calls.h"
 #include "service/error.h"
 
 namespace qel {
 namespace {
 
+/// The reserve factor of the thresholds: one half for complex magnitudes, none for real ones.
+template <Scalar T>
+inline constexpr double reserve = is_complex<T> ? 0.5 : 1.0;
+
+/// x / y; complex through the division that avoids needless overflow.
+inline double quotient(double x, double y) { return x / y; }
+inline zcomplex quotient(zcomplex x, zcomplex y) { return qel_lapack_zladiv(x, y); }
+
+/// The walk over the columns in the order of the solve.
 struct Walk {
   Int first, last, inc;
   template <class F>
@@ -26,24 +40,12 @@ struct Walk {
 };
 
 /// The bound on the growth of x that the plain solve may meet; smlnum or less means "not safe".
-double growth(bool notran, bool nounit, const Walk& w, const MatrixView<const double>& A, const double* cnorm,
+template <Scalar T>
+double growth(bool notran, bool nounit, const Walk& w, const MatrixView<const T>& A, const double* cnorm,
               double xmax, double smlnum) {
   double grow;
-  if (notran) {
-    if (nounit) {
-      grow = 1.0 / std::max(xmax, smlnum);
-      double xbnd = grow;
-      bool left = false;
-      w.each([&](Int j) {
-        if (grow <= smlnum) return !(left = true);
-        const double tjj = std::fabs(A(j, j));
-        xbnd = std::min(xbnd, std::min(1.0, tjj) * grow);
-        grow = (tjj + cnorm[j - 1] >= smlnum) ? grow * (tjj / (tjj + cnorm[j - 1])) : 0.0;
-        return true;
-      });
-      return left ? grow : xbnd;
-    }
-    grow = std::min(1.0, 1.0 / std::max(xmax, smlnum));
+  if (!nounit) {
+    grow = std::min(1.0, reserve<T> / std::max(xmax, smlnum));
     w.each([&](Int j) {
       if (grow <= smlnum) return false;
       grow = grow / (1.0 + cnorm[j - 1]);
@@ -51,73 +53,80 @@ double growth(bool notran, bool nounit, const Walk& w, const MatrixView<const do
     });
     return grow;
   }
-  if (nounit) {
-    grow = 1.0 / std::max(xmax, smlnum);
-    double xbnd = grow;
-    bool left = false;
+  grow = reserve<T> / std::max(xmax, smlnum);
+  double xbnd = grow;
+  bool left = false;
+  if (notran) {
     w.each([&](Int j) {
       if (grow <= smlnum) return !(left = true);
-      const double xj = 1.0 + cnorm[j - 1];
-      grow = std::min(grow, xbnd / xj);
-      const double tjj = std::fabs(A(j, j));
-      if (xj > tjj) xbnd = xbnd * (tjj / xj);
+      const double tjj = abs1(A(j, j));
+      if (is_complex<T> && tjj < smlnum) {
+        xbnd = 0.0;
+      } else {
+        xbnd = std::min(xbnd, std::min(1.0, tjj) * grow);
+      }
+      grow = (tjj + cnorm[j - 1] >= smlnum) ? grow * (tjj / (tjj + cnorm[j - 1])) : 0.0;
       return true;
     });
-    return left ? grow : std::min(grow, xbnd);
+    return left ? grow : xbnd;
   }
-  grow = std::min(1.0, 1.0 / std::max(xmax, smlnum));
   w.each([&](Int j) {
-    if (grow <= smlnum) return false;
-    grow = grow / (1.0 + cnorm[j - 1]);
+    if (grow <= smlnum) return !(left = true);
+    const double xj = 1.0 + cnorm[j - 1];
+    grow = std::min(grow, xbnd / xj);
+    const double tjj = abs1(A(j, j));
+    if (is_complex<T> && tjj < smlnum) {
+      xbnd = 0.0;
+    } else if (xj > tjj) {
+      xbnd = xbnd * (tjj / xj);
+    }
     return true;
   });
-  return grow;
+  return left ? grow : std::min(grow, xbnd);
 }
 
 /// The state of the careful loop.
+template <Scalar T>
 struct Careful {
   Int n;
-  double* x;  // x[j - 1] is x(j)
-  double& scale;
-  double xmax, smlnum, bignum;
+  T* x;  // x[j - 1] is x(j)
+  double scale, xmax, smlnum, bignum;
 
   void rescale(double rec) {
-    qel_blas_xdscal(n, rec, x, 1);
+    lin::rscal(n, rec, x, 1);
     scale *= rec;
     xmax *= rec;
   }
   /// x(j) := x(j) / tjjs, rescaling first when the quotient could overflow; a zero diagonal makes
   /// x the null vector e_j with scale 0. cnorm_j divides the rescue factor of a tiny diagonal
   /// (forward solve only; pass 0 otherwise).
-  void divide(Int j, double tjjs, double cnorm_j) {
-    double xj = std::fabs(x[j - 1]);
-    const double tjj = std::fabs(tjjs);
+  void divide(Int j, T tjjs, double cnorm_j) {
+    const double xj = abs1(x[j - 1]), tjj = abs1(tjjs);
     if (tjj > smlnum) {
       if (tjj < 1.0 && xj > tjj * bignum) rescale(1.0 / xj);
-      x[j - 1] /= tjjs;
+      x[j - 1] = quotient(x[j - 1], tjjs);
     } else if (tjj > 0.0) {
       if (xj > tjj * bignum) {
         double rec = (tjj * bignum) / xj;
         if (cnorm_j > 1.0) rec /= cnorm_j;
         rescale(rec);
       }
-      x[j - 1] /= tjjs;
+      x[j - 1] = quotient(x[j - 1], tjjs);
     } else {
-      for (Int i = 0; i < n; ++i) x[i] = 0.0;
-      x[j - 1] = 1.0;
+      for (Int i = 0; i < n; ++i) x[i] = T{};
+      x[j - 1] = T{1.0};
       scale = 0.0;
       xmax = 0.0;
     }
   }
 };
 
-}  // namespace
-
-void qel_lapack_dlatrs(char uplo, char trans, char diag, char normin, Int n, const double* a, Int lda,
-                       double* x, double& scale, double* cnorm, Int& info) {
+template <Scalar T>
+void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
+           double* cnorm, Int& info) {
   info = 0;
   const bool upper = qel_serv_lsame(uplo, 'U'), notran = qel_serv_lsame(trans, 'N');
-  const bool nounit = qel_serv_lsame(diag, 'N');
+  const bool conjugate = is_complex<T> && qel_serv_lsame(trans, 'C'), nounit = qel_serv_lsame(diag, 'N');
   Int bad = 0;
   if (!upper && !qel_serv_lsame(uplo, 'L')) {
     bad = 1;
@@ -134,116 +143,135 @@ void qel_lapack_dlatrs(char uplo, char trans, char diag, char normin, Int n, con
   }
   if (bad != 0) {
     info = -bad;
-    qel_serv_xerbla("DLATRS", bad);
+    qel_serv_xerbla(is_complex<T> ? "ZLATRS" : "DLATRS", bad);
     return;
   }
   if (n == 0) return;
-  const MatrixView<const double> A{a, lda};
+  const MatrixView<const T> A{a, lda};
   const double smlnum = qel_lapack_dlamch('S') / qel_lapack_dlamch('P'), bignum = 1.0 / smlnum;
   scale = 1.0;
   if (qel_serv_lsame(normin, 'N')) {
     if (upper) {
-      for (Int j = 1; j <= n; ++j) cnorm[j - 1] = qel_blas_xdasum(j - 1, A.at(1, j), 1);
+      for (Int j = 1; j <= n; ++j) cnorm[j - 1] = lin::asum(j - 1, A.at(1, j), 1);
     } else {
-      for (Int j = 1; j < n; ++j) cnorm[j - 1] = qel_blas_xdasum(n - j, A.at(j + 1, j), 1);
+      for (Int j = 1; j < n; ++j) cnorm[j - 1] = lin::asum(n - j, A.at(j + 1, j), 1);
       cnorm[n - 1] = 0.0;
     }
   }
-  // Column norms beyond bignum are scaled down by tscal, and the diagonal with them.
-  const double tmax = cnorm[qel_blas_xidamax(n, cnorm, 1) - 1];
+  // Column norms beyond bignum (complex: half of it) are scaled down by tscal, and the diagonal
+  // with them.
+  const double tmax = cnorm[lin::iamax(n, cnorm, 1) - 1];
   double tscal = 1.0;
-  if (tmax > bignum) {
-    tscal = 1.0 / (smlnum * tmax);
-    qel_blas_xdscal(n, tscal, cnorm, 1);
+  if (tmax > bignum * reserve<T>) {
+    tscal = reserve<T> / (smlnum * tmax);
+    lin::rscal(n, tscal, cnorm, 1);
   }
-  const double xmax = std::fabs(x[qel_blas_xidamax(n, x, 1) - 1]);
+  double xmax = 0.0;
+  if constexpr (is_complex<T>) {
+    for (Int j = 0; j < n; ++j) xmax = std::max(xmax, std::fabs(x[j].re / 2.0) + std::fabs(x[j].im / 2.0));
+  } else {
+    xmax = std::fabs(x[lin::iamax(n, x, 1) - 1]);
+  }
   const Walk w = (upper == notran) ? Walk{n, 1, -1} : Walk{1, n, 1};
-  const double grow = tscal != 1.0 ? 0.0 : growth(notran, nounit, w, A, cnorm, xmax, smlnum);
-  const Uplo ul = upper ? Uplo::Upper : Uplo::Lower;
-  const Diag dg = nounit ? Diag::NonUnit : Diag::Unit;
+  const double grow = tscal != 1.0 ? 0.0 : growth<T>(notran, nounit, w, A, cnorm, xmax, smlnum);
+  const Op op = notran ? Op::NoTrans : (conjugate ? Op::ConjTrans : Op::Trans);
 
   if (grow * tscal > smlnum) {
-    qel_blas_xdtrsv(ul, notran ? Op::NoTrans : Op::Trans, dg, n, a, lda, x, 1);
+    lin::trsv(upper ? Uplo::Upper : Uplo::Lower, op, nounit ? Diag::NonUnit : Diag::Unit, n, a, lda, x, 1);
   } else {
-    Careful c{n, x, scale, xmax, smlnum, bignum};
-    if (c.xmax > bignum) {
-      c.scale = bignum / c.xmax;
-      qel_blas_xdscal(n, c.scale, x, 1);
+    Careful<T> c{n, x, 1.0, xmax, smlnum, bignum};
+    if (c.xmax > bignum * reserve<T>) {
+      c.scale = (bignum * reserve<T>) / c.xmax;
+      lin::rscal(n, c.scale, x, 1);
       c.xmax = bignum;
+    } else if (is_complex<T>) {
+      c.xmax *= 2.0;
     }
+    // The scaled diagonal entry of op(A) in column j.
+    const auto diagonal = [&](Int j) -> T {
+      if (!nounit) return T{tscal};
+      const T d = conjugate ? conj(A(j, j)) : A(j, j);
+      return d * tscal;
+    };
     if (notran) {
       w.each([&](Int j) {
-        double xj = std::fabs(x[j - 1]);
-        if (nounit || tscal != 1.0) {
-          const double tjjs = nounit ? A(j, j) * tscal : tscal;
-          c.divide(j, tjjs, cnorm[j - 1]);
-          xj = std::fabs(x[j - 1]);
-        }
+        if (nounit || tscal != 1.0) c.divide(j, diagonal(j), cnorm[j - 1]);
+        const double xj = abs1(x[j - 1]);
         // The update below must not overflow.
         if (xj > 1.0) {
           double rec = 1.0 / xj;
           if (cnorm[j - 1] > (bignum - c.xmax) * rec) {
             rec *= 0.5;
-            qel_blas_xdscal(n, rec, x, 1);
+            lin::rscal(n, rec, x, 1);
             c.scale *= rec;
           }
         } else if (xj * cnorm[j - 1] > bignum - c.xmax) {
-          qel_blas_xdscal(n, 0.5, x, 1);
+          lin::rscal(n, 0.5, x, 1);
           c.scale *= 0.5;
         }
+        const T alpha = -(x[j - 1] * tscal);
         if (upper) {
           if (j > 1) {
-            qel_blas_xdaxpy(j - 1, -x[j - 1] * tscal, A.at(1, j), 1, x, 1);
-            c.xmax = std::fabs(x[qel_blas_xidamax(j - 1, x, 1) - 1]);
+            lin::axpy(j - 1, alpha, A.at(1, j), 1, x, 1);
+            c.xmax = abs1(x[lin::iamax(j - 1, x, 1) - 1]);
           }
         } else if (j < n) {
-          qel_blas_xdaxpy(n - j, -x[j - 1] * tscal, A.at(j + 1, j), 1, x + j, 1);
-          c.xmax = std::fabs(x[j + qel_blas_xidamax(n - j, x + j, 1) - 1]);
+          lin::axpy(n - j, alpha, A.at(j + 1, j), 1, x + j, 1);
+          c.xmax = abs1(x[j + lin::iamax(n - j, x + j, 1) - 1]);
         }
         return true;
       });
     } else {
       w.each([&](Int j) {
-        const double xj0 = std::fabs(x[j - 1]);
-        double uscal = tscal;
+        const double xj = abs1(x[j - 1]);
+        T uscal{tscal};
+        const T tjjs = diagonal(j);
         double rec = 1.0 / std::max(c.xmax, 1.0);
-        double tjjs = nounit ? A(j, j) * tscal : tscal;
-        if (cnorm[j - 1] > (bignum - xj0) * rec) {
+        if (cnorm[j - 1] > (bignum - xj) * rec) {
           rec *= 0.5;
-          const double tjj = std::fabs(tjjs);
+          const double tjj = abs1(tjjs);
           if (tjj > 1.0) {
             rec = std::min(1.0, rec * tjj);
-            uscal = uscal / tjjs;
+            uscal = quotient(uscal, tjjs);
           }
           if (rec < 1.0) c.rescale(rec);
         }
-        // The dot product of the off-diagonal part of column j with x.
+        // The dot product of the off-diagonal part of column j of op(A) with x.
         const Int len = upper ? j - 1 : n - j;
-        const double* col = upper ? A.at(1, j) : A.at(j + 1, j);
-        const double* xs = upper ? x : x + j;
-        double sumj = 0.0;
-        if (uscal == 1.0) {
-          sumj = qel_blas_xddot(len, col, 1, xs, 1);
+        const T* col = upper ? A.at(1, j) : A.at(j + 1, j);
+        const T* xs = upper ? x : x + j;
+        T sumj{};
+        if (uscal == T{1.0}) {
+          sumj = conjugate ? lin::dotc(len, col, 1, xs, 1) : lin::dotu(len, col, 1, xs, 1);
         } else {
-          for (Int i = 0; i < len; ++i) sumj += (uscal * col[i]) * xs[i];
+          for (Int i = 0; i < len; ++i) sumj += ((conjugate ? conj(col[i]) : col[i]) * uscal) * xs[i];
         }
-        if (uscal == tscal) {
+        if (uscal == T{tscal}) {
           x[j - 1] -= sumj;
-          if (nounit || tscal != 1.0) {
-            tjjs = nounit ? A(j, j) * tscal : tscal;
-            c.divide(j, tjjs, 0.0);
-          }
+          if (nounit || tscal != 1.0) c.divide(j, tjjs, 0.0);
         } else {
-          x[j - 1] = x[j - 1] / tjjs - sumj;
+          x[j - 1] = quotient(x[j - 1], tjjs) - sumj;
         }
-        c.xmax = std::max(c.xmax, std::fabs(x[j - 1]));
+        c.xmax = std::max(c.xmax, abs1(x[j - 1]));
         return true;
       });
     }
     scale = c.scale / tscal;
   }
-  if (tscal != 1.0) qel_blas_xdscal(n, 1.0 / tscal, cnorm, 1);
+  if (tscal != 1.0) lin::rscal(n, 1.0 / tscal, cnorm, 1);
 }
+
+}  // namespace
+
+template <Scalar T>
+void latrs(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
+           double* cnorm, Int& info) {
+  solve<T>(uplo, trans, diag, normin, n, a, lda, x, scale, cnorm, info);
+}
+
+template void latrs<double>(char, char, char, char, Int, const double*, Int, double*, double&, double*, Int&);
+template void latrs<zcomplex>(char, char, char, char, Int, const zcomplex*, Int, zcomplex*, double&, double*,
+                              Int&);
 
 void qel_lapack_drscl(Int n, double sa, double* sx, Int incx) {
   if (n <= 0) return;

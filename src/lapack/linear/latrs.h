@@ -7,17 +7,16 @@
 namespace qel {
 
 /// Solves op(A)*x = s*b in place for the uplo ("U"/"L") triangle, trans "N", "T" or "C" (the
-/// transpose), diag "N"/"U", choosing s = scale <= 1 so that nothing overflows, also for a
-/// singular A (scale = 0 and x a null vector). cnorm(j) holds the 1-norms of the off-diagonal
-/// columns: given (normin "Y") or computed ("N"). info: 0, or -1 uplo, -2 trans, -3 diag,
-/// -4 normin, -5 n, -7 lda ("DLATRS").
-void qel_lapack_dlatrs(char uplo, char trans, char diag, char normin, Int n, const double* a, Int lda,
-                       double* x, double& scale, double* cnorm, Int& info);
-
-/// The complex solve: trans "T" is the transpose, "C" the conjugate transpose; magnitudes are
-/// |re| + |im| and cnorm holds their sums. Errors as "ZLATRS" with the same positions.
-void qel_lapack_zlatrs(char uplo, char trans, char diag, char normin, Int n, const zcomplex* a, Int lda,
-                       zcomplex* x, double& scale, double* cnorm, Int& info);
+/// transpose; complex: "T" the transpose, "C" the conjugate transpose), diag "N"/"U", choosing
+/// s = scale <= 1 so that nothing overflows, also for a singular A (scale = 0 and x a null
+/// vector). cnorm(j) holds the 1-norms of the off-diagonal columns (complex: sums of |re| + |im|):
+/// given (normin "Y") or computed ("N"). info: 0, or -1 uplo, -2 trans, -3 diag, -4 normin, -5 n,
+/// -7 lda ("DLATRS", "ZLATRS").
+template <Scalar T>
+void latrs(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
+           double* cnorm, Int& info);
+inline constexpr auto& qel_lapack_dlatrs = latrs<double>;
+inline constexpr auto& qel_lapack_zlatrs = latrs<zcomplex>;
 
 /// x := x / sa in steps of safe factors; an infinite sa takes one step of 1/sa.
 void qel_lapack_drscl(Int n, double sa, double* sx, Int incx);

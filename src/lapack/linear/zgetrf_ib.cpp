@@ -14,7 +14,6 @@
 #include "core/view.h"
 #include "lapack/linear/getrf.h"
 #include "service/error.h"
-#include "service/progress.h"
 #include "service/threads.h"
 
 namespace qel {
@@ -50,10 +49,7 @@ Int qel_lapack_zgetrf_ib_omp(Int nthr, Int m, Int n, zcomplex* a, Int lda, Int* 
                              Int offset) {
   const Int nb = block_width(n);
   if (nb == 0) {
-    qel_lapack_zgetf2(m, n, a, lda, ipiv, info);
-    const auto hook =
-        qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset), "ZGETRF");
-    return hook != 0 ? 1 : 0;
+    return getf2_leaf<zcomplex>(m, n, a, lda, ipiv, info, thread, offset);
   }
   const MatrixView<zcomplex> A{a, lda};
   const VectorView<Int> piv{ipiv};

@@ -11,7 +11,6 @@
 #include "blas/drivers/ztrxm_omp.h"
 #include "core/view.h"
 #include "lapack/linear/getrf.h"
-#include "service/progress.h"
 
 namespace qel {
 namespace {
@@ -35,10 +34,7 @@ Int qel_lapack_zgetrf_seq_body(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, In
                                Int offset) {
   const Int nb = crout_width(n);
   if (nb == 0) {
-    qel_lapack_zgetf2(m, n, a, lda, ipiv, info);
-    const auto hook =
-        qel_serv_progress(static_cast<std::int32_t>(thread), static_cast<std::int32_t>(n + offset), "ZGETRF");
-    return hook != 0 ? 1 : 0;
+    return getf2_leaf<zcomplex>(m, n, a, lda, ipiv, info, thread, offset);
   }
   const MatrixView<zcomplex> A{a, lda};
   const VectorView<Int> piv{ipiv};

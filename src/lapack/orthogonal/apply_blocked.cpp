@@ -123,6 +123,40 @@ void apply_to_subblock(const Plan& p, Int m, Int n, Int k, const Blocks<L>& bloc
 
 constexpr Int sub_width = 256;
 
+/// The unblocked application, the workspace answer lwkopt restored after it.
+template <Scalar T, ReflectorLayout L>
+void unblocked(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+               T* work, Int lwkopt) {
+  Int iinfo = 0;
+  orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+  work[0] = orth::size_value<T>(lwkopt);
+}
+
+/// What both fronts do before the blocked path, lwkopt being their workspace answer: the
+/// workspace query, the empty product, and the unblocked path when the blocks are too narrow or
+/// span all k reflectors. Answers whether the blocked path is to run.
+template <Scalar T, ReflectorLayout L>
+bool wants_blocks(const Plan& p, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau,
+                  T* c, Int ldc, T* work, Int lwork, Int lwkopt) {
+  if (lwork == -1) {
+    work[0] = orth::size_value<T>(lwkopt);
+    return false;
+  }
+  if (m == 0 || n == 0 || k == 0) {
+    work[0] = orth::one<T>;
+    return false;
+  }
+  work[0] = orth::size_value<T>(lwkopt);
+  const char opts[2] = {side, trans};
+  const Int nbmin =
+      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
+  if (p.nb < nbmin || p.nb >= k) {
+    unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <Scalar T, ReflectorLayout L>
@@ -131,27 +165,10 @@ void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const 
   Plan p{};
   if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
   const Int lwkopt = p.nb * (k + p.nw);
-  if (lwork == -1) {
-    work[0] = orth::size_value<T>(lwkopt);
-    return;
-  }
-  if (m == 0 || n == 0 || k == 0) {
-    work[0] = orth::one<T>;
-    return;
-  }
-  work[0] = orth::size_value<T>(lwkopt);
-  const char opts[2] = {side, trans};
-  const Int nbmin =
-      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
-  Int iinfo = 0;
-  const auto unblocked = [&] {
-    orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
-    work[0] = orth::size_value<T>(lwkopt);
-  };
-  if (p.nb < nbmin || p.nb >= k) return unblocked();
+  if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
-  if (buffer == nullptr) return unblocked();
+  if (buffer == nullptr) return unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
 
   const Blocks<L> blocks(p, k);
   for (Int b = 0; b < blocks.count; ++b) build_factor<T, L>(p, k, blocks[b], a, lda, tau, buffer);
@@ -172,27 +189,10 @@ void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* t
   Plan p{};
   if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
   const Int lwkopt = p.nb * (k + p.nw * nthr);
-  if (lwork == -1) {
-    work[0] = orth::size_value<T>(lwkopt);
-    return;
-  }
-  if (m == 0 || n == 0 || k == 0) {
-    work[0] = orth::one<T>;
-    return;
-  }
-  work[0] = orth::size_value<T>(lwkopt);
-  const char opts[2] = {side, trans};
-  const Int nbmin =
-      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
-  Int iinfo = 0;
-  const auto unblocked = [&] {
-    orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
-    work[0] = orth::size_value<T>(lwkopt);
-  };
-  if (p.nb < nbmin || p.nb >= k) return unblocked();
+  if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
-  if (buffer == nullptr) return unblocked();
+  if (buffer == nullptr) return unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
 
   const Blocks<L> blocks(p, k);
   const Int s = (p.nw + nthr - 1) / nthr, sub = std::min(s, sub_width);

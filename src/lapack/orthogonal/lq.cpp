@@ -7,29 +7,12 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
+#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 #include "service/progress.h"
 
 namespace qel {
-
-namespace {
-
-/// The checks shared by the unblocked factorizations; reports under `name`.
-bool unblocked_args_ok(std::string_view name, Int m, Int n, Int lda, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  }
-  if (info != 0) qel_serv_xerbla(name, -info);
-  return info == 0;
-}
-
-}  // namespace
 
 template <Scalar T>
 void gelq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {

@@ -12,6 +12,7 @@
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 #include "lapack/orthogonal/blas_calls.h"
+#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/qr.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -192,18 +193,7 @@ Int fixed_to_front(Int m, Int n, const MatrixView<T>& A, Int* jpvt) {
 /// The older driver: norms in vn (2n), larf_work n elements.
 template <Scalar T>
 void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, T* larf_work, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  }
-  if (info != 0) {
-    qel_serv_xerbla(is_complex<T> ? "ZGEQPF" : "DGEQPF", -info);
-    return;
-  }
+  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEQPF" : "DGEQPF", m, n, lda, info)) return;
   const MatrixView<T> A{a, lda};
   const Int mn = std::min(m, n);
   const Int itemp = fixed_to_front(m, n, A, jpvt);

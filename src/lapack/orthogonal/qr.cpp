@@ -7,6 +7,7 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
+#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 #include "service/progress.h"
@@ -15,18 +16,7 @@ namespace qel {
 
 template <Scalar T>
 void geqr2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  }
-  if (info != 0) {
-    qel_serv_xerbla(is_complex<T> ? "ZGEQR2" : "DGEQR2", -info);
-    return;
-  }
+  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEQR2" : "DGEQR2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
   const MatrixView<T> A{a, lda};
   for (Int i = 1; i <= k; ++i) {

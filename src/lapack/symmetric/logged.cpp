@@ -4,9 +4,7 @@
 // The log's pointer arrays count from 1 at their start: entry c of PRMPTR, GIVPTR and QPTR is
 // prmptr[c - 1] and so on; entry c + 1 ends entry c.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "blas/dispatch/level1.h"
 #include "blas/dispatch/level2.h"
@@ -17,20 +15,16 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/sort.h"
 #include "lapack/symmetric/divide.h"
+#include "lapack/symmetric/merge_steps.h"
+#include "lapack/symmetric/tree_steps.h"
 #include "service/error.h"
 
 namespace qel {
 
 namespace {
 
-const double inv_sqrt2 = std::bit_cast<double>(std::uint64_t{0x3FE6A09E667F3BCC});
-
-/// The first log entry of the merges of level curlvl.
-Int level_start(Int tlvls, Int curlvl) {
-  Int ptr = 1 + (Int{1} << tlvls);
-  for (Int i = 1; i < curlvl; ++i) ptr += Int{1} << (tlvls - i);
-  return ptr;
-}
+using dc::inv_sqrt2;
+using dc::level_start;
 
 /// The order of a stored square matrix from its element count.
 // NOLINTNEXTLINE(bugprone-incorrect-roundings): a square root of a whole square, never near a tie
@@ -84,58 +78,22 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
   }
   k = 0;
   Int k2 = n + 1;
-  Int j = 1, jlam = 0;
-  for (; j <= n; ++j) {
-    if (rho * std::fabs(Z[j]) <= tol) {
-      --k2;
-      IP[k2] = j;
-    } else {
-      jlam = j;
-      break;
-    }
-  }
-  const auto keep = [&](Int p) {
-    ++k;
-    W[k] = Z[p];
-    DL[k] = D[p];
-    IP[k] = p;
-  };
-  for (++j; j <= n && jlam != 0; ++j) {
-    if (rho * std::fabs(Z[j]) <= tol) {
-      --k2;
-      IP[k2] = j;
-      continue;
-    }
-    double s = Z[jlam], c = Z[j];
-    const double tau = qel_lapack_dlapy2(c, s);
-    const double t = D[j] - D[jlam];
-    c /= tau;
-    s = -s / tau;
-    if (std::fabs(t * c * s) <= tol) {
-      Z[j] = tau;
-      Z[jlam] = 0.0;
-      ++givptr;
-      givcol[2 * (givptr - 1)] = IQ[IX[jlam]];
-      givcol[2 * (givptr - 1) + 1] = IQ[IX[j]];
-      givnum[2 * (givptr - 1)] = c;
-      givnum[2 * (givptr - 1) + 1] = s;
-      if (with_vectors) rot(qsiz, Q(IQ[IX[jlam]]), Q(IQ[IX[j]]), c, s);
-      const double tt = D[jlam] * (c * c) + D[j] * (s * s);
-      D[j] = D[jlam] * (s * s) + D[j] * (c * c);
-      D[jlam] = tt;
-      --k2;
-      Int i = 1;
-      while (k2 + i <= n && D[jlam] < D[IP[k2 + i]]) {
-        IP[k2 + i - 1] = IP[k2 + i];
-        ++i;
-      }
-      IP[k2 + i - 1] = jlam;
-    } else {
-      keep(jlam);
-    }
-    jlam = j;
-  }
-  if (jlam != 0) keep(jlam);
+  dc::deflate_poles(
+      n, rho, tol, D, Z, IP, k2, [](Int j) { return j; }, [](Int) {},
+      [&](Int p, Int r, double c, double s) {
+        ++givptr;
+        givcol[2 * (givptr - 1)] = IQ[IX[p]];
+        givcol[2 * (givptr - 1) + 1] = IQ[IX[r]];
+        givnum[2 * (givptr - 1)] = c;
+        givnum[2 * (givptr - 1) + 1] = s;
+        if (with_vectors) rot(qsiz, Q(IQ[IX[p]]), Q(IQ[IX[r]]), c, s);
+      },
+      [&](Int p) {
+        ++k;
+        W[k] = Z[p];
+        DL[k] = D[p];
+        IP[k] = p;
+      });
   for (Int jj = 1; jj <= n; ++jj) {
     const Int jp = IP[jj];
     DL[jj] = D[jp];
@@ -146,6 +104,45 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
     qel_blas_xdcopy(n - k, &DL[k + 1], 1, &D[k + 1], 1);
     if (with_vectors) lacpy<T>('A', qsiz, n - k, Q2(k + 1), ldq2, Q(k + 1), ldq);
   }
+}
+
+/// A logged merge of order n as log entry curr of level curlvl: z rebuilt from the log, the
+/// deflation deflate(k, z, dlamda, w, perm, givptr, givcol, givnum) into k secular roots and the
+/// merge's log, and with k > 0 the roots into the k x k block of the Q store (s scratch), the
+/// product vectors(block) of the eigenvector columns and d sorted. A failed root stops the merge
+/// before the product, or after it with vectors_on_failure.
+template <class Deflate, class Vectors>
+void logged_merge(bool vectors_on_failure, Int n, Int tlvls, Int curlvl, Int curpbm, double* d, Int* indxq,
+                  double& rho, double* qstore, Int* qptr, Int* prmptr, Int* perm, Int* givptr, Int* givcol,
+                  double* givnum, double* dwork, double* s, Int& info, Deflate&& deflate, Vectors&& vectors) {
+  double* const z = dwork;
+  double* const dlamda = dwork + n;
+  double* const w = dwork + 2 * n;
+  const Int curr = level_start(tlvls, curlvl) + curpbm;
+  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
+                    info);
+  if (curlvl == tlvls) {
+    qptr[curr - 1] = 1;
+    prmptr[curr - 1] = 1;
+    givptr[curr - 1] = 1;
+  }
+  Int k = 0;
+  deflate(k, z, dlamda, w, perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
+          givnum + 2 * (givptr[curr - 1] - 1));
+  prmptr[curr] = prmptr[curr - 1] + n;
+  givptr[curr] += givptr[curr - 1];
+  if (k == 0) {
+    qptr[curr] = qptr[curr - 1];
+    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
+    return;
+  }
+  double* const block = qstore + (qptr[curr - 1] - 1);
+  qel_lapack_dlaed9(k, 1, k, n, d, s, k, rho, dlamda, w, block, k, info);
+  if (info != 0 && !vectors_on_failure) return;
+  vectors(k, block);
+  qptr[curr] = qptr[curr - 1] + k * k;
+  if (info != 0) return;
+  qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
 }
 
 }  // namespace
@@ -280,26 +277,14 @@ void qel_lapack_dlaed9(Int k, Int kstart, Int kstop, Int n, double* d, double* q
   if (k == 0) return;
   const auto Q = [&](Int i, Int j) -> double& { return q[(i - 1) + (j - 1) * ldq]; };
   const auto S = [&](Int i, Int j) -> double& { return s[(i - 1) + (j - 1) * lds]; };
-  for (Int i = 0; i < n; ++i) dlamda[i] = qel_lapack_dlamc3(dlamda[i], dlamda[i]) - dlamda[i];
-  for (Int j = kstart; j <= kstop; ++j) {
-    qel_lapack_dlaed4(k, j, dlamda, w, &Q(1, j), rho, d[j - 1], info);
-    if (info != 0) return;
-  }
+  dc::secular_roots(k, n, kstart, kstop, dlamda, w, q, ldq, rho, d, info);
+  if (info != 0) return;
   if (k <= 2) {
     for (Int i = 1; i <= k; ++i)
       for (Int j = 1; j <= k; ++j) S(j, i) = Q(j, i);
     return;
   }
-  qel_blas_xdcopy(k, w, 1, s, 1);
-  qel_blas_xdcopy(k, q, ldq + 1, w, 1);
-  for (Int j = 1; j <= k; ++j) {
-    for (Int i = 1; i <= j - 1; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-    for (Int i = j + 1; i <= k; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-  }
-  for (Int i = 1; i <= k; ++i) {
-    const double r = std::sqrt(-w[i - 1]);
-    w[i - 1] = S(i, 1) >= 0.0 ? r : -std::fabs(r);
-  }
+  dc::secular_weights(k, dlamda, q, ldq, w, s);
   for (Int j = 1; j <= k; ++j) {
     for (Int i = 1; i <= k; ++i) Q(i, j) = w[i - 1] / Q(i, j);
     const double scale = 1.0 / qel_blas_xdnrm2(k, &Q(1, j), 1);
@@ -329,39 +314,21 @@ void qel_lapack_dlaed7(Int icompq, Int n, Int qsiz, Int tlvls, Int curlvl, Int c
   }
   if (n == 0) return;
   const Int ldq2 = icompq == 1 ? qsiz : n;
-  double* const z = work;
-  double* const dlamda = work + n;
-  double* const w = work + 2 * n;
   double* const q2 = work + 3 * n;
-  double* const s = q2 + n * ldq2;
   Int* const indx = iwork;
   Int* const indxp = iwork + 3 * n;
-  const Int curr = level_start(tlvls, curlvl) + curpbm;
-  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
-                    info);
-  if (curlvl == tlvls) {
-    qptr[curr - 1] = 1;
-    prmptr[curr - 1] = 1;
-    givptr[curr - 1] = 1;
-  }
-  Int k = 0;
-  qel_lapack_dlaed8(icompq, k, n, qsiz, d, q, ldq, indxq, rho, cutpnt, z, dlamda, q2, ldq2, w,
-                    perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
-                    givnum + 2 * (givptr[curr - 1] - 1), indxp, indx, info);
-  prmptr[curr] = prmptr[curr - 1] + n;
-  givptr[curr] += givptr[curr - 1];
-  if (k != 0) {
-    double* const block = qstore + (qptr[curr - 1] - 1);
-    qel_lapack_dlaed9(k, 1, k, n, d, s, k, rho, dlamda, w, block, k, info);
-    if (info != 0) return;
-    if (icompq == 1)
-      qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, k, k, 1.0, q2, ldq2, block, k, 0.0, q, ldq);
-    qptr[curr] = qptr[curr - 1] + k * k;
-    qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
-  } else {
-    qptr[curr] = qptr[curr - 1];
-    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
-  }
+  logged_merge(
+      false, n, tlvls, curlvl, curpbm, d, indxq, rho, qstore, qptr, prmptr, perm, givptr, givcol, givnum,
+      work, q2 + n * ldq2, info,
+      [&](Int& k, double* z, double* dlamda, double* w, Int* mperm, Int& mgivptr, Int* mgivcol,
+          double* mgivnum) {
+        qel_lapack_dlaed8(icompq, k, n, qsiz, d, q, ldq, indxq, rho, cutpnt, z, dlamda, q2, ldq2, w, mperm,
+                          mgivptr, mgivcol, mgivnum, indxp, indx, info);
+      },
+      [&](Int k, const double* block) {
+        if (icompq == 1)
+          qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, k, k, 1.0, q2, ldq2, block, k, 0.0, q, ldq);
+      });
 }
 
 void qel_lapack_zlaed7(Int n, Int cutpnt, Int qsiz, Int tlvls, Int curlvl, Int curpbm, double* d, zcomplex* q,
@@ -383,37 +350,18 @@ void qel_lapack_zlaed7(Int n, Int cutpnt, Int qsiz, Int tlvls, Int curlvl, Int c
     return;
   }
   if (n == 0) return;
-  double* const z = rwork;
-  double* const dlamda = rwork + n;
-  double* const w = rwork + 2 * n;
   double* const rest = rwork + 3 * n;
   Int* const indx = iwork;
   Int* const indxp = iwork + 3 * n;
-  const Int curr = level_start(tlvls, curlvl) + curpbm;
-  qel_lapack_dlaeda(n, tlvls, curlvl, curpbm, prmptr, perm, givptr, givcol, givnum, qstore, qptr, z, dlamda,
-                    info);
-  if (curlvl == tlvls) {
-    qptr[curr - 1] = 1;
-    prmptr[curr - 1] = 1;
-    givptr[curr - 1] = 1;
-  }
-  Int k = 0;
-  qel_lapack_zlaed8(k, n, qsiz, q, ldq, d, rho, cutpnt, z, dlamda, work, qsiz, w, indxp, indx, indxq,
-                    perm + (prmptr[curr - 1] - 1), givptr[curr], givcol + 2 * (givptr[curr - 1] - 1),
-                    givnum + 2 * (givptr[curr - 1] - 1), info);
-  prmptr[curr] = prmptr[curr - 1] + n;
-  givptr[curr] += givptr[curr - 1];
-  if (k != 0) {
-    double* const block = qstore + (qptr[curr - 1] - 1);
-    qel_lapack_dlaed9(k, 1, k, n, d, rest, k, rho, dlamda, w, block, k, info);
-    qel_lapack_zlacrm(qsiz, k, work, qsiz, block, k, q, ldq, rest);
-    qptr[curr] = qptr[curr - 1] + k * k;
-    if (info != 0) return;
-    qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
-  } else {
-    qptr[curr] = qptr[curr - 1];
-    for (Int i = 0; i < n; ++i) indxq[i] = i + 1;
-  }
+  logged_merge(
+      true, n, tlvls, curlvl, curpbm, d, indxq, rho, qstore, qptr, prmptr, perm, givptr, givcol, givnum,
+      rwork, rest, info,
+      [&](Int& k, double* z, double* dlamda, double* w, Int* mperm, Int& mgivptr, Int* mgivcol,
+          double* mgivnum) {
+        qel_lapack_zlaed8(k, n, qsiz, q, ldq, d, rho, cutpnt, z, dlamda, work, qsiz, w, indxp, indx, indxq,
+                          mperm, mgivptr, mgivcol, mgivnum, info);
+      },
+      [&](Int k, const double* block) { qel_lapack_zlacrm(qsiz, k, work, qsiz, block, k, q, ldq, rest); });
 }
 
 }  // namespace qel

@@ -1,9 +1,7 @@
 // The merge of two solved halves with full eigenvectors: z from the rows at the cut, deflation
 // and compression, the secular equation and the eigenvector update.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "blas/dispatch/level1.h"
 #include "blas/drivers/dgemm_omp.h"
@@ -12,14 +10,12 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/sort.h"
 #include "lapack/symmetric/divide.h"
+#include "lapack/symmetric/merge_steps.h"
 #include "service/error.h"
 
 namespace qel {
 
-namespace {
-/// 1/sqrt(2) as double arithmetic computes it, one unit below the nearest double.
-const double inv_sqrt2 = std::bit_cast<double>(std::uint64_t{0x3FE6A09E667F3BCC});
-}  // namespace
+using dc::inv_sqrt2;
 
 void qel_lapack_dlaed1(Int n, double* d, double* q, Int ldq, Int* indxq, double& rho, Int cutpnt,
                        double* work, Int* iwork, Int& info) {
@@ -117,62 +113,19 @@ void qel_lapack_dlaed2(Int& k, Int n, Int n1, double* d, double* q, Int ldq, Int
   for (Int i = n1p1; i <= n; ++i) CT[i] = 3;
   k = 0;
   Int k2 = n + 1;
-  const auto small = [&](Int j) { return rho * std::fabs(Z[j]) <= tol; };
-  const auto deflate_small = [&](Int nj) {
-    --k2;
-    CT[nj] = 4;
-    IP[k2] = nj;
-  };
-  const auto keep = [&](Int pj) {
-    ++k;
-    DL[k] = D[pj];
-    W[k] = Z[pj];
-    IP[k] = pj;
-  };
-  Int j = 1;
-  Int pj = 0;
-  for (; j <= n; ++j) {
-    const Int nj = IX[j];
-    if (small(nj)) {
-      deflate_small(nj);
-    } else {
-      pj = nj;
-      break;
-    }
-  }
-  for (++j; j <= n; ++j) {
-    const Int nj = IX[j];
-    if (small(nj)) {
-      deflate_small(nj);
-      continue;
-    }
-    double s = Z[pj], c = Z[nj];
-    const double tau = qel_lapack_dlapy2(c, s);
-    const double t = D[nj] - D[pj];
-    c /= tau;
-    s = -s / tau;
-    if (std::fabs(t * c * s) <= tol) {
-      Z[nj] = tau;
-      Z[pj] = 0.0;
-      if (CT[nj] != CT[pj]) CT[nj] = 2;
-      CT[pj] = 4;
-      qel_blas_xdrot(n, Q(1, pj), 1, Q(1, nj), 1, c, s);
-      const double tt = D[pj] * (c * c) + D[nj] * (s * s);
-      D[nj] = D[pj] * (s * s) + D[nj] * (c * c);
-      D[pj] = tt;
-      --k2;
-      Int i = 1;
-      while (k2 + i <= n && D[pj] < D[IP[k2 + i]]) {
-        IP[k2 + i - 1] = IP[k2 + i];
-        ++i;
-      }
-      IP[k2 + i - 1] = pj;
-    } else {
-      keep(pj);
-    }
-    pj = nj;
-  }
-  if (pj != 0) keep(pj);
+  dc::deflate_poles(
+      n, rho, tol, D, Z, IP, k2, [&](Int j) { return IX[j]; }, [&](Int p) { CT[p] = 4; },
+      [&](Int p, Int r, double c, double s) {
+        if (CT[r] != CT[p]) CT[r] = 2;
+        CT[p] = 4;
+        qel_blas_xdrot(n, Q(1, p), 1, Q(1, r), 1, c, s);
+      },
+      [&](Int p) {
+        ++k;
+        DL[k] = D[p];
+        W[k] = Z[p];
+        IP[k] = p;
+      });
 
   Int ctot[4] = {0, 0, 0, 0};
   for (Int jj = 1; jj <= n; ++jj) ++ctot[CT[jj] - 1];
@@ -230,11 +183,8 @@ void qel_lapack_dlaed3(Int k, Int n, Int n1, double* d, double* q, Int ldq, doub
   }
   if (k == 0) return;
   const auto Q = [&](Int i, Int j) -> double& { return q[(i - 1) + (j - 1) * ldq]; };
-  for (Int i = 0; i < k; ++i) dlamda[i] = qel_lapack_dlamc3(dlamda[i], dlamda[i]) - dlamda[i];
-  for (Int j = 1; j <= k; ++j) {
-    qel_lapack_dlaed4(k, j, dlamda, w, &Q(1, j), rho, d[j - 1], info);
-    if (info != 0) return;
-  }
+  dc::secular_roots(k, k, 1, k, dlamda, w, q, ldq, rho, d, info);
+  if (info != 0) return;
   if (k == 2) {
     for (Int j = 1; j <= 2; ++j) {
       w[0] = Q(1, j);
@@ -243,16 +193,7 @@ void qel_lapack_dlaed3(Int k, Int n, Int n1, double* d, double* q, Int ldq, doub
       Q(2, j) = w[indx[1] - 1];
     }
   } else if (k > 2) {
-    qel_blas_xdcopy(k, w, 1, s, 1);
-    qel_blas_xdcopy(k, q, ldq + 1, w, 1);
-    for (Int j = 1; j <= k; ++j) {
-      for (Int i = 1; i <= j - 1; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-      for (Int i = j + 1; i <= k; ++i) w[i - 1] *= Q(i, j) / (dlamda[i - 1] - dlamda[j - 1]);
-    }
-    for (Int i = 0; i < k; ++i) {
-      const double r = std::sqrt(-w[i]);
-      w[i] = s[i] >= 0.0 ? r : -std::fabs(r);
-    }
+    dc::secular_weights(k, dlamda, q, ldq, w, s);
     for (Int j = 1; j <= k; ++j) {
       for (Int i = 1; i <= k; ++i) s[i - 1] = w[i - 1] / Q(i, j);
       const double temp = qel_blas_xdnrm2(k, s, 1);

@@ -12,6 +12,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/mixed_product.h"
 #include "lapack/base/scale.h"
+#include "lapack/base/sort.h"
 #include "lapack/symmetric/divide.h"
 #include "lapack/symmetric/norms.h"
 #include "lapack/symmetric/tridiag_qr.h"
@@ -45,28 +46,6 @@ Int block_end(Int start, Int n, const double* D, const double* E, double eps) {
     ++finish;
   }
   return finish;
-}
-
-/// Selection sort of d ascending with the columns of Z in step; strict less-than, so the first
-/// of equal values stays.
-template <class Swap>
-void sort_pairs(Int n, double* D, Swap&& swap) {
-  for (Int ii = 2; ii <= n; ++ii) {
-    const Int i = ii - 1;
-    Int k = i;
-    double p = D[i];
-    for (Int j = ii; j <= n; ++j) {
-      if (D[j] < p) {
-        k = j;
-        p = D[j];
-      }
-    }
-    if (k != i) {
-      D[k] = D[i];
-      D[i] = p;
-      swap(i, k);
-    }
-  }
 }
 
 }  // namespace
@@ -164,7 +143,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     }
     start = finish + 1;
   }
-  if (m != n) sort_pairs(n, D, [&](Int i, Int k) { qel_blas_xdswap(n, Z(1, i), 1, Z(1, k), 1); });
+  if (m != n) sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xdswap(n, Z(1, i), 1, Z(1, k), 1); });
   work[0] = static_cast<double>(lwmin);
   iwork[0] = liwmin;
 }
@@ -263,7 +242,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     }
     start = finish + 1;
   }
-  if (m != n) sort_pairs(n, D, [&](Int i, Int k) { qel_blas_xzswap(n, Z(1, i), 1, Z(1, k), 1); });
+  if (m != n) sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xzswap(n, Z(1, i), 1, Z(1, k), 1); });
   work[0] = zcomplex{static_cast<double>(lwmin), 0.0};
   rwork[0] = static_cast<double>(lrwmin);
   iwork[0] = liwmin;

@@ -280,22 +280,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
     qel_lapack_dlasrt('I', n, d, info);
     return;
   }
-  for (Int ii = 2; ii <= n; ++ii) {
-    const Int i = ii - 1;
-    Int k = i;
-    double p = D[i];
-    for (Int j = ii; j <= n; ++j) {
-      if (D[j] < p) {
-        k = j;
-        p = D[j];
-      }
-    }
-    if (k != i) {
-      D[k] = D[i];
-      D[i] = p;
-      swap_columns(n, Z(i), Z(k));
-    }
-  }
+  sort_pairs(n, d, [&](Int i, Int k) { swap_columns(n, Z(i), Z(k)); });
 }
 
 template void steqr<double>(char, Int, double*, double*, double*, Int, double*, Int&);

@@ -11,28 +11,19 @@
 #include "blas/drivers/zgemm_omp.h"
 #include "blas/drivers/zsym_omp.h"
 #include "core/types.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/orthogonal/reflector.h"
 #include "lapack/symmetric/tridiag_kernels.h"
 
 namespace qel::trd {
 
-/// The scalars: 1, -1 (complex with a negative-zero imaginary part), the reflector's unit
-/// element and a restored off-diagonal value.
-template <Scalar T>
-inline constexpr T one = T{1.0};
-template <Scalar T>
-inline constexpr T minus_one = [] {
-  if constexpr (is_complex<T>) {
-    return T{-1.0, -0.0};
-  } else {
-    return -1.0;
-  }
-}();
-template <Scalar T>
-inline T from_real(double v) {
-  return T{v};
-}
+// The scalars: 1, -1 (complex with a negative-zero imaginary part), the reflector's unit
+// element and a restored off-diagonal value.
+using qel::from_real;
+using typed::minus_one;
+using typed::one;
+
 template <Scalar T>
 inline bool nonzero(T v) {
   if constexpr (is_complex<T>) {

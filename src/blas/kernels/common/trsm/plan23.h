@@ -26,16 +26,6 @@
 
 namespace qel::trsm {
 
-/// x as an element of type T.
-template <Scalar T>
-constexpr T from_real(double x) {
-  if constexpr (is_complex<T>) {
-    return T{x, 0.0};
-  } else {
-    return x;
-  }
-}
-
 /// Calls f(start, size) over `size` cut into blocks of `blk`, forward or backward as above.
 template <class F>
 void walk_blocks(Int size, Int blk, bool forward, F&& f) {

@@ -1,0 +1,73 @@
+// The option letters of the generalized routines and the argument checks that their real and
+// complex forms share.
+#pragma once
+
+#include <algorithm>
+
+#include "core/types.h"
+#include "lapack/base/machine.h"
+
+namespace qel::generalized {
+
+/// The code of a vector option: 1 for 'N' (none), 2 for `update` (update the given matrix,
+/// usually 'V'), 3 for 'I' (start from the identity), 0 for anything else.
+inline int job_code(char c, char update = 'V') {
+  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, update) ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
+}
+
+/// The code of a driver's vector option, which takes no 'I': 1 for 'N', 2 for 'V', 0 for
+/// anything else.
+inline int driver_job_code(char c) { return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : 0; }
+
+/// The first bad argument of the QZ iteration as -position, or 0. ldq_position is the position of
+/// ldq (the real routine's two eigenvalue arrays put it one place later than the complex one's);
+/// ldz and lwork follow two and four places after it.
+inline Int qz_argument_error(int ijob, int icompq, int icompz, Int n, Int ilo, Int ihi, Int ldh, Int ldt,
+                             Int ldq, Int ldz, Int lwork, Int ldq_position) {
+  const bool ilq = icompq > 1, ilz = icompz > 1;
+  if (ijob == 0) return -1;
+  if (icompq == 0) return -2;
+  if (icompz == 0) return -3;
+  if (n < 0) return -4;
+  if (ilo < 1) return -5;
+  if (ihi > n || ihi < ilo - 1) return -6;
+  if (ldh < n) return -8;
+  if (ldt < n) return -10;
+  if (ldq < 1 || (ilq && ldq < n)) return -ldq_position;
+  if (ldz < 1 || (ilz && ldz < n)) return -(ldq_position + 2);
+  if (lwork < std::max<Int>(1, n) && lwork != -1) return -(ldq_position + 4);
+  return 0;
+}
+
+/// The options of the eigenvectors of a pencil in Schur form: side 'R', 'L' or 'B' (both);
+/// howmny 'A' (all), 'S' (those selected) or 'B'/'T' (all, back-transformed).
+struct EigenvectorOptions {
+  bool selected, back, left, right, valid_side, valid_howmny;
+
+  EigenvectorOptions(char side, char howmny)
+      : selected(qel_serv_lsame(howmny, 'S')),
+        back(qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T')),
+        left(qel_serv_lsame(side, 'L') || qel_serv_lsame(side, 'B')),
+        right(qel_serv_lsame(side, 'R') || qel_serv_lsame(side, 'B')),
+        valid_side(left || right),
+        valid_howmny(qel_serv_lsame(howmny, 'A') || selected || back) {}
+
+  /// The first bad one of the options, n, lds and ldp as -position, or 0.
+  Int first_error(Int n, Int lds, Int ldp) const {
+    if (!valid_side) return -1;
+    if (!valid_howmny) return -2;
+    if (n < 0) return -4;
+    if (lds < std::max<Int>(1, n)) return -6;
+    if (ldp < std::max<Int>(1, n)) return -8;
+    return 0;
+  }
+  /// The first bad one of ldvl, ldvr and mm (im columns wanted) as -position, or 0.
+  Int output_error(Int n, Int ldvl, Int ldvr, Int mm, Int im) const {
+    if ((left && ldvl < n) || ldvl < 1) return -10;
+    if ((right && ldvr < n) || ldvr < 1) return -12;
+    if (mm < im) return -13;
+    return 0;
+  }
+};
+
+}  // namespace qel::generalized

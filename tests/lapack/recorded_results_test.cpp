@@ -1,0 +1,387 @@
+// Results recorded bit for bit: routines whose real and complex forms share one body, fed fixed
+// inputs that enter their scaling, deflation, sorting, workspace and error paths, with a hash of
+// every output compared against the one that the earlier separate forms produced under the same
+// processor profile, on one thread. A change in the order of a sum, a threshold or a branch shows
+// here even where a residual test stays within its bound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "lapack/generalized/hgeqz.h"
+#include "lapack/linear/gecon.h"
+#include "lapack/linear/latrs.h"
+#include "lapack/orthogonal/apply_blocked.h"
+#include "lapack/symmetric/divide.h"
+#include "service/threads.h"
+#include "support/profiles.h"
+
+namespace qel {
+namespace {
+
+/// FNV-1a over the bytes of every output.
+struct Hash {
+  std::uint64_t h = 1469598103934665603ULL;
+  void bytes(const void* p, std::size_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= c[i];
+      h *= 1099511628211ULL;
+    }
+  }
+  template <class T>
+  void add(const std::vector<T>& v) {
+    bytes(v.data(), v.size() * sizeof(T));
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+/// A fixed stream of values in [-1, 1).
+struct Stream {
+  std::uint64_t s;
+  double next() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(s >> 11) * 0x1.0p-53 * 2 - 1;
+  }
+  template <class T>
+  T value() {
+    if constexpr (is_complex<T>) {
+      const double re = next();
+      return zcomplex{re, next()};
+    } else {
+      return next();
+    }
+  }
+};
+
+class RecordedResults : public testing::Test {
+ protected:
+  void SetUp() override { qel_serv_set_num_threads(1); }
+};
+
+/// The hash each case gave under each processor profile, recorded from the earlier forms.
+const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded();
+
+void expect(const std::string& name, const Hash& got) {
+  const char* env = std::getenv("QEL_TEST_PROFILE");
+  const std::string profile = env != nullptr && *env != '\0' ? env : "type0";
+  const auto& all = recorded();
+  const auto table = all.find(profile);
+  ASSERT_NE(table, all.end()) << "no results recorded for profile " << profile;
+  const auto want = table->second.find(name);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(got.h));
+  ASSERT_NE(want, table->second.end()) << "no result recorded for {\"" << name << "\", 0x" << text << "}";
+  EXPECT_EQ(got.h, want->second) << "{\"" << name << "\", 0x" << text << "}";
+}
+
+/// Triangles that enter each path of the scaled solve: plain, a tiny, a zero and a small
+/// diagonal, huge entries, a huge right-hand side and huge off-diagonal columns.
+template <Scalar T>
+void latrs_cases(const char* routine) {
+  const std::string trans_codes = is_complex<T> ? "NTC" : "NT";
+  for (Int n : {2, 3, 7, 33}) {
+    for (int kind = 0; kind < 7; ++kind) {
+      Hash h;
+      for (char uplo : {'U', 'L'})
+        for (char trans : trans_codes)
+          for (char diag : {'N', 'U'})
+            for (char normin : {'N', 'Y'}) {
+              Stream r{1000u + static_cast<std::uint64_t>(n * 31 + kind)};
+              const Int lda = n + 3;
+              std::vector<T> a(lda * n), x(n);
+              for (auto& v : a) v = r.value<T>();
+              for (auto& v : x) v = r.value<T>();
+              for (Int j = 0; j < n; ++j) {
+                if (kind == 1) a[j + j * lda] = a[j + j * lda] * 1e-300;
+                if (kind == 2 && j % 3 == 1) a[j + j * lda] = T{};
+                if (kind == 4) a[j + j * lda] = a[j + j * lda] * 1e-5;
+                for (Int i = 0; i < n; ++i) {
+                  if (kind == 3) a[i + j * lda] = a[i + j * lda] * 1e300;
+                  if (kind == 6 && i != j) a[i + j * lda] = a[i + j * lda] * 1e307;
+                }
+              }
+              if (kind == 5)
+                for (auto& v : x) v = v * 1e307;
+              std::vector<double> cnorm(n, 0.0);
+              if (normin == 'Y') {
+                for (Int j = 0; j < n; ++j)
+                  for (Int i = 0; i < n; ++i) {
+                    if (uplo == 'U' ? i >= j : i <= j) continue;
+                    const T v = a[i + j * lda];
+                    if constexpr (is_complex<T>) {
+                      cnorm[j] += std::fabs(v.re) + std::fabs(v.im);
+                    } else {
+                      cnorm[j] += std::fabs(v);
+                    }
+                  }
+              }
+              double scale = -7;
+              Int info = -99;
+              if constexpr (is_complex<T>) {
+                qel_lapack_zlatrs(uplo, trans, diag, normin, n, a.data(), lda, x.data(), scale, cnorm.data(),
+                                  info);
+              } else {
+                qel_lapack_dlatrs(uplo, trans, diag, normin, n, a.data(), lda, x.data(), scale, cnorm.data(),
+                                  info);
+              }
+              h.add(x);
+              h.add(scale);
+              h.add(cnorm);
+              h.add(info);
+            }
+      expect(std::string(routine) + " n" + std::to_string(n) + " kind" + std::to_string(kind), h);
+    }
+  }
+}
+
+/// Tridiagonals: random; glued blocks with repeated eigenvalues; many close eigenvalues and
+/// negligible couplings; the second difference matrix.
+void tridiagonal(int kind, Int n, Stream& r, std::vector<double>& d, std::vector<double>& e) {
+  d.assign(n, 0.0);
+  e.assign(n - 1, 0.0);
+  for (Int i = 0; i < n; ++i) {
+    const bool inner = i + 1 < n;
+    if (kind == 0) {
+      d[i] = r.next();
+      if (inner) e[i] = r.next();
+    } else if (kind == 1) {
+      d[i] = std::fabs(static_cast<double>(i % 21) - 10);
+      if (inner) e[i] = 1;
+    } else if (kind == 2) {
+      d[i] = static_cast<double>(i % 4);
+      if (inner) e[i] = i % 17 == 0 ? 1e-15 : 1e-3 * r.next();
+    } else {
+      d[i] = 2;
+      if (inner) e[i] = -1;
+    }
+  }
+}
+
+template <Scalar T>
+void stedc_cases(const char* routine) {
+  for (Int n : {30, 130, 260}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      Hash h;
+      for (char compz : {'I', 'V'}) {
+        Stream r{77u + static_cast<std::uint64_t>(n + kind)};
+        std::vector<double> d, e;
+        tridiagonal(kind, n, r, d, e);
+        const Int ldz = n + 1;
+        std::vector<T> z(ldz * n, T{});
+        if (compz == 'V')
+          for (auto& v : z) v = r.value<T>();
+        Int info = -99;
+        std::vector<Int> iwork(6 + 6 * n + 5 * n * 10);
+        if constexpr (is_complex<T>) {
+          std::vector<zcomplex> work(n * n + 1);
+          std::vector<double> rwork(1 + 4 * n + 2 * n * 10 + 3 * n * n + 2 * n * n);
+          qel_lapack_zstedc(compz, n, d.data(), e.data(), z.data(), ldz, work.data(),
+                            static_cast<Int>(work.size()), rwork.data(), static_cast<Int>(rwork.size()),
+                            iwork.data(), static_cast<Int>(iwork.size()), info);
+        } else {
+          std::vector<double> work(1 + 4 * n + 2 * n * 10 + 4 * n * n);
+          qel_lapack_dstedc(compz, n, d.data(), e.data(), z.data(), ldz, work.data(),
+                            static_cast<Int>(work.size()), iwork.data(), static_cast<Int>(iwork.size()),
+                            info);
+        }
+        h.add(d);
+        h.add(z);
+        h.add(info);
+      }
+      expect(std::string(routine) + " n" + std::to_string(n) + " kind" + std::to_string(kind), h);
+    }
+  }
+}
+
+/// The norm estimator driven by products with a fixed matrix and its (conjugate) transpose.
+template <Scalar T>
+void lacn2_cases(const char* routine) {
+  for (Int n : {1, 2, 3, 5, 30}) {
+    Hash h;
+    for (int kind = 0; kind < 5; ++kind) {
+      Stream r{11u + static_cast<std::uint64_t>(n * 7 + kind)};
+      std::vector<T> a(n * n);
+      for (Int i = 0; i < n * n; ++i) {
+        double re = r.next(), im = r.next();
+        if (kind == 1) re = i % (n + 1) == 0 ? 1.0 : 0.0;
+        if (kind == 2) re = std::fabs(re);
+        if (kind == 3) re = i % (n + 1) == 0 ? 1e-300 : re;
+        if (kind == 4) im = 1e-310;
+        if constexpr (is_complex<T>) {
+          a[i] = zcomplex{re, kind == 1 || kind == 3 ? 0.0 : im};
+        } else {
+          a[i] = re;
+        }
+      }
+      std::vector<T> x(n), v(n);
+      std::vector<Int> isgn(n);
+      double est = 0;
+      Int kase = 0, j = 0, step = 0, iter = 0, rounds = 0;
+      for (;;) {
+        if constexpr (is_complex<T>) {
+          qel_lapack_zlacn2(n, v.data(), x.data(), est, kase, j, step, iter);
+        } else {
+          qel_lapack_dlacn2(n, v.data(), x.data(), isgn.data(), est, kase, j, step, iter);
+        }
+        h.add(x);
+        h.add(kase);
+        h.add(est);
+        if (kase == 0 || ++rounds > 100) break;
+        std::vector<T> y(n, T{});
+        for (Int row = 0; row < n; ++row)
+          for (Int col = 0; col < n; ++col)
+            y[row] += (kase == 1 ? a[row + col * n] : conj(a[col + row * n])) * x[col];
+        x = y;
+      }
+      h.add(v);
+      h.add(rounds);
+    }
+    expect(std::string(routine) + " n" + std::to_string(n), h);
+  }
+}
+
+/// The blocked products with Q, at the queried, a short and a long workspace, narrow and wide
+/// sets of reflectors (the short one makes the routine hold its own block).
+template <Scalar T, class Apply>
+void apply_cases(const char* routine, Apply&& apply) {
+  for (Int m : {0, 5, 70, 200}) {
+    Hash h;
+    for (Int n : {3, 90})
+      for (char side : {'L', 'R'})
+        for (char trans : {'N', is_complex<T> ? 'C' : 'T'})
+          for (int lwmode = 0; lwmode < 3; ++lwmode) {
+            const Int nq = side == 'L' ? m : n;
+            for (Int k : {nq / 3, nq}) {
+              Stream r{7u + static_cast<std::uint64_t>(m * 3 + n + k)};
+              const Int lda = std::max<Int>(1, std::max(nq, k)) + 1, ldc = std::max<Int>(1, m) + 2;
+              std::vector<T> a(lda * std::max(nq, k) + 1), tau(k + 1), c(ldc * n + 1);
+              for (auto& v : a) v = r.value<T>();
+              for (auto& v : tau) v = r.value<T>();
+              for (auto& v : c) v = r.value<T>();
+              const Int lwork = lwmode == 0   ? -1
+                                : lwmode == 1 ? std::max<Int>(1, side == 'L' ? n : m)
+                                              : 64 * (k + std::max(m, n) * 8) + 4096;
+              std::vector<T> work(std::max<Int>(lwork, 1) + 1);
+              Int info = -99;
+              apply(side, trans, m, n, k, a.data(), lda, tau.data(), c.data(), ldc, work.data(), lwork, info);
+              h.add(c);
+              h.add(work[0]);
+              h.add(info);
+            }
+          }
+    expect(std::string(routine) + " m" + std::to_string(m), h);
+  }
+}
+
+/// The QZ iteration on Hessenberg-triangular pairs with an infinite eigenvalue, and each bad
+/// argument in turn.
+template <Scalar T>
+void hgeqz_cases(const char* routine) {
+  Hash h;
+  for (Int n : {0, 1, 2, 6, 25})
+    for (char job : {'E', 'S'})
+      for (char comp : {'N', 'I', 'V'}) {
+        Stream r{5u + static_cast<std::uint64_t>(n)};
+        std::vector<T> hm(n * n), t(n * n);
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < n; ++i) {
+            if (i <= j + 1) hm[i + j * n] = r.value<T>();
+            if (i <= j) t[i + j * n] = r.value<T>();
+          }
+        if (n > 3) t[2 + 2 * n] = T{};
+        const Int ld = std::max<Int>(1, n);
+        std::vector<T> q(n * n + 1), z(n * n + 1), work(4 * n + 4), alpha(n + 1), beta(n + 1);
+        for (auto& v : q) v = r.value<T>();
+        for (auto& v : z) v = r.value<T>();
+        Int info = -99;
+        if constexpr (is_complex<T>) {
+          std::vector<double> rwork(n + 1);
+          qel_lapack_zhgeqz(job, comp, comp, n, 1, n, hm.data(), ld, t.data(), ld, alpha.data(), beta.data(),
+                            q.data(), ld, z.data(), ld, work.data(), static_cast<Int>(work.size()),
+                            rwork.data(), info);
+        } else {
+          std::vector<double> alphai(n + 1);
+          qel_lapack_dhgeqz(job, comp, comp, n, 1, n, hm.data(), ld, t.data(), ld, alpha.data(),
+                            alphai.data(), beta.data(), q.data(), ld, z.data(), ld, work.data(),
+                            static_cast<Int>(work.size()), info);
+          h.add(alphai);
+        }
+        h.add(hm);
+        h.add(t);
+        h.add(alpha);
+        h.add(beta);
+        h.add(q);
+        h.add(z);
+        h.add(info);
+        h.add(work[0]);
+      }
+  for (int bad = 0; bad < 11; ++bad) {
+    const char job = bad == 0 ? 'X' : 'S', compq = bad == 1 ? 'X' : 'I', compz = bad == 2 ? 'X' : 'I';
+    const Int n = bad == 3 ? -1 : 4, ilo = bad == 4 ? 0 : 1, ihi = bad == 5 ? 9 : 4, ldh = bad == 6 ? 3 : 4;
+    const Int ldt = bad == 7 ? 3 : 4, ldq = bad == 8 ? 0 : 4, ldz = bad == 9 ? 0 : 4,
+              lwork = bad == 10 ? 2 : 40;
+    std::vector<T> m(64);
+    std::vector<double> rm(64);
+    Int info = 0;
+    testing::internal::CaptureStdout();
+    if constexpr (is_complex<T>) {
+      qel_lapack_zhgeqz(job, compq, compz, n, ilo, ihi, m.data(), ldh, m.data(), ldt, m.data(), m.data(),
+                        m.data(), ldq, m.data(), ldz, m.data(), lwork, rm.data(), info);
+    } else {
+      qel_lapack_dhgeqz(job, compq, compz, n, ilo, ihi, m.data(), ldh, m.data(), ldt, m.data(), m.data(),
+                        m.data(), m.data(), ldq, m.data(), ldz, m.data(), lwork, info);
+    }
+    const std::string report = testing::internal::GetCapturedStdout();
+    h.bytes(report.data(), report.size());
+    h.add(info);
+  }
+  expect(routine, h);
+}
+
+TEST_F(RecordedResults, ScaledTriangularSolve) {
+  latrs_cases<double>("dlatrs");
+  latrs_cases<zcomplex>("zlatrs");
+}
+
+TEST_F(RecordedResults, DivideAndConquerEigenpairs) {
+  stedc_cases<double>("dstedc");
+  stedc_cases<zcomplex>("zstedc");
+}
+
+TEST_F(RecordedResults, NormEstimator) {
+  lacn2_cases<double>("dlacn2");
+  lacn2_cases<zcomplex>("zlacn2");
+}
+
+TEST_F(RecordedResults, BlockedReflectorProducts) {
+  apply_cases<double>("dormqr", qel_lapack_dormqr);
+  apply_cases<double>("dormqr_seq", qel_lapack_dormqr_seq);
+  apply_cases<double>("dormlq", qel_lapack_dormlq);
+  apply_cases<zcomplex>("zunmql_seq", qel_lapack_zunmql_seq);
+  apply_cases<zcomplex>("zunmqr", qel_lapack_zunmqr);
+}
+
+TEST_F(RecordedResults, QzIteration) {
+  hgeqz_cases<double>("dhgeqz");
+  hgeqz_cases<zcomplex>("zhgeqz");
+}
+
+const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded() {
+  static const std::map<std::string, std::map<std::string, std::uint64_t>> all = {
+#include "recorded_results.inc"
+  };
+  return all;
+}
+
+}  // namespace
+}  // namespace qel
