@@ -432,6 +432,91 @@ void model_zhemv_packed(bool upper, Int m, Int n, zcomplex alpha, const zcomplex
   }
 }
 
+/// The baseline body's order: every real product rounded and added on its own, the columns of a
+/// block ascending, the conjugate's imaginary part 0 - e.im.
+void model_zhemv_baseline(bool upper, Int m, Int n, zcomplex al, const zcomplex* a, Int lda,
+                          const zcomplex* x, zcomplex beta, zcomplex* y) {
+  if (m < 1 || n < 1) return;
+  if (!(beta.re == 1.0 && beta.im == 0.0))
+    for (Int i = 0; i < m; ++i) {
+      const zcomplex v = y[i];
+      y[i] = (beta.re == 0.0 && beta.im == 0.0)
+                 ? zcomplex{}
+                 : zcomplex{beta.re * v.re - beta.im * v.im, v.re * beta.im + v.im * beta.re};
+    }
+  const auto A = [&](Int i, Int j) { return a[(i - 1) + (j - 1) * lda]; };
+  const auto tcol = [&](Int j) {
+    const zcomplex v = x[j - 1];
+    return zcomplex{al.re * v.re - al.im * v.im, v.re * al.im + v.im * al.re};
+  };
+  const auto plain = [&](Int i, zcomplex e, zcomplex t) {
+    zcomplex& v = y[i - 1];
+    v = {(v.re + e.re * t.re) - e.im * t.im, (v.im + e.im * t.re) + e.re * t.im};
+  };
+  const auto mirrored = [&](Int i, zcomplex e, zcomplex t) {
+    zcomplex& v = y[i - 1];
+    const double c = 0.0 - e.im;
+    v = {(v.re + e.re * t.re) - c * t.im, (v.im + c * t.re) + e.re * t.im};
+  };
+  const auto diagonal = [&](Int j, zcomplex t) {
+    zcomplex& v = y[j - 1];
+    v = {v.re + A(j, j).re * t.re, v.im + A(j, j).re * t.im};
+  };
+  const auto mirror_sum = [&](zcomplex& s, zcomplex e, zcomplex xi) {
+    const double c = 0.0 - e.im;
+    s = {s.re + (e.re * xi.re - xi.im * c), s.im + (c * xi.re + xi.im * e.re)};
+  };
+  const auto alpha_step = [&](Int j, zcomplex s) {
+    zcomplex& v = y[j - 1];
+    v = {(v.re + al.re * s.re) - al.im * s.im, (v.im + s.re * al.im) + s.im * al.re};
+  };
+  // Row r of the diagonal block of columns c1..c1+3, columns ascending.
+  const auto diag_row = [&](Int r, Int c1, const zcomplex(&t)[4]) {
+    for (Int c = c1; c < c1 + 4; ++c) {
+      if (c == r) {
+        diagonal(r, t[c - c1]);
+      } else if (upper ? c > r : c < r) {
+        plain(r, A(r, c), t[c - c1]);
+      } else {
+        mirrored(r, A(c, r), t[c - c1]);
+      }
+    }
+  };
+  const Int q = n / 4;
+  for (Int kb = 1; kb <= q; ++kb) {
+    const Int c1 = upper ? m - 4 * kb + 1 : 4 * kb - 3;
+    zcomplex t[4], s[4];
+    for (int k = 0; k < 4; ++k) t[k] = tcol(c1 + k);
+    if (!upper)
+      for (Int r = c1; r < c1 + 4; ++r) diag_row(r, c1, t);
+    const Int lo = upper ? 1 : c1 + 4, hi = upper ? c1 - 1 : m;
+    for (Int i = lo; i <= hi; ++i)
+      for (int k = 0; k < 4; ++k) {
+        plain(i, A(i, c1 + k), t[k]);
+        mirror_sum(s[k], A(i, c1 + k), x[i - 1]);
+      }
+    for (Int r = c1; r < c1 + 4; ++r) {
+      alpha_step(r, s[r - c1]);
+      if (upper) diag_row(r, c1, t);
+    }
+  }
+  const Int rem = n - 4 * q;
+  for (Int step = 0; step < rem; ++step) {
+    const Int j = upper ? m - 4 * q - step : 4 * q + 1 + step;
+    const zcomplex t = tcol(j);
+    zcomplex s;
+    if (!upper) diagonal(j, t);
+    if (!upper && j == m) continue;
+    const Int lo = upper ? 1 : j + 1, hi = upper ? j - 1 : m;
+    for (Int i = lo; i <= hi; ++i) {
+      plain(i, A(i, j), t);
+      mirror_sum(s, A(i, j), x[i - 1]);
+    }
+    alpha_step(j, s);
+    if (upper) diagonal(j, t);
+  }
+}
+
 /// The exact product in long double, to check the baseline body's rounding.
 void wide_zhemv(bool upper, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                 std::vector<test::lcomplex>& out) {
@@ -459,7 +544,7 @@ struct ComplexCase {
 const ComplexCase complex_cases[] = {{1, 1, 1, 0},  {2, 1, 2, 8},    {4, 4, 4, 0},   {5, 4, 5, 8},
                                      {9, 6, 10, 0}, {13, 13, 13, 8}, {16, 7, 17, 0}, {23, 23, 24, 8}};
 
-TEST(ZhemvBlk, PackedVariantsMatchTheModelAndTheBaselineIsExactToRounding) {
+TEST(ZhemvBlk, EachBodyMatchesItsModelAndIsExactToRounding) {
   zhemv_blk_fn* const variants[] = {qel_lapack_zhemv_blk_def, qel_lapack_zhemv_blk_sse3,
                                     qel_lapack_zhemv_blk_ssse3, qel_lapack_zhemv_blk_sse42};
   const zcomplex alpha{0.7, -0.2};
@@ -484,6 +569,11 @@ TEST(ZhemvBlk, PackedVariantsMatchTheModelAndTheBaselineIsExactToRounding) {
               for (Int i = 0; i < cc.m; ++i)
                 ASSERT_TRUE(same_bits(y[i], ym[i])) << "variant " << v << " upper " << upper << " m " << cc.m;
             } else {
+              std::vector<zcomplex> ym = y0;
+              model_zhemv_baseline(upper, cc.m, cc.n, alpha, a.data(), cc.lda, x.data(), beta, ym.data());
+              for (Int i = 0; i < cc.m; ++i)
+                ASSERT_TRUE(same_bits(y[i], ym[i]))
+                    << "baseline upper " << upper << " m " << cc.m << " row " << i;
               std::vector<test::lcomplex> w;
               wide_zhemv(upper, cc.m, cc.n, alpha, a.data(), cc.lda, x.data(), w);
               for (Int i = 0; i < cc.m; ++i) {
