@@ -1,0 +1,587 @@
+// The CBLAS rows of the sweep: one row to a family of twins, the variant drawn as data. CBLAS
+// positions count the layout as 1.
+#include <cmath>
+#include <complex>
+
+#include "qel/cblas.h"
+#include "qel/lapack.h"
+#include "sweep_support.h"
+
+namespace qel::test::sweep {
+namespace {
+
+using lc = std::complex<long double>;
+constexpr double eps = 0x1p-52;
+
+// The codes of each option.
+#define QEL_LAYOUTS \
+  { CblasRowMajor, CblasColMajor }
+#define QEL_TRANS \
+  { CblasNoTrans, CblasTrans, CblasConjTrans }
+#define QEL_UPLOS \
+  { CblasUpper, CblasLower }
+#define QEL_DIAGS \
+  { CblasNonUnit, CblasUnit }
+#define QEL_SIDES \
+  { CblasLeft, CblasRight }
+
+lc entry(const double* p, int w) { return w == 2 ? lc(p[0], p[1]) : lc(p[0], 0.0L); }
+/// Entry (i, j) of a stored matrix in the given layout.
+const double* at(const Mat& m, bool row_major, int i, int j, int w) {
+  return m.p + (static_cast<std::size_t>(row_major ? i : j) * m.ld + (row_major ? j : i)) * w;
+}
+/// Entry (i, j) of op(A).
+lc op_entry(const Mat& m, bool row_major, int trans, int i, int j, int w) {
+  if (trans == CblasNoTrans) return entry(at(m, row_major, i, j, w), w);
+  const lc v = entry(at(m, row_major, j, i, w), w);
+  return trans == CblasConjTrans ? std::conj(v) : v;
+}
+
+void reductions(Case& c) {
+  const int which = c.below(8), w = which < 4 ? 1 : 2;
+  static constexpr const char* names[] = {"dasum",  "dnrm2",  "idamax", "idamin",
+                                          "dzasum", "dznrm2", "izamax", "izamin"};
+  c.log("fn", names[which]);
+  const int n = c.size("n"), inc = c.inc(0, "incx", false);
+  const double* x = c.vector("x", n, inc, w, true);
+  double got = 0.0;
+  std::size_t index = 0;
+  c.call([&] {
+    switch (which) {
+      case 0:
+        got = cblas_dasum(n, x, inc);
+        break;
+      case 1:
+        got = cblas_dnrm2(n, x, inc);
+        break;
+      case 2:
+        index = cblas_idamax(n, x, inc);
+        break;
+      case 3:
+        index = cblas_idamin(n, x, inc);
+        break;
+      case 4:
+        got = cblas_dzasum(n, x, inc);
+        break;
+      case 5:
+        got = cblas_dznrm2(n, x, inc);
+        break;
+      case 6:
+        index = cblas_izamax(n, x, inc);
+        break;
+      default:
+        index = cblas_izamin(n, x, inc);
+        break;
+    }
+  });
+  if ((which % 4) >= 2 && index >= static_cast<std::size_t>(std::max(n, 1))) c.fail("index out of range");
+  if ((which % 4) < 2 && c.plain() && inc > 0) {
+    long double sum = 0, squares = 0;
+    for (int i = 0; i < n * w; ++i) {
+      const double v = x[(i / w) * static_cast<std::size_t>(inc) * w + i % w];
+      sum += std::fabs(v);
+      squares += static_cast<long double>(v) * v;
+    }
+    const long double want = which % 4 == 0 ? sum : std::sqrt(squares);
+    if (!(std::fabs(got - want) <= 4 * (n + 1) * eps * want)) c.fail("the sum or norm is off");
+  }
+}
+
+void copy_swap(Case& c) {
+  const int which = c.below(4), w = which % 2 == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dcopy", "zcopy", "dswap", "zswap"};
+  c.log("fn", names[which]);
+  const int n = c.size("n"), incx = c.inc(0, "incx", false), incy = c.inc(0, "incy", false);
+  double* x = c.vector("x", n, incx, w, which < 2);
+  double* y = c.vector("y", n, incy, w, false);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dcopy(n, x, incx, y, incy);
+        break;
+      case 1:
+        cblas_zcopy(n, x, incx, y, incy);
+        break;
+      case 2:
+        cblas_dswap(n, x, incx, y, incy);
+        break;
+      default:
+        cblas_zswap(n, x, incx, y, incy);
+        break;
+    }
+  });
+}
+
+void axpy_scal(Case& c) {
+  const int which = c.below(4);
+  static constexpr const char* names[] = {"daxpy", "zaxpy", "dscal", "zscal"};
+  c.log("fn", names[which]);
+  const int w = which % 2 == 0 ? 1 : 2, n = c.size("n");
+  const double alpha = c.scalar("alpha");
+  const double* zalpha = c.zscalar("zalpha");
+  const int incx = c.inc(0, "incx", false), incy = c.inc(0, "incy", false);
+  double* x = c.vector("x", n, incx, w, which < 2);
+  double* y = c.vector("y", n, incy, w, false);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_daxpy(n, alpha, x, incx, y, incy);
+        break;
+      case 1:
+        cblas_zaxpy(n, zalpha, x, incx, y, incy);
+        break;
+      case 2:
+        cblas_dscal(n, alpha, x, incx);
+        break;
+      default:
+        cblas_zscal(n, zalpha, x, incx);
+        break;
+    }
+  });
+}
+
+void dots(Case& c) {
+  const int which = c.below(3), w = which == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"ddot", "zdotu_sub", "zdotc_sub"};
+  c.log("fn", names[which]);
+  const int n = c.size("n"), incx = c.inc(0, "incx", false), incy = c.inc(0, "incy", false);
+  const double* x = c.vector("x", n, incx, w, true);
+  const double* y = c.vector("y", n, incy, w, true);
+  double* dot = c.array("dot", 1, 2, false);
+  double got = 0.0;
+  c.call([&] {
+    switch (which) {
+      case 0:
+        got = cblas_ddot(n, x, incx, y, incy);
+        break;
+      case 1:
+        cblas_zdotu_sub(n, x, incx, y, incy, dot);
+        break;
+      default:
+        cblas_zdotc_sub(n, x, incx, y, incy, dot);
+        break;
+    }
+  });
+  if (which == 0 && c.plain()) {
+    long double want = 0, size = 0;
+    const int sx = std::abs(incx), sy = std::abs(incy);
+    for (int i = 0; i < n; ++i) {
+      const double a = x[static_cast<std::size_t>(incx > 0 ? i : n - 1 - i) * sx];
+      const double b = y[static_cast<std::size_t>(incy > 0 ? i : n - 1 - i) * sy];
+      want += static_cast<long double>(a) * b;
+      size += std::fabs(a * b);
+    }
+    if (!(std::fabs(got - want) <= 4 * (n + 1) * eps * size + 1e-300)) c.fail("the dot product is off");
+  }
+}
+
+void rotations(Case& c) {
+  const int which = c.below(3), w = which == 2 ? 2 : 1;
+  static constexpr const char* names[] = {"drot", "drotm", "zdrot"};
+  c.log("fn", names[which]);
+  int n = c.size("n"), incx = c.inc(0, "incx", false), incy = c.inc(0, "incy", false);
+  double* x = c.vector("x", n, incx, w, false);
+  double* y = c.vector("y", n, incy, w, false);
+  const double cs = c.scalar("c"), sn = c.scalar("s");
+  double* param = c.array("param", 5, 1, true);
+  param[0] = c.one_of({-2.0, -1.0, 0.0, 1.0, 3.0});
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_drot(n, x, incx, y, incy, cs, sn);
+        break;
+      case 1:
+        cblas_drotm(n, x, incx, y, incy, param);
+        break;
+      default:
+        zdrot(&n, x, &incx, y, &incy, &cs, &sn);
+        break;
+    }
+  });
+}
+
+void rotation_setup(Case& c) {
+  const int which = c.below(3);
+  static constexpr const char* names[] = {"drotg", "drotmg", "zrotg_"};
+  c.log("fn", names[which]);
+  double* a = c.array("a", 1, 2, false, Data::any);
+  double* b = c.array("b", 1, 2, which == 2, Data::any);
+  double* cs = c.array("c", 1, 1, false);
+  double* s = c.array("s", 1, 2, false);
+  double* d = c.array("d", 2, 1, false, Data::any);
+  double* param = c.array("param", 5, 1, false);
+  const double b2 = c.scalar("b2");
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_drotg(a, b, cs, s);
+        break;
+      case 1:
+        cblas_drotmg(d, d + 1, a, b2, param);
+        break;
+      default:
+        zrotg_(a, b, cs, s);
+        break;
+    }
+  });
+}
+
+void gemv(Case& c) {
+  const bool z = c.chance(0.5);
+  const int w = z ? 2 : 1;
+  c.log("fn", z ? "zgemv" : "dgemv");
+  const int layout = c.code(1, "layout", QEL_LAYOUTS);
+  const int trans = c.code(2, "trans", QEL_TRANS);
+  const int m = c.dim(3, "m"), n = c.dim(4, "n");
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const Mat a = c.cblas_matrix(7, "a", layout == CblasRowMajor, m, n, w, true);
+  const int lx = trans == CblasNoTrans ? n : m, ly = trans == CblasNoTrans ? m : n;
+  const int incx = c.inc(9, "incx");
+  const double* x = c.vector("x", lx, incx, w, true);
+  const double beta = c.scalar("beta");
+  const double* zb = c.zscalar("zbeta");
+  const int incy = c.inc(12, "incy");
+  double* y = c.vector("y", ly, incy, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto T = static_cast<cblas_transpose>(trans);
+  c.call([&] {
+    if (z) {
+      cblas_zgemv(L, T, m, n, za, a.p, a.ld, x, incx, zb, y, incy);
+    } else {
+      cblas_dgemv(L, T, m, n, alpha, a.p, a.ld, x, incx, beta, y, incy);
+    }
+  });
+}
+
+void ger(Case& c) {
+  const int which = c.below(3), w = which == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dger", "zgeru", "zgerc"};
+  c.log("fn", names[which]);
+  const int layout = c.code(1, "layout", QEL_LAYOUTS);
+  const int m = c.dim(2, "m"), n = c.dim(3, "n");
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const int incx = c.inc(6, "incx");
+  const double* x = c.vector("x", m, incx, w, true);
+  const int incy = c.inc(8, "incy");
+  const double* y = c.vector("y", n, incy, w, true);
+  const Mat a = c.cblas_matrix(10, "a", layout == CblasRowMajor, m, n, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dger(L, m, n, alpha, x, incx, y, incy, a.p, a.ld);
+        break;
+      case 1:
+        cblas_zgeru(L, m, n, za, x, incx, y, incy, a.p, a.ld);
+        break;
+      default:
+        cblas_zgerc(L, m, n, za, x, incx, y, incy, a.p, a.ld);
+        break;
+    }
+  });
+}
+
+/// Marks the triangle of a CBLAS matrix that `uplo` does not name as one the call may not change.
+void keep_triangle(Case& c, const Mat& a, int n, int w, int layout, int uplo) {
+  if (n <= 0 || a.ld < n || (uplo != CblasUpper && uplo != CblasLower) ||
+      (layout != CblasRowMajor && layout != CblasColMajor))
+    return;
+  // Row-major upper is the column-major lower of the same storage.
+  c.keep_out_of_triangle(a.p, n, a.ld, w, (uplo == CblasUpper) == (layout == CblasColMajor));
+}
+
+void symv(Case& c) {
+  const bool z = c.chance(0.5);
+  const int w = z ? 2 : 1;
+  c.log("fn", z ? "zhemv" : "dsymv");
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), uplo = c.code(2, "uplo", QEL_UPLOS);
+  const int n = c.dim(3, "n");
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const Mat a = c.cblas_matrix(6, "a", layout == CblasRowMajor, n, n, w, true);
+  const int incx = c.inc(8, "incx");
+  const double* x = c.vector("x", n, incx, w, true);
+  const double beta = c.scalar("beta");
+  const double* zb = c.zscalar("zbeta");
+  const int incy = c.inc(11, "incy");
+  double* y = c.vector("y", n, incy, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  c.call([&] {
+    if (z) {
+      cblas_zhemv(L, U, n, za, a.p, a.ld, x, incx, zb, y, incy);
+    } else {
+      cblas_dsymv(L, U, n, alpha, a.p, a.ld, x, incx, beta, y, incy);
+    }
+  });
+}
+
+void syr(Case& c) {
+  const int which = c.below(4), w = which % 2 == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dsyr", "zher", "dsyr2", "zher2"};
+  c.log("fn", names[which]);
+  const bool two = which >= 2;
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), uplo = c.code(2, "uplo", QEL_UPLOS);
+  const int n = c.dim(3, "n");
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const int incx = c.inc(6, "incx");
+  const double* x = c.vector("x", n, incx, w, true);
+  const int incy = two ? c.inc(8, "incy") : 1;
+  const double* y = c.vector("y", two ? n : 0, incy, w, true);
+  const Mat a = c.cblas_matrix(two ? 10 : 8, "a", layout == CblasRowMajor, n, n, w, false);
+  keep_triangle(c, a, n, w, layout, uplo);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dsyr(L, U, n, alpha, x, incx, a.p, a.ld);
+        break;
+      case 1:
+        cblas_zher(L, U, n, alpha, x, incx, a.p, a.ld);
+        break;
+      case 2:
+        cblas_dsyr2(L, U, n, alpha, x, incx, y, incy, a.p, a.ld);
+        break;
+      default:
+        cblas_zher2(L, U, n, za, x, incx, y, incy, a.p, a.ld);
+        break;
+    }
+  });
+}
+
+void trmv(Case& c) {
+  const int which = c.below(4), w = which % 2 == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dtrmv", "ztrmv", "dtrsv", "ztrsv"};
+  c.log("fn", names[which]);
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), uplo = c.code(2, "uplo", QEL_UPLOS);
+  const int trans = c.code(3, "trans", QEL_TRANS), diag = c.code(4, "diag", QEL_DIAGS);
+  const int n = c.dim(5, "n");
+  const Mat a = c.cblas_matrix(7, "a", layout == CblasRowMajor, n, n, w, true);
+  for (int i = 0; i < n && a.ld >= n; ++i) a.p[(static_cast<std::size_t>(i) * a.ld + i) * w] += 2.0 + n;
+  const int incx = c.inc(9, "incx");
+  double* x = c.vector("x", n, incx, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  const auto T = static_cast<cblas_transpose>(trans);
+  const auto D = static_cast<cblas_diag>(diag);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dtrmv(L, U, T, D, n, a.p, a.ld, x, incx);
+        break;
+      case 1:
+        cblas_ztrmv(L, U, T, D, n, a.p, a.ld, x, incx);
+        break;
+      case 2:
+        cblas_dtrsv(L, U, T, D, n, a.p, a.ld, x, incx);
+        break;
+      default:
+        cblas_ztrsv(L, U, T, D, n, a.p, a.ld, x, incx);
+        break;
+    }
+  });
+}
+
+void gemm(Case& c) {
+  const bool z = c.chance(0.5);
+  const int w = z ? 2 : 1;
+  c.log("fn", z ? "zgemm" : "dgemm");
+  const int layout = c.code(1, "layout", QEL_LAYOUTS);
+  const int ta = c.code(2, "transa", QEL_TRANS), tb = c.code(3, "transb", QEL_TRANS);
+  const int m = c.dim(4, "m"), n = c.dim(5, "n"), k = c.dim(6, "k");
+  const bool row = layout == CblasRowMajor;
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const bool na = ta == CblasNoTrans, nb = tb == CblasNoTrans;
+  const Mat a = c.cblas_matrix(9, "a", row, na ? m : k, na ? k : m, w, true);
+  const Mat b = c.cblas_matrix(11, "b", row, nb ? k : n, nb ? n : k, w, true);
+  const double beta = c.scalar("beta");
+  const double* zb = c.zscalar("zbeta");
+  const Mat cm = c.cblas_matrix(14, "c", row, m, n, w, false);
+  const Mat before{c.array("c0", (row ? m : n) * std::max(cm.ld, 1), w, false), cm.ld};
+  if (m > 0 && n > 0 && c.bad_position() == 0)
+    std::memcpy(before.p, cm.p,
+                sizeof(double) * w * ((row ? m - 1 : n - 1) * std::max(cm.ld, 1) + (row ? n : m)));
+  const auto L = static_cast<cblas_layout>(layout);
+  c.call([&] {
+    if (z) {
+      cblas_zgemm(L, static_cast<cblas_transpose>(ta), static_cast<cblas_transpose>(tb), m, n, k, za, a.p,
+                  a.ld, b.p, b.ld, zb, cm.p, cm.ld);
+    } else {
+      cblas_dgemm(L, static_cast<cblas_transpose>(ta), static_cast<cblas_transpose>(tb), m, n, k, alpha, a.p,
+                  a.ld, b.p, b.ld, beta, cm.p, cm.ld);
+    }
+  });
+  // C against a long double product, to a bound from the sizes of the terms.
+  if (!c.plain() || c.bad_position() != 0 || static_cast<double>(m) * n * k > 3e6) return;
+  const lc al = z ? lc(za[0], za[1]) : lc(alpha, 0.0L), be = z ? lc(zb[0], zb[1]) : lc(beta, 0.0L);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      lc sum = 0;
+      long double size = 0;
+      for (int l = 0; l < k; ++l) {
+        const lc t = op_entry(a, row, ta, i, l, w) * op_entry(b, row, tb, l, j, w);
+        sum += t;
+        size += std::abs(t);
+      }
+      lc want = al * sum;
+      size *= std::abs(al);
+      if (be != lc(0)) {
+        const lc old = entry(at(before, row, i, j, w), w);
+        want += be * old;
+        size += std::abs(be * old);
+      }
+      const lc got = entry(at(cm, row, i, j, w), w);
+      if (!(std::abs(got - want) <= 8 * (k + 2) * eps * size + 1e-300)) {
+        c.fail("C(" + std::to_string(i) + "," + std::to_string(j) + ") is off the product");
+        return;
+      }
+    }
+}
+
+void trsm(Case& c) {
+  const int which = c.below(4), w = which % 2 == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dtrsm", "ztrsm", "dtrmm", "ztrmm"};
+  c.log("fn", names[which]);
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), side = c.code(2, "side", QEL_SIDES);
+  const int uplo = c.code(3, "uplo", QEL_UPLOS), trans = c.code(4, "trans", QEL_TRANS);
+  const int diag = c.code(5, "diag", QEL_DIAGS);
+  const int m = c.dim(6, "m"), n = c.dim(7, "n");
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const int ka = side == CblasLeft ? m : n;
+  const bool row = layout == CblasRowMajor;
+  const Mat a = c.cblas_matrix(10, "a", row, ka, ka, w, true);
+  for (int i = 0; i < ka && a.ld >= ka; ++i) a.p[(static_cast<std::size_t>(i) * a.ld + i) * w] += 2.0 + ka;
+  const Mat b = c.cblas_matrix(12, "b", row, m, n, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto S = static_cast<cblas_side>(side);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  const auto T = static_cast<cblas_transpose>(trans);
+  const auto D = static_cast<cblas_diag>(diag);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dtrsm(L, S, U, T, D, m, n, alpha, a.p, a.ld, b.p, b.ld);
+        break;
+      case 1:
+        cblas_ztrsm(L, S, U, T, D, m, n, za, a.p, a.ld, b.p, b.ld);
+        break;
+      case 2:
+        cblas_dtrmm(L, S, U, T, D, m, n, alpha, a.p, a.ld, b.p, b.ld);
+        break;
+      default:
+        cblas_ztrmm(L, S, U, T, D, m, n, za, a.p, a.ld, b.p, b.ld);
+        break;
+    }
+  });
+}
+
+void symm(Case& c) {
+  const int which = c.below(3), w = which == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dsymm", "zsymm", "zhemm"};
+  c.log("fn", names[which]);
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), side = c.code(2, "side", QEL_SIDES);
+  const int uplo = c.code(3, "uplo", QEL_UPLOS);
+  const int m = c.dim(4, "m"), n = c.dim(5, "n");
+  const bool row = layout == CblasRowMajor;
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const int ka = side == CblasLeft ? m : n;
+  const Mat a = c.cblas_matrix(8, "a", row, ka, ka, w, true);
+  const Mat b = c.cblas_matrix(10, "b", row, m, n, w, true);
+  const double beta = c.scalar("beta");
+  const double* zb = c.zscalar("zbeta");
+  const Mat cm = c.cblas_matrix(13, "c", row, m, n, w, false);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto S = static_cast<cblas_side>(side);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dsymm(L, S, U, m, n, alpha, a.p, a.ld, b.p, b.ld, beta, cm.p, cm.ld);
+        break;
+      case 1:
+        cblas_zsymm(L, S, U, m, n, za, a.p, a.ld, b.p, b.ld, zb, cm.p, cm.ld);
+        break;
+      default:
+        cblas_zhemm(L, S, U, m, n, za, a.p, a.ld, b.p, b.ld, zb, cm.p, cm.ld);
+        break;
+    }
+  });
+}
+
+void syrk(Case& c) {
+  const int which = c.below(6), w = which % 3 == 0 ? 1 : 2;
+  static constexpr const char* names[] = {"dsyrk", "zsyrk", "zherk", "dsyr2k", "zsyr2k", "zher2k"};
+  c.log("fn", names[which]);
+  const bool two = which >= 3;
+  const int layout = c.code(1, "layout", QEL_LAYOUTS), uplo = c.code(2, "uplo", QEL_UPLOS);
+  const int trans = which % 3 == 0   ? c.code(3, "trans", QEL_TRANS)
+                    : which % 3 == 1 ? c.code(3, "trans", {CblasNoTrans, CblasTrans})
+                                     : c.code(3, "trans", {CblasNoTrans, CblasConjTrans});
+  const int n = c.dim(4, "n"), k = c.dim(5, "k");
+  const bool row = layout == CblasRowMajor, nt = trans == CblasNoTrans;
+  const double alpha = c.scalar("alpha");
+  const double* za = c.zscalar("zalpha");
+  const Mat a = c.cblas_matrix(8, "a", row, nt ? n : k, nt ? k : n, w, true);
+  const Mat b = two ? c.cblas_matrix(10, "b", row, nt ? n : k, nt ? k : n, w, true) : Mat{nullptr, 1};
+  const double beta = c.scalar("beta");
+  const double* zb = c.zscalar("zbeta");
+  const Mat cm = c.cblas_matrix(two ? 13 : 11, "c", row, n, n, w, false);
+  keep_triangle(c, cm, n, w, layout, uplo);
+  const auto L = static_cast<cblas_layout>(layout);
+  const auto U = static_cast<cblas_uplo>(uplo);
+  const auto T = static_cast<cblas_transpose>(trans);
+  c.call([&] {
+    switch (which) {
+      case 0:
+        cblas_dsyrk(L, U, T, n, k, alpha, a.p, a.ld, beta, cm.p, cm.ld);
+        break;
+      case 1:
+        cblas_zsyrk(L, U, T, n, k, za, a.p, a.ld, zb, cm.p, cm.ld);
+        break;
+      case 2:
+        cblas_zherk(L, U, T, n, k, alpha, a.p, a.ld, beta, cm.p, cm.ld);
+        break;
+      case 3:
+        cblas_dsyr2k(L, U, T, n, k, alpha, a.p, a.ld, b.p, b.ld, beta, cm.p, cm.ld);
+        break;
+      case 4:
+        cblas_zsyr2k(L, U, T, n, k, za, a.p, a.ld, b.p, b.ld, zb, cm.p, cm.ld);
+        break;
+      default:
+        cblas_zher2k(L, U, T, n, k, za, a.p, a.ld, b.p, b.ld, beta, cm.p, cm.ld);
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+std::vector<Row> blas_rows() {
+  return {
+      {"cblas_dasum/dnrm2/idamax/idamin, dzasum/dznrm2/izamax/izamin", reductions},
+      {"cblas_dcopy/zcopy/dswap/zswap", copy_swap},
+      {"cblas_daxpy/zaxpy/dscal/zscal", axpy_scal},
+      {"cblas_ddot/zdotu_sub/zdotc_sub", dots},
+      {"cblas_drot/drotm, zdrot", rotations},
+      {"cblas_drotg/drotmg, zrotg_", rotation_setup},
+      {"cblas_dgemv/zgemv", gemv},
+      {"cblas_dger/zgeru/zgerc", ger},
+      {"cblas_dsymv/zhemv", symv},
+      {"cblas_dsyr/zher/dsyr2/zher2", syr},
+      {"cblas_dtrmv/ztrmv/dtrsv/ztrsv", trmv},
+      {"cblas_dgemm/zgemm", gemm},
+      {"cblas_dgemm/zgemm", gemm},
+      {"cblas_dtrsm/ztrsm/dtrmm/ztrmm", trsm},
+      {"cblas_dsymm/zsymm/zhemm", symm},
+      {"cblas_dsyrk/zsyrk/zherk/dsyr2k/zsyr2k/zher2k", syrk},
+  };
+}
+
+}  // namespace qel::test::sweep
