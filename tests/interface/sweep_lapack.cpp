@@ -82,6 +82,21 @@ double backward_error(const std::vector<double>& a, int lda, const std::vector<d
 
 std::vector<double> copy_of(const double* p, std::size_t words) { return {p, p + words}; }
 
+/// The full Hermitian (or symmetric) matrix that the `upper` or lower triangle of a stands for;
+/// the imaginary parts of the diagonal, which the routines do not read, become zero.
+std::vector<double> hermitian(std::vector<double> a, int n, int lda, int w, bool upper) {
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double* dst = &a[(static_cast<std::size_t>(j) * lda + i) * w];
+      if (i == j && w == 2) dst[1] = 0.0;
+      if (upper ? i <= j : i >= j) continue;
+      const double* src = &a[(static_cast<std::size_t>(i) * lda + j) * w];
+      dst[0] = src[0];
+      if (w == 2) dst[1] = -src[1];
+    }
+  return a;
+}
+
 // ---- Linear systems ---------------------------------------------------------------------------
 
 void gesv(Case& c) {
@@ -254,19 +269,7 @@ void potrf(Case& c) {
     }
   });
   if (!c.info(info, 0, n) || info != 0 || !solve || c.bad_position() != 0 || !c.plain() || n > 129) return;
-  // The Hermitian matrix that the stored triangle stands for, against the solution.
-  std::vector<double> full = a0;
-  const bool upper = is(uplo, 'U');
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const bool stored = upper ? i <= j : i >= j;
-      double* dst = &full[(static_cast<std::size_t>(j) * lda + i) * w];
-      if (i == j && w == 2) dst[1] = 0.0;
-      if (stored) continue;
-      const double* src = &a0[(static_cast<std::size_t>(i) * lda + j) * w];
-      dst[0] = src[0];
-      if (w == 2) dst[1] = -src[1];
-    }
+  const std::vector<double> full = hermitian(a0, n, lda, w, is(uplo, 'U'));
   if (finite(b, b0.size())) {
     const double r = backward_error(full, lda, b0, ldb, b, n, nrhs, w);
     if (!(r < 30.0)) c.fail("backward error " + std::to_string(r));
@@ -577,12 +580,48 @@ void syevd(Case& c) {
   double* work = c.work("work", lw, w);
   double* rwork = c.work("rwork", z ? lrw : 0, 1);
   int* iwork = c.int_work("iwork", liw);
+  // The matrix as the call should read it (a bad lda was widened for the storage).
+  const int lds = std::max({lda, n, 1});
+  const std::vector<double> a0 =
+      hermitian(copy_of(a, nn * static_cast<std::size_t>(lds) * w), nn, lds, w, is(uplo, 'U'));
   int info = unset;
   c.call([&] {
     z ? zheevd(&jobz, &uplo, &n, a, &lda, wv, work, &lw, rwork, &lrw, iwork, &liw, &info)
       : dsyevd(&jobz, &uplo, &n, a, &lda, wv, work, &lw, iwork, &liw, &info);
   });
-  c.info(info, 0, std::max(n, 1));
+  if (!c.info(info, 0, std::max(n, 1)) || info != 0 || c.bad_position() != 0 || c.query() || !c.plain())
+    return;
+  for (int i = 0; i + 1 < n; ++i)
+    if (!(wv[i] <= wv[i + 1])) {
+      c.fail("eigenvalues not ascending");
+      return;
+    }
+  if (!v || n > 65) return;
+  // ||A*V - V*diag(w)|| / (n eps ||A||) and ||I - V**H V|| / (n eps), in long double.
+  const int ld = lds;
+  long double anorm = 0, res = 0, orth = 0;
+  auto entry = [&](const std::vector<double>& m, int i, int j) {
+    const double* p = &m[(static_cast<std::size_t>(j) * ld + i) * w];
+    return lc(p[0], w == 2 ? p[1] : 0.0);
+  };
+  auto vec = [&](int i, int j) {
+    const double* p = at(a, ld, w, i, j);
+    return lc(p[0], w == 2 ? p[1] : 0.0);
+  };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) anorm = std::max(anorm, std::abs(entry(a0, i, j)));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      lc av = 0, vv = 0;
+      for (int k = 0; k < n; ++k) {
+        av += entry(a0, i, k) * vec(k, j);
+        vv += std::conj(vec(k, i)) * vec(k, j);
+      }
+      res = std::max(res, std::abs(av - vec(i, j) * static_cast<long double>(wv[j])));
+      orth = std::max(orth, std::abs(vv - lc(i == j ? 1 : 0)));
+    }
+  if (!(res <= 30 * n * eps * std::max(anorm * n, 1e-300L))) c.fail("||A V - V W|| too large");
+  if (!(orth <= 30 * n * eps)) c.fail("V not orthonormal");
 }
 
 // ---- Non-symmetric eigenproblems -----------------------------------------------------------------
