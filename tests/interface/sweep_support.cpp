@@ -206,7 +206,9 @@ char Case::opt(int position, const char* name, const char* letters) {
 int Case::code(int position, const char* name, std::initializer_list<int> codes) {
   if (bad(position)) {
     bad_option_ = true;
-    const int wrong = one_of({0, 99, 150});
+    // Within 0..127, which every CBLAS enumeration can hold: a value beyond its range would make
+    // the cast to it undefined here, before the library sees it.
+    const int wrong = one_of({0, 99, 127});
     log(name, wrong);
     return wrong;
   }

@@ -21,6 +21,10 @@
 #include "qel/service.h"
 #include "sweep_support.h"
 
+// A request that the heap cannot meet must come back as null, as the system's heap gives it,
+// and not end the run: the sanitizer's allocator aborts on it unless told otherwise.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace qel::test::sweep {
 namespace {
 
