@@ -2,6 +2,8 @@
 // positions count the layout as 1.
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <vector>
 
 #include "qel/cblas.h"
 #include "qel/lapack.h"
@@ -35,6 +37,12 @@ lc op_entry(const Mat& m, bool row_major, int trans, int i, int j, int w) {
   if (trans == CblasNoTrans) return entry(at(m, row_major, i, j, w), w);
   const lc v = entry(at(m, row_major, j, i, w), w);
   return trans == CblasConjTrans ? std::conj(v) : v;
+}
+
+/// Entry i of a strided vector of n entries, counted as BLAS counts a negative increment.
+lc vec_entry(const double* x, int n, int inc, int i, int w) {
+  const std::size_t k = static_cast<std::size_t>(inc > 0 ? i : n - 1 - i) * std::abs(inc);
+  return entry(x + k * w, w);
 }
 
 void reductions(Case& c) {
@@ -243,6 +251,8 @@ void gemv(Case& c) {
   const double* zb = c.zscalar("zbeta");
   const int incy = c.inc(12, "incy");
   double* y = c.vector("y", ly, incy, w, false);
+  const int span = ly > 0 && incy != 0 ? ((ly - 1) * std::abs(incy) + 1) * w : 0;
+  const std::vector<double> y0(y, y + span);
   const auto L = static_cast<cblas_layout>(layout);
   const auto T = static_cast<cblas_transpose>(trans);
   c.call([&] {
@@ -252,6 +262,36 @@ void gemv(Case& c) {
       cblas_dgemv(L, T, m, n, alpha, a.p, a.ld, x, incx, beta, y, incy);
     }
   });
+  // y against a long double product, to a bound from the sizes of the terms; an empty A leaves
+  // y as it was, unscaled.
+  if (!c.plain() || c.bad_position() != 0) return;
+  if (m == 0 || n == 0) {
+    if (!y0.empty() && std::memcmp(y0.data(), y, y0.size() * sizeof(double)) != 0)
+      c.fail("an empty product changed y");
+    return;
+  }
+  const bool row = layout == CblasRowMajor;
+  const lc al = z ? lc(za[0], za[1]) : lc(alpha, 0.0L), be = z ? lc(zb[0], zb[1]) : lc(beta, 0.0L);
+  for (int i = 0; i < ly; ++i) {
+    lc sum = 0;
+    long double size = 0;
+    for (int l = 0; l < lx; ++l) {
+      const lc t = op_entry(a, row, trans, i, l, w) * vec_entry(x, lx, incx, l, w);
+      sum += t;
+      size += std::abs(t);
+    }
+    lc want = al * sum;
+    size *= std::abs(al);
+    if (be != lc(0)) {
+      const lc old = vec_entry(y0.data(), ly, incy, i, w);
+      want += be * old;
+      size += std::abs(be * old);
+    }
+    if (!(std::abs(vec_entry(y, ly, incy, i, w) - want) <= 8 * (lx + 2) * eps * size + 1e-300)) {
+      c.fail("y(" + std::to_string(i) + ") is off the product");
+      return;
+    }
+  }
 }
 
 void ger(Case& c) {

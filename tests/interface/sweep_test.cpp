@@ -7,7 +7,8 @@
 // its documented range, with a residual where one is cheap.
 //
 // QEL_TEST_SWEEP_SECONDS (default 3) bounds the run, QEL_TEST_SWEEP_SEED (default fixed) chooses
-// the cases, and QEL_TEST_SWEEP_ONE=i runs iteration i alone: each iteration draws from the
+// the cases, QEL_TEST_SWEEP_ROW=text keeps the rows whose name holds the text, and
+// QEL_TEST_SWEEP_ONE=i runs iteration i alone: each iteration draws from the
 // seed and its own number only, so a failure replays by itself.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "qel/service.h"
 #include "sweep_support.h"
@@ -45,8 +47,8 @@ bool run_iteration(const std::vector<Row>& table, std::uint64_t seed, std::uint6
   c.log("threads", threads);
   QEL_Set_Num_Threads(threads);
   SCOPED_TRACE(testing::Message() << "seed " << seed << " iteration " << iteration
-                                  << " (replay with QEL_TEST_SWEEP_SEED=" << seed
-                                  << " QEL_TEST_SWEEP_ONE=" << iteration << ")");
+                                  << " (replay with QEL_TEST_SWEEP_SEED=" << seed << " QEL_TEST_SWEEP_ONE="
+                                  << iteration << " and the same QEL_TEST_SWEEP_ROW)");
   set_iteration(seed, iteration);
   alarm(call_limit_seconds);
   row.run(c);
@@ -57,6 +59,11 @@ bool run_iteration(const std::vector<Row>& table, std::uint64_t seed, std::uint6
 TEST(Sweep, EveryExportHoldsItsContract) {
   std::vector<Row> table = blas_rows();
   for (Row& r : lapack_rows()) table.push_back(r);
+  // QEL_TEST_SWEEP_ROW=text keeps the rows whose name holds the text, to dwell on one family.
+  if (const char* only = std::getenv("QEL_TEST_SWEEP_ROW"); only != nullptr && *only != '\0') {
+    std::erase_if(table, [&](const Row& r) { return std::string(r.name).find(only) == std::string::npos; });
+    ASSERT_FALSE(table.empty()) << "no row holds " << only;
+  }
   install_crash_report();
   const std::uint64_t seed = env_number("QEL_TEST_SWEEP_SEED", 20261229);
   if (const char* one = std::getenv("QEL_TEST_SWEEP_ONE"); one != nullptr && *one != '\0') {
