@@ -45,6 +45,22 @@ lc vec_entry(const double* x, int n, int inc, int i, int w) {
   return entry(x + k * w, w);
 }
 
+/// Entry (i, j) of op(A) for the triangle `uplo` of the stored A, with a unit diagonal for
+/// CblasUnit: what the triangular routines multiply or solve by.
+lc tri_entry(const Mat& a, bool row_major, int uplo, int trans, int diag, int i, int j, int w) {
+  const int r = trans == CblasNoTrans ? i : j, s = trans == CblasNoTrans ? j : i;
+  if (uplo == CblasUpper ? r > s : r < s) return 0;
+  if (r == s && diag == CblasUnit) return 1;
+  const lc v = entry(at(a, row_major, r, s, w), w);
+  return trans == CblasConjTrans ? std::conj(v) : v;
+}
+
+/// The words of a stored rows x cols matrix, from its first entry to its last.
+std::size_t span_words(bool row_major, int rows, int cols, int ld, int w) {
+  const int outer = row_major ? rows : cols, inner = row_major ? cols : rows;
+  return outer > 0 && inner > 0 ? (static_cast<std::size_t>(outer - 1) * ld + inner) * w : 0;
+}
+
 void reductions(Case& c) {
   const int which = c.below(8), w = which < 4 ? 1 : 2;
   static constexpr const char* names[] = {"dasum",  "dnrm2",  "idamax", "idamin",
@@ -408,6 +424,8 @@ void trmv(Case& c) {
   const auto U = static_cast<cblas_uplo>(uplo);
   const auto T = static_cast<cblas_transpose>(trans);
   const auto D = static_cast<cblas_diag>(diag);
+  const int xspan = n > 0 && incx != 0 ? ((n - 1) * std::abs(incx) + 1) * w : 0;
+  const std::vector<double> x0(x, x + xspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -424,6 +442,26 @@ void trmv(Case& c) {
         break;
     }
   });
+  // x against op(A) times the old x, or op(A) times x against the old x, in long double.
+  if (!c.plain() || c.bad_position() != 0) return;
+  const bool row = layout == CblasRowMajor, solve = which >= 2;
+  for (int i = 0; i < n; ++i) {
+    lc sum = 0;
+    long double size = 0;
+    for (int k = 0; k < n; ++k) {
+      const lc t =
+          tri_entry(a, row, uplo, trans, diag, i, k, w) * vec_entry(solve ? x : x0.data(), n, incx, k, w);
+      sum += t;
+      size += std::abs(t);
+    }
+    const lc other = vec_entry(solve ? x0.data() : x, n, incx, i, w);
+    size += std::abs(other);
+    if (!std::isfinite(size)) return;  // a solution that grew past the range
+    if (!(std::abs(sum - other) <= 8 * (n + 2) * eps * size + 1e-300)) {
+      c.fail("x(" + std::to_string(i) + ") is off the triangular " + (solve ? "solve" : "product"));
+      return;
+    }
+  }
 }
 
 void gemm(Case& c) {
@@ -503,6 +541,8 @@ void trsm(Case& c) {
   const auto U = static_cast<cblas_uplo>(uplo);
   const auto T = static_cast<cblas_transpose>(trans);
   const auto D = static_cast<cblas_diag>(diag);
+  const std::size_t bspan = span_words(row, m, n, b.ld, w);
+  const std::vector<double> b0(b.p, b.p + bspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -519,6 +559,34 @@ void trsm(Case& c) {
         break;
     }
   });
+  // B against alpha op(A) B or alpha B op(A) of the old B, or the solve's X against alpha B, in
+  // long double, where the sizes allow it.
+  if (!c.plain() || c.bad_position() != 0 || static_cast<double>(m) * n * ka > 3e6) return;
+  const bool solve = which < 2, left = side == CblasLeft;
+  const lc al = w == 2 ? lc(za[0], za[1]) : lc(alpha, 0.0L);
+  const Mat old{const_cast<double*>(b0.data()), b.ld};
+  const Mat& x = solve ? b : old;  // the factor multiplied by op(A)
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      lc sum = 0;
+      long double size = 0;
+      for (int k = 0; k < ka; ++k) {
+        const lc t = left ? tri_entry(a, row, uplo, trans, diag, i, k, w) * entry(at(x, row, k, j, w), w)
+                          : entry(at(x, row, i, k, w), w) * tri_entry(a, row, uplo, trans, diag, k, j, w);
+        sum += t;
+        size += std::abs(t);
+      }
+      // The product: B = alpha*sum. The solve: sum = alpha*B_old, with B_old's size added.
+      const lc got = solve ? sum : entry(at(b, row, i, j, w), w);
+      const lc want = solve ? al * entry(at(old, row, i, j, w), w) : al * sum;
+      size = solve ? size + std::abs(want) : size * std::abs(al) + std::abs(got);
+      if (!std::isfinite(size)) return;  // a solution that grew past the range
+      if (!(std::abs(got - want) <= 8 * (ka + 2) * eps * size + 1e-300)) {
+        c.fail("B(" + std::to_string(i) + "," + std::to_string(j) + ") is off the triangular " +
+               (solve ? "solve" : "product"));
+        return;
+      }
+    }
 }
 
 void symm(Case& c) {
