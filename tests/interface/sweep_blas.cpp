@@ -55,6 +55,16 @@ lc tri_entry(const Mat& a, bool row_major, int uplo, int trans, int diag, int i,
   return trans == CblasConjTrans ? std::conj(v) : v;
 }
 
+/// Entry (i, j) of the symmetric (or, with `hermitian`, Hermitian: conjugate mirror, real
+/// diagonal) matrix that the `uplo` triangle of the stored A stands for.
+lc sym_entry(const Mat& a, bool row_major, int uplo, bool hermitian, int i, int j, int w) {
+  const bool stored = uplo == CblasUpper ? i <= j : i >= j;
+  const lc v = entry(at(a, row_major, stored ? i : j, stored ? j : i, w), w);
+  if (!hermitian) return v;
+  if (i == j) return v.real();
+  return stored ? v : std::conj(v);
+}
+
 /// The words of a stored rows x cols matrix, from its first entry to its last.
 std::size_t span_words(bool row_major, int rows, int cols, int ld, int w) {
   const int outer = row_major ? rows : cols, inner = row_major ? cols : rows;
@@ -324,6 +334,9 @@ void ger(Case& c) {
   const double* y = c.vector("y", n, incy, w, true);
   const Mat a = c.cblas_matrix(10, "a", layout == CblasRowMajor, m, n, w, false);
   const auto L = static_cast<cblas_layout>(layout);
+  const bool row = layout == CblasRowMajor;
+  const std::size_t aspan = span_words(row, m, n, a.ld, w);
+  const std::vector<double> a0(a.p, a.p + aspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -337,6 +350,20 @@ void ger(Case& c) {
         break;
     }
   });
+  // A against A + alpha x y**T (y**H for zgerc) in long double.
+  if (!c.plain() || c.bad_position() != 0) return;
+  const lc al = w == 2 ? lc(za[0], za[1]) : lc(alpha, 0.0L);
+  const Mat old{const_cast<double*>(a0.data()), a.ld};
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      const lc yj = which == 2 ? std::conj(vec_entry(y, n, incy, j, w)) : vec_entry(y, n, incy, j, w);
+      const lc t = al * vec_entry(x, m, incx, i, w) * yj, before = entry(at(old, row, i, j, w), w);
+      const lc got = entry(at(a, row, i, j, w), w);
+      if (!(std::abs(got - (before + t)) <= 4 * eps * (std::abs(t) + std::abs(before)) + 1e-300)) {
+        c.fail("A(" + std::to_string(i) + "," + std::to_string(j) + ") is off the update");
+        return;
+      }
+    }
 }
 
 /// Marks the triangle of a CBLAS matrix that `uplo` does not name as one the call may not change.
@@ -365,6 +392,8 @@ void symv(Case& c) {
   double* y = c.vector("y", n, incy, w, false);
   const auto L = static_cast<cblas_layout>(layout);
   const auto U = static_cast<cblas_uplo>(uplo);
+  const int yspan = n > 0 && incy != 0 ? ((n - 1) * std::abs(incy) + 1) * w : 0;
+  const std::vector<double> y0(y, y + yspan);
   c.call([&] {
     if (z) {
       cblas_zhemv(L, U, n, za, a.p, a.ld, x, incx, zb, y, incy);
@@ -372,6 +401,30 @@ void symv(Case& c) {
       cblas_dsymv(L, U, n, alpha, a.p, a.ld, x, incx, beta, y, incy);
     }
   });
+  // y against a long double product with the matrix that the triangle stands for.
+  if (!c.plain() || c.bad_position() != 0) return;
+  const bool row = layout == CblasRowMajor;
+  const lc al = z ? lc(za[0], za[1]) : lc(alpha, 0.0L), be = z ? lc(zb[0], zb[1]) : lc(beta, 0.0L);
+  for (int i = 0; i < n; ++i) {
+    lc sum = 0;
+    long double size = 0;
+    for (int k = 0; k < n; ++k) {
+      const lc t = sym_entry(a, row, uplo, z, i, k, w) * vec_entry(x, n, incx, k, w);
+      sum += t;
+      size += std::abs(t);
+    }
+    lc want = al * sum;
+    size *= std::abs(al);
+    if (be != lc(0)) {
+      const lc old = vec_entry(y0.data(), n, incy, i, w);
+      want += be * old;
+      size += std::abs(be * old);
+    }
+    if (!(std::abs(vec_entry(y, n, incy, i, w) - want) <= 8 * (n + 2) * eps * size + 1e-300)) {
+      c.fail("y(" + std::to_string(i) + ") is off the product");
+      return;
+    }
+  }
 }
 
 void syr(Case& c) {
@@ -391,6 +444,9 @@ void syr(Case& c) {
   keep_triangle(c, a, n, w, layout, uplo);
   const auto L = static_cast<cblas_layout>(layout);
   const auto U = static_cast<cblas_uplo>(uplo);
+  const bool row = layout == CblasRowMajor;
+  const std::size_t aspan = span_words(row, n, n, a.ld, w);
+  const std::vector<double> a0(a.p, a.p + aspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -407,6 +463,31 @@ void syr(Case& c) {
         break;
     }
   });
+  // The stored triangle against A + alpha x x**H, or + alpha x y**H + conj(alpha) y x**H, in long
+  // double (the real and the symmetric forms alike, conjugation being nothing there). The
+  // imaginary part of a complex diagonal is left to the routines.
+  if (!c.plain() || c.bad_position() != 0) return;
+  const lc al = which == 3 ? lc(za[0], za[1]) : lc(alpha, 0.0L);
+  const Mat old{const_cast<double*>(a0.data()), a.ld};
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      if (uplo == CblasUpper ? i > j : i < j) continue;
+      const lc xi = vec_entry(x, n, incx, i, w), xj = vec_entry(x, n, incx, j, w);
+      lc t = al * xi * std::conj(xj);
+      long double size = std::abs(t);
+      if (two) {
+        const lc yi = vec_entry(y, n, incy, i, w), yj = vec_entry(y, n, incy, j, w);
+        t = al * xi * std::conj(yj) + std::conj(al) * yi * std::conj(xj);
+        size = std::abs(al * xi * std::conj(yj)) + std::abs(al * yi * std::conj(xj));
+      }
+      const lc before = entry(at(old, row, i, j, w), w);
+      lc got = entry(at(a, row, i, j, w), w), want = before + t;
+      if (i == j && w == 2) got = got.real(), want = want.real();
+      if (!(std::abs(got - want) <= 8 * eps * (size + std::abs(before)) + 1e-300)) {
+        c.fail("A(" + std::to_string(i) + "," + std::to_string(j) + ") is off the update");
+        return;
+      }
+    }
 }
 
 void trmv(Case& c) {
