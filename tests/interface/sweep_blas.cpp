@@ -689,6 +689,8 @@ void symm(Case& c) {
   const auto L = static_cast<cblas_layout>(layout);
   const auto S = static_cast<cblas_side>(side);
   const auto U = static_cast<cblas_uplo>(uplo);
+  const std::size_t cspan = span_words(row, m, n, cm.ld, w);
+  const std::vector<double> c0(cm.p, cm.p + cspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -702,6 +704,33 @@ void symm(Case& c) {
         break;
     }
   });
+  // C against alpha S B or alpha B S plus beta C, S the matrix that the triangle stands for.
+  if (!c.plain() || c.bad_position() != 0 || static_cast<double>(m) * n * ka > 3e6) return;
+  const bool left = side == CblasLeft, herm = which == 2;
+  const lc al = w == 2 ? lc(za[0], za[1]) : lc(alpha, 0.0L), be = w == 2 ? lc(zb[0], zb[1]) : lc(beta, 0.0L);
+  const Mat old{const_cast<double*>(c0.data()), cm.ld};
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      lc sum = 0;
+      long double size = 0;
+      for (int l = 0; l < ka; ++l) {
+        const lc t = left ? sym_entry(a, row, uplo, herm, i, l, w) * entry(at(b, row, l, j, w), w)
+                          : entry(at(b, row, i, l, w), w) * sym_entry(a, row, uplo, herm, l, j, w);
+        sum += t;
+        size += std::abs(t);
+      }
+      lc want = al * sum;
+      size *= std::abs(al);
+      if (be != lc(0)) {
+        const lc before = entry(at(old, row, i, j, w), w);
+        want += be * before;
+        size += std::abs(be * before);
+      }
+      if (!(std::abs(entry(at(cm, row, i, j, w), w) - want) <= 8 * (ka + 2) * eps * size + 1e-300)) {
+        c.fail("C(" + std::to_string(i) + "," + std::to_string(j) + ") is off the product");
+        return;
+      }
+    }
 }
 
 void syrk(Case& c) {
@@ -726,6 +755,8 @@ void syrk(Case& c) {
   const auto L = static_cast<cblas_layout>(layout);
   const auto U = static_cast<cblas_uplo>(uplo);
   const auto T = static_cast<cblas_transpose>(trans);
+  const std::size_t cspan = span_words(row, n, n, cm.ld, w);
+  const std::vector<double> c0(cm.p, cm.p + cspan);
   c.call([&] {
     switch (which) {
       case 0:
@@ -748,6 +779,52 @@ void syrk(Case& c) {
         break;
     }
   });
+  // The stored triangle of C against the rank-k update in long double. The Hermitian forms
+  // conjugate the second factor (and, transposed, op itself); the imaginary part of their
+  // diagonal is left to the routines.
+  if (!c.plain() || c.bad_position() != 0 || static_cast<double>(n) * n * k > 3e6) return;
+  const bool herm = which % 3 == 2;
+  const lc al = w == 2 ? lc(za[0], za[1]) : lc(alpha, 0.0L);
+  const lc be = w == 2 && !herm ? lc(zb[0], zb[1]) : lc(beta, 0.0L);
+  const lc al_real = which == 2 ? lc(alpha, 0.0L) : al;  // zherk's alpha is real
+  auto op = [&](const Mat& x, int i, int l) {
+    if (nt) return entry(at(x, row, i, l, w), w);
+    const lc v = entry(at(x, row, l, i, w), w);
+    return herm ? std::conj(v) : v;
+  };
+  auto second = [&](lc v) { return herm ? std::conj(v) : v; };
+  const Mat old{const_cast<double*>(c0.data()), cm.ld};
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      if (uplo == CblasUpper ? i > j : i < j) continue;
+      lc sum = 0;
+      long double size = 0;
+      for (int l = 0; l < k; ++l) {
+        lc t;
+        if (!two) {
+          t = al_real * op(a, i, l) * second(op(a, j, l));
+        } else {
+          const lc t1 = al * op(a, i, l) * second(op(b, j, l));
+          const lc t2 = (herm ? std::conj(al) : al) * op(b, i, l) * second(op(a, j, l));
+          t = t1 + t2;
+          size += std::abs(t1) + std::abs(t2) - std::abs(t);
+        }
+        sum += t;
+        size += std::abs(t);
+      }
+      lc want = sum;
+      if (be != lc(0)) {
+        const lc before = entry(at(old, row, i, j, w), w);
+        want += be * before;
+        size += std::abs(be * before);
+      }
+      lc got = entry(at(cm, row, i, j, w), w);
+      if (i == j && herm) got = got.real(), want = want.real();
+      if (!(std::abs(got - want) <= 8 * (k + 2) * eps * size + 1e-300)) {
+        c.fail("C(" + std::to_string(i) + "," + std::to_string(j) + ") is off the update");
+        return;
+      }
+    }
 }
 
 }  // namespace
