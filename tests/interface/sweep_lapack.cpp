@@ -488,6 +488,8 @@ void gesdd(Case& c) {
       },
       false);
   double* work = c.work("work", lwork, w);
+  const int lds = std::max({lda, m, 1});
+  const std::vector<double> a0 = copy_of(a, static_cast<std::size_t>(std::max(n, 0)) * lds * w);
   int info = unset;
   c.call([&] { run(work, &lwork, &info); });
   if (!c.info(info, 0, std::max(mn, 1)) || info != 0 || c.bad_position() != 0 || c.query()) return;
@@ -496,6 +498,34 @@ void gesdd(Case& c) {
       c.fail("singular values not decreasing");
       return;
     }
+  // ||A - U S V**H|| / (max(m, n) eps ||A||) and ||I - U**H U||, ||I - V**H V|| over the first
+  // min(m, n) vectors, in long double, where both factors come back in u and vt.
+  if (!c.plain() || !(all || some) || static_cast<double>(m) * n * mn > 3e6) return;
+  const int ldu_s = std::max({ldu, m, 1}), ldvt_s = std::max({ldvt, vtrows, 1});
+  auto get = [&](const double* p, int ld, int i, int j) {
+    const double* e = p + (static_cast<std::size_t>(j) * ld + i) * w;
+    return lc(e[0], w == 2 ? e[1] : 0.0);
+  };
+  long double anorm = 0, res = 0, orth = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) anorm = std::max(anorm, std::abs(get(a0.data(), lds, i, j)));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      lc sum = get(a0.data(), lds, i, j);
+      for (int l = 0; l < mn; ++l)
+        sum -= get(u, ldu_s, i, l) * static_cast<long double>(s[l]) * get(vt, ldvt_s, l, j);
+      res = std::max(res, std::abs(sum));
+    }
+  for (int q = 0; q < mn; ++q)
+    for (int p = 0; p < mn; ++p) {
+      lc uu = p == q ? -1 : 0, vv = p == q ? -1 : 0;
+      for (int i = 0; i < m; ++i) uu += std::conj(get(u, ldu_s, i, p)) * get(u, ldu_s, i, q);
+      for (int j = 0; j < n; ++j) vv += get(vt, ldvt_s, p, j) * std::conj(get(vt, ldvt_s, q, j));
+      orth = std::max({orth, std::abs(uu), std::abs(vv)});
+    }
+  const int big = std::max(m, n);
+  if (!(res <= 30 * big * eps * std::max(anorm * big, 1e-300L))) c.fail("||A - U S V**H|| too large");
+  if (!(orth <= 30 * big * eps)) c.fail("U or V not orthonormal");
 }
 
 void gelsd(Case& c) {
