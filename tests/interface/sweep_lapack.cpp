@@ -133,11 +133,42 @@ void getrf(Case& c) {
   int lda = c.ld(4, "lda", m);
   double* a = c.matrix("a", m, n, lda, w, false);
   int* ipiv = c.int_array("ipiv", std::min(m, n), false);
+  const int lds = std::max({lda, m, 1});
+  std::vector<double> pa = copy_of(a, static_cast<std::size_t>(std::max(n, 0)) * lds * w);
   int info = unset;
   c.call([&] { z ? zgetrf(&m, &n, a, &lda, ipiv, &info) : dgetrf(&m, &n, a, &lda, ipiv, &info); });
   if (!c.info(info, 0, std::min(m, n)) || c.bad_position() != 0) return;
-  for (int i = 0; i < std::min(m, n); ++i)
-    if (ipiv[i] < i + 1 || ipiv[i] > m) c.fail("ipiv out of range");
+  const int mn = std::min(m, n);
+  for (int i = 0; i < mn; ++i)
+    if (ipiv[i] < i + 1 || ipiv[i] > m) {
+      c.fail("ipiv out of range");
+      return;
+    }
+  // P*A against L*U in long double, the rows of the copy swapped as ipiv says.
+  if (!c.plain() || static_cast<double>(m) * n * mn > 3e6) return;
+  auto get = [&](const double* p, int i, int j) {
+    const double* e = p + (static_cast<std::size_t>(j) * lds + i) * w;
+    return lc(e[0], w == 2 ? e[1] : 0.0);
+  };
+  for (int i = 0; i < mn; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < w; ++k)
+        std::swap(pa[(static_cast<std::size_t>(j) * lds + i) * w + k],
+                  pa[(static_cast<std::size_t>(j) * lds + ipiv[i] - 1) * w + k]);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      lc sum = 0;
+      long double size = 0;
+      for (int l = 0; l <= std::min({i, j, mn - 1}); ++l) {
+        const lc t = (l == i ? lc(1) : get(a, i, l)) * get(a, l, j);
+        sum += t;
+        size += std::abs(t);
+      }
+      if (!(std::abs(sum - get(pa.data(), i, j)) <= 8 * (mn + 2) * eps * size + 1e-300)) {
+        c.fail("(L*U)(" + std::to_string(i) + "," + std::to_string(j) + ") is off P*A");
+        return;
+      }
+    }
 }
 
 void getri(Case& c) {
