@@ -710,9 +710,43 @@ void geev(Case& c) {
     return q;
   });
   double* work = c.work("work", lwork, 1);
+  const int lds = std::max({lda, n, 1});
+  const std::vector<double> a0 = copy_of(a, static_cast<std::size_t>(nn) * lds);
   int info = unset;
   c.call([&] { dgeev(&jobvl, &jobvr, &n, a, &lda, wr, wi, vl, &ldvl, vr, &ldvr, work, &lwork, &info); });
-  c.info(info, 0, n);
+  if (!c.info(info, 0, n) || info != 0 || c.bad_position() != 0 || c.query() || !c.plain()) return;
+  // A*V - V*diag(w) for each right and left (A**T u = conj(w) u, as u**H A = w u**H) vector, in
+  // long double: a complex pair j, j+1 is stored as the real part and the imaginary part.
+  long double anorm = 0;
+  for (int q = 0; q < n; ++q)
+    for (int p = 0; p < n; ++p) anorm = std::max(anorm, std::fabs(static_cast<long double>(a0[q * lds + p])));
+  auto check = [&](const double* v, int ldv, bool left) {
+    const int ld = std::max({ldv, n, 1});
+    for (int j = 0; j < n; ++j) {
+      const bool first = wi[j] > 0, second = j > 0 && wi[j] < 0;
+      const int re = second ? j - 1 : j;
+      const lc lambda(wr[j], left ? -wi[j] : wi[j]);
+      auto vec = [&](int i) {
+        const double real_part = v[static_cast<std::size_t>(re) * ld + i];
+        const double im = first || second ? v[static_cast<std::size_t>(re + 1) * ld + i] : 0.0;
+        return second ? lc(real_part, -im) : lc(real_part, im);
+      };
+      long double res = 0, vnorm = 0;
+      for (int i = 0; i < n; ++i) {
+        lc sum = -lambda * vec(i);
+        for (int k = 0; k < n; ++k)
+          sum += static_cast<long double>(left ? a0[i * lds + k] : a0[k * lds + i]) * vec(k);
+        res = std::max(res, std::abs(sum));
+        vnorm = std::max(vnorm, std::abs(vec(i)));
+      }
+      if (!(res <= 30 * n * eps * std::max(anorm * n * vnorm, 1e-300L))) {
+        c.fail(std::string(left ? "left" : "right") + " eigenvector " + std::to_string(j) + " is off");
+        return;
+      }
+    }
+  };
+  if (n <= 129 && r) check(vr, ldvr, false);
+  if (n <= 129 && l) check(vl, ldvl, true);
 }
 
 void gees(Case& c) {
