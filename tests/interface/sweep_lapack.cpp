@@ -768,12 +768,42 @@ void gees(Case& c) {
     return q;
   });
   double* work = c.work("work", lwork, 1);
+  const int nn = std::max(n, 0), lds = std::max({lda, n, 1});
+  const std::vector<double> a0 = copy_of(a, static_cast<std::size_t>(nn) * lds);
   int info = unset;
   c.call([&] {
     dgees(&jobvs, &sort, select_left, &n, a, &lda, sdim, wr, wi, vs, &ldvs, work, &lwork, bwork, &info);
   });
-  if (c.info(info, 0, n + 2) && c.bad_position() == 0 && !c.query() && (*sdim < 0 || *sdim > n))
-    c.fail("sdim out of range");
+  if (!c.info(info, 0, n + 2) || c.bad_position() != 0 || c.query()) return;
+  if (*sdim < 0 || *sdim > n) c.fail("sdim out of range");
+  if (info != 0 || !v || !c.plain() || n > 129) return;
+  // ||A*Z - Z*T|| / (n eps ||A||) and ||I - Z**T Z|| / (n eps) in long double, T
+  // quasi-triangular: nothing below the subdiagonal.
+  const int ldz = std::max({ldvs, n, 1});
+  auto t = [&](int i, int j) { return static_cast<long double>(a[static_cast<std::size_t>(j) * lds + i]); };
+  auto zv = [&](int i, int j) { return static_cast<long double>(vs[static_cast<std::size_t>(j) * ldz + i]); };
+  long double anorm = 0, res = 0, orth = 0;
+  for (int q = 0; q < n; ++q)
+    for (int p = 0; p < n; ++p) {
+      anorm = std::max(anorm, std::fabs(static_cast<long double>(a0[static_cast<std::size_t>(q) * lds + p])));
+      if (p > q + 1 && t(p, q) != 0) {
+        c.fail("T is not quasi-triangular");
+        return;
+      }
+    }
+  for (int q = 0; q < n; ++q)
+    for (int p = 0; p < n; ++p) {
+      long double az = 0, zt = 0, zz = p == q ? -1 : 0;
+      for (int k = 0; k < n; ++k) {
+        az += a0[static_cast<std::size_t>(k) * lds + p] * zv(k, q);
+        zt += zv(p, k) * t(k, q);
+        zz += zv(k, p) * zv(k, q);
+      }
+      res = std::max(res, std::fabs(az - zt));
+      orth = std::max(orth, std::fabs(zz));
+    }
+  if (!(res <= 30 * n * eps * std::max(anorm * n, 1e-300L))) c.fail("||A Z - Z T|| too large");
+  if (!(orth <= 30 * n * eps)) c.fail("Z not orthogonal");
 }
 
 /// ilo and ihi for an order n: 1 <= ilo <= ihi <= n, or 1 and 0 for n = 0; checked at `pos`
