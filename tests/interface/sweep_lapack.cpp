@@ -47,9 +47,11 @@ int opt_ld(Case& c, int position, const char* name, bool used, int n) {
   return c.ld(position, name, used ? n : 1);
 }
 bool is(char option, char letter) { return option == letter || option == letter - 'A' + 'a'; }
-bool finite(const double* p, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (!std::isfinite(p[i])) return false;
+/// True when the rows x cols entries of the matrix at p (not its padding) are finite.
+bool finite(const double* p, int rows, int cols, int ld, int w) {
+  for (int j = 0; j < cols; ++j)
+    for (int i = 0; i < rows * w; ++i)
+      if (!std::isfinite(p[static_cast<std::size_t>(j) * ld * w + i])) return false;
   return true;
 }
 
@@ -119,7 +121,7 @@ void gesv(Case& c) {
   if (!c.info(info, 0, n) || info != 0 || c.bad_position() != 0) return;
   for (int i = 0; i < n; ++i)
     if (ipiv[i] < i + 1 || ipiv[i] > n) c.fail("ipiv out of range");
-  if (c.plain() && n <= 129 && finite(b, b0.size())) {
+  if (c.plain() && n <= 129 && finite(b, n, nrhs, ldb, w)) {
     const double r = backward_error(a0, lda, b0, ldb, b, n, nrhs, w);
     if (!(r < 30.0)) c.fail("backward error " + std::to_string(r));
   }
@@ -221,12 +223,28 @@ void gbsv(Case& c) {
   int* ipiv = c.int_array("ipiv", n, false);
   int ldb = c.ld(9, "ldb", n);
   double* b = c.matrix("b", n, nrhs, ldb, w, false);
+  // The dense matrix of the band (rows kl+1.. of ab; the first kl are workspace) and the
+  // right-hand sides, for the residual.
+  const int nn = std::max(n, 0), lda0 = std::max(nn, 1);
+  const int ldab_s = std::max({ldab, 2 * std::max(kl, 0) + std::max(ku, 0) + 1, 1}),
+            ldb_s = std::max({ldb, nn, 1});
+  std::vector<double> a0(static_cast<std::size_t>(lda0) * nn * w, 0.0);
+  for (int j = 0; j < nn && c.bad_position() == 0; ++j)
+    for (int i = std::max(0, j - ku); i <= std::min(nn - 1, j + kl); ++i)
+      for (int k = 0; k < w; ++k)
+        a0[(static_cast<std::size_t>(j) * lda0 + i) * w + k] =
+            ab[(static_cast<std::size_t>(j) * ldab_s + kl + ku + i - j) * w + k];
+  const std::vector<double> b0 = copy_of(b, static_cast<std::size_t>(std::max(nrhs, 0)) * ldb_s * w);
   int info = unset;
   c.call([&] {
     z ? zgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, &info)
       : dgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, &info);
   });
-  c.info(info, 0, n);
+  if (!c.info(info, 0, n) || info != 0 || c.bad_position() != 0 || !c.plain() || n > 129) return;
+  if (finite(b, n, nrhs, ldb_s, w)) {
+    const double r = backward_error(a0, lda0, b0, ldb_s, b, n, nrhs, w);
+    if (!(r < 30.0)) c.fail("backward error " + std::to_string(r));
+  }
 }
 
 void gttrf(Case& c) {
@@ -301,7 +319,7 @@ void potrf(Case& c) {
   });
   if (!c.info(info, 0, n) || info != 0 || !solve || c.bad_position() != 0 || !c.plain() || n > 129) return;
   const std::vector<double> full = hermitian(a0, n, lda, w, is(uplo, 'U'));
-  if (finite(b, b0.size())) {
+  if (finite(b, n, nrhs, ldb, w)) {
     const double r = backward_error(full, lda, b0, ldb, b, n, nrhs, w);
     if (!(r < 30.0)) c.fail("backward error " + std::to_string(r));
   }
