@@ -824,6 +824,124 @@ void gees(Case& c) {
   if (!(orth <= 30 * n * eps)) c.fail("Z not orthogonal");
 }
 
+int select_left_z(const void* w) { return static_cast<const double*>(w)[0] < 0.0 ? 1 : 0; }
+
+/// max |A V - V diag(w)| over the columns of the complex n x n V (left: A**H u = conj(w) u),
+/// against 30 n eps (n ||A|| max |v|), in long double; A0 has leading dimension lds.
+bool complex_eigenvectors_fit(const std::vector<double>& a0, int lds, int n, const double* v, int ldv,
+                              const double* w, bool left) {
+  auto at = [](const double* p, int ld, int i, int j) {
+    const double* e = p + 2 * (static_cast<std::size_t>(j) * ld + i);
+    return lc(e[0], e[1]);
+  };
+  long double anorm = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) anorm = std::max(anorm, std::abs(at(a0.data(), lds, i, j)));
+  for (int j = 0; j < n; ++j) {
+    const lc lambda = left ? std::conj(lc(w[2 * j], w[2 * j + 1])) : lc(w[2 * j], w[2 * j + 1]);
+    long double res = 0, vnorm = 0;
+    for (int i = 0; i < n; ++i) {
+      lc sum = -lambda * at(v, ldv, i, j);
+      for (int k = 0; k < n; ++k)
+        sum += (left ? std::conj(at(a0.data(), lds, k, i)) : at(a0.data(), lds, i, k)) * at(v, ldv, k, j);
+      res = std::max(res, std::abs(sum));
+      vnorm = std::max(vnorm, std::abs(at(v, ldv, i, j)));
+    }
+    if (!(res <= 30 * n * eps * std::max(anorm * n * vnorm, 1e-300L))) return false;
+  }
+  return true;
+}
+
+void zgeev_row(Case& c) {
+  const char jobvl = c.opt(1, "jobvl", "NV"), jobvr = c.opt(2, "jobvr", "NV");
+  int n = c.dim(3, "n", 129);
+  int lda = c.ld(5, "lda", n);
+  double* a = c.matrix("a", n, n, lda, 2, false);
+  double* w = c.array("w", n, 2, false);
+  const bool l = is(jobvl, 'V'), r = is(jobvr, 'V');
+  int ldvl = opt_ld(c, 8, "ldvl", l, n);
+  double* vl = c.matrix("vl", l ? n : 0, l ? n : 0, ldvl, 2, false);
+  int ldvr = opt_ld(c, 10, "ldvr", r, n);
+  double* vr = c.matrix("vr", r ? n : 0, r ? n : 0, ldvr, 2, false);
+  const int nn = std::max(n, 0);
+  double* rwork = c.array("rwork", 2 * nn, 1, false);
+  int lwork = c.lwork(12, "lwork", std::max(1, 2 * nn), [&] {
+    double q[2] = {0, 0};
+    int query = -1, inf = 0;
+    zgeev(&jobvl, &jobvr, &n, a, &lda, w, vl, &ldvl, vr, &ldvr, q, &query, rwork, &inf);
+    return q[0];
+  });
+  double* work = c.work("work", lwork, 2);
+  const int lds = std::max({lda, n, 1});
+  const std::vector<double> a0 = copy_of(a, static_cast<std::size_t>(nn) * lds * 2);
+  int info = unset;
+  c.call([&] { zgeev(&jobvl, &jobvr, &n, a, &lda, w, vl, &ldvl, vr, &ldvr, work, &lwork, rwork, &info); });
+  if (!c.info(info, 0, n) || info != 0 || c.bad_position() != 0 || c.query() || !c.plain() || n > 129) return;
+  if (r && !complex_eigenvectors_fit(a0, lds, n, vr, std::max({ldvr, n, 1}), w, false))
+    c.fail("a right eigenvector is off");
+  if (l && !complex_eigenvectors_fit(a0, lds, n, vl, std::max({ldvl, n, 1}), w, true))
+    c.fail("a left eigenvector is off");
+}
+
+void zgees_row(Case& c) {
+  const char jobvs = c.opt(1, "jobvs", "NV"), sort = c.opt(2, "sort", "NS");
+  int n = c.dim(4, "n", 129);
+  int lda = c.ld(6, "lda", n);
+  double* a = c.matrix("a", n, n, lda, 2, false);
+  int* sdim = c.int_output("sdim", 1);
+  double* w = c.array("w", n, 2, false);
+  const bool v = is(jobvs, 'V');
+  int ldvs = opt_ld(c, 10, "ldvs", v, n);
+  double* vs = c.matrix("vs", v ? n : 0, v ? n : 0, ldvs, 2, false);
+  const int nn = std::max(n, 0);
+  double* rwork = c.array("rwork", nn, 1, false);
+  int* bwork = c.int_array("bwork", n, false);
+  int lwork = c.lwork(12, "lwork", std::max(1, 2 * nn), [&] {
+    double q[2] = {0, 0};
+    int query = -1, inf = 0;
+    zgees(&jobvs, &sort, select_left_z, &n, a, &lda, sdim, w, vs, &ldvs, q, &query, rwork, bwork, &inf);
+    return q[0];
+  });
+  double* work = c.work("work", lwork, 2);
+  const int lds = std::max({lda, n, 1});
+  const std::vector<double> a0 = copy_of(a, static_cast<std::size_t>(nn) * lds * 2);
+  int info = unset;
+  c.call([&] {
+    zgees(&jobvs, &sort, select_left_z, &n, a, &lda, sdim, w, vs, &ldvs, work, &lwork, rwork, bwork, &info);
+  });
+  if (!c.info(info, 0, n + 1) || c.bad_position() != 0 || c.query()) return;
+  if (*sdim < 0 || *sdim > n) c.fail("sdim out of range");
+  if (info != 0 || !v || !c.plain() || n > 129) return;
+  // ||A Z - Z T|| against 30 n eps n ||A|| and ||I - Z**H Z|| against 30 n eps, T upper triangular.
+  const int ldz = std::max({ldvs, n, 1});
+  auto at = [](const double* p, int ld, int i, int j) {
+    const double* e = p + 2 * (static_cast<std::size_t>(j) * ld + i);
+    return lc(e[0], e[1]);
+  };
+  long double anorm = 0, res = 0, orth = 0;
+  for (int q = 0; q < n; ++q)
+    for (int p = 0; p < n; ++p) {
+      anorm = std::max(anorm, std::abs(at(a0.data(), lds, p, q)));
+      if (p > q && at(a, lds, p, q) != lc(0)) {
+        c.fail("T is not triangular");
+        return;
+      }
+    }
+  for (int q = 0; q < n; ++q)
+    for (int p = 0; p < n; ++p) {
+      lc az = 0, zt = 0, zz = p == q ? -1 : 0;
+      for (int k = 0; k < n; ++k) {
+        az += at(a0.data(), lds, p, k) * at(vs, ldz, k, q);
+        zt += at(vs, ldz, p, k) * at(a, lds, k, q);
+        zz += std::conj(at(vs, ldz, k, p)) * at(vs, ldz, k, q);
+      }
+      res = std::max(res, std::abs(az - zt));
+      orth = std::max(orth, std::abs(zz));
+    }
+  if (!(res <= 30 * n * eps * std::max(anorm * n, 1e-300L))) c.fail("||A Z - Z T|| too large");
+  if (!(orth <= 30 * n * eps)) c.fail("Z not unitary");
+}
+
 /// ilo and ihi for an order n: 1 <= ilo <= ihi <= n, or 1 and 0 for n = 0; checked at `pos`
 /// and pos + 1.
 void ilo_ihi(Case& c, int pos, int n, int& ilo, int& ihi) {
@@ -1348,6 +1466,8 @@ std::vector<Row> lapack_rows() {
       {"dsyevd/zheevd", syevd},
       {"dgeev", geev},
       {"dgees", gees},
+      {"zgeev", zgeev_row},
+      {"zgees", zgees_row},
       {"dgebal/zgebal", gebal},
       {"dgebak/zgebak", gebak},
       {"dgehrd/zgehrd/dorghr/zunghr", gehrd},
