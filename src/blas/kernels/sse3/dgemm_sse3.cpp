@@ -60,6 +60,28 @@ Work work_regions(void* block, Int kb, Int mb) {
 
 }  // namespace
 
+DgemmSse3Members qel_blas_dgemm_sse3_members(bool packed, bool whole_tiles, Int k, Int r, double beta) {
+  // Full 112-step blocks follow the first one only when k > 224; for k = 224 the two blocks of
+  // 112 are k/2 deep and go to the general member like every other depth from 113 to 224.
+  dgemm_kernel_sse3_fn* const full112 = packed
+                                            ? (whole_tiles ? &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4
+                                                           : &qel_blas_sse3_dgemm_kernel_packb_beta1_k112)
+                                            : &qel_blas_sse3_dgemm_kernel_bn_beta1_k112;
+  dgemm_kernel_sse3_fn* const general =
+      packed ? &qel_blas_sse3_dgemm_kernel_packb_beta1 : &qel_blas_sse3_dgemm_kernel_bn_beta1;
+  DgemmSse3Members s;
+  s.steady = k > 224 ? full112 : general;
+  // A NaN beta is neither 1 nor 0: it takes the scaled member.
+  if (beta == 1.0) {
+    s.first = r == kDepth112 ? full112 : general;
+  } else if (beta == 0.0) {
+    s.first = packed ? &qel_blas_sse3_dgemm_kernel_packb_beta0 : &qel_blas_sse3_dgemm_kernel_bn_beta0;
+  } else {
+    s.first = packed ? &qel_blas_sse3_dgemm_kernel_packb_betax : &qel_blas_sse3_dgemm_kernel_bn_betax;
+  }
+  return s;
+}
+
 void qel_blas_dgemm_sse3(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
                          const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (m < 1 || n < 1) return;
@@ -97,23 +119,9 @@ void qel_blas_dgemm_sse3(Op transa, Op transb, Int m, Int n, Int k, double alpha
   const Int kr = k - r;
   const bool whole_tiles = m % 4 == 0 && n % 4 == 0;
 
-  dgemm_kernel_sse3_fn* steady;
-  dgemm_kernel_sse3_fn* first;
-  if (packed) {
-    steady = kb == kDepth112 ? (whole_tiles ? &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4
-                                            : &qel_blas_sse3_dgemm_kernel_packb_beta1_k112)
-                             : &qel_blas_sse3_dgemm_kernel_packb_beta1;
-    first = beta == 1.0   ? (r == kDepth112 ? steady : &qel_blas_sse3_dgemm_kernel_packb_beta1)
-            : beta == 0.0 ? &qel_blas_sse3_dgemm_kernel_packb_beta0
-                          : &qel_blas_sse3_dgemm_kernel_packb_betax;
-  } else {
-    steady =
-        kb == kDepth112 ? &qel_blas_sse3_dgemm_kernel_bn_beta1_k112 : &qel_blas_sse3_dgemm_kernel_bn_beta1;
-    first = beta == 1.0   ? (r == kDepth112 ? &qel_blas_sse3_dgemm_kernel_bn_beta1_k112
-                                            : &qel_blas_sse3_dgemm_kernel_bn_beta1)
-            : beta == 0.0 ? &qel_blas_sse3_dgemm_kernel_bn_beta0
-                          : &qel_blas_sse3_dgemm_kernel_bn_betax;
-  }
+  const DgemmSse3Members members = qel_blas_dgemm_sse3_members(packed, whole_tiles, k, r, beta);
+  dgemm_kernel_sse3_fn* const first = members.first;
+  dgemm_kernel_sse3_fn* const steady = members.steady;
 
   const auto a_at = [&](Int i, Int l) { return a_trans ? a + l + i * lda : a + i + l * lda; };
   const auto b_at = [&](Int l, Int j) { return b_trans ? b + j + l * ldb : b + l + j * ldb; };

@@ -47,6 +47,15 @@ inline constexpr auto& qel_blas_sse3_dgemm_kernel_bt_beta1_k112 = qel_blas_sse3_
 dgemm_kernel_sse3_fn qel_blas_sse3_dgemm_kernel_bt_beta0;
 dgemm_kernel_sse3_fn qel_blas_sse3_dgemm_kernel_bt_betax;
 
+/// The kernels of one blocked product: `first` for the depth block processed first (the last r
+/// steps, which applies beta), `steady` for every later full block of the depth k.
+struct DgemmSse3Members {
+  dgemm_kernel_sse3_fn* first = nullptr;
+  dgemm_kernel_sse3_fn* steady = nullptr;
+};
+/// Chooses them for B packed or read in place (transb N), whole 4 x 4 tiles or not, and beta.
+DgemmSse3Members qel_blas_dgemm_sse3_members(bool packed, bool whole_tiles, Int k, Int r, double beta);
+
 /// Packs alpha*A of the m x k block at a (element (i, l) at a[i + l*lda]) into the A panel pa.
 void qel_blas_sse3_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* pa, double alpha);
 /// Packs alpha*op(A) for a transposed A (element (i, l) at a[l + i*lda]) into the A panel pa: the

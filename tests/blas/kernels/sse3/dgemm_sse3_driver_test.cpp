@@ -205,5 +205,46 @@ TEST(Sse3Dgemm, ARepeatedCallTakesItsBlockFromTheThreadsCache) {
   EXPECT_EQ(count.requests(), 0);
 }
 
+TEST(Sse3Dgemm, EachDepthBlockGoesToItsNamedKernel) {
+  // The first block (the last r steps) takes the member of beta; the later blocks the 112-step
+  // member only when k > 224 (k = 224 has two blocks of 112 that go to the general member).
+  const double nan = test::quiet_nan();
+  struct Pick {
+    bool packed, whole;
+    Int k, r;
+    double beta;
+    dgemm_kernel_sse3_fn *first, *steady;  // steady null: k <= 112 has no later block
+  };
+  const Pick picks[] = {
+      {false, false, 224, 112, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1_k112,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {false, false, 225, 1, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1_k112},
+      {false, false, 112, 112, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1_k112,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {false, false, 200, 100, -0.0, &qel_blas_sse3_dgemm_kernel_bn_beta0,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {false, false, 336, 112, nan, &qel_blas_sse3_dgemm_kernel_bn_betax,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1_k112},
+      {false, false, 50, 50, INFINITY, &qel_blas_sse3_dgemm_kernel_bn_betax,
+       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {true, true, 224, 112, 1.0, &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4,
+       &qel_blas_sse3_dgemm_kernel_packb_beta1},
+      {true, false, 224, 112, 0.0, &qel_blas_sse3_dgemm_kernel_packb_beta0,
+       &qel_blas_sse3_dgemm_kernel_packb_beta1},
+      {true, false, 448, 112, 1.0, &qel_blas_sse3_dgemm_kernel_packb_beta1_k112,
+       &qel_blas_sse3_dgemm_kernel_packb_beta1_k112},
+      {true, true, 300, 76, 2.0, &qel_blas_sse3_dgemm_kernel_packb_betax,
+       &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4},
+  };
+  for (const Pick& p : picks) {
+    const DgemmSse3Members got = qel_blas_dgemm_sse3_members(p.packed, p.whole, p.k, p.r, p.beta);
+    EXPECT_EQ(got.first, p.first) << "packed=" << p.packed << " k=" << p.k << " beta=" << p.beta;
+    if (p.steady) {
+      EXPECT_EQ(got.steady, p.steady) << "packed=" << p.packed << " k=" << p.k << " beta=" << p.beta;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel
