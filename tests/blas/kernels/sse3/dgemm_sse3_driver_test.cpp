@@ -29,6 +29,7 @@ const Shape kShapes[] = {
     {9, 7, 112, "one 112-step block"},
     {50, 30, 113, "kb 56, first block of 1 step"},
     {37, 45, 200, "kb 100, first block of 100"},
+    {41, 30, 224, "kb 112 by halving, B in place for transb N"},
     {20, 13, 225, "kb 112, first block of 1 step"},
     {100, 100, 184, "m + n + k = 384"},
     {101, 99, 185, "m + n + k = 385"},
