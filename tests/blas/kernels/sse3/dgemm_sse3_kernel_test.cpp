@@ -72,9 +72,23 @@ struct Layout {
   for (auto& x : bv) x = u(gen);
   const auto op_a = [&](Int i, Int l) { return av[static_cast<std::size_t>(i + l * m)]; };
   const auto op_b = [&](Int l, Int j) { return bv[static_cast<std::size_t>(l + j * k)]; };
-  const Guarded pa(test::model_a_panel(m, k, op_a, 1.0));
-
   const Int kpad = (k + 3) / 4 * 4;
+  // The slots of rows past m, and (where the depth is exact) the padding steps, hold NaN: no
+  // value of them may reach C.
+  std::vector<double> panel = test::model_a_panel(m, k, op_a, 1.0);
+  {
+    const Int full = m / 4, rest = m % 4, h = rest == 3 ? 4 : rest ? 2 : 0;
+    for (Int l = 0; l < kpad; ++l)
+      for (Int q = 0; q < h; ++q)
+        if (q >= rest || (l >= k && kc.b != BRead::Packed))
+          panel[4 * kpad * full + h * l + q] = test::quiet_nan();
+    if (kc.b != BRead::Packed)
+      for (Int g = 0; g < full; ++g)
+        for (Int l = k; l < kpad; ++l)
+          for (Int q = 0; q < 4; ++q) panel[4 * kpad * g + 4 * l + q] = test::quiet_nan();
+  }
+  const Guarded pa(panel);
+
   std::unique_ptr<Guarded> packed;
   std::unique_ptr<GuardedMatrix<double>> inplace;
   const double* b = nullptr;
