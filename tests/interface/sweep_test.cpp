@@ -24,8 +24,9 @@
 #include "sweep_support.h"
 
 // A request that the heap cannot meet must come back as null, as the system's heap gives it,
-// and not end the run: the sanitizer's allocator aborts on it unless told otherwise.
+// and not end the run: the sanitizers' allocators abort on it unless told otherwise.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace qel::test::sweep {
 namespace {
