@@ -141,7 +141,7 @@ TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
   EXPECT_EQ(info, 0);
   EXPECT_EQ(t[0], 0.5);
   EXPECT_EQ(t[1], 99.0);
-  EXPECT_EQ(t[2], -0.125);
+  EXPECT_EQ(t[2], -1.0 / (2 * 4));
   EXPECT_EQ(t[3], 0.25);
 }
 

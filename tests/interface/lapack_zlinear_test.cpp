@@ -154,7 +154,7 @@ TEST(ComplexLinearExports, HermitianFullPackedAndBandSystems) {
   ztptri("U", "N", &n, tp, &info);
   EXPECT_EQ(info, 0);
   // [2 i; 0 4]^-1 = [1/2 -i/(2*4); 0 1/4].
-  EXPECT_LT(std::abs(tp[1] - z(0, -0.125)), 1e-15);
+  EXPECT_LT(std::abs(tp[1] - z(0, -1.0 / (2 * 4))), 1e-15);
   // Band: tridiagonal [2 1; 1 2] with kl = ku = 1, ldab = 4.
   z ab[8] = {{0, 0}, {0, 0}, {2, 0}, {1, 0}, {0, 0}, {1, 0}, {2, 0}, {0, 0}}, bb[2] = {{3, 3}, {3, 3}};
   int kl = 1, ku = 1, ldab = 4, bp[2] = {0, 0};

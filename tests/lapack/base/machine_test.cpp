@@ -57,7 +57,7 @@ TEST(Dlamch, KeysByFirstLetterInEitherCase) {
     EXPECT_EQ(std::memcmp(&v, &c.value, sizeof v), 0) << c.key << ": " << v;
   }
   // The QR tolerance multiplier is eps^(-1/8): with eps = 2^-53 that is 2^6.625.
-  EXPECT_EQ(qel_lapack_dlamch('T'), std::pow(qel_lapack_dlamch('E'), -0.125));
+  EXPECT_EQ(qel_lapack_dlamch('T'), std::pow(qel_lapack_dlamch('E'), -1.0 / 8));
   EXPECT_EQ(qel_lapack_dlamch('F') * qel_lapack_dlamch('X'), 1.0);
   EXPECT_EQ(qel_lapack_dlamch('A') * qel_lapack_dlamch('I'), 1.0);
 }
