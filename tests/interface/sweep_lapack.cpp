@@ -16,6 +16,11 @@ constexpr double eps = 0x1p-52;
 constexpr int unset = 123456;  // an info that no routine gives
 
 double* at(double* p, int ld, int w, int i, int j) { return p + (static_cast<std::size_t>(j) * ld + i) * w; }
+/// Entry (i, j) of a real (w = 1) or complex (w = 2) column-major matrix, as a long double complex.
+lc value_at(const double* p, int ld, int w, int i, int j) {
+  const double* e = p + (static_cast<std::size_t>(j) * ld + i) * w;
+  return lc(e[0], w == 2 ? e[1] : 0.0);
+}
 
 /// Adds 2n to the diagonal: a Hermitian-dominant matrix is positive definite, a triangular one
 /// well conditioned.
@@ -148,10 +153,7 @@ void getrf(Case& c) {
     }
   // P*A against L*U in long double, the rows of the copy swapped as ipiv says.
   if (!c.plain() || static_cast<double>(m) * n * mn > 3e6) return;
-  auto get = [&](const double* p, int i, int j) {
-    const double* e = p + (static_cast<std::size_t>(j) * lds + i) * w;
-    return lc(e[0], w == 2 ? e[1] : 0.0);
-  };
+  auto get = [&](const double* p, int i, int j) { return value_at(p, lds, w, i, j); };
   for (int i = 0; i < mn; ++i)
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < w; ++k)
@@ -551,25 +553,22 @@ void gesdd(Case& c) {
   // min(m, n) vectors, in long double, where both factors come back in u and vt.
   if (!c.plain() || !(all || some) || static_cast<double>(m) * n * mn > 3e6) return;
   const int ldu_s = std::max({ldu, m, 1}), ldvt_s = std::max({ldvt, vtrows, 1});
-  auto get = [&](const double* p, int ld, int i, int j) {
-    const double* e = p + (static_cast<std::size_t>(j) * ld + i) * w;
-    return lc(e[0], w == 2 ? e[1] : 0.0);
-  };
   long double anorm = 0, res = 0, orth = 0;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) anorm = std::max(anorm, std::abs(get(a0.data(), lds, i, j)));
+    for (int i = 0; i < m; ++i) anorm = std::max(anorm, std::abs(value_at(a0.data(), lds, w, i, j)));
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < m; ++i) {
-      lc sum = get(a0.data(), lds, i, j);
+      lc sum = value_at(a0.data(), lds, w, i, j);
       for (int l = 0; l < mn; ++l)
-        sum -= get(u, ldu_s, i, l) * static_cast<long double>(s[l]) * get(vt, ldvt_s, l, j);
+        sum -= value_at(u, ldu_s, w, i, l) * static_cast<long double>(s[l]) * value_at(vt, ldvt_s, w, l, j);
       res = std::max(res, std::abs(sum));
     }
   for (int q = 0; q < mn; ++q)
     for (int p = 0; p < mn; ++p) {
       lc uu = p == q ? -1 : 0, vv = p == q ? -1 : 0;
-      for (int i = 0; i < m; ++i) uu += std::conj(get(u, ldu_s, i, p)) * get(u, ldu_s, i, q);
-      for (int j = 0; j < n; ++j) vv += get(vt, ldvt_s, p, j) * std::conj(get(vt, ldvt_s, q, j));
+      for (int i = 0; i < m; ++i) uu += std::conj(value_at(u, ldu_s, w, i, p)) * value_at(u, ldu_s, w, i, q);
+      for (int j = 0; j < n; ++j)
+        vv += value_at(vt, ldvt_s, w, p, j) * std::conj(value_at(vt, ldvt_s, w, q, j));
       orth = std::max({orth, std::abs(uu), std::abs(vv)});
     }
   const int big = std::max(m, n);
@@ -679,14 +678,8 @@ void syevd(Case& c) {
   // ||A*V - V*diag(w)|| / (n eps ||A||) and ||I - V**H V|| / (n eps), in long double.
   const int ld = lds;
   long double anorm = 0, res = 0, orth = 0;
-  auto entry = [&](const std::vector<double>& m, int i, int j) {
-    const double* p = &m[(static_cast<std::size_t>(j) * ld + i) * w];
-    return lc(p[0], w == 2 ? p[1] : 0.0);
-  };
-  auto vec = [&](int i, int j) {
-    const double* p = at(a, ld, w, i, j);
-    return lc(p[0], w == 2 ? p[1] : 0.0);
-  };
+  auto entry = [&](const std::vector<double>& m, int i, int j) { return value_at(m.data(), ld, w, i, j); };
+  auto vec = [&](int i, int j) { return value_at(a, ld, w, i, j); };
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) anorm = std::max(anorm, std::abs(entry(a0, i, j)));
   for (int j = 0; j < n; ++j)
@@ -830,22 +823,19 @@ int select_left_z(const void* w) { return static_cast<const double*>(w)[0] < 0.0
 /// against 30 n eps (n ||A|| max |v|), in long double; A0 has leading dimension lds.
 bool complex_eigenvectors_fit(const std::vector<double>& a0, int lds, int n, const double* v, int ldv,
                               const double* w, bool left) {
-  auto at = [](const double* p, int ld, int i, int j) {
-    const double* e = p + 2 * (static_cast<std::size_t>(j) * ld + i);
-    return lc(e[0], e[1]);
-  };
   long double anorm = 0;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) anorm = std::max(anorm, std::abs(at(a0.data(), lds, i, j)));
+    for (int i = 0; i < n; ++i) anorm = std::max(anorm, std::abs(value_at(a0.data(), lds, 2, i, j)));
   for (int j = 0; j < n; ++j) {
     const lc lambda = left ? std::conj(lc(w[2 * j], w[2 * j + 1])) : lc(w[2 * j], w[2 * j + 1]);
     long double res = 0, vnorm = 0;
     for (int i = 0; i < n; ++i) {
-      lc sum = -lambda * at(v, ldv, i, j);
+      lc sum = -lambda * value_at(v, ldv, 2, i, j);
       for (int k = 0; k < n; ++k)
-        sum += (left ? std::conj(at(a0.data(), lds, k, i)) : at(a0.data(), lds, i, k)) * at(v, ldv, k, j);
+        sum += (left ? std::conj(value_at(a0.data(), lds, 2, k, i)) : value_at(a0.data(), lds, 2, i, k)) *
+               value_at(v, ldv, 2, k, j);
       res = std::max(res, std::abs(sum));
-      vnorm = std::max(vnorm, std::abs(at(v, ldv, i, j)));
+      vnorm = std::max(vnorm, std::abs(value_at(v, ldv, 2, i, j)));
     }
     if (!(res <= 30 * n * eps * std::max(anorm * n * vnorm, 1e-300L))) return false;
   }
@@ -914,15 +904,11 @@ void zgees_row(Case& c) {
   if (info != 0 || !v || !c.plain() || n > 129) return;
   // ||A Z - Z T|| against 30 n eps n ||A|| and ||I - Z**H Z|| against 30 n eps, T upper triangular.
   const int ldz = std::max({ldvs, n, 1});
-  auto at = [](const double* p, int ld, int i, int j) {
-    const double* e = p + 2 * (static_cast<std::size_t>(j) * ld + i);
-    return lc(e[0], e[1]);
-  };
   long double anorm = 0, res = 0, orth = 0;
   for (int q = 0; q < n; ++q)
     for (int p = 0; p < n; ++p) {
-      anorm = std::max(anorm, std::abs(at(a0.data(), lds, p, q)));
-      if (p > q && at(a, lds, p, q) != lc(0)) {
+      anorm = std::max(anorm, std::abs(value_at(a0.data(), lds, 2, p, q)));
+      if (p > q && value_at(a, lds, 2, p, q) != lc(0)) {
         c.fail("T is not triangular");
         return;
       }
@@ -931,9 +917,9 @@ void zgees_row(Case& c) {
     for (int p = 0; p < n; ++p) {
       lc az = 0, zt = 0, zz = p == q ? -1 : 0;
       for (int k = 0; k < n; ++k) {
-        az += at(a0.data(), lds, p, k) * at(vs, ldz, k, q);
-        zt += at(vs, ldz, p, k) * at(a, lds, k, q);
-        zz += std::conj(at(vs, ldz, k, p)) * at(vs, ldz, k, q);
+        az += value_at(a0.data(), lds, 2, p, k) * value_at(vs, ldz, 2, k, q);
+        zt += value_at(vs, ldz, 2, p, k) * value_at(a, lds, 2, k, q);
+        zz += std::conj(value_at(vs, ldz, 2, k, p)) * value_at(vs, ldz, 2, k, q);
       }
       res = std::max(res, std::abs(az - zt));
       orth = std::max(orth, std::abs(zz));
