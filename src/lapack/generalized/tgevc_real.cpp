@@ -125,7 +125,8 @@ class Tgevc {
       for (Int jr = from; jr <= to; ++jr) x(jw, jr) *= f;
   }
 
-  // Scales rows from..to of the nw columns at v(.., col) to largest |re| + |im| = 1.
+  // Scales rows from..to of the nw columns at v(.., col) to largest |re| + |im| = 1, dividing
+  // each entry by that largest sum (not multiplying by its reciprocal, which rounds twice).
   void normalize(const MatrixView<double>& v, Int col, Int nw, Int from, Int to) const {
     double xmax = 0.0;
     for (Int jr = from; jr <= to; ++jr) {
@@ -133,11 +134,9 @@ class Tgevc {
       if (nw == 2) a += std::fabs(v(jr, col + 1));
       xmax = std::max(xmax, a);
     }
-    if (xmax > safmin_) {
-      const double xscale = 1.0 / xmax;
+    if (xmax > safmin_)
       for (Int jw = 0; jw < nw; ++jw)
-        for (Int jr = from; jr <= to; ++jr) v(jr, col + jw) *= xscale;
-    }
+        for (Int jr = from; jr <= to; ++jr) v(jr, col + jw) /= xmax;
   }
 
   bool singular_real(Int je) const {
