@@ -198,8 +198,14 @@ TEST(Dhgeqz, NanEntryEndsAtTheIterationLimit) {
   std::vector<double> b = upper_part(n, test::random_matrix<double>(n, n, 4));
   a[3 + 2 * n] = std::nan("");
   const Result r = schur(n, a, b, 'S', false);
-  EXPECT_GE(r.info, 1);
+  ASSERT_GE(r.info, 1);
   EXPECT_LE(r.info, n);
+  // Only the eigenvalues below the row where it stopped are written.
+  for (Int j = 0; j < r.info; ++j) {
+    EXPECT_EQ(r.alphar[j], -7.0) << j;
+    EXPECT_EQ(r.alphai[j], -7.0) << j;
+    EXPECT_EQ(r.beta[j], -7.0) << j;
+  }
 }
 
 TEST(Dhgeqz, EmptyRangeOnlyMakesTheDiagonalOfTNonNegative) {
