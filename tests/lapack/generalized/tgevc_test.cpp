@@ -149,14 +149,18 @@ TEST(Dtgevc, SingularBlockGivesAUnitVector) {
 
 // A diagonal pair: every eigenvector is a unit coordinate vector, so back-multiplied it is the
 // given Schur vector divided by its largest entry, bit for bit (a multiplication by the
-// reciprocal rounds differently in some entries).
+// reciprocal rounds differently in some entries), or left as it is when that entry is below the
+// safe minimum (column 3 here).
 TEST(Dtgevc, DiagonalPairGivesTheSchurVectorsDividedByTheirLargestEntry) {
   const Int n = 5;
   std::vector<double> s(n * n, 0.0), p(n * n, 0.0), work(6 * n);
   const double sd[] = {1.0, -2.0, 3.0, 0.25, 7.0}, pd[] = {1.0, 1.0, 2.0, 0.5, 3.0};
   for (Int j = 0; j < n; ++j) s[j + j * n] = sd[j], p[j + j * n] = pd[j];
-  const std::vector<double> ql = test::random_matrix<double>(n, n, 91),
-                            zr = test::random_matrix<double>(n, n, 92);
+  std::vector<double> ql = test::random_matrix<double>(n, n, 91), zr = test::random_matrix<double>(n, n, 92);
+  for (Int i = 0; i < n; ++i) {
+    ql[i + 2 * n] = std::ldexp(ql[i + 2 * n], -1030);
+    zr[i + 2 * n] = std::ldexp(zr[i + 2 * n], -1030);
+  }
   std::vector<double> vl = ql, vr = zr;
   Int m = -1, info = -1;
   qel_lapack_dtgevc('B', 'B', nullptr, n, s.data(), n, p.data(), n, vl.data(), n, vr.data(), n, n, m,
@@ -166,7 +170,10 @@ TEST(Dtgevc, DiagonalPairGivesTheSchurVectorsDividedByTheirLargestEntry) {
     for (Int j = 0; j < n; ++j) {
       double big = 0.0;
       for (Int i = 0; i < n; ++i) big = std::max(big, std::fabs((*in)[i + j * n]));
-      for (Int i = 0; i < n; ++i) EXPECT_EQ((*out)[i + j * n], (*in)[i + j * n] / big) << i << ", " << j;
+      const double safmin = std::ldexp(1.0, -1022);
+      for (Int i = 0; i < n; ++i)
+        EXPECT_EQ((*out)[i + j * n], big > safmin ? (*in)[i + j * n] / big : (*in)[i + j * n])
+            << i << ", " << j;
     }
   qel_lapack_dtgevc('B', 'A', nullptr, n, s.data(), n, p.data(), n, vl.data(), n, vr.data(), n, n, m,
                     work.data(), info);
