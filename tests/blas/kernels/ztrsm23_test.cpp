@@ -465,6 +465,17 @@ TEST(Ztrsm23Kernels, GeneralPathsMultiplyByARoundedReciprocal) {
   }
 }
 
+// The lower no-transpose general path (n > 8) with no rows walks its columns without reading A
+// below the diagonal, so with a unit diagonal nothing of A or B is read: both may lie on an
+// unreadable page.
+TEST(Ztrsm23Kernels, LowerNoTransposeGeneralPathWithoutRowsReadsNothingOffTheDiagonal) {
+  GuardedBuffer block(sizeof(zcomplex), 8);
+  zcomplex* unreadable = static_cast<zcomplex*>(block.data()) + 1;
+  for (ztrxm_kernel_fn* f : {qel_blas_sse42_ztrsm_kernel_rln, qel_blas_ssse3_ztrsm_kernel_rln})
+    for (Int n : {9, 12})
+      for (Int m : {0, -3}) f(Diag::Unit, m, n, {0.5, 0.25}, unreadable, n, unreadable, 1);
+}
+
 // A zero on a non-unit diagonal is not detected: its element and every one solved after it in the
 // same row (right) or column (left) become NaN in both parts; those solved before keep their
 // values. Width bodies (n = 6) and left kernels (m = 6).

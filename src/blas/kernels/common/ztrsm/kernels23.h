@@ -163,7 +163,10 @@ void right_general(bool unit, Int m, Int n, zcomplex alpha, const zcomplex* a, I
       // alpha first, then the terms of the solved columns, then the reciprocal. The lower case
       // multiplies by alpha without testing it, one included.
       if (!C::upper || !one) column_scale(m, col(j), al);
-      for (Int k = k0; k < k1; ++k) column_sub(m, col(k), col(j), coef(C::op(a, lda, k, j)));
+      // The update sweeps fetch their element of A with their first row: without rows nothing
+      // off the diagonal is read.
+      if (m > 0)
+        for (Int k = k0; k < k1; ++k) column_sub(m, col(k), col(j), coef(C::op(a, lda, k, j)));
       if (!unit) column_scale(m, col(j), recip(j));
     } else {
       // The reciprocal, then j's unscaled solution into every later column, then alpha.
