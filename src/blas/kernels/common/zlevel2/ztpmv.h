@@ -23,20 +23,17 @@
 
 namespace qel::zl2 {
 
-template <class M>
+/// The kernel on one stride path: `UnitStride` (incx = 1) addresses logical element i as x[i], the
+/// general path steps from kx by incx.
+template <class M, bool UnitStride>
 class Tpmv {
   using V = typename M::Value;
   using H = typename M::Held;
   static constexpr bool def = std::is_same_v<M, ScalarMul>;
 
  public:
-  Tpmv(bool upper, bool unit_stride, Int n, const zcomplex* ap, zcomplex* x, Int incx)
-      : upper_(upper),
-        unit_stride_(unit_stride),
-        n_(n),
-        ap_(ap),
-        x_(x + (incx > 0 ? 0 : (1 - n) * incx)),
-        inc_(incx) {}
+  Tpmv(bool upper, Int n, const zcomplex* ap, zcomplex* x, Int incx)
+      : upper_(upper), n_(n), ap_(ap), x_(x + (incx > 0 ? 0 : (1 - n) * incx)), inc_(incx) {}
 
   void lower_n(bool unit) {
     const Int r = n_ % 4;
@@ -51,7 +48,7 @@ class Tpmv {
           // The group's columns from its first up to the diagonal, the diagonal product last.
           s = M::template prod<false>(c[0] + i, t[0]);
           for (Int k = 1; k <= d; ++k) M::template add<false>(s, c[k] + i, t[k]);
-        } else if (!def && unit_stride_) {
+        } else if (!def && UnitStride) {
           s = M::template prod<false>(c[0] + i, t[0]);
           for (Int k = 1; k < d; ++k) M::template add<false>(s, c[k] + i, t[k]);
           s = M::plus(s, M::held(t[d]));
@@ -112,7 +109,7 @@ class Tpmv {
         if (!unit) {
           s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
           for (Int i = g + 1; i <= j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
-        } else if (!def && unit_stride_ && j > g) {
+        } else if (!def && UnitStride && j > g) {
           s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
           for (Int i = g + 1; i < j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
           s[k] = M::plus(s[k], load(j));
@@ -153,8 +150,9 @@ class Tpmv {
   }
 
  private:
-  V load(Int i) const { return M::load(x_ + i * inc_); }
-  void store(Int i, V v) const { M::store(x_ + i * inc_, v); }
+  zcomplex* at(Int i) const { return UnitStride ? x_ + i : x_ + i * inc_; }
+  V load(Int i) const { return M::load(at(i)); }
+  void store(Int i, V v) const { M::store(at(i), v); }
   /// Column j of the packed triangle, indexed by row: element (i, j) is col(j)[i].
   const zcomplex* col(Int j) const {
     return upper_ ? ap_ + j * (j + 1) / 2 : ap_ + j * (2 * n_ - j + 1) / 2 - j;
@@ -163,7 +161,7 @@ class Tpmv {
   /// Row i outside the no-transpose group with columns c and held values t.
   void outer_row_n(Int i, const zcomplex* const (&c)[4], const H (&t)[4]) {
     V s;
-    if (!def && !unit_stride_) {
+    if (!def && !UnitStride) {
       s = M::template prod<false>(c[0] + i, t[0]);
 #pragma GCC unroll 4
       for (int k = 1; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
@@ -185,19 +183,18 @@ class Tpmv {
     store(j, s);
   }
 
-  bool upper_, unit_stride_;
+  bool upper_;
   Int n_;
   const zcomplex* ap_;
   zcomplex* x_;
   Int inc_;
 };
 
-/// x := op(A)*x on the packed triangle ap; x by its lowest address.
-template <class M>
-void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
-  if (n <= 0) return;
+/// One case of the kernel on one stride path.
+template <class M, bool UnitStride>
+void ztpmv_path(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
   const bool upper = uplo == Uplo::Upper, unit = diag == Diag::Unit;
-  Tpmv<M> k(upper, incx == 1, n, ap, x, incx);
+  Tpmv<M, UnitStride> k(upper, n, ap, x, incx);
   if (trans == Op::NoTrans) {
     if (upper) {
       k.upper_n(unit);
@@ -216,6 +213,18 @@ void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* 
     } else {
       k.template lower_t<true>(unit);
     }
+  }
+}
+
+/// x := op(A)*x on the packed triangle ap; x by its lowest address. incx = 1 takes the unit-stride
+/// path, every other increment (-1 and 0 too) the general one.
+template <class M>
+void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  if (n <= 0) return;
+  if (incx == 1) {
+    ztpmv_path<M, true>(uplo, trans, diag, n, ap, x, incx);
+  } else {
+    ztpmv_path<M, false>(uplo, trans, diag, n, ap, x, incx);
   }
 }
 
