@@ -37,9 +37,11 @@ class Tpmv {
 
   void lower_n(bool unit) {
     const Int r = n_ % 4;
+    Walk w = last();
     for (Int j = n_ - 4; j >= r; j -= 4) {
       const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
-      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
+      const zcomplex* c[4];
+      for (Int k = 3; k >= 0; --k) c[k] = walk(w, j + k);
       for (Int i = j + 3; i >= j; --i) {
         if (unit && i == j) break;
         const Int d = i - j;  // the row's own column within the group
@@ -62,7 +64,7 @@ class Tpmv {
     }
     for (Int j = r - 1; j >= 0; --j) {
       const H t = M::hold(load(j));
-      const zcomplex* c = col(j);
+      const zcomplex* c = walk(w, j);
       if (!unit) store(j, M::template prod<false>(c + j, t));
       for (Int i = j + 1; i < n_; ++i) {
         V s = load(i);
@@ -74,9 +76,11 @@ class Tpmv {
 
   void upper_n(bool unit) {
     const Int q = n_ / 4;
+    Walk w = first();
     for (Int j = 0; j < 4 * q; j += 4) {
       const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
-      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
+      const zcomplex* c[4];
+      for (Int k = 0; k < 4; ++k) c[k] = walk(w, j + k);
       for (Int i = 0; i < j; ++i) outer_row_n(i, c, t);
       for (Int i = j; i < j + 4; ++i) {
         if (unit && i == j + 3) break;
@@ -88,7 +92,7 @@ class Tpmv {
     }
     for (Int j = 4 * q; j < n_; ++j) {
       const H t = M::hold(load(j));
-      const zcomplex* c = col(j);
+      const zcomplex* c = walk(w, j);
       for (Int i = 0; i < j; ++i) {
         V s = load(i);
         M::template add<false>(s, c + i, t);
@@ -101,8 +105,10 @@ class Tpmv {
   template <bool Conj>
   void upper_t(bool unit) {
     const Int r = n_ % 4;
+    Walk w = last();
     for (Int g = n_ - 4; g >= r; g -= 4) {
-      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      const zcomplex* c[4];
+      for (Int k = 3; k >= 0; --k) c[k] = walk(w, g + k);
       V s[4];
       for (Int k = 0; k < 4; ++k) {
         const Int j = g + k;
@@ -125,14 +131,16 @@ class Tpmv {
       }
       for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = r - 1; j >= 0; --j) leftover_t<Conj>(j, unit, 0, j);
+    for (Int j = r - 1; j >= 0; --j) leftover_t<Conj>(walk(w, j), j, unit, 0, j);
   }
 
   template <bool Conj>
   void lower_t(bool unit) {
     const Int q = n_ / 4;
+    Walk w = first();
     for (Int g = 0; g < 4 * q; g += 4) {
-      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      const zcomplex* c[4];
+      for (Int k = 0; k < 4; ++k) c[k] = walk(w, g + k);
       V s[4];
       for (Int k = 0; k < 4; ++k) {
         const Int j = g + k;
@@ -146,16 +154,30 @@ class Tpmv {
       }
       for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = 4 * q; j < n_; ++j) leftover_t<Conj>(j, unit, j + 1, n_);
+    for (Int j = 4 * q; j < n_; ++j) leftover_t<Conj>(walk(w, j), j, unit, j + 1, n_);
   }
 
  private:
   zcomplex* at(Int i) const { return UnitStride ? x_ + i : x_ + i * inc_; }
   V load(Int i) const { return M::load(at(i)); }
   void store(Int i, V v) const { M::store(at(i), v); }
-  /// Column j of the packed triangle, indexed by row: element (i, j) is col(j)[i].
-  const zcomplex* col(Int j) const {
-    return upper_ ? ap_ + j * (j + 1) / 2 : ap_ + j * (2 * n_ - j + 1) / 2 - j;
+  /// A column of the packed triangle as a pointer indexed by row: element (i, j) is c[i]. The
+  /// sweeps visit the columns in order, so the pointer moves from one column to the next by the
+  /// length of a column, an addition, and no position is formed by multiplication but the start.
+  struct Walk {
+    const zcomplex* c;
+    Int j;
+  };
+  /// Column 0, which starts the upper no-transpose and lower transposed sweeps.
+  Walk first() const { return {ap_, 0}; }
+  /// Column n-1, which starts the other two: (n*n - n)/2 elements in, for either triangle.
+  Walk last() const { return {ap_ + (n_ * n_ - n_) / 2, n_ - 1}; }
+  /// Moves w to column j. Upper column j holds j + 1 elements; lower column j holds n - j, the
+  /// first of them on the diagonal, so its row-indexed pointer lies j before that.
+  const zcomplex* walk(Walk& w, Int j) const {
+    for (; w.j < j; ++w.j) w.c += upper_ ? w.j + 1 : n_ - w.j - 1;
+    for (; w.j > j; --w.j) w.c -= upper_ ? w.j : n_ - w.j;
+    return w.c;
   }
 
   /// Row i outside the no-transpose group with columns c and held values t.
@@ -176,8 +198,7 @@ class Tpmv {
 
   /// A transposed leftover column j: its diagonal term, then rows [lo, hi) in increasing order.
   template <bool Conj>
-  void leftover_t(Int j, bool unit, Int lo, Int hi) {
-    const zcomplex* c = col(j);
+  void leftover_t(const zcomplex* c, Int j, bool unit, Int lo, Int hi) {
     V s = unit ? load(j) : M::template prod<Conj>(c + j, M::hold(load(j)));
     for (Int i = lo; i < hi; ++i) M::template add_whole<Conj>(s, c + i, M::hold(load(i)));
     store(j, s);
