@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -213,6 +214,64 @@ TEST(ZtrsvDiag, DiagonalsNearTheEndsOfTheRangeDivideWithoutOverflow) {
         EXPECT_NEAR(x[0].re, want.re, 4 * eps) << kTags[cpu] << " " << c.name();
         EXPECT_NEAR(x[0].im, want.im, 4 * eps) << kTags[cpu] << " " << c.name();
       }
+    }
+}
+
+/// Sets the x87 precision control for a scope (2: 53-bit significands, 3: 64-bit) and puts the
+/// caller's control word back at the end.
+class X87Precision {
+ public:
+  explicit X87Precision(unsigned pc) : saved_(word()) {
+    const std::uint16_t w = static_cast<std::uint16_t>((saved_ & ~0x300U) | (pc << 8));
+    asm volatile("fldcw %0" : : "m"(w));
+  }
+  ~X87Precision() { asm volatile("fldcw %0" : : "m"(saved_)); }
+  X87Precision(const X87Precision&) = delete;
+  X87Precision& operator=(const X87Precision&) = delete;
+  static std::uint16_t word() {
+    std::uint16_t w;
+    asm volatile("fnstcw %0" : "=m"(w));
+    return w;
+  }
+
+ private:
+  std::uint16_t saved_;
+};
+
+// The general-diagonal solvers compute under the caller's x87 precision control and leave the
+// control word as they found it: at 53 bits (the default of a Windows thread) every type gives the
+// model's bits under that control, and they differ from the 64-bit ones.
+TEST(ZtrsvDiag, GeneralDiagonalsComputeUnderTheCallersPrecisionControl) {
+  for (int cpu = 0; cpu < 4; ++cpu)
+    for (const Case& c : all_cases()) {
+      if (c.diag == Diag::Unit) continue;
+      const Int n = 33;
+      Triangle t(n, n, c.uplo, c.diag, static_cast<std::uint64_t>(40 + c.index));
+      const std::vector<zcomplex> full = dense(t);
+      GuardedVector<zcomplex> x(n, 1);
+      x.fill_random(12);
+      spread(x);
+      const std::vector<zcomplex> in = values(x);
+      const SolverModel m{ModelArith::Ext, c.uplo == Uplo::Upper, c.op == Op::ConjTrans, false, n,
+                          full.data()};
+      std::vector<zcomplex> want, wide;
+      std::uint16_t after;
+      {
+        const X87Precision pc53(2);
+        const std::uint16_t before = X87Precision::word();
+        kSolvers[cpu].fn[c.index](n, t.a.data(), t.a.ld(), x.data(), 1);
+        after = static_cast<std::uint16_t>(X87Precision::word() ^ before);
+        want = c.op == Op::NoTrans ? m.solve_n(in) : m.solve_t(in);
+      }
+      wide = c.op == Op::NoTrans ? m.solve_n(in) : m.solve_t(in);
+      EXPECT_EQ(after, 0) << kTags[cpu] << " " << c.name();
+      bool differs = false;
+      for (Int i = 0; i < n; ++i) {
+        ASSERT_TRUE(same_bits(x[i], want[static_cast<std::size_t>(i)]))
+            << kTags[cpu] << " " << c.name() << " element " << i;
+        differs = differs || !same_bits(x[i], wide[static_cast<std::size_t>(i)]);
+      }
+      EXPECT_TRUE(differs) << kTags[cpu] << " " << c.name();
     }
 }
 

@@ -23,26 +23,25 @@
 
 namespace qel::zl2 {
 
-template <class M>
+/// The kernel on one stride path: `UnitStride` (incx = 1) addresses logical element i as x[i], the
+/// general path steps from kx by incx.
+template <class M, bool UnitStride>
 class Tpmv {
   using V = typename M::Value;
   using H = typename M::Held;
   static constexpr bool def = std::is_same_v<M, ScalarMul>;
 
  public:
-  Tpmv(bool upper, bool unit_stride, Int n, const zcomplex* ap, zcomplex* x, Int incx)
-      : upper_(upper),
-        unit_stride_(unit_stride),
-        n_(n),
-        ap_(ap),
-        x_(x + (incx > 0 ? 0 : (1 - n) * incx)),
-        inc_(incx) {}
+  Tpmv(bool upper, Int n, const zcomplex* ap, zcomplex* x, Int incx)
+      : upper_(upper), n_(n), ap_(ap), x_(x + (incx > 0 ? 0 : (1 - n) * incx)), inc_(incx) {}
 
   void lower_n(bool unit) {
     const Int r = n_ % 4;
+    Walk w = last();
     for (Int j = n_ - 4; j >= r; j -= 4) {
       const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
-      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
+      const zcomplex* c[4];
+      for (Int k = 3; k >= 0; --k) c[k] = walk(w, j + k);
       for (Int i = j + 3; i >= j; --i) {
         if (unit && i == j) break;
         const Int d = i - j;  // the row's own column within the group
@@ -51,7 +50,7 @@ class Tpmv {
           // The group's columns from its first up to the diagonal, the diagonal product last.
           s = M::template prod<false>(c[0] + i, t[0]);
           for (Int k = 1; k <= d; ++k) M::template add<false>(s, c[k] + i, t[k]);
-        } else if (!def && unit_stride_) {
+        } else if (!def && UnitStride) {
           s = M::template prod<false>(c[0] + i, t[0]);
           for (Int k = 1; k < d; ++k) M::template add<false>(s, c[k] + i, t[k]);
           s = M::plus(s, M::held(t[d]));
@@ -65,7 +64,7 @@ class Tpmv {
     }
     for (Int j = r - 1; j >= 0; --j) {
       const H t = M::hold(load(j));
-      const zcomplex* c = col(j);
+      const zcomplex* c = walk(w, j);
       if (!unit) store(j, M::template prod<false>(c + j, t));
       for (Int i = j + 1; i < n_; ++i) {
         V s = load(i);
@@ -77,9 +76,11 @@ class Tpmv {
 
   void upper_n(bool unit) {
     const Int q = n_ / 4;
+    Walk w = first();
     for (Int j = 0; j < 4 * q; j += 4) {
       const H t[4] = {M::hold(load(j)), M::hold(load(j + 1)), M::hold(load(j + 2)), M::hold(load(j + 3))};
-      const zcomplex* c[4] = {col(j), col(j + 1), col(j + 2), col(j + 3)};
+      const zcomplex* c[4];
+      for (Int k = 0; k < 4; ++k) c[k] = walk(w, j + k);
       for (Int i = 0; i < j; ++i) outer_row_n(i, c, t);
       for (Int i = j; i < j + 4; ++i) {
         if (unit && i == j + 3) break;
@@ -91,7 +92,7 @@ class Tpmv {
     }
     for (Int j = 4 * q; j < n_; ++j) {
       const H t = M::hold(load(j));
-      const zcomplex* c = col(j);
+      const zcomplex* c = walk(w, j);
       for (Int i = 0; i < j; ++i) {
         V s = load(i);
         M::template add<false>(s, c + i, t);
@@ -104,15 +105,17 @@ class Tpmv {
   template <bool Conj>
   void upper_t(bool unit) {
     const Int r = n_ % 4;
+    Walk w = last();
     for (Int g = n_ - 4; g >= r; g -= 4) {
-      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      const zcomplex* c[4];
+      for (Int k = 3; k >= 0; --k) c[k] = walk(w, g + k);
       V s[4];
       for (Int k = 0; k < 4; ++k) {
         const Int j = g + k;
         if (!unit) {
           s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
           for (Int i = g + 1; i <= j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
-        } else if (!def && unit_stride_ && j > g) {
+        } else if (!def && UnitStride && j > g) {
           s[k] = M::template prod<Conj>(c[k] + g, M::hold(load(g)));
           for (Int i = g + 1; i < j; ++i) M::template add<Conj>(s[k], c[k] + i, M::hold(load(i)));
           s[k] = M::plus(s[k], load(j));
@@ -128,14 +131,16 @@ class Tpmv {
       }
       for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = r - 1; j >= 0; --j) leftover_t<Conj>(j, unit, 0, j);
+    for (Int j = r - 1; j >= 0; --j) leftover_t<Conj>(walk(w, j), j, unit, 0, j);
   }
 
   template <bool Conj>
   void lower_t(bool unit) {
     const Int q = n_ / 4;
+    Walk w = first();
     for (Int g = 0; g < 4 * q; g += 4) {
-      const zcomplex* c[4] = {col(g), col(g + 1), col(g + 2), col(g + 3)};
+      const zcomplex* c[4];
+      for (Int k = 0; k < 4; ++k) c[k] = walk(w, g + k);
       V s[4];
       for (Int k = 0; k < 4; ++k) {
         const Int j = g + k;
@@ -149,21 +154,36 @@ class Tpmv {
       }
       for (Int k = 0; k < 4; ++k) store(g + k, s[k]);
     }
-    for (Int j = 4 * q; j < n_; ++j) leftover_t<Conj>(j, unit, j + 1, n_);
+    for (Int j = 4 * q; j < n_; ++j) leftover_t<Conj>(walk(w, j), j, unit, j + 1, n_);
   }
 
  private:
-  V load(Int i) const { return M::load(x_ + i * inc_); }
-  void store(Int i, V v) const { M::store(x_ + i * inc_, v); }
-  /// Column j of the packed triangle, indexed by row: element (i, j) is col(j)[i].
-  const zcomplex* col(Int j) const {
-    return upper_ ? ap_ + j * (j + 1) / 2 : ap_ + j * (2 * n_ - j + 1) / 2 - j;
+  zcomplex* at(Int i) const { return UnitStride ? x_ + i : x_ + i * inc_; }
+  V load(Int i) const { return M::load(at(i)); }
+  void store(Int i, V v) const { M::store(at(i), v); }
+  /// A column of the packed triangle as a pointer indexed by row: element (i, j) is c[i]. The
+  /// sweeps visit the columns in order, so the pointer moves from one column to the next by the
+  /// length of a column, an addition, and no position is formed by multiplication but the start.
+  struct Walk {
+    const zcomplex* c;
+    Int j;
+  };
+  /// Column 0, which starts the upper no-transpose and lower transposed sweeps.
+  Walk first() const { return {ap_, 0}; }
+  /// Column n-1, which starts the other two: (n*n - n)/2 elements in, for either triangle.
+  Walk last() const { return {ap_ + (n_ * n_ - n_) / 2, n_ - 1}; }
+  /// Moves w to column j. Upper column j holds j + 1 elements; lower column j holds n - j, the
+  /// first of them on the diagonal, so its row-indexed pointer lies j before that.
+  const zcomplex* walk(Walk& w, Int j) const {
+    for (; w.j < j; ++w.j) w.c += upper_ ? w.j + 1 : n_ - w.j - 1;
+    for (; w.j > j; --w.j) w.c -= upper_ ? w.j : n_ - w.j;
+    return w.c;
   }
 
   /// Row i outside the no-transpose group with columns c and held values t.
   void outer_row_n(Int i, const zcomplex* const (&c)[4], const H (&t)[4]) {
     V s;
-    if (!def && !unit_stride_) {
+    if (!def && !UnitStride) {
       s = M::template prod<false>(c[0] + i, t[0]);
 #pragma GCC unroll 4
       for (int k = 1; k < 4; ++k) M::template add<false>(s, c[k] + i, t[k]);
@@ -178,26 +198,24 @@ class Tpmv {
 
   /// A transposed leftover column j: its diagonal term, then rows [lo, hi) in increasing order.
   template <bool Conj>
-  void leftover_t(Int j, bool unit, Int lo, Int hi) {
-    const zcomplex* c = col(j);
+  void leftover_t(const zcomplex* c, Int j, bool unit, Int lo, Int hi) {
     V s = unit ? load(j) : M::template prod<Conj>(c + j, M::hold(load(j)));
     for (Int i = lo; i < hi; ++i) M::template add_whole<Conj>(s, c + i, M::hold(load(i)));
     store(j, s);
   }
 
-  bool upper_, unit_stride_;
+  bool upper_;
   Int n_;
   const zcomplex* ap_;
   zcomplex* x_;
   Int inc_;
 };
 
-/// x := op(A)*x on the packed triangle ap; x by its lowest address.
-template <class M>
-void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
-  if (n <= 0) return;
+/// One case of the kernel on one stride path.
+template <class M, bool UnitStride>
+void ztpmv_path(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
   const bool upper = uplo == Uplo::Upper, unit = diag == Diag::Unit;
-  Tpmv<M> k(upper, incx == 1, n, ap, x, incx);
+  Tpmv<M, UnitStride> k(upper, n, ap, x, incx);
   if (trans == Op::NoTrans) {
     if (upper) {
       k.upper_n(unit);
@@ -216,6 +234,18 @@ void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* 
     } else {
       k.template lower_t<true>(unit);
     }
+  }
+}
+
+/// x := op(A)*x on the packed triangle ap; x by its lowest address. incx = 1 takes the unit-stride
+/// path, every other increment (-1 and 0 too) the general one.
+template <class M>
+void ztpmv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* ap, zcomplex* x, Int incx) {
+  if (n <= 0) return;
+  if (incx == 1) {
+    ztpmv_path<M, true>(uplo, trans, diag, n, ap, x, incx);
+  } else {
+    ztpmv_path<M, false>(uplo, trans, diag, n, ap, x, incx);
   }
 }
 

@@ -19,7 +19,9 @@
 
 namespace qel::zl2 {
 
-template <class M>
+/// The kernel on one stride path: `UnitStride` addresses logical element i as x[i], the general
+/// path steps from kx by incx. Both run the same steps with the same groupings.
+template <class M, bool UnitStride>
 class TrmvDiag {
   using V = typename M::Value;
   using H = typename M::Held;
@@ -141,8 +143,9 @@ class TrmvDiag {
   }
 
  private:
-  V load(Int i) const { return M::load(x_ + i * inc_); }
-  void store(Int i, V v) const { M::store(x_ + i * inc_, v); }
+  zcomplex* at(Int i) const { return UnitStride ? x_ + i : x_ + i * inc_; }
+  V load(Int i) const { return M::load(at(i)); }
+  void store(Int i, V v) const { M::store(at(i), v); }
   const zcomplex* col(Int j) const { return a_ + j * lda_; }
   /// The first term of column j's dot product: its diagonal product, or x(j) for a unit diagonal.
   template <bool Conj>
@@ -157,11 +160,11 @@ class TrmvDiag {
   Int inc_;
 };
 
-/// x := op(A)*x on the n x n triangle at a; x by its lowest address.
-template <class M>
-void ztrmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
-  if (n <= 0) return;
-  TrmvDiag<M> k(n, a, lda, x, incx);
+/// One case of the kernel on one stride path.
+template <class M, bool UnitStride>
+void ztrmv_diag_path(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x,
+                     Int incx) {
+  TrmvDiag<M, UnitStride> k(n, a, lda, x, incx);
   const bool unit = diag == Diag::Unit;
   if (uplo == Uplo::Upper) {
     if (trans == Op::NoTrans) {
@@ -179,6 +182,18 @@ void ztrmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int ld
     } else {
       k.template lower_t<true>(unit);
     }
+  }
+}
+
+/// x := op(A)*x on the n x n triangle at a; x by its lowest address. incx = 1 takes the unit-stride
+/// path, every other increment the general one.
+template <class M>
+void ztrmv_diag(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  if (n <= 0) return;
+  if (incx == 1) {
+    ztrmv_diag_path<M, true>(uplo, trans, diag, n, a, lda, x, incx);
+  } else {
+    ztrmv_diag_path<M, false>(uplo, trans, diag, n, a, lda, x, incx);
   }
 }
 

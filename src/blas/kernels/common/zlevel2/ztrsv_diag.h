@@ -19,7 +19,9 @@
 // the last bits. No solver tests for a zero diagonal: its reciprocal is infinite and NaN follows.
 //
 // Vector placement: element i lies at x + i*incx for either sign of incx, except in the upper
-// transposed cases, where a negative incx makes x the lowest address (element n-1).
+// transposed cases, where a negative incx makes x the lowest address (element n-1). Every solver
+// has a path for incx = 1 that walks x by plain element offsets and a general path for any other
+// increment; both run the same operations in the same order.
 #pragma once
 
 #include <cstdint>
@@ -111,11 +113,10 @@ Solved<A> finish(typename A::Value t, const zcomplex* d, bool conj, zcomplex& sl
   return {t, r};
 }
 
-/// The no-transpose solvers (UN, LN): column form.
-template <class A, bool Upper>
-void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
-  if (n <= 0) return;
-  auto X = [&](Int i) -> zcomplex& { return x[i * incx]; };
+/// The no-transpose column form on one stride path: `UnitStride` addresses element i as x[i].
+template <class A, bool Upper, bool UnitStride>
+void trsv_diag_n_path(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  auto X = [&](Int i) -> zcomplex& { return x[UnitStride ? i : i * incx]; };
   auto T = [&](Int i, Int j) { return a[i + j * lda]; };
   auto D = [&](Int j) { return a + j + j * lda; };
   using V = typename A::Value;
@@ -153,13 +154,24 @@ void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   }
 }
 
-/// The transposed solvers (UT, LT, UC, LC): dot form.
-template <class A, bool Upper, bool Conj>
-void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+/// The no-transpose solvers (UN, LN): a unit-stride path and a general one, the same operations in
+/// the same order.
+template <class A, bool Upper>
+void trsv_diag_n(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   if (n <= 0) return;
+  if (incx == 1) {
+    trsv_diag_n_path<A, Upper, true>(n, a, lda, x, incx);
+  } else {
+    trsv_diag_n_path<A, Upper, false>(n, a, lda, x, incx);
+  }
+}
+
+/// The transposed dot form on one stride path: `UnitStride` addresses element i as x[i].
+template <class A, bool Upper, bool Conj, bool UnitStride>
+void trsv_diag_t_path(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   // The upper cases take a negative increment's vector by its lowest address.
-  zcomplex* const x0 = Upper && incx < 0 ? x + (1 - n) * incx : x;
-  auto X = [&](Int i) -> zcomplex& { return x0[i * incx]; };
+  zcomplex* const x0 = !UnitStride && Upper && incx < 0 ? x + (1 - n) * incx : x;
+  auto X = [&](Int i) -> zcomplex& { return x0[UnitStride ? i : i * incx]; };
   auto T = [&](Int i, Int j) {
     const zcomplex e = a[i + j * lda];
     return Conj ? A::conj(e) : e;
@@ -202,6 +214,18 @@ void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
       }
       y[k] = finish<A>(t[k], D(j), Conj, X(j));
     }
+  }
+}
+
+/// The transposed solvers (UT, LT, UC, LC): a unit-stride path and a general one, the same
+/// operations in the same order.
+template <class A, bool Upper, bool Conj>
+void trsv_diag_t(Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
+  if (n <= 0) return;
+  if (incx == 1) {
+    trsv_diag_t_path<A, Upper, Conj, true>(n, a, lda, x, incx);
+  } else {
+    trsv_diag_t_path<A, Upper, Conj, false>(n, a, lda, x, incx);
   }
 }
 
