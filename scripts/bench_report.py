@@ -4,6 +4,8 @@
     make bench | tee build/bench.txt
     scripts/bench_report.py build/bench.txt
 
+Several runs of qel_bench (say one per profile) may be given one after the other in the file.
+
 The page gets the references of each run (the limit and the streaming rate), one table of every
 measured rate with its share, and docs/performance.svg: the shares as bars, one group a routine.
 """
@@ -28,8 +30,10 @@ def parse(lines):
         if line.startswith("routine/size"):
             in_rows = True
             continue
+        if line.startswith("Best of"):  # the next of several runs, one after the other
+            in_rows = False
         if not in_rows:
-            if line.startswith("Best of") or line.startswith("stream:"):
+            if (line.startswith("Best of") or line.startswith("stream:")) and line not in header:
                 header.append(line)
             m = REF.match(line)
             if m:

@@ -10,14 +10,18 @@
 // - types 2 and 3 (`zgemv_n_sse42`): four paths by the alignment of y and of A, each with its own
 //   association, including a path that updates an unaligned y in words that straddle two
 //   elements.
-// The prefetching passes fetch each column 64 elements ahead: out of cache, distances of 12 to 16
-// elements left a quarter of the memory rate unused. No result depends on a prefetch.
+// The prefetching passes fetch every cache line of each column 64 elements ahead: out of cache,
+// distances of 12 to 16 elements left a quarter of the memory rate unused, and a hint for every
+// other line (leaving the rest to the hardware) a third to a half. No result depends on a prefetch.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
 #include "core/lanes.h"
 
 namespace qel::zl2 {
+
+/// How far ahead, in elements, the passes fetch their columns.
+inline constexpr Int kAhead = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Type 0.
@@ -26,8 +30,7 @@ namespace qel::zl2 {
 // whole and multiplied by {t.re, t.re}, its swap by {-t.im, t.im}. Each lane takes the same two
 // products and the same one sum as with broadcast parts (the high lane's sum commuted), so the
 // bits are those of the broadcast form, with one shuffle an element in place of two. Each pass of
-// 4 rows fetches its columns 64 elements ahead, which keeps out-of-cache columns streaming.
-inline constexpr Int kSse2Ahead = 64;
+// 4 rows fetches the next line of each of its columns.
 
 template <int W>
 [[gnu::always_inline]] inline void zgemv_n_sse2_group(Int m, __m128d alpha, __m128d alpha_rot,
@@ -54,7 +57,7 @@ template <int W>
   Int i = 0;
   for (; i + 4 <= m; i += 4) {
 #pragma GCC unroll 4
-    for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kSse2Ahead);
+    for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) row(i + r);
   }
@@ -134,9 +137,13 @@ template <bool YAligned, int W>
   if constexpr (W == 4) {
     for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 64);
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
+      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
+#pragma GCC unroll 4
+      for (int r = 0; r < 4; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
+#pragma GCC unroll 4
+      for (int j = 0; j < W; ++j) prefetch(a + i + 4 + j * lda + kAhead);
+#pragma GCC unroll 4
+      for (int r = 4; r < 8; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
     }
   }
 #pragma GCC unroll 4
@@ -279,10 +286,11 @@ template <int Path, int W>
     if constexpr (W == 4) {
       for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + 64);
+        for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
 #pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
-        prefetch(a + i + 3 * lda + 68);
+#pragma GCC unroll 4
+        for (int j = 0; j < W; ++j) prefetch(a + i + 4 + j * lda + kAhead);
 #pragma GCC unroll 4
         for (int r = 4; r < 8; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
       }
@@ -306,7 +314,7 @@ template <int Path, int W>
     for (; k < w4; k += 4) {
       if constexpr (W == 4) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + k + j * lda + 64);
+        for (int j = 0; j < W; ++j) prefetch(a + k + j * lda + kAhead);
       }
 #pragma GCC unroll 4
       for (int r = 0; r < 4; ++r) zgemv_n_word<Path, W>(k + r, true, a, lda, v1, v2, y);
