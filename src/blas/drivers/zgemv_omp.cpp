@@ -4,6 +4,7 @@
 // reduction is needed: slab t holds logical elements t*chunk onward of y and the matching rows
 // (NoTrans) or columns of A, and reads all of x. The loop runs over slab numbers under the static
 // schedule, so a team smaller than asked, or none, still computes every slab exactly once.
+// A call with incy = 0 never threads, so no two slabs update the same element.
 #include "blas/drivers/zgemv_omp.h"
 
 #include "blas/dispatch/zlevel2.h"
@@ -24,7 +25,9 @@ bool qel_blas_zgemv_threads(Op trans, Int m, Int n, int cpu, Int nthr) {
 void qel_blas_zgemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                     Int incx, zcomplex beta, zcomplex* y, Int incy) {
   if (m < 1 || n < 1) return;
-  if (m >= 64 || n >= 64) {
+  // With incy = 0 every slab would update the one element y(1) at once; no caller passes it, and
+  // such a call runs on the calling thread.
+  if ((m >= 64 || n >= 64) && incy != 0) {
     const int cpu = qel_serv_cpu_detect();
     if (cpu == cpu_ssse3 || cpu == cpu_sse42) {
       const Int nthr = qel_serv_domain_get_max_threads(domain_blas);

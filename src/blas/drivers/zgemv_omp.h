@@ -6,7 +6,8 @@
 namespace qel {
 
 /// y := alpha*op(A)*x + beta*y. Returns at once for m < 1 or n < 1 (y not scaled). Large calls on
-/// CPU types 2 and 3 are cut into one slab of y per thread; all others run on the calling thread.
+/// CPU types 2 and 3 are cut into one slab of y per thread; all others, and any call with incy = 0,
+/// run on the calling thread.
 void qel_blas_zgemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                     Int incx, zcomplex beta, zcomplex* y, Int incy);
 

@@ -64,6 +64,36 @@ TEST(Zger, AgreesWithLongDoubleAndSkipsTheColumnsOfZeroY) {
         }
 }
 
+/// Only a zero y(j) skips a column. A column scalar that underflows to zero is handed on: the
+/// vector update kernel of types 1 to 3 (unit-stride x) then returns at once, while the inline
+/// loops add the zero products, so an infinity in x turns its row into NaN.
+TEST(Zger, AColumnScalarThatUnderflowsToZeroReachesOnlyTheInlineColumns) {
+  const bool def = current_cpu_type() == 0;
+  const double inf = std::numeric_limits<double>::infinity();
+  const zcomplex tiny{1e-200, 0.0};  // alpha*y(1) = (1e-400, 0) rounds to (0, 0)
+  for (bool conjugate : {false, true})
+    for (Int incx : {1, 2}) {
+      GuardedMatrix<zcomplex> a(3, 1, 3);
+      a(0, 0) = {1.5, -2.0}, a(1, 0) = {-0.0, -0.0}, a(2, 0) = {0.25, 3.0};
+      GuardedVector<zcomplex> x(3, incx), y(1, 1);
+      x[0] = {inf, 0.0}, x[1] = {1.0, 2.0}, x[2] = {-3.0, 0.5};
+      y[0] = tiny;
+      const std::vector<zcomplex> old = a.copy();
+      (conjugate ? qel_blas_xzgerc : qel_blas_xzgeru)(3, 1, tiny, x.data(), incx, y.data(), 1, a.data(), 3);
+      if (!def && incx == 1) {
+        EXPECT_EQ(std::memcmp(old.data(), a.data(), old.size() * sizeof(zcomplex)), 0)
+            << "conj " << conjugate;
+      } else {
+        EXPECT_TRUE(std::isnan(a(0, 0).re)) << "conj " << conjugate << " incx " << incx;
+        for (Int i = 1; i < 3; ++i) {
+          EXPECT_EQ(a(i, 0).re, old[static_cast<std::size_t>(i)].re);
+          EXPECT_EQ(a(i, 0).im, old[static_cast<std::size_t>(i)].im);
+        }
+      }
+      EXPECT_TRUE(a.padding_intact());
+    }
+}
+
 /// The inline columns (x strided, and for type 0 every column) against the model, bit for bit.
 TEST(Zger, InlineColumnsFollowTheOrderOfSumsOfTheirCpuType) {
   const bool def = current_cpu_type() == 0;

@@ -228,5 +228,29 @@ TEST(Zgemv, FrontThreadsTheCallOfTypes2And3) {
   for (Int i = 0; i < 100; ++i) ASSERT_TRUE(same_bits(p.y[i], ys[i])) << i;
 }
 
+/// An increment of 0 for y names one element for every slab: the front keeps such a call on one
+/// thread, so it ends as the single-thread driver leaves it.
+TEST(Zgemv, FrontKeepsAZeroIncrementOfYOnOneThread) {
+  const int cpu = current_cpu_type();
+  if (cpu != 2 && cpu != 3) GTEST_SKIP() << "types 0 and 1 never thread";
+  qel_serv_set_num_threads(4);
+  const Int nthr = qel_serv_domain_get_max_threads(domain_blas);
+  if (nthr < 2) GTEST_SKIP() << "one BLAS thread: the front cannot thread here";
+  ASSERT_TRUE(qel_blas_zgemv_threads(Op::NoTrans, 100, 30, cpu, nthr));
+  ASSERT_TRUE(qel_blas_zgemv_threads(Op::ConjTrans, 30, 100, cpu, nthr));
+  const zcomplex alpha{0.5, -1.5}, beta{2, 0.5};
+  // Slabs sharing y(1) would race and could agree with one thread by chance: several calls.
+  for (int trial = 0; trial < 4; ++trial)
+    for (Op op : {Op::NoTrans, Op::ConjTrans}) {
+      const Int m = op == Op::NoTrans ? 100 : 30, n = op == Op::NoTrans ? 30 : 100;
+      Problem p(op, m, n, 1, 0, 0);
+      GuardedVector<zcomplex> ys(p.leny(), 0);
+      ys[0] = p.y[0];
+      qel_blas_xzgemv(op, m, n, alpha, p.a.data(), p.a.ld(), p.x.data(), 1, beta, ys.data(), 0);
+      p.run(alpha, beta);
+      EXPECT_TRUE(same_bits(p.y[0], ys[0])) << "op " << int(op) << " trial " << trial;
+    }
+}
+
 }  // namespace
 }  // namespace qel::test
