@@ -181,10 +181,11 @@ void inner_root(Int n, Int i, const double* D, const double* Z, double* delta, d
 
   Sums s;
   double dw = 0.0;
-  // The secular function and its error bound at origin + tau; erretm uses |tau_bound|. The
+  // The secular function and its error bound at origin + tau; erretm uses |tau_bound|, which
+  // after the first correction is the sum tau + eta held unrounded, as inside one formula. The
   // first evaluation rounds the sum without the origin's own term, which chooses the model.
   double w_without = 0.0;
-  const auto evaluate = [&](double tau_bound, bool first) {
+  const auto evaluate = [&](X tau_bound, bool first) {
     s = left_sums(1, iim1, Z, delta);
     right_sums(s, iip1, n, Z, delta);
     if (first) w_without = r(X(rhoinv) + s.phi + s.psi);
@@ -270,7 +271,7 @@ void inner_root(Int n, Int i, const double* D, const double* Z, double* delta, d
   eta = safeguard(eta);
   double prew = w;
   for (Int j = 1; j <= n; ++j) delta[j] = r(X(delta[j]) - eta);
-  evaluate(r(X(tau) + eta), false);
+  evaluate(X(tau) + eta, false);
   bool swtch = orgati ? -w > std::fabs(prew) / 10.0 : w > std::fabs(prew) / 10.0;
   tau = r(X(tau) + eta);
 

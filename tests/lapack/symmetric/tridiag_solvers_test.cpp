@@ -2,6 +2,7 @@
 // eigenvectors, the secular-equation root finder, the merges and divide and conquer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -498,6 +499,34 @@ TEST(Tree, AFailedAllocationRunsOnOneThreadWithTheSameResult) {
   EXPECT_EQ(info, -9);
 }
 
+TEST(Tree, EigenvaluesAloneLeaveTheVectorArraysUntouched) {
+  // icompq 0: the logged merges without vectors. Divide and conquer sends "N" to the root-free
+  // solver, so nothing else reaches this branch; q and qstore must not even be read.
+  for (const int threads : {1, 4}) {
+    const test::Team team(threads);
+    for (const Int n : {26, 100, 300}) {
+      Int lgn = 0;
+      while ((Int{1} << lgn) < n) ++lgn;
+      for (const Matrix& mat : matrices(n)) {
+        // The tree takes its blocks scaled to a largest entry of 1, as divide and conquer passes them.
+        if (std::string(mat.name).find("1e") != std::string::npos) continue;
+        Tridiagonal t = mat.t;
+        std::vector<double> q(n * n, test::canary()), qstore(n * n, test::canary());
+        std::vector<double> work(1 + 3 * n + 2 * n * lgn + 3 * n * n);
+        std::vector<Int> iwork(6 + 6 * n + 5 * n * lgn);
+        Int info = -1;
+        qel_lapack_dlaed0(0, n, n, t.d.data(), t.e.data(), q.data(), n, qstore.data(), n, work.data(),
+                          iwork.data(), info);
+        ASSERT_EQ(info, 0) << mat.name << " n " << n;
+        EXPECT_TRUE(test::ascending_to_rounding(t.d.data(), n)) << mat.name;
+        EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d), 20)) << mat.name << " n " << n;
+        EXPECT_TRUE(std::all_of(q.begin(), q.end(), [](double v) { return test::is_canary(v); }));
+        EXPECT_TRUE(std::all_of(qstore.begin(), qstore.end(), [](double v) { return test::is_canary(v); }));
+      }
+    }
+  }
+}
+
 struct DcCase {
   Int n;
   int threads;
@@ -620,6 +649,26 @@ TEST(DivideAndConquer, TheMinimumWorkspaceIsEnough) {
                         info);
       ASSERT_EQ(info, 0) << compz;
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), z.data(), n), 30)) << compz;
+    }
+    // The complex twin: its last logged merge fills the real workspace to the last double.
+    for (const char compz : {'V', 'I'}) {
+      const Int n = 120;
+      const Tridiagonal t0 = test::random_tridiagonal(n, 78);
+      Tridiagonal t = t0;
+      zcomplex wq;
+      double rq;
+      Int iq, info = -1;
+      qel_lapack_zstedc(compz, n, t.d.data(), t.e.data(), nullptr, n, &wq, -1, &rq, -1, &iq, -1, info);
+      const Int lwork = static_cast<Int>(wq.re), lrwork = static_cast<Int>(rq);
+      test::GuardedMatrix<zcomplex> work(lwork, 1, lwork);
+      test::GuardedMatrix<double> rwork(lrwork, 1, lrwork);
+      std::vector<Int> iwork(iq);
+      std::vector<zcomplex> z(n * n, zcomplex{0.0, 0.0});
+      for (Int i = 0; i < n; ++i) z[i + i * n] = zcomplex{1.0, 0.0};
+      qel_lapack_zstedc(compz, n, t.d.data(), t.e.data(), z.data(), n, work.data(), lwork, rwork.data(),
+                        lrwork, iwork.data(), iq, info);
+      ASSERT_EQ(info, 0) << compz;
+      EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(t0, t.d.data(), z.data(), n, 2), 30)) << compz;
     }
   }
 }
