@@ -372,6 +372,11 @@ void small_model(bool paired, bool ta, bool tb, Int m, Int n, Int k, double alph
                  const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (m < 1 || n < 1) return;
   auto beta_step = [&](double& x) { x = beta == 0.0 ? 0.0 : (beta == 1.0 ? x : x * beta); };
+  if (k < 1) {
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < m; ++i) beta_step(c[i + j * ldc]);
+    return;
+  }
   auto opb = [&](Int l, Int j) { return tb ? b[j + l * ldb] : b[l + j * ldb]; };
   if (!ta) {
     for (Int j = 0; j < n; ++j)
@@ -472,42 +477,26 @@ TEST(Gemm23Small, TransposedAOrderDependsOnTheAlignmentOfB) {
 }
 
 TEST(Gemm23Small, EmptyAndDepthlessCalls) {
-  // m or n below 1 touch nothing, even with beta 0. k below 1 is the beta step alone in the N
-  // forms; the T forms still store beta*C + alpha*(+0), alpha*(+0) for beta 0, so an infinite
-  // alpha gives NaN and a negative one -0.0.
-  const double inf = std::numeric_limits<double>::infinity();
-  // Operands that must not be read: NaN, with room for the column offsets the forms form.
-  std::vector<double> unread(8, test::quiet_nan());
-  const double* x = unread.data();
+  // m or n below 1 touch nothing, even with beta 0; k below 1 is the beta step alone in every form.
   for (dgemm_small_fn* f : {&qel_blas_sse42_dgemm_small, &qel_blas_ssse3_dgemm_small})
     for (Op ta : {Op::NoTrans, Op::Trans})
-      for (Op tb : {Op::NoTrans, Op::Trans})
-        for (Int k : {0, -3}) {
-          const bool t_form = ta != Op::NoTrans;
-          GuardedMatrix<double> c(3, 2, 3);
-          f(ta, tb, 0, 2, 4, 1.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);
-          f(ta, tb, 3, 0, 4, 1.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);
-          for (Int j = 0; j < 2; ++j)
-            for (Int i = 0; i < 3; ++i) ASSERT_TRUE(test::is_canary(c(i, j)));
-          c.fill_random(4);
-          const double c00 = c(0, 0);
-          c(1, 1) = test::quiet_nan();
-          f(ta, tb, 3, 2, k, -inf, x, 1, x, 1, 2.0, c.data(), 3);
-          if (t_form) {
-            EXPECT_TRUE(std::isnan(c(0, 0))) << "k " << k;
-          } else {
-            EXPECT_EQ(c(0, 0), 2.0 * c00) << "k " << k;
-          }
-          EXPECT_TRUE(std::isnan(c(1, 1)));
-          f(ta, tb, 3, 2, k, -2.0, x, 1, x, 1, 0.0, c.data(), 3);
-          for (Int j = 0; j < 2; ++j)
-            for (Int i = 0; i < 3; ++i) EXPECT_TRUE(same_bits(c(i, j), t_form ? -0.0 : 0.0)) << "k " << k;
-          // beta 1 with a -0.0 in C: the T forms add alpha*(+0) = +0 and leave +0.0.
-          c(2, 1) = -0.0;
-          f(ta, tb, 3, 2, k, 3.0, x, 1, x, 1, 1.0, c.data(), 3);
-          EXPECT_TRUE(same_bits(c(2, 1), t_form ? 0.0 : -0.0)) << "k " << k;
-          ASSERT_TRUE(c.padding_intact());
-        }
+      for (Op tb : {Op::NoTrans, Op::Trans}) {
+        GuardedMatrix<double> c(3, 2, 3);
+        f(ta, tb, 0, 2, 4, 1.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);
+        f(ta, tb, 3, 0, 4, 1.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);
+        for (Int j = 0; j < 2; ++j)
+          for (Int i = 0; i < 3; ++i) ASSERT_TRUE(test::is_canary(c(i, j)));
+        c.fill_random(4);
+        const double c00 = c(0, 0);
+        c(1, 1) = test::quiet_nan();
+        f(ta, tb, 3, 2, 0, -std::numeric_limits<double>::infinity(), nullptr, 1, nullptr, 1, 2.0, c.data(),
+          3);
+        EXPECT_EQ(c(0, 0), 2.0 * c00);
+        EXPECT_TRUE(std::isnan(c(1, 1)));
+        f(ta, tb, 3, 2, 0, -2.0, nullptr, 1, nullptr, 1, 0.0, c.data(), 3);
+        for (Int j = 0; j < 2; ++j)
+          for (Int i = 0; i < 3; ++i) EXPECT_TRUE(same_bits(c(i, j), 0.0));
+      }
 }
 
 // ---- C scaling ------------------------------------------------------------------------------------

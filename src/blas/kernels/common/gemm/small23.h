@@ -109,9 +109,11 @@ template <class Lanes, bool Paired>
 void dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
                  const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (m < 1 || n < 1) return;
-  // No short cut for k < 1: the N forms then do only the beta step, the T forms still store
-  // beta*C + alpha*0 (alpha*0 alone for beta 0), so an infinite or NaN alpha reaches C and a
-  // negative alpha leaves -0.0 where beta is 0. A negative k counts as 0 in every loop below.
+  // Without depth only the beta step is done, in every form.
+  if (k < 1) {
+    for (Int j = 0; j < n; ++j) beta_column(m, beta, c + j * ldc);
+    return;
+  }
   const bool bt = transb != Op::NoTrans;
   if (transa == Op::NoTrans) {
     // op(B)(l, j) lies at b[l + j*ldb], or at b[j + l*ldb] transposed.
