@@ -232,9 +232,9 @@ TEST(SymmetricUpdates, AlphaAndBetaSteps) {
 }
 
 // k = 0 with alpha not 0 on CPU types 0 and 1 (rank k) and every type (rank 2k): the triangle is
-// scaled by beta and then receives the zero square of the empty product, so the -0 that beta = -1
-// makes of a +0 comes back as +0; the other strict triangle keeps its canaries.
-TEST(SymmetricUpdates, EmptyProductStillFoldsIntoTheTriangle) {
+// scaled by beta and nothing more, so the -0 that beta = -1 makes of a +0 stays -0; A and B (a
+// NaN) are not read and the other strict triangle keeps its canaries.
+TEST(SymmetricUpdates, EmptyProductAddsNothingAfterTheBetaStep) {
   const Int n = 5;
   dsyrk_fn* const rank_k[] = {qel_blas_dsyrk_def, qel_blas_dsyrk_sse3};
   dsyr2k_fn* const rank_2k[] = {qel_blas_dsyr2k_def, qel_blas_dsyr2k_sse3, qel_blas_dsyr2k_ssse3,
@@ -256,7 +256,7 @@ TEST(SymmetricUpdates, EmptyProductStillFoldsIntoTheTriangle) {
           if (!stored(i, j)) {
             ASSERT_TRUE(is_canary(c(i, j)));
           } else if (i == j) {
-            ASSERT_TRUE(c(i, j) == 0.0 && !std::signbit(c(i, j))) << f << " " << i;
+            ASSERT_TRUE(c(i, j) == 0.0 && std::signbit(c(i, j))) << f << " " << i;
           } else {
             ASSERT_EQ(c(i, j), -3.0);
           }

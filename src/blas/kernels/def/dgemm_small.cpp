@@ -146,9 +146,12 @@ void store_dot(double alpha, double s, double beta, double& cij) {
 void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a,
                               Int lda, const double* b, Int ldb, double beta, double* c, Int ldc) {
   if (n < 1 || m < 1) return;
-  // No short cut for k < 1 either: with A not transposed only the beta step runs, with A transposed
-  // every element is still beta*C + alpha*0 (alpha*0 alone for beta 0), so an infinite or NaN
-  // alpha reaches C and a negative alpha leaves -0.0 where beta is 0.
+  // Without depth only the beta step is done, in every form: the empty product adds nothing, so
+  // an infinite or NaN alpha does not reach C.
+  if (k < 1) {
+    for (Int j = 0; j < n; ++j) scale_column(m, beta, c + j * ldc);
+    return;
+  }
   const bool an = transa == Op::NoTrans, bn = transb == Op::NoTrans;
   for (Int j = 0; j < n; ++j) {
     double* cj = c + j * ldc;

@@ -62,7 +62,7 @@ void model_small(const Product& p, Operands& o, std::vector<double>& c) {
   for (Int j = 0; j < p.n; ++j)
     for (Int i = 0; i < p.m; ++i) {
       double& cij = c[static_cast<std::size_t>(i + j * ldc)];
-      if (p.ta == N) {
+      if (p.k < 1 || p.ta == N) {
         cij = p.beta == 0.0 ? 0.0 : (p.beta == 1.0 ? cij : p.beta * cij);
         for (Int l = 0; l < p.k; ++l) cij += (p.alpha * o.bv(p, l, j)) * o.av(p, i, l);
         continue;
@@ -104,12 +104,13 @@ TEST(DgemmSmall, FollowsItsOrderOfSumsBitForBit) {
 }
 
 TEST(DgemmSmall, KeepsTheContractOnItsEdges) {
-  // beta 0 clears NaN, k = 0 with A not transposed does only the beta step (also with an infinite
-  // alpha), m or n < 1 touches nothing.
+  // beta 0 clears NaN, k = 0 does only the beta step in every form (also with an infinite alpha),
+  // m or n < 1 touches nothing.
   const Product cases[] = {
       {N, N, 5, 3, 4, 1.0, 0.0, 0, 1, true},   {T, N, 5, 3, 12, 1.0, 0.0, 8, 2, true},
-      {N, N, 4, 2, 0, INFINITY, 2.0, 0, 1},    {N, T, 3, 3, 0, INFINITY, 0.0, 8, 1, true},
-      {N, N, 9, 4, 5, quiet_nan(), 1.0, 8, 1}, {N, N, 9, 4, 5, 1.0, quiet_nan(), 0, 1},
+      {T, T, 4, 2, 0, INFINITY, 2.0, 0, 1},    {N, T, 3, 3, 0, INFINITY, 0.0, 8, 1, true},
+      {T, N, 6, 2, 0, quiet_nan(), 1.0, 0, 1}, {N, N, 9, 4, 5, quiet_nan(), 1.0, 8, 1},
+      {N, N, 9, 4, 5, 1.0, quiet_nan(), 0, 1},
   };
   for (const Product& p : cases) {
     Operands o(p);
@@ -124,27 +125,24 @@ TEST(DgemmSmall, KeepsTheContractOnItsEdges) {
   EXPECT_TRUE(o.c.padding_intact());
 }
 
-TEST(DgemmSmall, TransposedAWithNoDepthStillAddsAlphaTimesZero) {
-  // C(i, j) := beta*C(i, j) + alpha*0, or alpha*0 for beta 0: an infinite or NaN alpha makes every
-  // element NaN, a negative alpha with beta 0 stores -0.0.
+TEST(DgemmSmall, TransposedAWithNoDepthDoesOnlyTheBetaStep) {
+  // The empty product adds nothing: an infinite or NaN alpha leaves beta*C, a negative alpha with
+  // beta 0 stores +0.0, and a -0.0 kept by beta 1 stays -0.0.
   struct Case {
-    double alpha, beta;
-    bool nan;
+    double alpha, beta, c, want;
   };
   for (Op tb : kOps)
-    for (const Case& t : {Case{INFINITY, 2.0, true}, Case{quiet_nan(), 1.0, true}, Case{-1.0, 0.0, false}}) {
-      Product p{T, tb, 5, 3, 0, t.alpha, t.beta, 0, 1, t.beta == 0.0};
+    for (const Case& t : {Case{INFINITY, 2.0, 1.5, 3.0}, Case{quiet_nan(), 1.0, -0.0, -0.0},
+                          Case{-1.0, 0.0, quiet_nan(), 0.0}}) {
+      Product p{T, tb, 5, 3, 0, t.alpha, t.beta, 0, 1, false};
       Operands o(p);
+      for (Int j = 0; j < p.n; ++j)
+        for (Int i = 0; i < p.m; ++i) o.c(i, j) = t.c;
       qel_blas_def_dgemm_small(T, tb, p.m, p.n, 0, t.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(),
                                t.beta, o.c.data(), o.c.ld());
       for (Int j = 0; j < p.n; ++j)
-        for (Int i = 0; i < p.m; ++i) {
-          if (t.nan) {
-            EXPECT_TRUE(std::isnan(o.c(i, j))) << test::describe(p) << " at (" << i << ", " << j << ")";
-          } else {
-            EXPECT_TRUE(same_bits(o.c(i, j), -0.0)) << test::describe(p) << " at (" << i << ", " << j << ")";
-          }
-        }
+        for (Int i = 0; i < p.m; ++i)
+          EXPECT_TRUE(same_bits(o.c(i, j), t.want)) << test::describe(p) << " at (" << i << ", " << j << ")";
       EXPECT_TRUE(o.c.padding_intact());
     }
 }

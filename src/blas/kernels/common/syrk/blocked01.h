@@ -2,8 +2,8 @@
 // beta once, then walked in diagonal blocks whose full product the multiply forms in a square on
 // the stack and which is folded into the triangle; everything off the diagonal blocks goes to the
 // multiply with beta 1. The square is raw storage: every element used is first written by the
-// multiply with beta 0. With k = 0 the blocks still run: the square holds zeros, which the fold
-// adds to the scaled triangle (turning a -0 there into +0), and the panels add nothing.
+// multiply with beta 0. With k = 0 the update returns after the beta step: the empty product
+// adds nothing (a -0 that beta leaves stays -0).
 #pragma once
 
 #include <algorithm>
@@ -22,7 +22,7 @@ void rank_k_blocked(Uplo uplo, Op trans, Int n, Int k, double alpha, const doubl
   if (n <= 0) return;
   if ((alpha == 0.0 || k == 0) && beta == 1.0) return;
   scale_triangle<Lanes>(uplo, n, beta, c, ldc);
-  if (alpha == 0.0 || k < 0) return;
+  if (alpha == 0.0 || k <= 0) return;
   const bool notrans = trans == Op::NoTrans, lower = uplo == Uplo::Lower;
   const Op ta = notrans ? Op::NoTrans : Op::Trans, tb = notrans ? Op::Trans : Op::NoTrans;
   const auto panel = [&](Int j) { return notrans ? a + j : a + j * lda; };
@@ -56,7 +56,7 @@ void rank_2k(Uplo uplo, Op trans, Int n, Int k, double alpha, const double* a, I
   if (n <= 0) return;
   if ((alpha == 0.0 || k == 0) && beta == 1.0) return;
   scale_triangle<Lanes>(uplo, n, beta, c, ldc);
-  if (alpha == 0.0 || k < 0) return;
+  if (alpha == 0.0 || k <= 0) return;
   const bool notrans = trans == Op::NoTrans, lower = uplo == Uplo::Lower;
   const Op ta = notrans ? Op::NoTrans : Op::Trans, tb = notrans ? Op::Trans : Op::NoTrans;
   const auto pa = [&](Int j) { return notrans ? a + j : a + j * lda; };
