@@ -43,7 +43,9 @@ struct SmallCase {
 };
 
 TEST(Sse3DgemmSmall, EachTransposeCaseFollowsItsOrderOfSums) {
-  const SmallCase cases[] = {{1, 7, 20}, {2, 2, 9}, {5, 1, 17}, {2, 3, 8}, {9, 2, 1}, {4, 2, 2}, {1, 1, 33}};
+  // 13 x 2 x 10 and 14 x 1 x 7: two-row passes, an odd last row and both depth groups and single steps.
+  const SmallCase cases[] = {{1, 7, 20}, {2, 2, 9},  {5, 1, 17},  {2, 3, 8}, {9, 2, 1},
+                             {4, 2, 2},  {1, 1, 33}, {13, 2, 10}, {14, 1, 7}};
   for (Op ta : {Op::NoTrans, Op::Trans})
     for (Op tb : {Op::NoTrans, Op::Trans})
       for (const SmallCase& s : cases)

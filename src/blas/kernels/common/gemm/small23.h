@@ -1,4 +1,4 @@
-// The small multiply of CPU types 2 and 3: C := alpha*op(A)*op(B) + beta*C where the operands lie,
+// The small multiply of CPU types 1, 2 and 3: C := alpha*op(A)*op(B) + beta*C where the operands lie,
 // without packing or work memory. It finishes what the blocked drivers leave (small products, the
 // rows beyond the last whole row group) and serves the triangular routines' edges.
 //
@@ -9,8 +9,8 @@
 //   depends on the alignment of a deciding column of B and on the position of the element.
 // - TT: scalar dot products.
 // Type 3 (`Paired`) pairs the columns of C in the T forms: the second column of a pair takes the
-// first one's peel in TN, and TT sums each group of four depth steps downwards. Type 2 takes every
-// column alone, as type 3 takes its odd last one.
+// first one's peel in TN, and TT sums each group of four depth steps downwards. Types 1 and 2 take
+// every column alone, as type 3 takes its odd last one.
 #pragma once
 
 #include <emmintrin.h>
