@@ -12,6 +12,7 @@
 
 #include "blas/kernels/common/gemm/kernel23.h"
 #include "blas/kernels/gemm23_support.h"
+#include "blas/kernels/sse3/dgemm_sse3.h"
 #include "service/memory.h"
 #include "support/guarded.h"
 #include "support/heap.h"
@@ -418,6 +419,7 @@ TEST(Gemm23Small, FormsFollowTheirOrderOfSumsBitForBit) {
     dgemm_small_fn* f;
     bool paired;
   } variants[] = {{&qel_blas_sse42_dgemm_small, true},
+                  {&qel_blas_sse3_dgemm_small, false},
                   {&qel_blas_ssse3_dgemm_small, false},
                   {&qel_blas_ssse3_dgemm_small_entry2, false},
                   {&qel_blas_ssse3_dgemm_small_entry3, false}};

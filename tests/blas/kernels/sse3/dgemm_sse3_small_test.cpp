@@ -43,7 +43,9 @@ struct SmallCase {
 };
 
 TEST(Sse3DgemmSmall, EachTransposeCaseFollowsItsOrderOfSums) {
-  const SmallCase cases[] = {{1, 7, 20}, {2, 2, 9}, {5, 1, 17}, {2, 3, 8}, {9, 2, 1}, {4, 2, 2}, {1, 1, 33}};
+  // 13 x 2 x 10 and 14 x 1 x 7: two-row passes, an odd last row and both depth groups and single steps.
+  const SmallCase cases[] = {{1, 7, 20}, {2, 2, 9},  {5, 1, 17},  {2, 3, 8}, {9, 2, 1},
+                             {4, 2, 2},  {1, 1, 33}, {13, 2, 10}, {14, 1, 7}};
   for (Op ta : {Op::NoTrans, Op::Trans})
     for (Op tb : {Op::NoTrans, Op::Trans})
       for (const SmallCase& s : cases)
@@ -126,6 +128,36 @@ TEST(Sse3DgemmSmall, ZeroAndScaleTouchOnlyTheBlock) {
   qel_blas_sse3_dgemm_scalec(0, 3, 2.0, c.data(), 14);
   qel_blas_sse3_dgemm_zeroc(13, 0, c.data(), 14);
   EXPECT_EQ(c(3, 2), -1.25);
+}
+
+TEST(Sse3DgemmSmall, EveryRowWalkScalesOrClearsEachElementOnce) {
+  // Below and above the 12-row stretch that goes in aligned rounds, with and without its leading
+  // element, and the single rows after it; an odd leading dimension moves every other column's phase.
+  for (Int m : {3, 11, 12, 13, 20, 27, 29})
+    for (int phase : {0, 8})
+      for (Int extra : {0, 1})
+        for (double beta : {0.75, -1.0, 0.0}) {
+          const Int ld = m + extra;
+          GuardedMatrix<double> c(m, 3, ld, phase);
+          c.fill_random(static_cast<std::uint64_t>(m + 100 * phase + extra));
+          c(m - 1, 0) = INFINITY;
+          c(0, 1) = -0.0;
+          c(m / 2, 2) = test::quiet_nan();
+          const auto old = c.copy();
+          qel_blas_sse3_dgemm_scalec(m, 3, beta, c.data(), ld);
+          ASSERT_TRUE(c.padding_intact());
+          for (Int j = 0; j < 3; ++j)
+            for (Int i = 0; i < m; ++i)
+              ASSERT_TRUE(test::same_bits(c(i, j), beta * old[static_cast<std::size_t>(i + j * ld)]))
+                  << "scale m=" << m << " phase=" << phase << " ld=" << ld << " beta=" << beta << " at (" << i
+                  << ", " << j << ")";
+          qel_blas_sse3_dgemm_zeroc(m, 3, c.data(), ld);
+          ASSERT_TRUE(c.padding_intact());
+          for (Int j = 0; j < 3; ++j)
+            for (Int i = 0; i < m; ++i)
+              ASSERT_TRUE(test::same_bits(c(i, j), 0.0))
+                  << "zero m=" << m << " at (" << i << ", " << j << ")";
+        }
 }
 
 }  // namespace

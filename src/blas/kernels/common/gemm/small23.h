@@ -1,16 +1,17 @@
-// The small multiply of CPU types 2 and 3: C := alpha*op(A)*op(B) + beta*C where the operands lie,
+// The small multiply of CPU types 1, 2 and 3: C := alpha*op(A)*op(B) + beta*C where the operands lie,
 // without packing or work memory. It finishes what the blocked drivers leave (small products, the
 // rows beyond the last whole row group) and serves the triangular routines' edges.
 //
 // Three forms, by the options (transb decides first, then transa):
 // - N (transa N): column updates; after the beta step each C element receives its products
 //   A(i,l)*(alpha*op(B)(l,j)) one by one in increasing l.
-// - TN (transa T, transb N): dot products of two contiguous columns in two-lane sums, whose order
+// - TN (transa T, transb N): dot products of two contiguous columns in two-lane sums (a group of
+//   four rows at once, each pair of B values loaded once for the four), whose order
 //   depends on the alignment of a deciding column of B and on the position of the element.
 // - TT: scalar dot products.
 // Type 3 (`Paired`) pairs the columns of C in the T forms: the second column of a pair takes the
-// first one's peel in TN, and TT sums each group of four depth steps downwards. Type 2 takes every
-// column alone, as type 3 takes its odd last one.
+// first one's peel in TN, and TT sums each group of four depth steps downwards. Types 1 and 2 take
+// every column alone, as type 3 takes its odd last one.
 #pragma once
 
 #include <emmintrin.h>
@@ -99,6 +100,50 @@ inline double tn_dot(Int k, const double* x, const double* y, const double* deci
   return s;
 }
 
+/// The TN sums of rows i0..i0+3 of a group against one column y of B at once, each pair of B
+/// values loaded once for the four rows; `x` is column i0 of A. Rows 0 to 2 of the group keep one
+/// accumulator and row 3 two, so every sum has the order tn_dot gives it with y deciding and
+/// q = 1, 1, 1, 2.
+template <class Lanes>
+inline void tn_dot4(Int k, const double* x, Int lda, const double* y, double (&s)[4]) {
+  const auto addr = reinterpret_cast<std::uintptr_t>(y);
+  if (k < 9 || (addr & 7) != 0) {
+    for (int r = 0; r < 4; ++r) s[r] = tn_dot<Lanes>(k, x + r * lda, y, y, r == 3 ? 2 : 1);
+    return;
+  }
+  const double* const row[4] = {x, x + lda, x + 2 * lda, x + 3 * lda};
+  const Int p = (addr & 15) == 8 ? 1 : 0;
+  __m128d acc[4], odd = _mm_setzero_pd();
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) acc[r] = p == 1 ? _mm_set_sd(row[r][0] * y[0]) : _mm_setzero_pd();
+  const Int end = p + 8 * ((k - p) / 8);
+  Int l = p;
+  for (; l < end; l += 8) {
+    const __m128d y0 = _mm_loadu_pd(y + l), y1 = _mm_loadu_pd(y + l + 2), y2 = _mm_loadu_pd(y + l + 4),
+                  y3 = _mm_loadu_pd(y + l + 6);
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+      const double* xr = row[r] + l;
+      acc[r] = _mm_add_pd(acc[r], _mm_mul_pd(_mm_loadu_pd(xr), y0));
+      acc[r] = _mm_add_pd(acc[r], _mm_mul_pd(_mm_loadu_pd(xr + 2), y1));
+      acc[r] = _mm_add_pd(acc[r], _mm_mul_pd(_mm_loadu_pd(xr + 4), y2));
+      acc[r] = _mm_add_pd(acc[r], _mm_mul_pd(_mm_loadu_pd(xr + 6), y3));
+    }
+    const double* x3 = row[3] + l;
+    acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_loadu_pd(x3), y0));
+    odd = _mm_add_pd(odd, _mm_mul_pd(_mm_loadu_pd(x3 + 2), y1));
+    acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(_mm_loadu_pd(x3 + 4), y2));
+    odd = _mm_add_pd(odd, _mm_mul_pd(_mm_loadu_pd(x3 + 6), y3));
+  }
+  acc[3] = _mm_add_pd(acc[3], odd);
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) {
+    double t = _mm_cvtsd_f64(Lanes::hadd(acc[r], acc[r]));
+    for (Int i = l; i < k; ++i) t = t + row[r][i] * y[i];
+    s[r] = t;
+  }
+}
+
 /// The T-form update of one element: beta*C + alpha*s, or alpha*s without reading C for beta 0.
 inline void t_store(double* c, double beta, double alpha, double s) {
   *c = beta == 0.0 ? alpha * s : beta * *c + alpha * s;
@@ -138,10 +183,13 @@ void dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double alpha, const 
     }
     for (Int j = ne; j < n; ++j) {
       const double* bj = b + j * ldb;
-      for (Int i = 0; i < m; ++i) {
-        const int q = (i < m4 && i % 4 != 3) ? 1 : 2;
-        t_store(c + i + j * ldc, beta, alpha, tn_dot<Lanes>(k, a + i * lda, bj, bj, q));
+      double* cj = c + j * ldc;
+      for (Int i = 0; i < m4; i += 4) {
+        double s[4];
+        tn_dot4<Lanes>(k, a + i * lda, lda, bj, s);
+        for (int r = 0; r < 4; ++r) t_store(cj + i + r, beta, alpha, s[r]);
       }
+      for (Int i = m4; i < m; ++i) t_store(cj + i, beta, alpha, tn_dot<Lanes>(k, a + i * lda, bj, bj, 2));
     }
     return;
   }
