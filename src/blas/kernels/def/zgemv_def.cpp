@@ -12,11 +12,11 @@ void qel_blas_zgemv_n_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int l
 }
 void qel_blas_zgemv_t_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                           Int incx, zcomplex* y, Int incy) {
-  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, incx, y, incy);
+  zl2::zgemv_t<Sse2, false, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, incx, y, incy);
 }
 void qel_blas_zgemv_c_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                           Int incx, zcomplex* y, Int incy) {
-  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, incx, y, incy);
+  zl2::zgemv_t<Sse2, true, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, incx, y, incy);
 }
 void qel_blas_zgemv_n_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
@@ -24,11 +24,11 @@ void qel_blas_zgemv_n_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, 
 }
 void qel_blas_zgemv_t_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
-  zl2::zgemv_t<Sse2, false, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t<Sse2, false, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, 1, y, 1);
 }
 void qel_blas_zgemv_c_unit_def(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                                Int, zcomplex* y, Int) {
-  zl2::zgemv_t<Sse2, true, zl2::TPrefetch{4, 64}>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t<Sse2, true, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, 1, y, 1);
 }
 
 void qel_blas_zgemv_def(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,

@@ -10,9 +10,10 @@
 // - types 2 and 3 (`zgemv_n_sse42`): four paths by the alignment of y and of A, each with its own
 //   association, including a path that updates an unaligned y in words that straddle two
 //   elements.
-// The prefetching passes fetch every cache line of each column 64 elements ahead: out of cache,
-// distances of 12 to 16 elements left a quarter of the memory rate unused, and a hint for every
-// other line (leaving the rest to the hardware) a third to a half. No result depends on a prefetch.
+// The prefetching passes fetch every cache line of each column `kAhead` elements ahead: out of
+// cache, distances of 12 to 16 elements left a quarter of the memory rate unused, and a hint for
+// every other line (leaving the rest to the hardware) a third to a half. No result depends on a
+// prefetch.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
@@ -20,8 +21,9 @@
 
 namespace qel::zl2 {
 
-/// How far ahead, in elements, the passes fetch their columns.
-inline constexpr Int kAhead = 64;
+/// How far ahead, in elements, the passes fetch their columns (2 KiB): out of cache, 64 elements
+/// left a sixth of the memory rate unused, and more than 128 gained nothing.
+inline constexpr Int kAhead = 128;
 
 // ---------------------------------------------------------------------------------------------
 // Type 0.
