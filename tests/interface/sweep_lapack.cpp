@@ -340,7 +340,7 @@ void packed(Case& c) {
   c.log("fn", names[which]);
   const int kind = which % 5;
   const char uplo = c.opt(1, "uplo", "UL");
-  const char trans = kind == 4 ? c.opt(2, "trans", w == 2 ? "NTC" : "NTC") : 'N';
+  const char trans = kind == 4 ? c.opt(2, "trans", "NTC") : 'N';
   const char diag = kind == 3 ? c.opt(2, "diag", "NU") : kind == 4 ? c.opt(3, "diag", "NU") : 'N';
   int n = c.dim(kind == 3 ? 3 : kind == 4 ? 4 : 2, "n");
   int nrhs = kind == 1 ? c.dim(3, "nrhs", 17) : kind == 4 ? c.dim(5, "nrhs", 17) : 0;
