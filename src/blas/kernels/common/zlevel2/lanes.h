@@ -11,6 +11,10 @@
 
 namespace qel::zl2 {
 
+/// How far ahead, in elements, the matrix-vector kernels fetch the columns they stream (2 KiB):
+/// out of cache, 64 elements left a sixth of the memory rate unused, and more gained nothing.
+inline constexpr Int kAhead = 128;
+
 [[gnu::always_inline]] inline __m128d load(const zcomplex* p) { return _mm_loadu_pd(&p->re); }
 [[gnu::always_inline]] inline void store(zcomplex* p, __m128d v) { _mm_storeu_pd(&p->re, v); }
 [[gnu::always_inline]] inline __m128d load_at(const double* p) { return _mm_loadu_pd(p); }

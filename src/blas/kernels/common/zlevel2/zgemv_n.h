@@ -21,10 +21,6 @@
 
 namespace qel::zl2 {
 
-/// How far ahead, in elements, the passes fetch their columns (2 KiB): out of cache, 64 elements
-/// left a sixth of the memory rate unused, and more than 128 gained nothing.
-inline constexpr Int kAhead = 128;
-
 // ---------------------------------------------------------------------------------------------
 // Type 0.
 

@@ -7,7 +7,7 @@
 // column groups nor the row passes nor the alignment of the operands change a bit, so the
 // accumulators are laid out for one load of A per element and two broadcasts of x per row.
 // Type 0 calls it with strided vectors; types 1 to 3 with increments of 1. Every type fetches
-// each column 128 elements ahead every 4 rows, which keeps out-of-cache columns streaming.
+// each column `kAhead` elements ahead every 4 rows, which keeps out-of-cache columns streaming.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
@@ -20,9 +20,8 @@ struct TPrefetch {
   int ahead = 0;
 };
 
-/// The column groups of 4 fetch every line of each column 128 elements (2 KiB) ahead: out of
-/// cache, 64 elements left a sixth of the memory rate unused.
-inline constexpr TPrefetch kColumnPrefetch{4, 128};
+/// The column groups of 4 fetch every line of each column `kAhead` elements ahead.
+inline constexpr TPrefetch kColumnPrefetch{4, static_cast<int>(kAhead)};
 
 template <class Lanes, bool Conj, int W, TPrefetch Pf>
 [[gnu::always_inline]] inline void zgemv_t_group(Int m, zcomplex alpha, const zcomplex* a, Int lda,
