@@ -86,13 +86,29 @@ def page(header, refs, rows, path, chart_name):
     out = ["# Performance", "",
            "Measured by `make bench` (the program `build/bench/bench/qel_bench`) and turned into this page",
            "by `scripts/bench_report.py`:", "", "```sh",
-           "make bench | tee build/bench.txt && scripts/bench_report.py build/bench.txt", "```", ""]
+           "make bench | tee build/bench.txt && scripts/bench_report.py build/bench.txt", "```", "",
+           "The file may also hold several runs of `qel_bench` one after the other (say one per profile,",
+           "`qel_bench --profiles=type1 --threads=8`). Each run measures its own references, so a share",
+           "compares rates taken minutes apart; on a shared machine a share above 100% means the",
+           "reference was measured at a busier moment than the routine.", ""]
     out += [h + "  " for h in header]
     out += ["", "## References", "", "| profile | CPU type | threads | limit (GFLOP/s) | stream (GB/s) |",
             "| --- | --- | --- | --- | --- |"]
     out += [f"| {r['profile']} | {r['type']} | {r['threads']} | {r['limit']} | {r['stream']} |" for r in refs]
-    out += ["", "## Rates", "", f"![shares of the limit or the stream]({chart_name})", "",
-            "| routine/size | profile | threads | rate | share |", "| --- | --- | --- | --- | --- |"]
+    # Shares: one row a routine and size, one column a run (profile and thread count).
+    runs = list(OrderedDict.fromkeys((r["profile"], r["threads"]) for r in rows))
+    names = list(OrderedDict.fromkeys(r["name"] for r in rows))
+    cell = {(r["name"], r["profile"], r["threads"]): r for r in rows}
+    out += ["", "## Shares", "", f"![shares of the limit or the stream]({chart_name})", "",
+            "Each share is of the limit (GFLOP/s) or of the stream (GB/s) measured in the same run; "
+            "- where the routine is timed per call.", "",
+            "| routine/size | " + " | ".join(f"{p} ×{t}" for p, t in runs) + " |",
+            "| --- |" + " --- |" * len(runs)]
+    for n in names:
+        out.append(f"| {n} | " + " | ".join(cell[(n, p, t)]["share"] if (n, p, t) in cell else ""
+                                          for p, t in runs) + " |")
+    out += ["", "## Rates", "", "| routine/size | profile | threads | rate | share |",
+            "| --- | --- | --- | --- | --- |"]
     out += [f"| {r['name']} | {r['profile']} | {r['threads']} | {r['rate']} | {r['share']} |" for r in rows]
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
