@@ -12,7 +12,7 @@
 
 namespace qel {
 namespace {
-constexpr l1::AxpyShape kAxpy{16, 8, false};
+constexpr l1::AxpyShape kAxpy{16, 8, false, true};
 constexpr l1::ScalShape kScal{8, false};
 constexpr l1::MoveShape kCopy{8, false, 8, false};
 constexpr l1::MoveShape kSwap{8, false, 8, false};

@@ -12,7 +12,7 @@
 
 namespace qel {
 namespace {
-constexpr l1::AxpyShape kAxpy{16, 8, false};
+constexpr l1::AxpyShape kAxpy{16, 8, false, true};
 constexpr l1::ScalShape kScal{16, true};
 constexpr l1::MoveShape kCopy{8, true, 0, false};
 constexpr l1::MoveShape kSwap{8, true, 0, false};

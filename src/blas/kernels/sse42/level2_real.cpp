@@ -12,19 +12,19 @@ namespace qel {
 
 void qel_blas_sse42_dgemv_n_even(Int m, Int n, double alpha, const double* a, Int lda, const double* x,
                                  double* y) {
-  l2::gemv_n_kernel<Sse3, false, false>(m, n, alpha, a, lda, x, y);
+  l2::gemv_n_kernel<Sse3, false>(m, n, alpha, a, lda, x, y);
 }
 void qel_blas_sse42_dgemv_n_odd(Int m, Int n, double alpha, const double* a, Int lda, const double* x,
                                 double* y) {
-  l2::gemv_n_kernel<Sse3, true, false>(m, n, alpha, a, lda, x, y);
+  l2::gemv_n_kernel<Sse3, true>(m, n, alpha, a, lda, x, y);
 }
 void qel_blas_sse42_dgemv_t_even(Int m, Int n, double alpha, const double* a, Int lda, const double* x,
                                  double* y) {
-  l2::gemv_t_kernel<Sse3, false, false>(m, n, alpha, a, lda, x, y);
+  l2::gemv_t_kernel<Sse3, false>(m, n, alpha, a, lda, x, y);
 }
 void qel_blas_sse42_dgemv_t_odd(Int m, Int n, double alpha, const double* a, Int lda, const double* x,
                                 double* y) {
-  l2::gemv_t_kernel<Sse3, true, false>(m, n, alpha, a, lda, x, y);
+  l2::gemv_t_kernel<Sse3, true>(m, n, alpha, a, lda, x, y);
 }
 
 void qel_blas_dgemv_sse42(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x,

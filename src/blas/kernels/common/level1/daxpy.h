@@ -3,7 +3,10 @@
 // Each element is updated on its own (product rounded, then sum rounded), so the loops change no
 // value; they only choose how the vectors are read. `same` and `diff` are the elements per pass of
 // the unit path when x and y share their 16-byte phase or not; `rebuild` reads a shifted x with
-// aligned loads (types 2 and 3) instead of in 8-byte halves.
+// aligned loads (types 2 and 3) instead of in 8-byte halves. With `fetch` (types 0 and 1) the
+// same-phase passes fetch every cache line of x and y `kAhead` elements ahead: out of cache, a dger
+// through these passes left a third of the memory rate unused without it; on the passes of 64 the
+// hints gained nothing steady. No result depends on a prefetch.
 #pragma once
 
 #include "blas/kernels/common/level1/vector.h"
@@ -14,6 +17,7 @@ struct AxpyShape {
   int same;
   int diff;
   bool rebuild;
+  bool fetch = false;  // the same-phase passes fetch every line of x and y `kAhead` elements on
 };
 
 template <class Lanes, AxpyShape S>
@@ -29,6 +33,13 @@ void daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) 
         i = 1;
       }
       for (; n - i >= S.same; i += S.same) {
+        if constexpr (S.fetch) {
+#pragma GCC unroll 8
+          for (int l = 0; l < S.same; l += 8) {
+            fetch(x + i + l + kAhead);
+            fetch(y + i + l + kAhead);
+          }
+        }
 #pragma GCC unroll 32
         for (int k = 0; k < S.same; k += 2) store(y + i + k, load(y + i + k) + a * load(x + i + k));
       }

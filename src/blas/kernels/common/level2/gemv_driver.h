@@ -153,9 +153,9 @@ void gemv_def_n(Int m, Int n, double alpha, const double* a, Int lda, const doub
   if (unit && aligned8(a)) {
     // The unit-stride kernel computes exactly this order; it decides its own peel from `a`.
     if (lda & 1) {
-      gemv_n_kernel<L, true, false>(m, n, alpha, a, lda, xs, ys);
+      gemv_n_kernel<L, true>(m, n, alpha, a, lda, xs, ys);
     } else {
-      gemv_n_kernel<L, false, false>(m, n, alpha, a, lda, xs, ys);
+      gemv_n_kernel<L, false>(m, n, alpha, a, lda, xs, ys);
     }
     return;
   }
@@ -201,8 +201,8 @@ void gemv_def_t(Int m, Int n, double alpha, const double* a, Int lda, const doub
     } else {
       if (pl.peel) row(1);
       const Int r = 1 + pl.peel;
-      sums4_passes<L, false, true>(c0 + r, c1 + r, c2 + r, c3 + r, xs + r, pl.passes,
-                                   aligned_mask(c0 + r, c1 + r, c2 + r, c3 + r), s);
+      sums4_passes<L, false, true, true>(c0 + r, c1 + r, c2 + r, c3 + r, xs + r, pl.passes,
+                                         aligned_mask(c0 + r, c1 + r, c2 + r, c3 + r), s);
       for (Int i = 1 + pl.rest; i < m; ++i) row(i);
     }
     for (int k = 0; k < 4; ++k) ys[(j + k) * incy] = s[k] * alpha + ys[(j + k) * incy];

@@ -7,6 +7,9 @@
 // pairs, and with an odd lda the shifted columns are built from aligned pairs by a shuffle (blocks of
 // eight rows) or from two halves, never reading beyond the block's rows. y is read in aligned pairs
 // when it shares the phase of `a` in the sweeps of four, else in halves.
+// The 16-row steps of the sweeps of four fetch every cache line of their four columns `kAhead`
+// elements ahead: out of cache, hints of one line in two at 32 rows, or none, left a third of the
+// memory rate unused. No result depends on a prefetch.
 #pragma once
 
 #include <emmintrin.h>
@@ -86,7 +89,7 @@ template <int C>
 }
 
 /// One sweep over all m rows with C columns.
-template <class L, int C, bool Odd, bool YAligned, bool Prefetch>
+template <class L, int C, bool Odd, bool YAligned>
 inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, double alpha, double* y) {
   const double* const col[4] = {a, a + (C > 1 ? lda : 0), a + (C > 2 ? 2 * lda : 0),
                                 a + (C > 3 ? 3 * lda : 0)};
@@ -105,11 +108,11 @@ inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, doubl
   }
   if constexpr (C == 4) {
     for (; m - r >= 16; r += 16) {
-      gemv_n_block<C, 4, Odd, YAligned, Half::first>(col, s, y, r, carry);
-      if constexpr (Prefetch) {
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) _mm_prefetch(reinterpret_cast<const char*>(col[k] + r + 32), _MM_HINT_T0);
-      }
+      for (int k = 0; k < 4; ++k) fetch(col[k] + r + kAhead);
+      gemv_n_block<C, 4, Odd, YAligned, Half::first>(col, s, y, r, carry);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) fetch(col[k] + r + 8 + kAhead);
       gemv_n_block<C, 4, Odd, YAligned, Half::second>(col, s, y, r + 8, carry);
     }
   }
@@ -125,29 +128,28 @@ inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, doubl
   if (m - r >= 1) gemv_n_row<C>(col, sd, y, r);
 }
 
-/// The kernel: Odd for an odd lda (the shifted columns j+1 and j+3), Prefetch for the CPU type 1
-/// even-lda form, which hints each column of a sweep of four 32 rows ahead.
-template <class L, bool Odd, bool Prefetch>
+/// The kernel: Odd for an odd lda (the shifted columns j+1 and j+3).
+template <class L, bool Odd>
 void gemv_n_kernel(Int m, Int n, double alpha, const double* a, Int lda, const double* x, double* y) {
   if (m < 1 || n < 1) return;
   const bool co = same_phase(a, y);
   Int j = 0;
   for (; n - j >= 4; j += 4) {
     if (co) {
-      gemv_n_sweep<L, 4, Odd, true, Prefetch>(m, a + j * lda, lda, x + j, alpha, y);
+      gemv_n_sweep<L, 4, Odd, true>(m, a + j * lda, lda, x + j, alpha, y);
     } else {
-      gemv_n_sweep<L, 4, Odd, false, false>(m, a + j * lda, lda, x + j, alpha, y);
+      gemv_n_sweep<L, 4, Odd, false>(m, a + j * lda, lda, x + j, alpha, y);
     }
   }
   switch (n - j) {
     case 3:
-      gemv_n_sweep<L, 3, Odd, false, false>(m, a + j * lda, lda, x + j, alpha, y);
+      gemv_n_sweep<L, 3, Odd, false>(m, a + j * lda, lda, x + j, alpha, y);
       break;
     case 2:
-      gemv_n_sweep<L, 2, Odd, false, false>(m, a + j * lda, lda, x + j, alpha, y);
+      gemv_n_sweep<L, 2, Odd, false>(m, a + j * lda, lda, x + j, alpha, y);
       break;
     case 1:
-      gemv_n_sweep<L, 1, Odd, false, false>(m, a + j * lda, lda, x + j, alpha, y);
+      gemv_n_sweep<L, 1, Odd, false>(m, a + j * lda, lda, x + j, alpha, y);
       break;
     default:
       break;

@@ -6,6 +6,10 @@
 // first row in lane 0, a last odd row in lane 0. The combine is y_j := y_j + (alpha*lane0 +
 // alpha*lane1). Which rows pair up depends only on the column's phase; x is read in aligned pairs
 // when its phase allows, in halves otherwise, with the same values.
+// The main loop of the passes of four fetches every cache line of the pass's four columns `kAhead`
+// elements ahead (with an odd lda, the first of the pass's two sweeps fetches for both): out of
+// cache, one hint in two lines 16 rows ahead, or none, left a quarter to a third of the memory rate
+// unused. No result depends on a prefetch.
 #pragma once
 
 #include <emmintrin.h>
@@ -34,14 +38,18 @@ template <int G, bool XAligned, bool Prefetch>
     for (int k = 0; k < G; ++k) acc[k] = _mm_add_pd(acc[k], _mm_mul_pd(_mm_load_pd(col[k] + r), xv));
   };
   for (; m - i >= 16; i += 16) {
-    pair(i);
-    pair(i + 2);
     if constexpr (Prefetch) {
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) _mm_prefetch(reinterpret_cast<const char*>(pf[k] + i + 16), _MM_HINT_T0);
+      for (int k = 0; k < 4; ++k) fetch(pf[k] + i + kAhead);
     }
+    pair(i);
+    pair(i + 2);
     pair(i + 4);
     pair(i + 6);
+    if constexpr (Prefetch) {
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) fetch(pf[k] + i + 8 + kAhead);
+    }
     pair(i + 8);
     pair(i + 10);
     pair(i + 12);
@@ -119,14 +127,13 @@ inline void gemv_t_pass(Int m, const double* a, Int lda, const double* x, const 
   }
 }
 
-/// The kernel: Odd for an odd lda; Prefetch for the CPU type 1 forms, which hint the next 16 rows of
-/// every column in the main loop of the passes of four.
-template <class L, bool Odd, bool Prefetch>
+/// The kernel: Odd for an odd lda.
+template <class L, bool Odd>
 void gemv_t_kernel(Int m, Int n, double alpha, const double* a, Int lda, const double* x, double* y) {
   if (m < 1 || n < 1) return;
   const __m128d al = broadcast<L>(alpha);
   Int j = 0;
-  for (; n - j >= 4; j += 4) gemv_t_pass<L, 4, Odd, Prefetch>(m, a + j * lda, lda, x, al, y + j);
+  for (; n - j >= 4; j += 4) gemv_t_pass<L, 4, Odd, true>(m, a + j * lda, lda, x, al, y + j);
   if (n - j >= 2) {
     gemv_t_pass<L, 2, Odd, false>(m, a + j * lda, lda, x, al, y + j);
     j += 2;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 
@@ -16,6 +17,15 @@
 #include "core/types.h"
 
 namespace qel::l2 {
+
+/// How far ahead, in elements, the matrix-vector kernels fetch the columns they stream (2 KiB). The
+/// hardware's own prefetching leaves a large part of the memory rate unused on these loops.
+inline constexpr Int kAhead = 256;
+
+/// A hint to bring the cache line of p into every cache level; no result depends on it.
+[[gnu::always_inline]] inline void fetch(const double* p) {
+  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
 
 inline bool same_phase(const void* p, const void* q) {
   return ((reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(q)) & 15) == 0;
@@ -95,7 +105,9 @@ template <class Row, class Pair>
 /// into its accumulator and pairs 1 and 3 into a second one that starts at zero. After the passes
 /// column 3's two accumulators are added lane by lane and every sum becomes lane 0 + lane 1.
 /// Columns flagged in `aligned` (bit k) and x when `XAligned` are read in aligned pairs.
-template <class L, bool Sub, bool XAligned>
+/// With Fetch, each pass also fetches the line of every column `kAhead` elements on (no result
+/// depends on it).
+template <class L, bool Sub, bool XAligned, bool Fetch = false>
 inline void sums4_passes(const double* c0, const double* c1, const double* c2, const double* c3,
                          const double* x, Int passes, unsigned aligned, double s[4]) {
   __m128d acc0 = _mm_set_sd(s[0]), acc1 = _mm_set_sd(s[1]), acc2 = _mm_set_sd(s[2]), acc3 = _mm_set_sd(s[3]);
@@ -121,6 +133,12 @@ inline void sums4_passes(const double* c0, const double* c1, const double* c2, c
   };
   for (Int k = 0; k < passes; ++k) {
     const Int i = 8 * k;
+    if constexpr (Fetch) {
+      fetch(c0 + i + kAhead);
+      fetch(c1 + i + kAhead);
+      fetch(c2 + i + kAhead);
+      fetch(c3 + i + kAhead);
+    }
     step(i, acc3);
     step(i + 2, acc3b);
     step(i + 4, acc3);

@@ -7,6 +7,9 @@
 // at least 9 rows and their first y is on the 8-byte grid; each sum is then (s, 0) in two lanes, the
 // fourth column's (and a single column's) sum split over two accumulators, pairs 0 and 2 of a pass
 // into the first, 1 and 3 into the second.
+// The passes of four columns fetch every cache line of those columns `kAhead` elements ahead: out of
+// cache, the hardware alone left well over half of the memory rate unused. No result depends on a
+// prefetch.
 #pragma once
 
 #include <emmintrin.h>
@@ -41,6 +44,9 @@ inline void symv_passes4(Int passes, const double* const (&c)[4], const double* 
   };
   for (Int k = 0; k < passes; ++k) {
     const Int i = 8 * k;
+    // Each pass reads one cache line's worth of every column: fetch the line `kAhead` elements on.
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) fetch(c[j] + i + kAhead);
     pair(i, acc[3]);
     pair(i + 2, acc3b);
     pair(i + 4, acc[3]);
