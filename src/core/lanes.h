@@ -16,6 +16,10 @@ namespace qel {
 inline bool aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15U) == 0; }
 /// Whether p lies on an 8-byte boundary, the natural one of a double.
 inline bool aligned8(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 7U) == 0; }
+/// A hint to bring the cache line of p into every cache level; no result depends on it.
+[[gnu::always_inline]] inline void prefetch_line(const void* p) {
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+}
 
 struct Sse2 {
   static constexpr bool sse3 = false;

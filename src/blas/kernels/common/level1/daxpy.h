@@ -36,8 +36,8 @@ void daxpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) 
         if constexpr (S.fetch) {
 #pragma GCC unroll 8
           for (int l = 0; l < S.same; l += 8) {
-            fetch(x + i + l + kAhead);
-            fetch(y + i + l + kAhead);
+            prefetch_line(x + i + l + kAhead);
+            prefetch_line(y + i + l + kAhead);
           }
         }
 #pragma GCC unroll 32

@@ -19,11 +19,6 @@ namespace qel::l1 {
 /// How far ahead, in elements, the vector loops that prefetch fetch their operands (4 KiB).
 inline constexpr Int kAhead = 512;
 
-/// A hint to bring the cache line of p into every cache level; no result depends on it.
-[[gnu::always_inline]] inline void fetch(const double* p) {
-  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-}
-
 /// True when both increments are 1 or both are -1: the unit paths walk the storage upward.
 inline bool unit_pair(Int incx, Int incy) { return (incx == 1 && incy == 1) || (incx == -1 && incy == -1); }
 

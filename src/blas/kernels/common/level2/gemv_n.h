@@ -109,10 +109,10 @@ inline void gemv_n_sweep(Int m, const double* a, Int lda, const double* x, doubl
   if constexpr (C == 4) {
     for (; m - r >= 16; r += 16) {
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) fetch(col[k] + r + kAhead);
+      for (int k = 0; k < 4; ++k) prefetch_line(col[k] + r + kAhead);
       gemv_n_block<C, 4, Odd, YAligned, Half::first>(col, s, y, r, carry);
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) fetch(col[k] + r + 8 + kAhead);
+      for (int k = 0; k < 4; ++k) prefetch_line(col[k] + r + 8 + kAhead);
       gemv_n_block<C, 4, Odd, YAligned, Half::second>(col, s, y, r + 8, carry);
     }
   }

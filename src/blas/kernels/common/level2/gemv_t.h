@@ -40,7 +40,7 @@ template <int G, bool XAligned, bool Prefetch>
   for (; m - i >= 16; i += 16) {
     if constexpr (Prefetch) {
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) fetch(pf[k] + i + kAhead);
+      for (int k = 0; k < 4; ++k) prefetch_line(pf[k] + i + kAhead);
     }
     pair(i);
     pair(i + 2);
@@ -48,7 +48,7 @@ template <int G, bool XAligned, bool Prefetch>
     pair(i + 6);
     if constexpr (Prefetch) {
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) fetch(pf[k] + i + 8 + kAhead);
+      for (int k = 0; k < 4; ++k) prefetch_line(pf[k] + i + 8 + kAhead);
     }
     pair(i + 8);
     pair(i + 10);

@@ -22,11 +22,6 @@ namespace qel::l2 {
 /// hardware's own prefetching leaves a large part of the memory rate unused on these loops.
 inline constexpr Int kAhead = 256;
 
-/// A hint to bring the cache line of p into every cache level; no result depends on it.
-[[gnu::always_inline]] inline void fetch(const double* p) {
-  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-}
-
 inline bool same_phase(const void* p, const void* q) {
   return ((reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(q)) & 15) == 0;
 }
@@ -134,10 +129,10 @@ inline void sums4_passes(const double* c0, const double* c1, const double* c2, c
   for (Int k = 0; k < passes; ++k) {
     const Int i = 8 * k;
     if constexpr (Fetch) {
-      fetch(c0 + i + kAhead);
-      fetch(c1 + i + kAhead);
-      fetch(c2 + i + kAhead);
-      fetch(c3 + i + kAhead);
+      prefetch_line(c0 + i + kAhead);
+      prefetch_line(c1 + i + kAhead);
+      prefetch_line(c2 + i + kAhead);
+      prefetch_line(c3 + i + kAhead);
     }
     step(i, acc3);
     step(i + 2, acc3b);

@@ -46,7 +46,7 @@ inline void symv_passes4(Int passes, const double* const (&c)[4], const double* 
     const Int i = 8 * k;
     // Each pass reads one cache line's worth of every column: fetch the line `kAhead` elements on.
 #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) fetch(c[j] + i + kAhead);
+    for (int j = 0; j < 4; ++j) prefetch_line(c[j] + i + kAhead);
     pair(i, acc[3]);
     pair(i + 2, acc3b);
     pair(i + 4, acc[3]);

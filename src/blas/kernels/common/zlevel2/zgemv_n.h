@@ -55,7 +55,7 @@ template <int W>
   Int i = 0;
   for (; i + 4 <= m; i += 4) {
 #pragma GCC unroll 4
-    for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
+    for (int j = 0; j < W; ++j) prefetch_line(a + i + j * lda + kAhead);
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) row(i + r);
   }
@@ -135,11 +135,11 @@ template <bool YAligned, int W>
   if constexpr (W == 4) {
     for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
+      for (int j = 0; j < W; ++j) prefetch_line(a + i + j * lda + kAhead);
 #pragma GCC unroll 4
       for (int r = 0; r < 4; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) prefetch(a + i + 4 + j * lda + kAhead);
+      for (int j = 0; j < W; ++j) prefetch_line(a + i + 4 + j * lda + kAhead);
 #pragma GCC unroll 4
       for (int r = 4; r < 8; ++r) zgemv_n_sse3_row<YAligned, W>(i + r, m4, a, lda, t, tr, y);
     }
@@ -284,11 +284,11 @@ template <int Path, int W>
     if constexpr (W == 4) {
       for (; i + 8 <= m; i += 8) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + kAhead);
+        for (int j = 0; j < W; ++j) prefetch_line(a + i + j * lda + kAhead);
 #pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + i + 4 + j * lda + kAhead);
+        for (int j = 0; j < W; ++j) prefetch_line(a + i + 4 + j * lda + kAhead);
 #pragma GCC unroll 4
         for (int r = 4; r < 8; ++r) zgemv_n_p1_row<W>(i + r, true, a, lda, v1, v2, y);
       }
@@ -312,7 +312,7 @@ template <int Path, int W>
     for (; k < w4; k += 4) {
       if constexpr (W == 4) {
 #pragma GCC unroll 4
-        for (int j = 0; j < W; ++j) prefetch(a + k + j * lda + kAhead);
+        for (int j = 0; j < W; ++j) prefetch_line(a + k + j * lda + kAhead);
       }
 #pragma GCC unroll 4
       for (int r = 0; r < 4; ++r) zgemv_n_word<Path, W>(k + r, true, a, lda, v1, v2, y);

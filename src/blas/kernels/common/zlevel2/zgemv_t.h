@@ -41,7 +41,7 @@ template <class Lanes, bool Conj, int W, TPrefetch Pf>
   if constexpr (Pf.every > 0) {
     for (; i + Pf.every <= m; i += Pf.every) {
 #pragma GCC unroll 4
-      for (int j = 0; j < W; ++j) prefetch(a + i + j * lda + Pf.ahead);
+      for (int j = 0; j < W; ++j) prefetch_line(a + i + j * lda + Pf.ahead);
 #pragma GCC unroll 8
       for (int r = 0; r < Pf.every; ++r) {
         const zcomplex* xe = x + (i + r) * incx;

@@ -141,7 +141,7 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
       // Every fourth row fetches the next line of the four columns; no result depends on it.
       if (((i - lo) & 3) == 0) {
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) prefetch(A(i + kAhead, c0 + k));
+        for (int k = 0; k < 4; ++k) prefetch_line(A(i + kAhead, c0 + k));
       }
       __m128d re[4], im[4];
 #pragma GCC unroll 4
