@@ -2,13 +2,12 @@
 // body serves the real routine and its complex twin; all go to the single-thread dispatchers.
 #pragma once
 
-#include <limits>
-
 #include "blas/dispatch/level1.h"
 #include "blas/dispatch/level2.h"
 #include "blas/dispatch/zlevel2.h"
 #include "core/types.h"
 #include "lapack/base/blas_calls.h"
+#include "lapack/base/pivot.h"
 
 namespace qel::lin {
 
@@ -30,22 +29,13 @@ using qel::from_real;
 using typed::minus_one;
 using typed::one;
 
-/// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
-/// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
-inline double reciprocal(double d) { return 1.0 / d; }
-inline zcomplex reciprocal(zcomplex d) {
-  static_assert(std::numeric_limits<long double>::max_exponent >= 16384,
-                "the complex reciprocal needs an exponent range wider than double's");
-  const long double re = d.re, im = d.im, t = 1.0L / (re * re + im * im);
-  return {static_cast<double>(re * t), static_cast<double>(-im * t)};
-}
+/// 1/d, the complex one in extended precision; zero_or_nan(d): a pivot that counts as zero.
+using qel::reciprocal;
+using qel::zero_or_nan;
 
 /// A diagonal entry that counts as zero: equal to 0 (complex: both parts).
 inline bool exact_zero(double d) { return d == 0.0; }
 inline bool exact_zero(zcomplex d) { return d.re == 0.0 && d.im == 0.0; }
-/// The same with a NaN (complex: a NaN part) counting as zero as well.
-inline bool zero_or_nan(double d) { return !(d < 0.0 || d > 0.0); }
-inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.im); }
 
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
