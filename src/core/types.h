@@ -61,6 +61,12 @@ enum class Uplo : std::uint8_t { Upper, Lower };
 enum class Side : std::uint8_t { Left, Right };
 enum class Diag : std::uint8_t { NonUnit, Unit };
 
+/// Address of element (r, s), counted from 0, of op(X) for X stored with leading dimension ld.
+template <class T>
+constexpr T* op_at(Op t, T* x, Int ld, Int r, Int s) {
+  return t == Op::NoTrans ? x + r + s * ld : x + s + r * ld;
+}
+
 /// Option letters as the Fortran-style entries receive them; only the first byte counts.
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
