@@ -33,10 +33,6 @@ using typed::one;
 using qel::reciprocal;
 using qel::zero_or_nan;
 
-/// A diagonal entry that counts as zero: equal to 0 (complex: both parts).
-inline bool exact_zero(double d) { return d == 0.0; }
-inline bool exact_zero(zcomplex d) { return d.re == 0.0 && d.im == 0.0; }
-
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
   return qel_blas_xddot(n, x, incx, y, incy);

@@ -16,8 +16,6 @@ namespace qel {
 
 namespace {
 
-bool is_zero(double x) { return x == 0.0; }
-bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
 double size_of(double x) { return std::fabs(x); }
 double size_of(zcomplex z) { return modulus(z); }
 

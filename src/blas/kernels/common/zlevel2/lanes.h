@@ -34,8 +34,6 @@ namespace qel::zl2 {
   _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
 }
 
-/// A complex value counts as zero when both parts compare equal to 0.0 (either sign; NaN is not).
-inline bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
 inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 
 /// The array offset of logical element 0 of a vector of `len` elements with increment `inc`.
