@@ -15,6 +15,7 @@ using typed::axpy;
 using typed::copy;
 using typed::gemv;
 using typed::iamax;
+using typed::rscal;
 using typed::scal;
 using typed::trmv;
 
@@ -43,7 +44,6 @@ inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) 
 }
 /// The sum of the magnitudes, |re| + |im| for complex elements.
 inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
-inline void rscal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
   qel_blas_xdtrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
@@ -70,8 +70,6 @@ inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int 
   return r;
 }
 inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
-/// Scaling by a real number.
-inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
