@@ -1,5 +1,6 @@
-// The level-1 and level-2 calls of the Cholesky family, by element type, so that one template
-// body serves the real routine and its complex twin; all go to the single-thread dispatchers.
+// The level-1 and level-2 calls of the linear-system routines (Cholesky, packed, triangular and
+// inverse, the scaled triangular solve), by element type, so that one template body serves the
+// real routine and its complex twin; all go to the single-thread dispatchers.
 #pragma once
 
 #include "blas/dispatch/level1.h"
