@@ -61,6 +61,17 @@ enum class Uplo : std::uint8_t { Upper, Lower };
 enum class Side : std::uint8_t { Left, Right };
 enum class Diag : std::uint8_t { NonUnit, Unit };
 
+/// The exact test for 0: a complex value passes only when both parts compare equal to 0.0, either
+/// sign counting; a NaN (part) never passes.
+constexpr bool is_zero(double x) { return x == 0.0; }
+constexpr bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
+
+/// Address of element (r, s), counted from 0, of op(X) for X stored with leading dimension ld.
+template <class T>
+constexpr T* op_at(Op t, T* x, Int ld, Int r, Int s) {
+  return t == Op::NoTrans ? x + r + s * ld : x + s + r * ld;
+}
+
 /// Option letters as the Fortran-style entries receive them; only the first byte counts.
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -100,8 +100,8 @@ void grid(const Dispatcher<dgemm_fn>& worker, Int t, Int mg, Int mb, Int nb, Op 
     const Int row0 = r * mb, col0 = q * nb;
     const Int rows = r == mg - 1 ? std::max<Int>(0, m - (mg - 1) * mb) : mb;
     const Int cols = q == ng - 1 ? std::max<Int>(0, n - (ng - 1) * nb) : nb;
-    worker(transa, transb, rows, cols, k, alpha, gemm::op_at(transa, a, lda, row0, 0), lda,
-           gemm::op_at(transb, b, ldb, 0, col0), ldb, 1.0, c + row0 + col0 * ldc, ldc);
+    worker(transa, transb, rows, cols, k, alpha, op_at(transa, a, lda, row0, 0), lda,
+           op_at(transb, b, ldb, 0, col0), ldb, 1.0, c + row0 + col0 * ldc, ldc);
   }
 }
 
@@ -181,7 +181,7 @@ void dgemm_1D_with_copy(Int nthr, Op transa, Op transb, Int m, Int n, Int k, dou
 #pragma omp for schedule(static)
       for (Int i = 0; i < t; ++i) {
         const Int cols = i < t - 1 ? cw : ncur - (t - 1) * cw;
-        copy(kcur, cols, gemm::op_at(transb, b, ldb, kk, jj + i * cw), ldb, panel + i * cw * kpad, ldpb);
+        copy(kcur, cols, op_at(transb, b, ldb, kk, jj + i * cw), ldb, panel + i * cw * kpad, ldpb);
       }
 #pragma omp parallel num_threads(static_cast <int>(t))
 #pragma omp for schedule(static)
@@ -189,9 +189,9 @@ void dgemm_1D_with_copy(Int nthr, Op transa, Op transb, Int m, Int n, Int k, dou
         const Int rows = i < t - 1 ? mr : m - (t - 1) * mr;
         for (Int off = 0; off < rows; off += 512) {
           const Int sub = std::min<Int>(512, rows - off), row = i * mr + off;
-          qel_blas_xdgemm_tile1d(transa, transb, sub, ncur, kcur, alpha, gemm::op_at(transa, a, lda, row, kk),
-                                 lda, gemm::op_at(transb, b, ldb, kk, jj), ldb, panel, ldpb, 1.0,
-                                 c + row + jj * ldc, ldc);
+          qel_blas_xdgemm_tile1d(transa, transb, sub, ncur, kcur, alpha, op_at(transa, a, lda, row, kk), lda,
+                                 op_at(transb, b, ldb, kk, jj), ldb, panel, ldpb, 1.0, c + row + jj * ldc,
+                                 ldc);
         }
       }
     }

@@ -30,12 +30,6 @@ inline Slab static_slab(Int length, Int parts, Int i) {
   return {i * chunk, i == parts - 1 ? length - (parts - 1) * chunk : chunk};
 }
 
-/// Address of element (r, s) of op(X) for a matrix stored with leading dimension ld.
-template <class T>
-T* op_at(Op t, T* x, Int ld, Int r, Int s) {
-  return t == Op::NoTrans ? x + r + s * ld : x + s + r * ld;
-}
-
 /// The one-dimensional partition: nthr slabs of C along its longer side (rows when m > n), each a
 /// complete single-thread multiply with the caller's alpha and beta.
 template <Scalar T, class Single>

@@ -126,7 +126,7 @@ void grid2d(const Grid2D& g, Int nthr, Op transa, Op transb, Int m, Int n, Int k
         if (i % 2 != 0) continue;
         const Int q = i / 2, w = width(q, j);
         if (w < 1) continue;
-        copyb(kcur, w, gemm::op_at(transb, b, ldb, l, q * nb0 + j), ldb, slot_of(q), ldbp);
+        copyb(kcur, w, op_at(transb, b, ldb, l, q * nb0 + j), ldb, slot_of(q), ldbp);
       }
 #pragma omp parallel num_threads(static_cast <int>(t))
 #pragma omp for schedule(static)
@@ -134,9 +134,8 @@ void grid2d(const Grid2D& g, Int nthr, Op transa, Op transb, Int m, Int n, Int k
         const Int r = i % 2, q = i / 2, w = width(q, j);
         const Int row0 = r * mb0, rows = r == 0 ? mb0 : rows1, col0 = q * nb0 + j;
         if (w < 1 || rows < 1) continue;
-        (*g.tile)(transa, transb, rows, w, kcur, alpha, gemm::op_at(transa, a, lda, row0, l), lda,
-                  gemm::op_at(transb, b, ldb, l, col0), ldb, slot_of(q), ldbp, one, c + row0 + col0 * ldc,
-                  ldc);
+        (*g.tile)(transa, transb, rows, w, kcur, alpha, op_at(transa, a, lda, row0, l), lda,
+                  op_at(transb, b, ldb, l, col0), ldb, slot_of(q), ldbp, one, c + row0 + col0 * ldc, ldc);
       }
     }
   }

@@ -22,7 +22,6 @@ namespace qel {
 namespace {
 
 using zsym::is_one;
-using zsym::is_zero;
 
 /// Both multiplies: the whole problem to `single` up to order 16 or on one thread, else slabs of
 /// columns (left) or rows (right), every slab with the caller's alpha and beta.

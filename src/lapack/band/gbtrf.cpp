@@ -12,35 +12,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "core/view.h"
 #include "lapack/band/band_blas.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/base/pivot.h"
 #include "service/error.h"
 #include "service/progress.h"
 #include "service/threads.h"
 
 namespace qel {
 namespace {
-
-static_assert(std::numeric_limits<long double>::max_exponent >= 16384 &&
-                  std::numeric_limits<long double>::min_exponent <= -16381,
-              "the complex pivot reciprocal needs the extended exponent range");
-
-bool zero_part(double v) { return v == 0.0 || std::isnan(v); }
-bool zero_pivot(double p) { return zero_part(p); }
-bool zero_pivot(zcomplex p) { return zero_part(p.re) && zero_part(p.im); }
-
-double reciprocal(double p) { return 1.0 / p; }
-/// (a - ib)/(a*a + b*b) with the sum, its reciprocal and the products in the extended format.
-zcomplex reciprocal(zcomplex p) {
-  const long double a = p.re, b = p.im;
-  const long double s = 1.0L / (a * a + b * b);
-  return {static_cast<double>(a * s), static_cast<double>(-b * s)};
-}
 
 template <Scalar T>
 constexpr std::string_view routine(std::string_view real, std::string_view complex) {
@@ -128,7 +111,7 @@ void gbtrf_blocked(const Team& team, Int nb, Int m, Int n, Int kl, Int ku, T* ab
       const Int km = std::min(kl, m - jj);
       const Int jp = iamax(km + 1, AB.at(kv + 1, jj), 1);
       ipiv(jj) = jp + jj - j;
-      if (!zero_pivot(AB(kv + jp, jj))) {
+      if (!zero_or_nan(AB(kv + jp, jj))) {
         ju = std::max(ju, std::min(jj + ku + jp - 1, n));
         if (jp != 1) {
           if (jp + jj - 1 < j + kl) {
@@ -236,7 +219,7 @@ void gbtf2(Int m, Int n, Int kl, Int ku, T* ab, Int ldab, Int* ipiv_, Int& info)
     const Int km = std::min(kl, m - j);
     const Int jp = iamax(km + 1, AB.at(kv + 1, j), 1);
     ipiv(j) = jp + j - 1;
-    if (zero_pivot(AB(kv + jp, j))) {
+    if (zero_or_nan(AB(kv + jp, j))) {
       if (info == 0) info = j;
       continue;
     }

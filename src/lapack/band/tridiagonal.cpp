@@ -13,14 +13,13 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/base/pivot.h"
 #include "service/error.h"
 #include "service/memory.h"
 #include "service/threads.h"
 
 namespace qel {
 namespace {
-
-bool zero_pivot(double v) { return v == 0.0 || std::isnan(v); }
 
 /// The factors, read through 1-based views.
 struct Factors {
@@ -139,7 +138,7 @@ void qel_lapack_dgttrf(Int n, double* dl_, double* d_, double* du_, double* du2_
     }
   }
   for (Int i = 1; i <= n; ++i)
-    if (zero_pivot(d(i))) {
+    if (zero_or_nan(d(i))) {
       info = i;
       return;
     }

@@ -38,6 +38,9 @@ inline void swap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) {
 }
 inline void scal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
 inline void scal(Int n, zcomplex alpha, zcomplex* x, Int incx) { qel_blas_xzscal(n, alpha, x, incx); }
+/// Scaling by a real number.
+inline void rscal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
+inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
 inline void copy(Int n, const double* x, Int incx, double* y, Int incy) {
   qel_blas_xdcopy(n, x, incx, y, incy);
 }

@@ -1,4 +1,4 @@
-// The level-3 calls of the Cholesky family, by element type. Each forwards to the library's
+// The level-3 calls of the linear-system routines, by element type. Each forwards to the library's
 // threaded front, which runs on one thread when it is called inside a parallel region in dynamic
 // mode.
 #pragma once

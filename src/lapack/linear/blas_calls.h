@@ -1,14 +1,14 @@
-// The level-1 and level-2 calls of the Cholesky family, by element type, so that one template
-// body serves the real routine and its complex twin; all go to the single-thread dispatchers.
+// The level-1 and level-2 calls of the linear-system routines (Cholesky, packed, triangular and
+// inverse, the scaled triangular solve), by element type, so that one template body serves the
+// real routine and its complex twin; all go to the single-thread dispatchers.
 #pragma once
-
-#include <limits>
 
 #include "blas/dispatch/level1.h"
 #include "blas/dispatch/level2.h"
 #include "blas/dispatch/zlevel2.h"
 #include "core/types.h"
 #include "lapack/base/blas_calls.h"
+#include "lapack/base/pivot.h"
 
 namespace qel::lin {
 
@@ -16,6 +16,7 @@ using typed::axpy;
 using typed::copy;
 using typed::gemv;
 using typed::iamax;
+using typed::rscal;
 using typed::scal;
 using typed::trmv;
 
@@ -30,22 +31,9 @@ using qel::from_real;
 using typed::minus_one;
 using typed::one;
 
-/// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
-/// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
-inline double reciprocal(double d) { return 1.0 / d; }
-inline zcomplex reciprocal(zcomplex d) {
-  static_assert(std::numeric_limits<long double>::max_exponent >= 16384,
-                "the complex reciprocal needs an exponent range wider than double's");
-  const long double re = d.re, im = d.im, t = 1.0L / (re * re + im * im);
-  return {static_cast<double>(re * t), static_cast<double>(-im * t)};
-}
-
-/// A diagonal entry that counts as zero: equal to 0 (complex: both parts).
-inline bool exact_zero(double d) { return d == 0.0; }
-inline bool exact_zero(zcomplex d) { return d.re == 0.0 && d.im == 0.0; }
-/// The same with a NaN (complex: a NaN part) counting as zero as well.
-inline bool zero_or_nan(double d) { return !(d < 0.0 || d > 0.0); }
-inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.im); }
+/// 1/d, the complex one in extended precision; zero_or_nan(d): a pivot that counts as zero.
+using qel::reciprocal;
+using qel::zero_or_nan;
 
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.
 inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
@@ -57,7 +45,6 @@ inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) 
 }
 /// The sum of the magnitudes, |re| + |im| for complex elements.
 inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
-inline void rscal(Int n, double alpha, double* x, Int incx) { qel_blas_xdscal(n, alpha, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
   qel_blas_xdtrsv(uplo, trans, diag, n, a, lda, x, incx);
 }
@@ -84,8 +71,6 @@ inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int 
   return r;
 }
 inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
-/// Scaling by a real number.
-inline void rscal(Int n, double alpha, zcomplex* x, Int incx) { qel_blas_xzdscal(n, alpha, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);
 }

@@ -18,6 +18,7 @@
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/pivot.h"
 #include "lapack/linear/getrf.h"
 #include "service/progress.h"
 
@@ -65,8 +66,6 @@ namespace {
 static_assert(std::numeric_limits<long double>::max_exponent >= 16384,
               "the complex pivot's reciprocal needs an exponent range wider than double's");
 
-bool zero_part(double v) { return v == 0.0 || std::isnan(v); }
-
 /// The operations of the unblocked factorization that differ between real and complex.
 template <Scalar T>
 struct Getf2Ops;
@@ -74,7 +73,7 @@ struct Getf2Ops;
 template <>
 struct Getf2Ops<double> {
   static Int pivot(Int n, const double* x) { return qel_blas_xidamax(n, x, 1); }
-  static bool zero(double p) { return zero_part(p); }
+  static bool zero(double p) { return zero_or_nan(p); }
   static void swap(Int n, double* x, Int incx, double* y, Int incy) { qel_blas_xdswap(n, x, incx, y, incy); }
   static void gemv(Op op, Int m, Int n, const double* a, Int lda, const double* x, Int incx, double* y,
                    Int incy) {
@@ -93,7 +92,7 @@ struct Getf2Ops<double> {
 template <>
 struct Getf2Ops<zcomplex> {
   static Int pivot(Int n, const zcomplex* x) { return qel_blas_xizamax(n, x, 1); }
-  static bool zero(zcomplex p) { return zero_part(p.re) && zero_part(p.im); }
+  static bool zero(zcomplex p) { return zero_or_nan(p); }
   static void swap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) {
     qel_blas_xzswap(n, x, incx, y, incy);
   }

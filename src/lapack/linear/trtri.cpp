@@ -73,7 +73,7 @@ void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   const bool nounit = qel_serv_lsame(diag, 'N');
   if (nounit) {
     for (Int i = 1; i <= n; ++i) {
-      if (lin::exact_zero(A(i, i))) {
+      if (is_zero(A(i, i))) {
         info = i;
         return;
       }

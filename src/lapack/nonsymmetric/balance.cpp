@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "service/error.h"
@@ -16,17 +16,12 @@ namespace qel {
 
 namespace {
 
-bool is_zero(double x) { return x == 0.0; }
-bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
 double size_of(double x) { return std::fabs(x); }
 double size_of(zcomplex z) { return modulus(z); }
 
-void swap(Int n, double* x, Int incx, double* y, Int incy) { qel_blas_xdswap(n, x, incx, y, incy); }
-void swap(Int n, zcomplex* x, Int incx, zcomplex* y, Int incy) { qel_blas_xzswap(n, x, incx, y, incy); }
-void rscal(Int n, double f, double* x, Int incx) { qel_blas_xdscal(n, f, x, incx); }
-void rscal(Int n, double f, zcomplex* x, Int incx) { qel_blas_xzdscal(n, f, x, incx); }
-Int iamax(Int n, const double* x, Int incx) { return qel_blas_xidamax(n, x, incx); }
-Int iamax(Int n, const zcomplex* x, Int incx) { return qel_blas_xizamax(n, x, incx); }
+using typed::iamax;
+using typed::rscal;
+using typed::swap;
 
 bool valid_job(char job) {
   return qel_serv_lsame(job, 'N') || qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'S') ||

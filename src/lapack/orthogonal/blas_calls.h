@@ -48,8 +48,7 @@ constexpr zcomplex one_minus(zcomplex x) { return {1.0 - x.re, -x.im}; }
 inline double magnitude(double x) { return x < 0.0 ? -x : x; }
 inline double magnitude(zcomplex x) { return modulus(x); }
 
-inline bool is_zero(double x) { return x == 0.0; }
-inline bool is_zero(zcomplex x) { return x.re == 0.0 && x.im == 0.0; }
+using qel::is_zero;
 
 // Level 1.
 inline double nrm2(Int n, const double* x, Int incx) { return qel_blas_xdnrm2(n, x, incx); }

@@ -11,6 +11,7 @@
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
+#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
@@ -21,32 +22,11 @@ namespace {
 using orth::gemm;
 using orth::lacgv;
 
-/// -1 with the imaginary part -0.0 of the complex code, as its multiplies pass it.
-template <Scalar T>
-constexpr T minus_one() {
-  if constexpr (is_complex<T>) {
-    return {-1.0, -0.0};
-  } else {
-    return -1.0;
-  }
-}
-
 }  // namespace
 
 template <Scalar T>
 void gebd2(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, T* work, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  }
-  if (info != 0) {
-    qel_serv_xerbla(is_complex<T> ? "ZGEBD2" : "DGEBD2", -info);
-    return;
-  }
+  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEBD2" : "DGEBD2", m, n, lda, info)) return;
   const MatrixView<T> A{a, lda};
   const VectorView<double> D{d}, E{e};
   const VectorView<T> TQ{tauq}, TP{taup};
@@ -154,9 +134,9 @@ void gebrd(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, 
           x, ldwrkx, y, ldwrky);
     // A := A - V*Y^H - X*U^H on the trailing block; the rows of A already hold conj(u).
     const Int mr = m - i - nb + 1, nr = n - i - nb + 1;
-    gemm(Op::NoTrans, orth::op_c<T>, mr, nr, nb, minus_one<T>(), A.at(i + nb, i), lda, y + nb, ldwrky, one,
-         A.at(i + nb, i + nb), lda);
-    gemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, minus_one<T>(), x + nb, ldwrkx, A.at(i, i + nb), lda, one,
+    gemm(Op::NoTrans, orth::op_c<T>, mr, nr, nb, typed::minus_one<T>, A.at(i + nb, i), lda, y + nb, ldwrky,
+         one, A.at(i + nb, i + nb), lda);
+    gemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, typed::minus_one<T>, x + nb, ldwrkx, A.at(i, i + nb), lda, one,
          A.at(i + nb, i + nb), lda);
     for (Int j = i; j <= i + nb - 1; ++j) {
       A(j, j) = T{d[j - 1]};

@@ -30,7 +30,7 @@ void upper_step(const Panel<T>& p, Int i) {
   const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   constexpr Op C = orth::op_c<T>;
-  const T one{1.0}, zero{}, mone = brd::minus_one<T>();
+  const T one{1.0}, zero{}, mone = brd::minus_one<T>;
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
   brd::gemv(Op::NoTrans, m - i + 1, i - 1, mone, A.at(i, 1), lda, Y.at(i, 1), ldy, one, A.at(i, i), 1);
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
@@ -77,7 +77,7 @@ template <Scalar T>
 void lower_row(const Panel<T>& p, Int i, bool store_beta) {
   const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
-  const T one{1.0}, mone = brd::minus_one<T>();
+  const T one{1.0}, mone = brd::minus_one<T>;
   brd::lacgv(n - i + 1, A.at(i, i), lda);
   brd::lacgv(i - 1, A.at(i, 1), lda);
   brd::gemv(Op::NoTrans, n - i + 1, i - 1, mone, Y.at(i, 1), ldy, A.at(i, 1), lda, one, A.at(i, i), lda);
@@ -98,7 +98,7 @@ template <Scalar T>
 void lower_column(const Panel<T>& p, Int i) {
   const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
-  const T one{1.0}, mone = brd::minus_one<T>();
+  const T one{1.0}, mone = brd::minus_one<T>;
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
   brd::gemv(Op::NoTrans, m - i, i - 1, mone, A.at(i + 1, 1), lda, Y.at(i, 1), ldy, one, A.at(i + 1, i), 1);
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
@@ -114,7 +114,7 @@ void lower_step(const Panel<T>& p, Int i) {
   const auto& [m, n, A, X, Y, D, E, TQ, TP] = p;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   constexpr Op C = orth::op_c<T>;
-  const T one{1.0}, zero{}, mone = brd::minus_one<T>();
+  const T one{1.0}, zero{}, mone = brd::minus_one<T>;
   lower_row(p, i, true);
   if (i >= m) {
     brd::lacgv(n - i + 1, A.at(i, i), lda);
@@ -155,7 +155,7 @@ void upper_step_omp(const Panel<T>& p, Int i, Int nthr, T* buf) {
   const VectorView<T>&TQ = p.TQ, &TP = p.TP;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   constexpr Op C = orth::op_c<T>;
-  const T one{1.0}, zero{}, mone = brd::minus_one<T>();
+  const T one{1.0}, zero{}, mone = brd::minus_one<T>;
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
   brd::gemv(Op::NoTrans, m - i + 1, i - 1, mone, A.at(i, 1), lda, Y.at(i, 1), ldy, one, A.at(i, i), 1);
   brd::lacgv(i - 1, Y.at(i, 1), ldy);
@@ -223,7 +223,7 @@ void lower_step_omp(const Panel<T>& p, Int i, Int nthr, T* buf) {
   const MatrixView<T>&A = p.A, &X = p.X, &Y = p.Y;
   const Int lda = A.ld, ldx = X.ld, ldy = Y.ld;
   constexpr Op C = orth::op_c<T>;
-  const T one{1.0}, zero{}, mone = brd::minus_one<T>();
+  const T one{1.0}, zero{}, mone = brd::minus_one<T>;
   lower_row(p, i, false);
   if (i >= m) {
     brd::lacgv(n - i + 1, A.at(i, i), lda);

@@ -14,22 +14,10 @@ using orth::gemv;
 using orth::lacgv;
 using orth::scal;
 
-inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int incy) {
-  qel_blas_xdaxpy(n, alpha, x, incx, y, incy);
-}
-inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
-  qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
-}
+using orth::axpy;
 
-/// -1 with the imaginary part -0.0, as the subtracting products pass it.
-template <Scalar T>
-constexpr T minus_one() {
-  if constexpr (is_complex<T>) {
-    return {-1.0, -0.0};
-  } else {
-    return -1.0;
-  }
-}
+/// -1 with the imaginary part -0.0, as the subtracting products pass it (not orth::minus_one).
+using typed::minus_one;
 
 /// The views of one panel call.
 template <Scalar T>

@@ -17,7 +17,7 @@ namespace qel::brd {
 namespace {
 
 constexpr zcomplex kOne{1.0, 0.0}, kZero{0.0, 0.0};
-constexpr zcomplex kMinusOne = minus_one<zcomplex>();
+constexpr zcomplex kMinusOne = minus_one<zcomplex>;
 constexpr Op C = Op::ConjTrans, N = Op::NoTrans;
 
 /// y(1:n) := conj(x(1:n)), x at stride incx.

@@ -17,9 +17,6 @@ class Ggsvp : public ::testing::Test {};
 using Types = ::testing::Types<double, zcomplex>;
 TYPED_TEST_SUITE(Ggsvp, Types);
 
-bool is_zero(double x) { return x == 0.0; }
-bool is_zero(zcomplex x) { return x.re == 0.0 && x.im == 0.0; }
-
 // Entries of the block form that must be exact zeros: A = [0 A12 A13; 0 0 A23; 0 0 0] with A12
 // and A23 upper triangular, B = [0 0 B13; 0 0 0] with B13 upper triangular.
 template <Scalar T>

@@ -85,12 +85,11 @@ void qel_blas_ssse3_dtrsm_plan(Side side, Uplo uplo, Op transa, Diag diag, Int m
   }
   const Int rb = qel_serv_has_sse41() != 0 ? 1000 : 512;
   const bool notrans = transa == Op::NoTrans, trans_t = transa == Op::Trans, upper = uplo == Uplo::Upper;
-  auto* tri = static_cast<double*>(qel_serv_mm_alloc(kTriangleBytes, 128));
-  auto* stage = static_cast<double*>(qel_serv_mm_alloc(kStagingBytes, 128));
+  const WorkBlock tri_block(kTriangleBytes), stage_block(kStagingBytes);
+  double* const tri = tri_block.as<double>();
+  double* const stage = stage_block.as<double>();
   if (tri == nullptr || stage == nullptr) {
     // Without its areas the CPU type 0 driver, which needs none, solves the unchanged B.
-    qel_serv_mm_free(tri);
-    qel_serv_mm_free(stage);
     qel_blas_dtrsm_def(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
     return;
   }
@@ -118,8 +117,6 @@ void qel_blas_ssse3_dtrsm_plan(Side side, Uplo uplo, Op transa, Diag diag, Int m
     qel_blas_ssse3_dtrsm_rec_left(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, last,
                                   plan);
   }
-  qel_serv_mm_free(tri);
-  qel_serv_mm_free(stage);
 }
 
 void qel_blas_dtrsm_ssse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, double alpha,

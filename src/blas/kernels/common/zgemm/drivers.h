@@ -22,12 +22,6 @@
 
 namespace qel::zgemm {
 
-/// Address of element (r, s) of op(X) for a matrix stored with leading dimension ld.
-template <class T>
-T* at(Op t, T* x, Int ld, Int r, Int s) {
-  return t == Op::NoTrans ? x + r + s * ld : x + s + r * ld;
-}
-
 inline constexpr zcomplex one{1.0, 0.0};
 
 /// The pieces of one path of CPU types 2 and 3.
@@ -93,15 +87,15 @@ inline void single23(const Path23& p, Op transa, Op transb, Int m, Int n, Int k,
     for (Int l0 = 0; l0 < k; l0 += kb) {
       const Int lb = std::min(kb, k - l0), kpad = round_up(lb, p.round), ldpa = p.rows * kpad;
       zgemm_kernel_fn* kernel = pick_kernel(p, c, kpad);
-      const zcomplex* bsrc = at(transb, b, ldb, l0, j0);
+      const zcomplex* bsrc = op_at(transb, b, ldb, l0, j0);
       copyb(lb, jb, bsrc, ldb, bp, ldpb);
       for (Int i0 = 0; i0 < me; i0 += mb) {
         const Int ib = std::min(mb, me - i0);
-        copya(ib, lb, at(transa, a, lda, i0, l0), lda, ap, ldpa, alpha);
+        copya(ib, lb, op_at(transa, a, lda, i0, l0), lda, ap, ldpa, alpha);
         kernel(ib, jb, kpad, ap, ldpa, bp, ldpb, c + i0 + j0 * ldc, ldc, work);
       }
       if (me < m)
-        p.small(transa, transb, 1, jb, lb, alpha, at(transa, a, lda, me, l0), lda, bsrc, ldb, one,
+        p.small(transa, transb, 1, jb, lb, alpha, op_at(transa, a, lda, me, l0), lda, bsrc, ldb, one,
                 c + me + j0 * ldc, ldc);
     }
   }
@@ -128,10 +122,11 @@ inline void tile23(const Path23& p, Op transa, Op transb, Int m, Int n, Int k, z
   const Int r = m - m % p.rows;
   for (Int i = 0; i < r; i += mb) {
     const Int ib = std::min(i + mb, r) - i;
-    copya(ib, kk, at(transa, a, lda, i, 0), lda, ap, ldpa, alpha);
+    copya(ib, kk, op_at(transa, a, lda, i, 0), lda, ap, ldpa, alpha);
     kernel(ib, n, kpad, ap, ldpa, bp, ldbp, c + i, ldc, work);
   }
-  if (r < m) p.small(transa, transb, 1, n, kk, alpha, at(transa, a, lda, r, 0), lda, b, ldb, one, c + r, ldc);
+  if (r < m)
+    p.small(transa, transb, 1, n, kk, alpha, op_at(transa, a, lda, r, 0), lda, b, ldb, one, c + r, ldc);
   p.freebufs(raw);
 }
 
@@ -151,7 +146,7 @@ inline void abcopy_tile23(const Path23& p, Op transa, Op transb, Int m, Int n, I
   const Int m2 = m / 2 * 2;
   pick_kernel(p, c, kpad)(m2, n, kpad, ap, ldap, bp, ldbp, c, ldc, work);
   if (m2 < m)
-    p.small(transa, transb, 1, n, k, alpha, at(transa, a, lda, m2, 0), lda, b, ldb, one, c + m2, ldc);
+    p.small(transa, transb, 1, n, k, alpha, op_at(transa, a, lda, m2, 0), lda, b, ldb, one, c + m2, ldc);
   p.freebufs(raw);
 }
 
@@ -224,15 +219,15 @@ inline void single01(const Path01& p, Op transa, Op transb, Int m, Int n, Int k,
   zgemm_copyb4_fn* copyb = by_op(transb, p.copyb_n, p.copyb_t, p.copyb_c);
 
   const auto pass = [&](Int j0, Int jb, Int l0, Int run, Int kpad, zgemm_kernel4_fn* kernel, zcomplex b_odd) {
-    copyb(run, jb, at(transb, b, ldb, l0, j0), ldb, bpanel);
+    copyb(run, jb, op_at(transb, b, ldb, l0, j0), ldb, bpanel);
     for (Int i0 = 0; i0 < me; i0 += 320) {
       const Int ib = std::min<Int>(320, me - i0);
-      copya(ib, run, at(transa, a, lda, i0, l0), lda, apanel, alpha);
+      copya(ib, run, op_at(transa, a, lda, i0, l0), lda, apanel, alpha);
       kernel(ib, jb, kpad, apanel, bpanel, c + i0 + j0 * ldc, ldc, work, beta4);
     }
     if (me < m)
-      p.small(transa, transb, 1, jb, run, alpha, at(transa, a, lda, me, l0), lda, at(transb, b, ldb, l0, j0),
-              ldb, b_odd, c + me + j0 * ldc, ldc);
+      p.small(transa, transb, 1, jb, run, alpha, op_at(transa, a, lda, me, l0), lda,
+              op_at(transb, b, ldb, l0, j0), ldb, b_odd, c + me + j0 * ldc, ldc);
   };
   for (Int j0 = 0; j0 < ne; j0 += nn) {
     const Int jb = std::min(nn, ne - j0);

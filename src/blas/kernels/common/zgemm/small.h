@@ -11,8 +11,8 @@
 
 namespace qel::zgemm {
 
-/// beta counts as zero or one only when both parts compare equal (a NaN part is neither).
-inline bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
+using qel::is_zero;
+/// beta counts as one only when both parts compare equal (a NaN part never does).
 inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 
 /// The conjugate of the SSE2 body: the imaginary part as 0.0 - x (+0.0 stays +0.0).

@@ -1,0 +1,25 @@
+// The pivot tests and reciprocals that the dense and band factorizations share, by element type.
+#pragma once
+
+#include <limits>
+
+#include "core/types.h"
+
+namespace qel {
+
+/// 1/d. The complex reciprocal (re - i*im)/(re^2 + im^2) is formed in extended precision, so that
+/// no finite nonzero d overflows or underflows on the way, and rounded to double at the end.
+inline double reciprocal(double d) { return 1.0 / d; }
+inline zcomplex reciprocal(zcomplex d) {
+  static_assert(std::numeric_limits<long double>::max_exponent >= 16384 &&
+                    std::numeric_limits<long double>::min_exponent <= -16381,
+                "the complex reciprocal needs an exponent range wider than double's");
+  const long double re = d.re, im = d.im, t = 1.0L / (re * re + im * im);
+  return {static_cast<double>(re * t), static_cast<double>(-im * t)};
+}
+
+/// A pivot that counts as zero: equal to 0 or NaN (complex: each part).
+inline bool zero_or_nan(double d) { return !(d < 0.0 || d > 0.0); }
+inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.im); }
+
+}  // namespace qel
