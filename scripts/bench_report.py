@@ -2,7 +2,7 @@
 """Turns the output of `make bench` (the qel_bench table) into docs/performance.md and a chart.
 
     make bench | tee build/bench.txt
-    scripts/bench_report.py build/bench.txt
+    scripts/bench_report.py build/bench.txt ["a sentence on how and when the runs were made"]
 
 Several runs of qel_bench (say one per profile) may be given one after the other in the file.
 
@@ -82,7 +82,7 @@ def chart(rows, path):
         f.write("\n".join(out) + "\n")
 
 
-def page(header, refs, rows, path, chart_name):
+def page(header, refs, rows, path, chart_name, note):
     out = ["# Performance", "",
            "Measured by `make bench` (the program `build/bench/bench/qel_bench`) and turned into this page",
            "by `scripts/bench_report.py`:", "", "```sh",
@@ -91,6 +91,8 @@ def page(header, refs, rows, path, chart_name):
            "`qel_bench --profiles=type1 --threads=8`). Each run measures its own references, so a share",
            "compares rates taken minutes apart; on a shared machine a share above 100% means the",
            "reference was measured at a busier moment than the routine.", ""]
+    if note:
+        out += [note, ""]
     out += [h + "  " for h in header]
     out += ["", "## References", "", "| profile | CPU type | threads | limit (GFLOP/s) | stream (GB/s) |",
             "| --- | --- | --- | --- | --- |"]
@@ -115,7 +117,7 @@ def page(header, refs, rows, path, chart_name):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip())
         return 2
     with open(sys.argv[1]) as f:
@@ -125,7 +127,8 @@ def main():
         return 1
     docs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs")
     chart(rows, os.path.join(docs, "performance.svg"))
-    page(header, refs, rows, os.path.join(docs, "performance.md"), "performance.svg")
+    page(header, refs, rows, os.path.join(docs, "performance.md"), "performance.svg",
+         sys.argv[2] if len(sys.argv) == 3 else "")
     print(f"{len(rows)} rates from {len(refs)} runs: docs/performance.md, docs/performance.svg")
     return 0
 
