@@ -6,7 +6,6 @@
 #pragma once
 
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>

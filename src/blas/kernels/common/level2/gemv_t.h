@@ -13,7 +13,6 @@
 #pragma once
 
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include "blas/kernels/common/level2/lanes2.h"
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 
