@@ -65,6 +65,9 @@ enum class Diag : std::uint8_t { NonUnit, Unit };
 /// sign counting; a NaN (part) never passes.
 constexpr bool is_zero(double x) { return x == 0.0; }
 constexpr bool is_zero(zcomplex z) { return z.re == 0.0 && z.im == 0.0; }
+/// The exact test for 1: the imaginary part must compare equal to 0.0; a NaN (part) never passes.
+constexpr bool is_one(double x) { return x == 1.0; }
+constexpr bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 
 /// Address of element (r, s), counted from 0, of op(X) for X stored with leading dimension ld.
 template <class T>

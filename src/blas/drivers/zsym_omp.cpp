@@ -21,8 +21,6 @@
 namespace qel {
 namespace {
 
-using zsym::is_one;
-
 /// Both multiplies: the whole problem to `single` up to order 16 or on one thread, else slabs of
 /// columns (left) or rows (right), every slab with the caller's alpha and beta.
 template <class Single>

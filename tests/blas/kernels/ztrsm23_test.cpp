@@ -115,8 +115,6 @@ const RightKernel kRight[] = {
     {"ssse3 rlc", qel_blas_ssse3_ztrsm_kernel_rlc, Uplo::Lower, Op::ConjTrans, 4},
 };
 
-bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
-
 /// The right kernels' order of operations on doubles. A width body solves each row in solve
 /// order: alpha*B first, the terms of the columns solved before in the order solved, one
 /// quotient. The general path works on whole columns with a rounded reciprocal: left-looking

@@ -59,7 +59,7 @@ struct DefSolvers {
 void qel_blas_ztrsm_def(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                         const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n == 0) return;
-  if (ztrsm::is_zero(alpha)) {
+  if (is_zero(alpha)) {
     if (m > 0) ztrsm::zero_block(m, n, b, ldb);
     return;
   }

@@ -110,7 +110,7 @@ void qel_blas_sse3_ztrsm_llc_rec(Diag d, Int m, Int n, const zcomplex* a, Int ld
 void qel_blas_ztrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                          const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n == 0) return;
-  if (ztrsm::is_zero(alpha)) {
+  if (is_zero(alpha)) {
     if (m > 0) ztrsm::zero_block(m, n, b, ldb);
     return;
   }
@@ -119,7 +119,7 @@ void qel_blas_ztrsm_sse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int 
                       transa, diag, m, n, a, lda, b, ldb);
     return;
   }
-  if (!(alpha.re == 1.0 && alpha.im == 0.0)) ztrsm::scale_block<trxm::Sse3Z>(m, n, alpha, b, ldb);
+  if (!is_one(alpha)) ztrsm::scale_block<trxm::Sse3Z>(m, n, alpha, b, ldb);
   const bool upper = uplo == Uplo::Upper;
   ztrsm_left_fn* const driver =
       transa == Op::NoTrans ? (upper ? qel_blas_sse3_ztrsm_lun : qel_blas_sse3_ztrsm_lln)

@@ -12,7 +12,7 @@ namespace qel {
 void qel_blas_ztrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                           const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
-  if (alpha.re == 0.0 && alpha.im == 0.0) {
+  if (is_zero(alpha)) {
     qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
     return;
   }
@@ -20,7 +20,7 @@ void qel_blas_ztrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
   trxm_plan_level plan[3];
   constexpr Int last = 2;
   if (side == Side::Left) {
-    if (!ztrmm::is_one(alpha)) qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
+    if (!is_one(alpha)) qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
     const Int rows[3] = {256, 32, 8};
     for (int l = 0; l < 3; ++l) plan[l] = {rows[l], 1000, notrans ? 0 : 1};
     const Int start = m >= 256 ? 0 : m >= 32 ? 1 : m >= 8 ? 2 : 0;

@@ -114,12 +114,12 @@ void qel_blas_ztrsm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
                           const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
   // Exact tests: a NaN part makes alpha neither zero nor one.
-  if (alpha.re == 0.0 && alpha.im == 0.0) {
+  if (is_zero(alpha)) {
     qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
     return;
   }
   const bool upper = uplo == Uplo::Upper, notrans = transa == Op::NoTrans, trans_t = transa == Op::Trans;
-  if (!ztrsm::is_one(alpha)) qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
+  if (!is_one(alpha)) qel_blas_zgemm_scalec_sse42(m, n, alpha, b, ldb);
   constexpr zcomplex one{1.0, 0.0};
   constexpr Int last = 2;
   trxm_plan_level plan[3];

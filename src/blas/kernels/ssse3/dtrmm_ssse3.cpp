@@ -4,6 +4,7 @@
 // blocks, each packed once per 512 rows (times alpha) and added to the blocks it feeds through the
 // multiply on a packed A panel, then multiplied by its own triangle in strips of 4 columns.
 #include <algorithm>
+#include <cassert>
 
 #include "blas/dispatch/dgemm.h"
 #include "blas/dispatch/level1.h"
@@ -58,7 +59,9 @@ void qel_blas_ssse3_dgemm_packed_a(Op transa, Op transb, Int m, Int n, Int k, do
   if (m < 1 || n < 1) return;
   if (beta != 1.0) qel_blas_dgemm_scalec_ssse3_entry2(m, n, beta, c, ldc);
   if (alpha == 0.0) return;
-  if (m < 3 || n < 3 || k < 3) {
+  // The B area holds 10000 columns of 256 steps; a deeper product would not fit it.
+  assert(k <= 256);
+  if (m < 3 || n < 3 || k < 3 || k > 256) {
     qel_blas_ssse3_dgemm_small_entry2(transa, transb, m, n, k, alpha, a, lda, b, ldb, 1.0, c, ldc);
     return;
   }

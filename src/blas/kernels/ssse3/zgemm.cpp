@@ -135,8 +135,8 @@ void qel_blas_zgemm_copyac_sse41(Int rows, Int kk, const zcomplex* a, Int lda, z
 void qel_blas_zgemm_ssse3(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                           Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
   if (m < 1 || n < 1) return;
-  if (!zgemm::is_one(beta)) qel_blas_zgemm_scalec_ssse3(m, n, beta, c, ldc);
-  if (zgemm::is_zero(alpha)) return;
+  if (!is_one(beta)) qel_blas_zgemm_scalec_ssse3(m, n, beta, c, ldc);
+  if (is_zero(alpha)) return;
   if (qel_serv_has_sse41() != 0 && !(m < 3 || n < 3 || k < 3)) {
     qel_blas_sse41_zgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb, zgemm::one, c, ldc);
     return;

@@ -14,8 +14,8 @@ void qel_blas_ssse3_zgemm_packed_a(Op transa, Op transb, Int m, Int n, Int k, zc
   constexpr zcomplex one{1.0, 0.0};
   if (m < 1 || n < 1) return;
   // Exact tests: a NaN part makes alpha neither zero nor beta one.
-  if (!(beta.re == 1.0 && beta.im == 0.0)) qel_blas_zgemm_scalec_ssse3(m, n, beta, c, ldc);
-  if (alpha.re == 0.0 && alpha.im == 0.0) return;
+  if (!is_one(beta)) qel_blas_zgemm_scalec_ssse3(m, n, beta, c, ldc);
+  if (is_zero(alpha)) return;
   // The B area holds 2000 columns of 224 steps; a deeper product would not fit it.
   assert(k <= 224);
   if (m <= 2 || n <= 2 || k <= 2 || k > 224) {

@@ -63,13 +63,13 @@ void right_sweep(Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha, 
 void qel_blas_ztrmm_ssse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                           const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
-  if (alpha.re == 0.0 && alpha.im == 0.0) {
+  if (is_zero(alpha)) {
     qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
     return;
   }
   const bool upper = uplo == Uplo::Upper;
   if (side == Side::Left) {
-    if (!ztrmm::is_one(alpha)) qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
+    if (!is_one(alpha)) qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
     ztrmm::ztrmm_left_fn* run;
     if (transa == Op::NoTrans) {
       run = upper ? qel_blas_ssse3_ztrmm_lun : qel_blas_ssse3_ztrmm_lln;

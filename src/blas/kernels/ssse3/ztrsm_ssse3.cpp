@@ -140,13 +140,13 @@ void qel_blas_ztrsm_ssse3(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
                           const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n < 1 || m < 1) return;
   // Exact tests: a NaN part makes alpha neither zero nor one.
-  if (alpha.re == 0.0 && alpha.im == 0.0) {
+  if (is_zero(alpha)) {
     qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
     return;
   }
   const CaseRoutines& r = routines(uplo, transa);
   if (side == Side::Left) {
-    if (!ztrsm::is_one(alpha)) qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
+    if (!is_one(alpha)) qel_blas_zgemm_scalec_ssse3(m, n, alpha, b, ldb);
     r.left(diag, m, n, a, lda, b, ldb);
     return;
   }

@@ -31,8 +31,8 @@ template <class Lanes>
 
 /// y := beta*y with the shortcuts for beta = 1 and beta = 0.
 inline void zscale_by_beta(Int m, zcomplex beta, zcomplex* y) {
-  if (beta.re == 1.0 && beta.im == 0.0) return;
-  if (beta.re == 0.0 && beta.im == 0.0) {
+  if (is_one(beta)) return;
+  if (is_zero(beta)) {
     for (Int i = 0; i < m; ++i) y[i] = zcomplex{0.0, 0.0};
     return;
   }

@@ -58,7 +58,7 @@ void zscal_pair_walk(Int n, zcomplex alpha, zcomplex* x) {
 template <class Lanes, int Unroll, bool PairWalk>
 void zscal(Int n, zcomplex alpha, zcomplex* x, Int incx) {
   if (n < 1) return;
-  if (alpha.re == 1.0 && alpha.im == 0.0) return;
+  if (is_one(alpha)) return;
   const __m128d ar = Lanes::splat(&alpha.re), ai = Lanes::splat(&alpha.im);
   if (incx == 1 || incx == -1) {
     Int i = 0;

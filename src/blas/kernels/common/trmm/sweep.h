@@ -116,7 +116,7 @@ template <class P>
 void multiply_entry(int level, Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, zcomplex alpha,
                     const zcomplex* a, Int lda, zcomplex* b, Int ldb) {
   if (n == 0) return;
-  if (alpha.re == 0.0 && alpha.im == 0.0) {
+  if (is_zero(alpha)) {
     for (Int j = 0; j < n; ++j)
       for (Int i = 0; i < m; ++i) b[i + j * ldb] = zcomplex{0.0, 0.0};
     return;

@@ -11,10 +11,6 @@
 
 namespace qel::zgemm {
 
-using qel::is_zero;
-/// beta counts as one only when both parts compare equal (a NaN part never does).
-inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
-
 /// The conjugate of the SSE2 body: the imaginary part as 0.0 - x (+0.0 stays +0.0).
 inline zcomplex conj_sub(zcomplex z) { return {z.re, 0.0 - z.im}; }
 

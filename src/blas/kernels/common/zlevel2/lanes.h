@@ -34,7 +34,6 @@ inline constexpr Int kAhead = 128;
 [[gnu::always_inline]] inline __m128d flip_high(__m128d v) {
   return _mm_xor_pd(v, _mm_castsi128_pd(_mm_set_epi64x(static_cast<long long>(0x8000000000000000ULL), 0)));
 }
-inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
 
 /// The array offset of logical element 0 of a vector of `len` elements with increment `inc`.
 inline Int first_offset(Int len, Int inc) { return inc > 0 || len < 1 ? 0 : (1 - len) * inc; }

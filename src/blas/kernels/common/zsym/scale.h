@@ -36,8 +36,6 @@ struct RawSquare {
   zcomplex* data() { return reinterpret_cast<zcomplex*>(bytes); }
 };
 
-inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
-
 /// C := beta*C on the m x n block: nothing for beta = (1, 0), zeros for beta = (0, 0). Columns in
 /// order; rows in groups of four, then pairs, then the last one.
 template <class Lanes>

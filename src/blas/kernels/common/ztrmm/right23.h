@@ -36,9 +36,6 @@ inline constexpr bool right_upper = C == Right::UN || C == Right::LT || C == Rig
 template <Right C>
 inline constexpr bool right_trans = C == Right::UT || C == Right::LT || C == Right::UC || C == Right::LC;
 
-/// The exact test alpha = (1, 0): ordered, so (1, -0) passes it and a NaN part fails it.
-inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
-
 /// Where the element of A lies that links source column k to result column j.
 template <Right C>
 inline const zcomplex* link(const zcomplex* a, Int lda, Int k, Int j) {

@@ -24,8 +24,6 @@ void scale_block(Int m, Int n, zcomplex alpha, zcomplex* b, Int ldb) {
     for (Int i = 0; i < m; ++i) A::store(b + i + j * ldb, A::mul(A::load(b + i + j * ldb), al));
 }
 
-using qel::is_zero;
-
 /// The one-level sweep of 32-wide blocks over the whole free dimension, with the multiply
 /// `Gemm`, the diagonal-block solvers of `Solvers` (by sweep case) and the arithmetic `A`;
 /// alpha scales each block once its update is done.

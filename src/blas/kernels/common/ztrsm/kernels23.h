@@ -49,9 +49,6 @@ inline V mul(V x, const Coef& y) {
 /// t/d by the extended-precision quotient, each part rounded once.
 inline V divide(V t, zcomplex d) { return Z::make(quotient(Z::value(t), d.re, d.im)); }
 
-/// The exact test alpha = (1, 0): ordered, so (1, -0) passes it and a NaN part fails it.
-inline bool is_one(zcomplex z) { return z.re == 1.0 && z.im == 0.0; }
-
 /// One of the six cases of op(A): its triangle and op.
 template <bool Upper, Op Trans>
 struct Case {
