@@ -3,9 +3,9 @@
 //
 // The CPU type is fixed once per process, so the driver runs itself once per profile and thread
 // count. Each child installs its profile before the first CPU query (as the tests do), measures
-// the limit and the streaming rate on its thread count, runs the routines through Google
-// Benchmark (best of several short runs) and prints its figures as tab-separated lines, which the
-// driver gathers into one table.
+// the limit and the streaming rate on its thread count, runs the routines one at a time through
+// Google Benchmark (best of several short runs), measuring the routine's reference again right
+// after it, and prints its figures as tab-separated lines, which the driver gathers into one table.
 //
 // Options: --profiles=type0,type3  --threads=1,8  --filter=REGEX  --runs=5  --min-time=0.05
 #include <omp.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -109,6 +110,16 @@ class BestOf : public benchmark::BenchmarkReporter {
   }
 };
 
+/// `name` as a regular expression that matches it alone (Google Benchmark appends "/..." to it).
+std::string exact(const std::string& name) {
+  std::string out = "^";
+  for (char c : name) {
+    if (std::strchr(".^$|()[]{}*+?\\", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out + "(/|$)";
+}
+
 int child(const Options& o, int threads) {
   if (const char* p = std::getenv("QEL_BENCH_PROFILE")) test::install_profile(*test::find_profile(p));
   QEL_Set_Num_Threads(threads);
@@ -131,15 +142,34 @@ int child(const Options& o, int threads) {
           ->UseRealTime();
     }
   std::string min_time = "--benchmark_min_time=" + std::to_string(o.min_time);
-  std::string filter = "--benchmark_filter=" + o.filter;
   char name[] = "qel_bench";
-  char* args[] = {name, min_time.data(), filter.data(), nullptr};
-  int argc = 3;
+  char* args[] = {name, min_time.data(), nullptr};
+  int argc = 2;
   benchmark::Initialize(&argc, args);
+
+  // One routine at a time, each followed by its reference: on a shared machine the memory's and
+  // the cores' rates drift over minutes, and a share is only meaningful against a reference taken
+  // beside the rate it divides.
+  std::regex wanted;
+  try {
+    wanted.assign(o.filter, std::regex::extended);
+  } catch (const std::regex_error&) {
+    std::fprintf(stderr, "bad filter %s\n", o.filter.c_str());
+    return 2;
+  }
   BestOf report;
-  benchmark::RunSpecifiedBenchmarks(&report);
+  std::map<std::string, double> reference;
+  for (const Entry& e : entries())
+    for (Int n : e.sizes) {
+      const std::string routine = e.name + "/" + std::to_string(n);
+      if (!std::regex_search(routine, wanted)) continue;
+      if (benchmark::RunSpecifiedBenchmarks(&report, exact(routine)) == 0) continue;
+      if (e.measure == Measure::flops) reference[routine] = limit_flops(threads, o.runs, o.min_time);
+      if (e.measure == Measure::bytes) reference[routine] = stream_bytes(threads, o.runs, o.min_time);
+    }
   for (const auto& [routine, b] : report.best)
-    std::printf("run\t%s\t%.6g\t%.6g\n", routine.c_str(), b.rate, b.seconds);
+    std::printf("run\t%s\t%.6g\t%.6g\t%.6g\n", routine.c_str(), b.rate, b.seconds,
+                reference.contains(routine) ? reference[routine] : 0.0);
   return 0;
 }
 
@@ -150,7 +180,13 @@ struct ChildResult {
   int threads = 1;
   int type = -1;
   double limit = 0.0, stream = 0.0;
-  std::vector<std::pair<std::string, BestOf::Best>> runs;
+  /// Each routine's best run and the reference measured right after it (0 when it has none).
+  struct Run {
+    std::string name;
+    BestOf::Best best;
+    double reference = 0.0;
+  };
+  std::vector<Run> runs;
 };
 
 /// Runs this program as a child with the profile and thread count in its environment; false when
@@ -205,8 +241,9 @@ bool run_child(const char* self, int argc, char** argv, const std::string& profi
     if (f.size() == 2 && f[0] == "type") out.type = std::atoi(f[1].c_str());
     if (f.size() == 2 && f[0] == "limit") out.limit = std::atof(f[1].c_str());
     if (f.size() == 2 && f[0] == "stream") out.stream = std::atof(f[1].c_str());
-    if (f.size() == 4 && f[0] == "run")
-      out.runs.push_back({f[1], BestOf::Best{std::atof(f[2].c_str()), std::atof(f[3].c_str())}});
+    if (f.size() == 5 && f[0] == "run")
+      out.runs.push_back(
+          {f[1], BestOf::Best{std::atof(f[2].c_str()), std::atof(f[3].c_str())}, std::atof(f[4].c_str())});
   }
   if (in != nullptr) std::fclose(in);
   int status = 0;
@@ -229,7 +266,8 @@ int driver(const Options& o, int argc, char** argv) {
 
   std::printf(
       "Best of %d runs of at least %.3g s each. Limit: independent mulpd and addpd on registers;\n"
-      "stream: y += a*x on 2 x 64 MiB. Shares are of the limit (flops) or of the stream (bytes).\n\n",
+      "stream: y += a*x on 2 x 64 MiB. Shares are of the limit (flops) or of the stream (bytes)\n"
+      "measured right after each routine; below, the references at the start of each run.\n\n",
       o.runs, o.min_time);
   std::printf("%-22s %4s %7s %14s %12s\n", "profile", "type", "threads", "limit GFLOP/s", "stream GB/s");
   std::vector<ChildResult> results;
@@ -250,17 +288,19 @@ int driver(const Options& o, int argc, char** argv) {
   std::printf("\n%-28s %-22s %4s %7s %16s %7s\n", "routine/size", "profile", "type", "threads", "rate",
               "share");
   for (const ChildResult& r : results)
-    for (const auto& [name, b] : r.runs) {
+    for (const auto& [name, b, reference] : r.runs) {
       const Entry* e = entry_of(name);
       char rate[32], share[16] = "-";
       if (e == nullptr || e->measure == Measure::calls) {
         std::snprintf(rate, sizeof rate, "%.1f ns/call", b.seconds * 1e9);
       } else if (e->measure == Measure::flops) {
         std::snprintf(rate, sizeof rate, "%.2f GFLOP/s", b.rate * 1e-9);
-        if (r.limit > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * b.rate / r.limit);
+        const double limit = reference > 0 ? reference : r.limit;
+        if (limit > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * b.rate / limit);
       } else {
         std::snprintf(rate, sizeof rate, "%.2f GB/s", b.rate * 1e-9);
-        if (r.stream > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * b.rate / r.stream);
+        const double stream = reference > 0 ? reference : r.stream;
+        if (stream > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * b.rate / stream);
       }
       std::printf("%-28s %-22s %4d %7d %16s %7s\n", name.c_str(), r.profile.c_str(), r.type, r.threads, rate,
                   share);

@@ -88,9 +88,9 @@ def page(header, refs, rows, path, chart_name, note):
            "by `scripts/bench_report.py`:", "", "```sh",
            "make bench | tee build/bench.txt && scripts/bench_report.py build/bench.txt", "```", "",
            "The file may also hold several runs of `qel_bench` one after the other (say one per profile,",
-           "`qel_bench --profiles=type1 --threads=8`). Each run measures its own references, so a share",
-           "compares rates taken minutes apart; on a shared machine a share above 100% means the",
-           "reference was measured at a busier moment than the routine.", ""]
+           "`qel_bench --profiles=type1 --threads=8`). Each run measures the references at its start",
+           "(the table below) and again right after each routine; a share is of the latter, so that on",
+           "a shared machine, whose rates drift over minutes, it compares rates taken seconds apart.", ""]
     if note:
         out += [note, ""]
     out += [h + "  " for h in header]
@@ -102,7 +102,7 @@ def page(header, refs, rows, path, chart_name, note):
     names = list(OrderedDict.fromkeys(r["name"] for r in rows))
     cell = {(r["name"], r["profile"], r["threads"]): r for r in rows}
     out += ["", "## Shares", "", f"![shares of the limit or the stream]({chart_name})", "",
-            "Each share is of the limit (GFLOP/s) or of the stream (GB/s) measured in the same run; "
+            "Each share is of the limit (GFLOP/s) or of the stream (GB/s) measured right after the routine; "
             "- where the routine is timed per call.", "",
             "| routine/size | " + " | ".join(f"{p} ×{t}" for p, t in runs) + " |",
             "| --- |" + " --- |" * len(runs)]
