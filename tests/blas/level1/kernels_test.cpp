@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "blas/dispatch/level1.h"
+#include "blas/kernels/common/level1/scal_copy_swap.h"
 #include "blas/level1/fixture.h"
 #include "blas/level1/models.h"
 
@@ -124,6 +125,27 @@ TEST(RealUpdates, AxpyScalCopySwapMatchElementFormulas) {
       }
       EXPECT_TRUE(x.g.padding_intact());
       EXPECT_TRUE(y.g.padding_intact());
+    }
+  }
+}
+
+TEST(RealUpdates, LongCopiesMoveEveryElement) {
+  // Past the length from which y is written with non-temporal stores, on both phases and with a
+  // remainder after the streamed passes.
+  for (Int n : {l1::kStreamCopy + 13, l1::kStreamCopy + 32}) {
+    for (int phase : {0, 8}) {
+      SCOPED_TRACE("n=" + std::to_string(n) + " phase=" + std::to_string(phase));
+      const Vec<double> x(n, 1, phase, 9);
+      for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(type_name(t));
+        Vec<double> y(n, 1, phase, 10);
+        qel_blas_xdcopy.variant(t)(n, x.data(), 1, y.data(), 1);
+        Int wrong = 0;
+        for (Int i = 0; i < n; ++i) wrong += same_bits(y.g[i], x.g[i]) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(y.g.padding_intact());
+      }
+      EXPECT_TRUE(x.g.padding_intact());
     }
   }
 }

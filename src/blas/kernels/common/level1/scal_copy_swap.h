@@ -4,6 +4,11 @@
 // elements per pass of the unit path and whether a path exists for vectors of different 16-byte
 // phases (types 2 and 3). Increments of 0 run one element after another, so the chained results
 // of a zero increment come out as the sequential order gives them.
+// A copy of at least `kStreamCopy` doubles with x and y on the same phase writes y with
+// non-temporal stores: a cached store first reads the line it fills, so out of cache a third of the
+// memory traffic of a plain copy was that read, and the copy stayed near two thirds of the streaming
+// rate; with these stores it moves a third more. The stores change no value; the fence after them
+// orders them before the caller's later stores, as ordinary stores are.
 #pragma once
 
 #include "blas/kernels/common/level1/vector.h"
@@ -45,6 +50,10 @@ struct MoveShape {
   bool rebuild;         // the copy reads a shifted x with aligned loads (types 2 and 3)
 };
 
+/// From this many doubles on (8 MiB, beyond any second-level cache), the same-phase copy writes y
+/// with non-temporal stores.
+inline constexpr Int kStreamCopy = Int{1} << 20;
+
 /// y := x over n doubles upward, both vectors 8-byte aligned.
 template <MoveShape S>
 void copy_unit(Int n, const double* x, double* y) {
@@ -53,6 +62,13 @@ void copy_unit(Int n, const double* x, double* y) {
     if (!aligned16(x)) {
       y[0] = x[0];
       i = 1;
+    }
+    if (n - i >= kStreamCopy) {
+      for (; n - i >= S.unroll; i += S.unroll) {
+#pragma GCC unroll 16
+        for (int k = 0; k < S.unroll; k += 2) _mm_stream_pd(y + i + k, load(x + i + k));
+      }
+      _mm_sfence();
     }
     for (; n - i >= S.unroll; i += S.unroll) {
 #pragma GCC unroll 16

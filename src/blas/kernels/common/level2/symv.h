@@ -8,11 +8,14 @@
 // fourth column's (and a single column's) sum split over two accumulators, pairs 0 and 2 of a pass
 // into the first, 1 and 3 into the second.
 // The passes of four columns fetch every cache line of those columns `kAhead` elements ahead: out of
-// cache, the hardware alone left well over half of the memory rate unused. No result depends on a
-// prefetch.
+// cache, the hardware alone left well over half of the memory rate unused. Near the end of a sweep
+// the fetches run on into the next group's columns rather than past the stored triangle: a fifth
+// more of the memory rate out of cache. No result depends on a prefetch.
 #pragma once
 
 #include <emmintrin.h>
+
+#include <algorithm>
 
 #include "blas/kernels/common/level2/gemv_driver.h"
 #include "blas/kernels/common/level2/lanes2.h"
@@ -22,8 +25,8 @@ namespace qel::l2 {
 /// The passes of a four-column sweep from its first paired row: y in aligned pairs, x and the columns
 /// in aligned pairs when XA and CA say so (CA: all four columns), in halves otherwise.
 template <class L, int O0, int O1, int O2, int O3, bool XA, bool CA>
-inline void symv_passes4(Int passes, const double* const (&c)[4], const double* x, double* y,
-                         const double (&t)[4], double (&s)[4]) {
+inline void symv_passes4(Int passes, Int len, const double* const (&c)[4], const double* const (&next)[4],
+                         const double* x, double* y, const double (&t)[4], double (&s)[4]) {
   const __m128d tv[4] = {broadcast<L>(t[0]), broadcast<L>(t[1]), broadcast<L>(t[2]), broadcast<L>(t[3])};
   __m128d acc[4] = {_mm_set_sd(s[0]), _mm_set_sd(s[1]), _mm_set_sd(s[2]), _mm_set_sd(s[3])};
   __m128d acc3b = _mm_setzero_pd();
@@ -42,25 +45,35 @@ inline void symv_passes4(Int passes, const double* const (&c)[4], const double* 
     acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(cp[2], xv));
     last = _mm_add_pd(last, _mm_mul_pd(cp[3], xv));
   };
-  for (Int k = 0; k < passes; ++k) {
-    const Int i = 8 * k;
-    // Each pass reads one cache line's worth of every column: fetch the line `kAhead` elements on.
+  // Each pass reads one cache line's worth of every column and fetches the line `kAhead` elements on
+  // (f[j] + i). Once that line would lie past the column's `len` rows, where the other triangle is,
+  // the passes fetch the same distance into the columns of the next group instead, whose sweep comes
+  // next: its first lines arrive early and no line of the other triangle is fetched.
+  auto pass = [&](Int i, const double* const(&f)[4]) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) prefetch_line(c[j] + i + kAhead);
+    for (int j = 0; j < 4; ++j) prefetch_line(f[j] + i);
     pair(i, acc[3]);
     pair(i + 2, acc3b);
     pair(i + 4, acc[3]);
     pair(i + 6, acc3b);
-  }
+  };
+  const Int inside = len <= kAhead ? 0 : std::min(passes, (len - kAhead + 7) / 8);
+  const double* const here[4] = {c[0] + kAhead, c[1] + kAhead, c[2] + kAhead, c[3] + kAhead};
+  const Int over = kAhead - len;
+  const double* const there[4] = {next[0] + over, next[1] + over, next[2] + over, next[3] + over};
+  Int p = 0;
+  for (; p < inside; ++p) pass(8 * p, here);
+  for (; p < passes; ++p) pass(8 * p, there);
   acc[3] = _mm_add_pd(acc[3], acc3b);
   for (int k = 0; k < 4; ++k) s[k] = lane_sum<L>(acc[k]);
 }
 
 /// Rows [0, m) of a sweep over four columns (pointers at the sweep's first row), updating y in the
-/// column order O0, O1, O2, O3 and adding the rows into the sums s[0..3]. Unit strides.
+/// column order O0, O1, O2, O3 and adding the rows into the sums s[0..3]. Unit strides. `next` points
+/// at the first rows of the columns that the following sweep reads (only fetched, never read).
 template <class L, int O0, int O1, int O2, int O3>
-inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x, double* y,
-                             const double (&t)[4], double (&s)[4]) {
+inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* const (&next)[4],
+                             const double* x, double* y, const double (&t)[4], double (&s)[4]) {
   auto row = [&](Int i) {
     double v = y[i];
     v = v + c[O0][i] * t[O0];
@@ -84,13 +97,13 @@ inline void symv_sweep4_unit(Int m, const double* const (&c)[4], const double* x
   const double* const cr[4] = {c[0] + r, c[1] + r, c[2] + r, c[3] + r};
   const bool xa = aligned16(x + r), ca = aligned_mask(cr[0], cr[1], cr[2], cr[3]) == 15;
   if (xa && ca) {
-    symv_passes4<L, O0, O1, O2, O3, true, true>(pl.passes, cr, x + r, y + r, t, s);
+    symv_passes4<L, O0, O1, O2, O3, true, true>(pl.passes, m - r, cr, next, x + r, y + r, t, s);
   } else if (xa) {
-    symv_passes4<L, O0, O1, O2, O3, true, false>(pl.passes, cr, x + r, y + r, t, s);
+    symv_passes4<L, O0, O1, O2, O3, true, false>(pl.passes, m - r, cr, next, x + r, y + r, t, s);
   } else if (ca) {
-    symv_passes4<L, O0, O1, O2, O3, false, true>(pl.passes, cr, x + r, y + r, t, s);
+    symv_passes4<L, O0, O1, O2, O3, false, true>(pl.passes, m - r, cr, next, x + r, y + r, t, s);
   } else {
-    symv_passes4<L, O0, O1, O2, O3, false, false>(pl.passes, cr, x + r, y + r, t, s);
+    symv_passes4<L, O0, O1, O2, O3, false, false>(pl.passes, m - r, cr, next, x + r, y + r, t, s);
   }
   for (Int i = pl.rest; i < m; ++i) row(i);
 }
@@ -158,7 +171,9 @@ void symv(Uplo uplo, Int n, double alpha, const double* a, Int lda, const double
         const Int r = j + 4;
         const double* const c[4] = {a + r + j * lda, a + r + (j + 1) * lda, a + r + (j + 2) * lda,
                                     a + r + (j + 3) * lda};
-        symv_sweep4_unit<L, 0, 1, 2, 3>(n - r, c, xs + r, ys + r, t, s);
+        // The next group's columns from its diagonal block down.
+        const double* const next[4] = {c[0] + 4 * lda, c[1] + 4 * lda, c[2] + 4 * lda, c[3] + 4 * lda};
+        symv_sweep4_unit<L, 0, 1, 2, 3>(n - r, c, next, xs + r, ys + r, t, s);
       } else {
         Y(j) = Y(j) + a00 * t[0];
         Y(j + 1) = (Y(j + 1) + a11 * t[1]) + a10 * t[0];
@@ -196,7 +211,9 @@ void symv(Uplo uplo, Int n, double alpha, const double* a, Int lda, const double
     double u[4] = {0.0, a01 * x0, a02 * x0 + a12 * x1, (a03 * x0 + a13 * x1) + a23 * x2};
     if (unit) {
       const double* const c[4] = {a + j * lda, a + (j + 1) * lda, a + (j + 2) * lda, a + (j + 3) * lda};
-      symv_sweep4_unit<L, 2, 3, 0, 1>(j, c, xs, ys, t, u);
+      // The next group's columns from row 0.
+      const double* const next[4] = {c[0] + 4 * lda, c[1] + 4 * lda, c[2] + 4 * lda, c[3] + 4 * lda};
+      symv_sweep4_unit<L, 2, 3, 0, 1>(j, c, next, xs, ys, t, u);
     } else {
       for (Int i = 0; i < j; ++i) {
         Y(i) = (((Y(i) + A(i, j + 3) * t[3]) + A(i, j + 2) * t[2]) + A(i, j + 1) * t[1]) + A(i, j) * t[0];
