@@ -32,7 +32,8 @@ void yield();
 using ThreadExitFn = void (*)(void*);
 bool tls_create(std::uint32_t& key, ThreadExitFn on_exit);
 void* tls_get(std::uint32_t key);
-void tls_set(std::uint32_t key, void* value);
+/// False when the value was not stored: the system may need memory for the slot and not get it.
+bool tls_set(std::uint32_t key, void* value);
 
 /// Keeps the module that holds this code loaded until the process ends, so that idle OpenMP
 /// workers never run in unmapped code after the host unloads it.

@@ -57,7 +57,9 @@ bool tls_create(std::uint32_t& key, ThreadExitFn on_exit) {
   return true;
 }
 void* tls_get(std::uint32_t key) { return pthread_getspecific(static_cast<pthread_key_t>(key)); }
-void tls_set(std::uint32_t key, void* value) { pthread_setspecific(static_cast<pthread_key_t>(key), value); }
+bool tls_set(std::uint32_t key, void* value) {
+  return pthread_setspecific(static_cast<pthread_key_t>(key), value) == 0;
+}
 
 void pin_module() {}  // linked with -z nodelete
 

@@ -55,7 +55,7 @@ bool tls_create(std::uint32_t& key, ThreadExitFn on_exit) {
   return true;
 }
 void* tls_get(std::uint32_t key) { return FlsGetValue(key); }
-void tls_set(std::uint32_t key, void* value) { FlsSetValue(key, value); }
+bool tls_set(std::uint32_t key, void* value) { return FlsSetValue(key, value) != 0; }
 
 void pin_module() {
   static constinit std::atomic<bool> pinned{false};

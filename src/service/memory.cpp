@@ -121,8 +121,10 @@ Record* own_record() {
   return static_cast<Record*>(platform::tls_get(g_tls_key.load(std::memory_order_relaxed)));
 }
 
-/// The calling thread's record, made on its first call; null when the limit is reached or the
-/// heap refuses.
+/// The calling thread's record, made on its first call; null when the limit is reached, the
+/// heap refuses or the thread-local slot cannot hold it. A record that its slot does not hold
+/// would be lost, and the blocks granted from it would later be freed as if the heap had
+/// given them out.
 Record* make_record() {
   Record* rec = nullptr;
   lock();
@@ -130,8 +132,12 @@ Record* make_record() {
     rec = static_cast<Record*>(qel_serv_heap().malloc(sizeof(Record)));
     if (rec != nullptr) {
       std::memset(rec, 0, sizeof *rec);
-      platform::tls_set(g_tls_key.load(std::memory_order_relaxed), rec);
-      g_records.fetch_add(1, std::memory_order_relaxed);
+      if (platform::tls_set(g_tls_key.load(std::memory_order_relaxed), rec)) {
+        g_records.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        qel_serv_heap().free(rec);
+        rec = nullptr;
+      }
     }
   }
   unlock();

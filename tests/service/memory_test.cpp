@@ -1,7 +1,9 @@
 // The per-thread block cache, its heap fall-backs and the host's aligned blocks.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,22 @@
 
 #include "service/memory.h"
 #include "support/heap.h"
+
+// The library's calls of pthread_setspecific come here (the binary is linked with
+// --wrap=pthread_setspecific). A thread that sets t_refuse_slot has them refused, as the system
+// refuses them when it has no memory for the slot. The thread checker's runtime, linked into the
+// binary, stores its own state through here before that state exists, so the wrapper is left out
+// of all instrumentation where the compiler can do that.
+#if __has_attribute(disable_sanitizer_instrumentation)
+#define UNINSTRUMENTED __attribute__((disable_sanitizer_instrumentation))
+#else
+#define UNINSTRUMENTED
+#endif
+thread_local bool t_refuse_slot = false;
+extern "C" int __real_pthread_setspecific(pthread_key_t key, const void* value);
+extern "C" UNINSTRUMENTED int __wrap_pthread_setspecific(pthread_key_t key, const void* value) {
+  return t_refuse_slot ? ENOMEM : __real_pthread_setspecific(key, value);
+}
 
 namespace qel {
 namespace {
@@ -182,6 +200,28 @@ TEST(MmAlloc, EndingThreadGivesBackItsRecordAndIdleBlocks) {
   qel_serv_heap() = saved;
   EXPECT_EQ(g_frees.load(), 4) << "three blocks and the record";
   EXPECT_EQ(qel_serv_mm_record_count(), before);
+}
+
+TEST(MmAlloc, ThreadWhoseRecordCannotBeStoredGetsPlainHeapBlocks) {
+  const std::int32_t before = qel_serv_mm_record_count();
+  std::int32_t during = -1;
+  bool granted = true, has_record = true;
+  on_fresh_thread([&] {
+    t_refuse_slot = true;
+    // Twice: the second request must not leave a second record behind either.
+    for (int i = 0; i < 2; ++i) {
+      void* p = qel_serv_mm_alloc(1000, 4096);
+      granted = granted && p != nullptr;
+      if (p != nullptr) std::memset(p, 0xEF, 1000);
+      qel_serv_mm_free(p);  // a plain heap block: it must go back whole
+    }
+    during = qel_serv_mm_record_count();
+    has_record = qel_serv_mm_cache_state().has_record;
+    t_refuse_slot = false;
+  });
+  EXPECT_TRUE(granted);
+  EXPECT_EQ(during, before) << "a record that no slot holds is lost";
+  EXPECT_FALSE(has_record);
 }
 
 TEST(MmAlloc, ConcurrentFirstUseGivesEachThreadItsOwnBlocks) {
