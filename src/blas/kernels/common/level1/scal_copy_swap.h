@@ -50,9 +50,9 @@ struct MoveShape {
   bool rebuild;         // the copy reads a shifted x with aligned loads (types 2 and 3)
 };
 
-/// From this many doubles on (8 MiB, beyond any second-level cache), the same-phase copy writes y
-/// with non-temporal stores.
-inline constexpr Int kStreamCopy = Int{1} << 20;
+/// From this many doubles on (32 MiB, beyond the last cache of the machines served), the same-phase
+/// copy writes y with non-temporal stores: a shorter y could stay in the last cache for the caller.
+inline constexpr Int kStreamCopy = Int{1} << 22;
 
 /// y := x over n doubles upward, both vectors 8-byte aligned.
 template <MoveShape S>
