@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "householder.h"
@@ -170,6 +171,31 @@ TEST(Gelqf, FactorsAtTheMinimumAndTheQueriedWorkspace) {
   EXPECT_EQ(w, 96.0);
   qel_lapack_dgelqf(0, 0, &a, 1, &a, &w, 0, info);
   EXPECT_EQ(info, -7);
+}
+
+TEST(GeqrfAndGelqf, CheckTheShapeAndEachItsOwnMinimumWorkspace) {
+  // QR needs max(1, n) elements of work and LQ max(1, m): the shapes 5 x 2 and 2 x 5 with two
+  // elements tell them apart.
+  const struct {
+    Int m, n, lda, lwork, qr, lq;
+  } cases[] = {{-1, 2, 1, 2, -1, -1},
+               {2, -1, 2, 2, -2, -2},
+               {3, 2, 2, 3, -4, -4},
+               {5, 2, 5, 2, 0, -7},
+               {2, 5, 2, 2, -7, 0}};
+  for (const auto& c : cases) {
+    for (const bool lq : {false, true}) {
+      std::vector<double> a = test::random_matrix(5, 5, 5, 61), tau(5), work(2);
+      Int info = 9;
+      testing::internal::CaptureStdout();
+      (lq ? qel_lapack_dgelqf : qel_lapack_dgeqrf)(c.m, c.n, a.data(), c.lda, tau.data(), work.data(),
+                                                   c.lwork, info);
+      const std::string out = testing::internal::GetCapturedStdout();
+      const Int expected = lq ? c.lq : c.qr;
+      EXPECT_EQ(info, expected) << (lq ? "LQ " : "QR ") << c.m << " x " << c.n;
+      EXPECT_EQ(out.find(lq ? "DGELQF" : "DGEQRF") != std::string::npos, expected != 0) << out;
+    }
+  }
 }
 
 TEST(Gerq2, FactorsFromTheBottomUp) {
