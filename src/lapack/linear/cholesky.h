@@ -26,6 +26,11 @@ Int potrf_seq(Uplo uplo, Int n, T* a, Int lda, Int& info);
 inline constexpr auto& qel_lapack_dpotrf_seq = potrf_seq<double>;
 inline constexpr auto& qel_lapack_zpotrf_seq = potrf_seq<zcomplex>;
 
+/// The factorization once its arguments are checked and its triangle parsed, n >= 1: what
+/// `potrf` runs after its checks and the simple driver calls.
+template <Scalar T>
+void potrf_factor(Uplo uplo, Int n, T* a, Int lda, Int& info);
+
 /// The factorization: the unblocked kernel below order 128, the blocked body on one thread, and
 /// otherwise a team working through the tiles in dependency order. Errors as "DPOTRF".
 template <Scalar T>

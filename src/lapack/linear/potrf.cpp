@@ -172,11 +172,8 @@ Int potrf_seq(Uplo uplo, Int n, T* a, Int lda, Int& info) {
   return potrf_seq_body<T>(uplo, n, a, lda, info, 0, 0);
 }
 
-namespace {
-
-/// The factorization after its checks, n >= 1: the kernel, the blocked body or the team.
 template <Scalar T>
-void factor(Uplo uplo, Int n, T* a, Int lda, Int& info) {
+void potrf_factor(Uplo uplo, Int n, T* a, Int lda, Int& info) {
   const bool upper = uplo == Uplo::Upper;
   const char letter = lin::option_letter(uplo);
   const std::string_view opt(&letter, 1);
@@ -202,7 +199,7 @@ void factor(Uplo uplo, Int n, T* a, Int lda, Int& info) {
     return;
   }
   // The first diagonal tile before the team starts, so that every thread has a solve to begin with.
-  factor<T>(uplo, std::min(n, nb), a, lda, info);
+  potrf_factor<T>(uplo, std::min(n, nb), a, lda, info);
   if (info != 0) return;
   Int* words = table.as<Int>();
   qel_lapack_potrf_table_init(nt, words);
@@ -214,19 +211,20 @@ void factor(Uplo uplo, Int n, T* a, Int lda, Int& info) {
   info = shared_info.load(std::memory_order_acquire);
 }
 
-}  // namespace
-
 template <Scalar T>
 void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
   Uplo ul = Uplo::Upper;
-  if (lin::triangle_args_ok(potrf_name<T>, uplo, n, lda, ul, info) && n > 0) factor<T>(ul, n, a, lda, info);
+  if (lin::triangle_args_ok(potrf_name<T>, uplo, n, lda, ul, info) && n > 0)
+    potrf_factor<T>(ul, n, a, lda, info);
 }
 
 template Int potrf_seq_body<double>(Uplo, Int, double*, Int, Int&, Int, Int);
 template Int potrf_seq<double>(Uplo, Int, double*, Int, Int&);
+template void potrf_factor<double>(Uplo, Int, double*, Int, Int&);
 template void potrf<double>(char, Int, double*, Int, Int&);
 template Int potrf_seq_body<zcomplex>(Uplo, Int, zcomplex*, Int, Int&, Int, Int);
 template Int potrf_seq<zcomplex>(Uplo, Int, zcomplex*, Int, Int&);
+template void potrf_factor<zcomplex>(Uplo, Int, zcomplex*, Int, Int&);
 template void potrf<zcomplex>(char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -20,6 +20,18 @@ Int check(char uplo, Int n, Int nrhs, Int lda, Int ldb, Uplo& ul) {
   return 0;
 }
 
+/// Both triangular solves with the factor in the ul triangle, on all of B.
+template <Scalar T>
+void solve(Uplo ul, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb) {
+  if (ul == Uplo::Upper) {
+    lin::trsm(Side::Left, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
+    lin::trsm(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
+  } else {
+    lin::trsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
+    lin::trsm(Side::Left, Uplo::Lower, lin::op_c<T>, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
+  }
+}
+
 }  // namespace
 
 template <Scalar T>
@@ -30,14 +42,7 @@ void potrs(char uplo, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb, Int& 
     qel_serv_xerbla(is_complex<T> ? "ZPOTRS" : "DPOTRS", -info);
     return;
   }
-  if (n == 0 || nrhs == 0) return;
-  if (ul == Uplo::Upper) {
-    lin::trsm(Side::Left, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
-    lin::trsm(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
-  } else {
-    lin::trsm(Side::Left, Uplo::Lower, Op::NoTrans, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
-    lin::trsm(Side::Left, Uplo::Lower, lin::op_c<T>, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
-  }
+  if (n > 0 && nrhs > 0) solve<T>(ul, n, nrhs, a, lda, b, ldb);
 }
 
 template <Scalar T>
@@ -48,8 +53,9 @@ void posv(char uplo, Int n, Int nrhs, T* a, Int lda, T* b, Int ldb, Int& info) {
     qel_serv_xerbla(is_complex<T> ? "ZPOSV " : "DPOSV ", -info);
     return;
   }
-  potrf<T>(uplo, n, a, lda, info);
-  if (info == 0) potrs<T>(uplo, n, nrhs, a, lda, b, ldb, info);
+  if (n == 0) return;
+  potrf_factor<T>(ul, n, a, lda, info);
+  if (info == 0 && nrhs > 0) solve<T>(ul, n, nrhs, a, lda, b, ldb);
 }
 
 template void potrs<double>(char, Int, Int, const double*, Int, double*, Int, Int&);
