@@ -274,6 +274,27 @@ TEST(Orgqr, FormsOrthonormalColumnsThatReproduceA) {
   EXPECT_EQ(info, -2);
 }
 
+TEST(OrgqrAndOrglq, CheckTheShapeOfQTheirWay) {
+  // QR wants k <= n <= m, LQ k <= m <= n: the shapes 4 x 3 and 3 x 4 tell them apart.
+  const struct {
+    Int m, n, k, lda, qr, lq;
+  } cases[] = {{-1, 0, 0, 1, -1, -1}, {4, 3, 0, 4, 0, -2},  {3, 4, 0, 3, -2, 0},
+               {4, 3, 4, 4, -3, -2},  {3, 4, 4, 3, -2, -3}, {4, 4, 1, 3, -5, -5}};
+  for (const auto& c : cases) {
+    for (const bool lq : {false, true}) {
+      std::vector<double> a(16, 0.0), tau(4, 0.0), work(64);
+      Int info = 9;
+      testing::internal::CaptureStdout();
+      (lq ? qel_lapack_dorglq : qel_lapack_dorgqr)(c.m, c.n, c.k, a.data(), c.lda, tau.data(), work.data(),
+                                                   64, info);
+      const std::string out = testing::internal::GetCapturedStdout();
+      const Int expected = lq ? c.lq : c.qr;
+      EXPECT_EQ(info, expected) << (lq ? "LQ " : "QR ") << c.m << " " << c.n << " " << c.k << " " << c.lda;
+      EXPECT_EQ(out.find(lq ? "DORGLQ" : "DORGQR") != std::string::npos, expected != 0) << out;
+    }
+  }
+}
+
 TEST(Orglq, FormsOrthonormalRows) {
   struct Case {
     Int m, n, k;
