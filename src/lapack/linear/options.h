@@ -54,6 +54,19 @@ inline bool triangle_args_ok(std::string_view name, char uplo, Int n, Int lda, U
   if (info != 0) qel_serv_xerbla(name, -info);
   return info == 0;
 }
+/// The checks of a routine on the uplo triangle of a packed matrix of order n: uplo (-1) and n
+/// (-2), as the same routine on full storage without its lda.
+inline bool packed_args_ok(std::string_view name, char uplo, Int n, Uplo& parsed, Int& info) {
+  info = 0;
+  if (!read_uplo(uplo, parsed)) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
+  }
+  if (info != 0) qel_serv_xerbla(name, -info);
+  return info == 0;
+}
+
 /// The same checks for a routine that hands its letter on to routines that check it again.
 inline bool triangle_args_ok(std::string_view name, char uplo, Int n, Int lda, Int& info) {
   Uplo parsed = Uplo::Upper;

@@ -30,18 +30,6 @@ namespace {
 template <Scalar T>
 constexpr std::string_view pptrf_name = is_complex<T> ? "ZPPTRF" : "DPPTRF";
 
-template <Scalar T>
-bool checked(char uplo, Int n, Uplo& ul, Int& info) {
-  info = 0;
-  if (!lin::read_uplo(uplo, ul)) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  }
-  if (info != 0) qel_serv_xerbla(pptrf_name<T>, -info);
-  return info == 0;
-}
-
 /// The packed matrix with 1-based access to the stored triangle.
 template <Scalar T>
 struct Packed {
@@ -261,7 +249,7 @@ void blocked(bool upper, Int n, T* ap, Int& info, Int nthr) {
 template <Scalar T>
 void pptrf_seq(char uplo, Int n, T* ap, Int& info) {
   Uplo ul = Uplo::Upper;
-  if (!checked<T>(uplo, n, ul, info) || n == 0) return;
+  if (!lin::packed_args_ok(pptrf_name<T>, uplo, n, ul, info) || n == 0) return;
   const bool upper = ul == Uplo::Upper;
   if (n <= qel_lapack_ilaenv(3, pptrf_name<T>, " ", -1, -1, -1, -1)) {
     unblocked<T>(upper, n, ap, info);
@@ -273,7 +261,7 @@ void pptrf_seq(char uplo, Int n, T* ap, Int& info) {
 template <Scalar T>
 void pptrf(char uplo, Int n, T* ap, Int& info) {
   Uplo ul = Uplo::Upper;
-  if (!checked<T>(uplo, n, ul, info) || n == 0) return;
+  if (!lin::packed_args_ok(pptrf_name<T>, uplo, n, ul, info) || n == 0) return;
   if (qel_serv_get_max_threads() <= 1) {
     pptrf_seq<T>(uplo, n, ap, info);
     return;
