@@ -21,7 +21,6 @@
 #include "lapack/linear/options.h"
 #include "lapack/linear/potf2.h"
 #include "lapack/linear/potrf_table.h"
-#include "service/error.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"

@@ -19,7 +19,6 @@
 #include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "lapack/linear/potf2.h"
-#include "service/error.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"
