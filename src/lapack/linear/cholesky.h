@@ -3,11 +3,10 @@
 //
 // A = U^H*U or L*L^H (real: U^T*U or L*L^T) in place, in the triangle that uplo names ("U" or "L", either
 // case); the other strict triangle is never touched. info: 0; -i for a bad argument i, reported first through
-// the error handler; j > 0 when the leading minor of order j is not positive definite. Options arrive as the
-// caller's letters because these routines check them.
+// the error handler; j > 0 when the leading minor of order j is not positive definite. The routines that
+// check their arguments take the caller's letters; the blocked body, which checks nothing, the parsed
+// triangle.
 #pragma once
-
-#include <string_view>
 
 #include "core/types.h"
 
@@ -17,15 +16,20 @@ namespace qel {
 /// as thread `thread` with the step offset + columns done, and stops when the hook asks: the
 /// result is then 1, else 0. No argument checks; n >= 1.
 template <Scalar T>
-Int potrf_seq_body(char uplo, Int n, T* a, Int lda, Int& info, Int thread, Int offset);
+Int potrf_seq_body(Uplo uplo, Int n, T* a, Int lda, Int& info, Int thread, Int offset);
 inline constexpr auto& qel_lapack_dpotrf_seq_body = potrf_seq_body<double>;
 inline constexpr auto& qel_lapack_zpotrf_seq_body = potrf_seq_body<zcomplex>;
 
 /// The body as thread 0 at offset 0.
 template <Scalar T>
-Int potrf_seq(char uplo, Int n, T* a, Int lda, Int& info);
+Int potrf_seq(Uplo uplo, Int n, T* a, Int lda, Int& info);
 inline constexpr auto& qel_lapack_dpotrf_seq = potrf_seq<double>;
 inline constexpr auto& qel_lapack_zpotrf_seq = potrf_seq<zcomplex>;
+
+/// The factorization once its arguments are checked and its triangle parsed, n >= 1: what
+/// `potrf` runs after its checks and the simple driver calls.
+template <Scalar T>
+void potrf_factor(Uplo uplo, Int n, T* a, Int lda, Int& info);
 
 /// The factorization: the unblocked kernel below order 128, the blocked body on one thread, and
 /// otherwise a team working through the tiles in dependency order. Errors as "DPOTRF".
@@ -66,8 +70,5 @@ inline constexpr auto& qel_lapack_dlauum = lauum<double>;
 inline constexpr auto& qel_lapack_dlauu2 = lauu2<double>;
 inline constexpr auto& qel_lapack_zlauum = lauum<zcomplex>;
 inline constexpr auto& qel_lapack_zlauu2 = lauu2<zcomplex>;
-/// The checks of the product routines and of the inverse: -1 uplo, -2 n, -4 lda, reported under
-/// `name`; true when all pass.
-bool lauum_checked(std::string_view name, char uplo, Int n, Int lda, Int& info);
 
 }  // namespace qel

@@ -27,7 +27,7 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/getrf.h"
 #include "lapack/linear/getrf_table.h"
-#include "service/error.h"
+#include "lapack/linear/options.h"
 #include "service/memory.h"
 #include "service/threads.h"
 
@@ -159,13 +159,7 @@ void run_tasks(const TaskLoop<T>& s) {
 template <Scalar T>
 void getrf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info) {
   using Ops = LuOps<T>;
-  const Int bad = m < 0 ? 1 : (n < 0 ? 2 : (lda < std::max<Int>(1, m) ? 4 : 0));
-  if (bad != 0) {
-    info = -bad;
-    qel_serv_xerbla(Ops::name, bad);
-    return;
-  }
-  info = 0;
+  if (!lin::lu_args_ok(Ops::name, m, n, lda, info)) return;
   if (m == 0 || n == 0) return;
   if (qel_lapack_ilaenv(3, Ops::name, " ", m, n, -1, -1) >= n) {
     Ops::seq(m, n, a, lda, ipiv, info);

@@ -7,8 +7,8 @@
 #include "blas/dispatch/level2.h"
 #include "blas/drivers/trxm_omp.h"
 #include "blas/drivers/ztrxm_omp.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/getrf.h"
+#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
@@ -41,9 +41,9 @@ void swap_rows(Int nrhs, zcomplex* b, Int ldb, Int n, const Int* ipiv, Int incx)
 template <Scalar T>
 void getrs(char trans, Int n, Int nrhs, const T* a, Int lda, const Int* ipiv, T* b, Int ldb, Int& info) {
   info = 0;
-  const bool notran = qel_serv_lsame(trans, 'N');
+  Op op = Op::NoTrans;
   Int bad = 0;
-  if (!notran && !qel_serv_lsame(trans, 'T') && !qel_serv_lsame(trans, 'C')) {
+  if (!lin::read_trans<T>(trans, op)) {
     bad = 1;
   } else if (n < 0) {
     bad = 2;
@@ -60,13 +60,12 @@ void getrs(char trans, Int n, Int nrhs, const T* a, Int lda, const Int* ipiv, T*
     return;
   }
   if (n == 0 || nrhs == 0) return;
-  if (notran) {
+  if (op == Op::NoTrans) {
     swap_rows(nrhs, b, ldb, n, ipiv, 1);
     triangular(Uplo::Lower, Op::NoTrans, Diag::Unit, n, nrhs, a, lda, b, ldb);
     triangular(Uplo::Upper, Op::NoTrans, Diag::NonUnit, n, nrhs, a, lda, b, ldb);
   } else {
     // The real transpose serves "C" too; the complex solve keeps the caller's choice.
-    const Op op = is_complex<T> && qel_serv_lsame(trans, 'C') ? Op::ConjTrans : Op::Trans;
     triangular(Uplo::Upper, op, Diag::NonUnit, n, nrhs, a, lda, b, ldb);
     triangular(Uplo::Lower, op, Diag::Unit, n, nrhs, a, lda, b, ldb);
     swap_rows(nrhs, b, ldb, n, ipiv, -1);

@@ -16,6 +16,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/linear/blas_calls.h"
+#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
@@ -125,16 +126,18 @@ template <Scalar T>
 void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
            double* cnorm, Int& info) {
   info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U'), notran = qel_serv_lsame(trans, 'N');
-  const bool conjugate = is_complex<T> && qel_serv_lsame(trans, 'C'), nounit = qel_serv_lsame(diag, 'N');
+  Uplo ul = Uplo::Upper;
+  Op op = Op::NoTrans;
+  Diag dg = Diag::NonUnit;
+  const bool norms_given = qel_serv_lsame(normin, 'Y');
   Int bad = 0;
-  if (!upper && !qel_serv_lsame(uplo, 'L')) {
+  if (!lin::read_uplo(uplo, ul)) {
     bad = 1;
-  } else if (!notran && !qel_serv_lsame(trans, 'T') && !qel_serv_lsame(trans, 'C')) {
+  } else if (!lin::read_trans<T>(trans, op)) {
     bad = 2;
-  } else if (!nounit && !qel_serv_lsame(diag, 'U')) {
+  } else if (!lin::read_diag(diag, dg)) {
     bad = 3;
-  } else if (!qel_serv_lsame(normin, 'Y') && !qel_serv_lsame(normin, 'N')) {
+  } else if (!norms_given && !qel_serv_lsame(normin, 'N')) {
     bad = 4;
   } else if (n < 0) {
     bad = 5;
@@ -149,8 +152,10 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
   if (n == 0) return;
   const MatrixView<const T> A{a, lda};
   const double smlnum = qel_lapack_dlamch('S') / qel_lapack_dlamch('P'), bignum = 1.0 / smlnum;
+  const bool upper = ul == Uplo::Upper, notran = op == Op::NoTrans;
+  const bool conjugate = op == Op::ConjTrans, nounit = dg == Diag::NonUnit;
   scale = 1.0;
-  if (qel_serv_lsame(normin, 'N')) {
+  if (!norms_given) {
     if (upper) {
       for (Int j = 1; j <= n; ++j) cnorm[j - 1] = lin::asum(j - 1, A.at(1, j), 1);
     } else {
@@ -174,10 +179,9 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
   }
   const Walk w = (upper == notran) ? Walk{n, 1, -1} : Walk{1, n, 1};
   const double grow = tscal != 1.0 ? 0.0 : growth<T>(notran, nounit, w, A, cnorm, xmax, smlnum);
-  const Op op = notran ? Op::NoTrans : (conjugate ? Op::ConjTrans : Op::Trans);
 
   if (grow * tscal > smlnum) {
-    lin::trsv(upper ? Uplo::Upper : Uplo::Lower, op, nounit ? Diag::NonUnit : Diag::Unit, n, a, lda, x, 1);
+    lin::trsv(ul, op, dg, n, a, lda, x, 1);
   } else {
     Careful<T> c{n, x, 1.0, xmax, smlnum, bignum};
     if (c.xmax > bignum * reserve<T>) {

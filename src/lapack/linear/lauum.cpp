@@ -7,31 +7,20 @@
 #include "core/view.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/cholesky.h"
 #include "lapack/linear/herk_call.h"
-#include "service/error.h"
+#include "lapack/linear/options.h"
 
 namespace qel {
 
-bool lauum_checked(std::string_view name, char uplo, Int n, Int lda, Int& info) {
-  info = 0;
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, n)) {
-    info = -4;
-  }
-  if (info != 0) qel_serv_xerbla(name, -info);
-  return info == 0;
-}
+namespace {
 
+/// The unblocked product on the uplo triangle, arguments trusted: a dot product and a
+/// matrix-vector product per row (upper) or column (lower).
 template <Scalar T>
-void lauu2(char uplo, Int n, T* ap, Int lda, Int& info) {
-  if (!lauum_checked(is_complex<T> ? "ZLAUU2" : "DLAUU2", uplo, n, lda, info) || n == 0) return;
+void unblocked(Uplo uplo, Int n, T* ap, Int lda) {
   const MatrixView<T> a{ap, lda};
-  const bool upper = qel_serv_lsame(uplo, 'U');
+  const bool upper = uplo == Uplo::Upper;
   if constexpr (is_complex<T>) {
     // The product needs a part of row i conjugated: done in place round it, and undone after.
     for (Int i = 1; i <= n; ++i) {
@@ -74,23 +63,34 @@ void lauu2(char uplo, Int n, T* ap, Int lda, Int& info) {
   }
 }
 
+}  // namespace
+
+template <Scalar T>
+void lauu2(char uplo, Int n, T* a, Int lda, Int& info) {
+  Uplo ul = Uplo::Upper;
+  if (lin::triangle_args_ok(is_complex<T> ? "ZLAUU2" : "DLAUU2", uplo, n, lda, ul, info))
+    unblocked<T>(ul, n, a, lda);
+}
+
 template <Scalar T>
 void lauum(char uplo, Int n, T* ap, Int lda, Int& info) {
-  if (!lauum_checked(is_complex<T> ? "ZLAUUM" : "DLAUUM", uplo, n, lda, info) || n == 0) return;
-  const Int nb =
-      qel_lapack_ilaenv(1, is_complex<T> ? "ZLAUUM" : "DLAUUM", std::string_view(&uplo, 1), n, -1, -1, -1);
+  constexpr std::string_view name = is_complex<T> ? "ZLAUUM" : "DLAUUM";
+  Uplo ul = Uplo::Upper;
+  if (!lin::triangle_args_ok(name, uplo, n, lda, ul, info) || n == 0) return;
+  const char letter = lin::option_letter(ul);
+  const Int nb = qel_lapack_ilaenv(1, name, std::string_view(&letter, 1), n, -1, -1, -1);
   if (nb <= 1 || nb >= n) {
-    lauu2<T>(uplo, n, ap, lda, info);
+    unblocked<T>(ul, n, ap, lda);
     return;
   }
   const MatrixView<T> a{ap, lda};
-  const bool upper = qel_serv_lsame(uplo, 'U');
+  const bool upper = ul == Uplo::Upper;
   for (Int i = 1; i <= n; i += nb) {
     const Int ib = std::min(nb, n - i + 1), rest = n - i - ib + 1;
     if (upper) {
       lin::trmm(Side::Right, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, i - 1, ib, lin::one<T>, a.at(i, i),
                 lda, a.at(1, i), lda);
-      lauu2<T>('U', ib, a.at(i, i), lda, info);
+      unblocked<T>(Uplo::Upper, ib, a.at(i, i), lda);
       if (rest > 0) {
         lin::gemm(Op::NoTrans, lin::op_c<T>, i - 1, ib, rest, lin::one<T>, a.at(1, i + ib), lda,
                   a.at(i, i + ib), lda, lin::one<T>, a.at(1, i), lda);
@@ -99,7 +99,7 @@ void lauum(char uplo, Int n, T* ap, Int lda, Int& info) {
     } else {
       lin::trmm(Side::Left, Uplo::Lower, lin::op_c<T>, Diag::NonUnit, ib, i - 1, lin::one<T>, a.at(i, i), lda,
                 a.at(i, 1), lda);
-      lauu2<T>('L', ib, a.at(i, i), lda, info);
+      unblocked<T>(Uplo::Lower, ib, a.at(i, i), lda);
       if (rest > 0) {
         lin::gemm(lin::op_c<T>, Op::NoTrans, ib, i - 1, rest, lin::one<T>, a.at(i + ib, i), lda,
                   a.at(i + ib, 1), lda, lin::one<T>, a.at(i, 1), lda);

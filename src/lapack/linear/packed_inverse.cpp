@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/view.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/blas_calls.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "service/error.h"
 
@@ -12,11 +12,11 @@ namespace qel {
 template <Scalar T>
 void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  const bool nounit = qel_serv_lsame(diag, 'N');
-  if (!upper && !qel_serv_lsame(uplo, 'L')) {
+  Uplo ul = Uplo::Upper;
+  Diag d = Diag::NonUnit;
+  if (!lin::read_uplo(uplo, ul)) {
     info = -1;
-  } else if (!nounit && !qel_serv_lsame(diag, 'U')) {
+  } else if (!lin::read_diag(diag, d)) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -25,6 +25,7 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
     qel_serv_xerbla(is_complex<T> ? "ZTPTRI" : "DTPTRI", -info);
     return;
   }
+  const bool upper = ul == Uplo::Upper, nounit = d == Diag::NonUnit;
   const VectorView<T> ap{ap_};
   if (nounit) {
     Int jj = 1;
@@ -36,7 +37,6 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
       jj += upper ? j + 1 : n - j + 1;
     }
   }
-  const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
   if (upper) {
     Int jc = 1;
     for (Int j = 1; j <= n; ++j) {
@@ -69,18 +69,9 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
 
 template <Scalar T>
 void pptri(char uplo, Int n, T* ap_, Int& info) {
-  info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  if (!upper && !qel_serv_lsame(uplo, 'L')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  }
-  if (info != 0) {
-    qel_serv_xerbla(is_complex<T> ? "ZPPTRI" : "DPPTRI", -info);
-    return;
-  }
-  if (n == 0) return;
+  Uplo ul = Uplo::Upper;
+  if (!lin::packed_args_ok(is_complex<T> ? "ZPPTRI" : "DPPTRI", uplo, n, ul, info) || n == 0) return;
+  const bool upper = ul == Uplo::Upper;
   tptri<T>(uplo, 'N', n, ap_, info);
   if (info > 0) return;
   const VectorView<T> ap{ap_};

@@ -1,9 +1,9 @@
 // The unblocked Cholesky factorization: the checking front and the kernel dispatchers it calls.
 //
 // `qel_lapack_dpotf2` checks its arguments and hands the named triangle to the kernel of the CPU
-// type, through `qel_lapack_xdpotf2_upper` or `qel_lapack_xdpotf2_lower`. The blocked and
-// threaded factorizations call the front on their diagonal blocks, the threaded one also the
-// dispatchers directly for small orders.
+// type, through `qel_lapack_xdpotf2_upper` or `qel_lapack_xdpotf2_lower`. The blocked, threaded
+// and packed factorizations, whose arguments are already checked, call the kernel of their
+// triangle through `potf2_kernel`.
 #pragma once
 
 #include "core/types.h"
@@ -38,6 +38,23 @@ zpotf2_kernel_fn qel_lapack_zpotf2_upper_def, qel_lapack_zpotf2_upper_sse3, qel_
     qel_lapack_zpotf2_upper_sse42;
 zpotf2_kernel_fn qel_lapack_zpotf2_lower_def, qel_lapack_zpotf2_lower_sse3, qel_lapack_zpotf2_lower_ssse3,
     qel_lapack_zpotf2_lower_sse42;
+
+/// The kernel of the running CPU type for the uplo triangle: as the kernels, it trusts its
+/// arguments and writes info only when a pivot fails.
+inline void potf2_kernel(Uplo uplo, Int n, double* a, Int lda, Int& info) {
+  if (uplo == Uplo::Upper) {
+    qel_lapack_xdpotf2_upper(n, a, lda, info);
+  } else {
+    qel_lapack_xdpotf2_lower(n, a, lda, info);
+  }
+}
+inline void potf2_kernel(Uplo uplo, Int n, zcomplex* a, Int lda, Int& info) {
+  if (uplo == Uplo::Upper) {
+    qel_lapack_xzpotf2_upper(n, a, lda, info);
+  } else {
+    qel_lapack_xzpotf2_lower(n, a, lda, info);
+  }
+}
 
 /// The checking front: info -1 (uplo neither U nor L), -2 (n < 0) or -4 (lda < max(1, n)),
 /// reported as "DPOTF2"; else the kernel's info (0 on success).

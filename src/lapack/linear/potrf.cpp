@@ -16,12 +16,11 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/cholesky.h"
 #include "lapack/linear/herk_call.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/potf2.h"
 #include "lapack/linear/potrf_table.h"
-#include "service/error.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"
@@ -31,27 +30,6 @@ namespace {
 
 template <Scalar T>
 constexpr std::string_view potrf_name = is_complex<T> ? "ZPOTRF" : "DPOTRF";
-
-void potf2_front(char uplo, Int n, double* a, Int lda, Int& info) {
-  qel_lapack_dpotf2(uplo, n, a, lda, info);
-}
-void potf2_front(char uplo, Int n, zcomplex* a, Int lda, Int& info) {
-  qel_lapack_zpotf2(uplo, n, a, lda, info);
-}
-void potf2_kernel(bool upper, Int n, double* a, Int lda, Int& info) {
-  if (upper) {
-    qel_lapack_xdpotf2_upper(n, a, lda, info);
-  } else {
-    qel_lapack_xdpotf2_lower(n, a, lda, info);
-  }
-}
-void potf2_kernel(bool upper, Int n, zcomplex* a, Int lda, Int& info) {
-  if (upper) {
-    qel_lapack_xzpotf2_upper(n, a, lda, info);
-  } else {
-    qel_lapack_xzpotf2_lower(n, a, lda, info);
-  }
-}
 
 /// What every thread of one tile factorization shares.
 template <Scalar T>
@@ -120,8 +98,8 @@ struct TileJob {
       }
     } else if (s == x && info->load(std::memory_order_acquire) == 0) {
       Int local = 0;
-      const Int stopped =
-          potrf_seq_body<T>(upper ? 'U' : 'L', order(x), tile(x, x), lda, local, t, offset(x));
+      const Int stopped = potrf_seq_body<T>(upper ? Uplo::Upper : Uplo::Lower, order(x), tile(x, x), lda,
+                                            local, t, offset(x));
       if (stopped == 1) stop->store(-1, std::memory_order_release);
       if (local != 0) info->store(offset(x) + local, std::memory_order_release);
       s = x + 1;
@@ -148,12 +126,13 @@ struct TileJob {
 }  // namespace
 
 template <Scalar T>
-Int potrf_seq_body(char uplo, Int n, T* ap, Int lda, Int& info, Int thread, Int offset) {
+Int potrf_seq_body(Uplo uplo, Int n, T* ap, Int lda, Int& info, Int thread, Int offset) {
   info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  const Int nb = qel_lapack_ilaenv(1, potrf_name<T>, std::string_view(&uplo, 1), n, -1, -1, -1);
+  const bool upper = uplo == Uplo::Upper;
+  const char opt = lin::option_letter(uplo);
+  const Int nb = qel_lapack_ilaenv(1, potrf_name<T>, std::string_view(&opt, 1), n, -1, -1, -1);
   if (nb < 2 || nb >= n) {
-    potf2_front(uplo, n, ap, lda, info);
+    potf2_kernel(uplo, n, ap, lda, info);
     const std::int32_t r = qel_serv_progress(static_cast<std::int32_t>(thread),
                                              static_cast<std::int32_t>(n + offset), potrf_name<T>);
     return (r & 1) != 0 ? 1 : 0;
@@ -166,8 +145,7 @@ Int potrf_seq_body(char uplo, Int n, T* ap, Int lda, Int& info, Int thread, Int 
     } else {
       lin::herk(Uplo::Lower, Op::NoTrans, jb, j - 1, -1.0, a.at(j, 1), lda, 1.0, a.at(j, j), lda);
     }
-    if (potrf_seq_body<T>(upper ? 'U' : 'L', jb, a.at(j, j), lda, info, thread, offset + j - 1) == 1)
-      return 1;
+    if (potrf_seq_body<T>(uplo, jb, a.at(j, j), lda, info, thread, offset + j - 1) == 1) return 1;
     if (info != 0) {
       info += j - 1;
       return 0;
@@ -189,29 +167,17 @@ Int potrf_seq_body(char uplo, Int n, T* ap, Int lda, Int& info, Int thread, Int 
 }
 
 template <Scalar T>
-Int potrf_seq(char uplo, Int n, T* a, Int lda, Int& info) {
+Int potrf_seq(Uplo uplo, Int n, T* a, Int lda, Int& info) {
   return potrf_seq_body<T>(uplo, n, a, lda, info, 0, 0);
 }
 
 template <Scalar T>
-void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
-  info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  if (!upper && !qel_serv_lsame(uplo, 'L')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, n)) {
-    info = -4;
-  }
-  if (info != 0) {
-    qel_serv_xerbla(potrf_name<T>, -info);
-    return;
-  }
-  if (n == 0) return;
-  const std::string_view opt(&uplo, 1);
+void potrf_factor(Uplo uplo, Int n, T* a, Int lda, Int& info) {
+  const bool upper = uplo == Uplo::Upper;
+  const char letter = lin::option_letter(uplo);
+  const std::string_view opt(&letter, 1);
   if (n < qel_lapack_ilaenv(3, potrf_name<T>, opt, n, -1, -1, -1)) {
-    potf2_kernel(upper, n, a, lda, info);
+    potf2_kernel(uplo, n, a, lda, info);
     return;
   }
   const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
@@ -232,7 +198,7 @@ void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
     return;
   }
   // The first diagonal tile before the team starts, so that every thread has a solve to begin with.
-  potrf<T>(uplo, std::min(n, nb), a, lda, info);
+  potrf_factor<T>(uplo, std::min(n, nb), a, lda, info);
   if (info != 0) return;
   Int* words = table.as<Int>();
   qel_lapack_potrf_table_init(nt, words);
@@ -244,11 +210,20 @@ void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
   info = shared_info.load(std::memory_order_acquire);
 }
 
-template Int potrf_seq_body<double>(char, Int, double*, Int, Int&, Int, Int);
-template Int potrf_seq<double>(char, Int, double*, Int, Int&);
+template <Scalar T>
+void potrf(char uplo, Int n, T* a, Int lda, Int& info) {
+  Uplo ul = Uplo::Upper;
+  if (lin::triangle_args_ok(potrf_name<T>, uplo, n, lda, ul, info) && n > 0)
+    potrf_factor<T>(ul, n, a, lda, info);
+}
+
+template Int potrf_seq_body<double>(Uplo, Int, double*, Int, Int&, Int, Int);
+template Int potrf_seq<double>(Uplo, Int, double*, Int, Int&);
+template void potrf_factor<double>(Uplo, Int, double*, Int, Int&);
 template void potrf<double>(char, Int, double*, Int, Int&);
-template Int potrf_seq_body<zcomplex>(char, Int, zcomplex*, Int, Int&, Int, Int);
-template Int potrf_seq<zcomplex>(char, Int, zcomplex*, Int, Int&);
+template Int potrf_seq_body<zcomplex>(Uplo, Int, zcomplex*, Int, Int&, Int, Int);
+template Int potrf_seq<zcomplex>(Uplo, Int, zcomplex*, Int, Int&);
+template void potrf_factor<zcomplex>(Uplo, Int, zcomplex*, Int, Int&);
 template void potrf<zcomplex>(char, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

@@ -1,13 +1,14 @@
 // The inverse of a positive definite matrix from its Cholesky factor: the triangular inverse of
 // the factor, then its product with its own transpose.
 #include "lapack/linear/cholesky.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/trtri.h"
 
 namespace qel {
 
 template <Scalar T>
 void potri(char uplo, Int n, T* a, Int lda, Int& info) {
-  if (!lauum_checked(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, info) || n == 0) return;
+  if (!lin::triangle_args_ok(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, info) || n == 0) return;
   trtri<T>(uplo, 'N', n, a, lda, info);
   if (info == 0) lauum<T>(uplo, n, a, lda, info);
 }

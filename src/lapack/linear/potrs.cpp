@@ -2,17 +2,17 @@
 #include <algorithm>
 #include <string_view>
 
-#include "lapack/base/machine.h"
 #include "lapack/linear/blas3_calls.h"
 #include "lapack/linear/cholesky.h"
+#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
 namespace {
 
-/// The checks that both routines share, in their order; 0 when all pass.
-Int check(char uplo, Int n, Int nrhs, Int lda, Int ldb) {
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) return -1;
+/// The checks that both routines share, in their order; 0 when all pass. ul receives the triangle.
+Int check(char uplo, Int n, Int nrhs, Int lda, Int ldb, Uplo& ul) {
+  if (!lin::read_uplo(uplo, ul)) return -1;
   if (n < 0) return -2;
   if (nrhs < 0) return -3;
   if (lda < std::max<Int>(1, n)) return -5;
@@ -20,17 +20,10 @@ Int check(char uplo, Int n, Int nrhs, Int lda, Int ldb) {
   return 0;
 }
 
-}  // namespace
-
+/// Both triangular solves with the factor in the ul triangle, on all of B.
 template <Scalar T>
-void potrs(char uplo, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb, Int& info) {
-  info = check(uplo, n, nrhs, lda, ldb);
-  if (info != 0) {
-    qel_serv_xerbla(is_complex<T> ? "ZPOTRS" : "DPOTRS", -info);
-    return;
-  }
-  if (n == 0 || nrhs == 0) return;
-  if (qel_serv_lsame(uplo, 'U')) {
+void solve(Uplo ul, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb) {
+  if (ul == Uplo::Upper) {
     lin::trsm(Side::Left, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
     lin::trsm(Side::Left, Uplo::Upper, Op::NoTrans, Diag::NonUnit, n, nrhs, lin::one<T>, a, lda, b, ldb);
   } else {
@@ -39,15 +32,30 @@ void potrs(char uplo, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb, Int& 
   }
 }
 
+}  // namespace
+
+template <Scalar T>
+void potrs(char uplo, Int n, Int nrhs, const T* a, Int lda, T* b, Int ldb, Int& info) {
+  Uplo ul = Uplo::Upper;
+  info = check(uplo, n, nrhs, lda, ldb, ul);
+  if (info != 0) {
+    qel_serv_xerbla(is_complex<T> ? "ZPOTRS" : "DPOTRS", -info);
+    return;
+  }
+  if (n > 0 && nrhs > 0) solve<T>(ul, n, nrhs, a, lda, b, ldb);
+}
+
 template <Scalar T>
 void posv(char uplo, Int n, Int nrhs, T* a, Int lda, T* b, Int ldb, Int& info) {
-  info = check(uplo, n, nrhs, lda, ldb);
+  Uplo ul = Uplo::Upper;
+  info = check(uplo, n, nrhs, lda, ldb, ul);
   if (info != 0) {
     qel_serv_xerbla(is_complex<T> ? "ZPOSV " : "DPOSV ", -info);
     return;
   }
-  potrf<T>(uplo, n, a, lda, info);
-  if (info == 0) potrs<T>(uplo, n, nrhs, a, lda, b, ldb, info);
+  if (n == 0) return;
+  potrf_factor<T>(ul, n, a, lda, info);
+  if (info == 0 && nrhs > 0) solve<T>(ul, n, nrhs, a, lda, b, ldb);
 }
 
 template void potrs<double>(char, Int, Int, const double*, Int, double*, Int, Int&);

@@ -15,11 +15,10 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/herk_call.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "lapack/linear/potf2.h"
-#include "service/error.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"
@@ -29,25 +28,6 @@ namespace {
 
 template <Scalar T>
 constexpr std::string_view pptrf_name = is_complex<T> ? "ZPPTRF" : "DPPTRF";
-
-void potf2_front(char uplo, Int n, double* a, Int lda, Int& info) {
-  qel_lapack_dpotf2(uplo, n, a, lda, info);
-}
-void potf2_front(char uplo, Int n, zcomplex* a, Int lda, Int& info) {
-  qel_lapack_zpotf2(uplo, n, a, lda, info);
-}
-
-template <Scalar T>
-bool checked(char uplo, Int n, Int& info) {
-  info = 0;
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  }
-  if (info != 0) qel_serv_xerbla(pptrf_name<T>, -info);
-  return info == 0;
-}
 
 /// The packed matrix with 1-based access to the stored triangle.
 template <Scalar T>
@@ -120,7 +100,7 @@ void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
       ldd = jb;
       lin::herk(Uplo::Lower, Op::NoTrans, jb, j - 1, -1.0, w, jb, 1.0, diag, jb);
     }
-    potf2_front(ul, jb, diag, ldd, info);
+    potf2_kernel(upper ? Uplo::Upper : Uplo::Lower, jb, diag, ldd, info);
     if (info != 0) {
       info += j - 1;
       return;
@@ -267,8 +247,9 @@ void blocked(bool upper, Int n, T* ap, Int& info, Int nthr) {
 
 template <Scalar T>
 void pptrf_seq(char uplo, Int n, T* ap, Int& info) {
-  if (!checked<T>(uplo, n, info) || n == 0) return;
-  const bool upper = qel_serv_lsame(uplo, 'U');
+  Uplo ul = Uplo::Upper;
+  if (!lin::packed_args_ok(pptrf_name<T>, uplo, n, ul, info) || n == 0) return;
+  const bool upper = ul == Uplo::Upper;
   if (n <= qel_lapack_ilaenv(3, pptrf_name<T>, " ", -1, -1, -1, -1)) {
     unblocked<T>(upper, n, ap, info);
     return;
@@ -278,12 +259,13 @@ void pptrf_seq(char uplo, Int n, T* ap, Int& info) {
 
 template <Scalar T>
 void pptrf(char uplo, Int n, T* ap, Int& info) {
-  if (!checked<T>(uplo, n, info) || n == 0) return;
+  Uplo ul = Uplo::Upper;
+  if (!lin::packed_args_ok(pptrf_name<T>, uplo, n, ul, info) || n == 0) return;
   if (qel_serv_get_max_threads() <= 1) {
     pptrf_seq<T>(uplo, n, ap, info);
     return;
   }
-  const bool upper = qel_serv_lsame(uplo, 'U');
+  const bool upper = ul == Uplo::Upper;
   if (n <= qel_lapack_ilaenv(3, pptrf_name<T>, " ", -1, -1, -1, -1)) {
     unblocked<T>(upper, n, ap, info);
     return;

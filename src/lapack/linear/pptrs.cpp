@@ -7,7 +7,7 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "lapack/linear/packed_solve.h"
 #include "service/error.h"
@@ -21,9 +21,9 @@ template <Scalar T>
 constexpr std::string_view pptrs_name = is_complex<T> ? "ZPPTRS" : "DPPTRS";
 
 template <Scalar T>
-bool checked(char uplo, Int n, Int nrhs, Int ldb, Int& info) {
+bool checked(char uplo, Int n, Int nrhs, Int ldb, Uplo& ul, Int& info) {
   info = 0;
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
+  if (!lin::read_uplo(uplo, ul)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -58,12 +58,9 @@ void blocked_step(Uplo ul, Int n, Int nb, const T* ap, Int jb, T* b, Int ldb, T*
 
 Int blocks(Int nrhs, Int width) { return nrhs / width + (nrhs % width > 0 ? 1 : 0); }
 
-}  // namespace
-
+/// The solve on the calling thread, n and nrhs positive.
 template <Scalar T>
-void pptrs_seq(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info) {
-  if (!checked<T>(uplo, n, nrhs, ldb, info) || n == 0 || nrhs == 0) return;
-  const Uplo ul = qel_serv_lsame(uplo, 'U') ? Uplo::Upper : Uplo::Lower;
+void solve_seq(Uplo ul, Int n, Int nrhs, const T* ap, T* b, Int ldb) {
   if (n <= qel_lapack_ilaenv(3, pptrs_name<T>, "  ", n, nrhs, -1, -1)) {
     level2_solve<T>(ul, n, nrhs, ap, b, ldb);
     return;
@@ -80,14 +77,22 @@ void pptrs_seq(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info
     packed::level1_solve<T>(ul, n, ap, std::min(nb1, nrhs - jj + 1), b + (jj - 1) * ldb, ldb);
 }
 
+}  // namespace
+
+template <Scalar T>
+void pptrs_seq(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info) {
+  Uplo ul = Uplo::Upper;
+  if (checked<T>(uplo, n, nrhs, ldb, ul, info) && n > 0 && nrhs > 0) solve_seq<T>(ul, n, nrhs, ap, b, ldb);
+}
+
 template <Scalar T>
 void pptrs(char uplo, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info) {
-  if (!checked<T>(uplo, n, nrhs, ldb, info) || n == 0 || nrhs == 0) return;
+  Uplo ul = Uplo::Upper;
+  if (!checked<T>(uplo, n, nrhs, ldb, ul, info) || n == 0 || nrhs == 0) return;
   if (qel_serv_get_max_threads() <= 1) {
-    pptrs_seq<T>(uplo, n, nrhs, ap, b, ldb, info);
+    solve_seq<T>(ul, n, nrhs, ap, b, ldb);
     return;
   }
-  const Uplo ul = qel_serv_lsame(uplo, 'U') ? Uplo::Upper : Uplo::Lower;
   if (n <= qel_lapack_ilaenv(3, pptrs_name<T>, "  ", n, nrhs, -1, -1)) {
     level2_solve<T>(ul, n, nrhs, ap, b, ldb);
     return;

@@ -9,7 +9,7 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
+#include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "lapack/linear/packed_solve.h"
 #include "service/error.h"
@@ -22,14 +22,21 @@ namespace {
 template <Scalar T>
 constexpr std::string_view tptrs_name = is_complex<T> ? "ZTPTRS" : "DTPTRS";
 
+/// The parsed options of a solve.
+struct Options {
+  Uplo uplo;
+  Op op;
+  Diag diag;
+};
+
 template <Scalar T>
-bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Int& info) {
+bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Options& o, Int& info) {
   info = 0;
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
+  if (!lin::read_uplo(uplo, o.uplo)) {
     info = -1;
-  } else if (!qel_serv_lsame(trans, 'N') && !qel_serv_lsame(trans, 'T') && !qel_serv_lsame(trans, 'C')) {
+  } else if (!lin::read_trans<T>(trans, o.op)) {
     info = -2;
-  } else if (!qel_serv_lsame(diag, 'N') && !qel_serv_lsame(diag, 'U')) {
+  } else if (!lin::read_diag(diag, o.diag)) {
     info = -3;
   } else if (n < 0) {
     info = -4;
@@ -44,42 +51,30 @@ bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Int& in
 
 /// The first zero diagonal entry of a non-unit triangle (1-based), else 0.
 template <Scalar T>
-Int singular(bool upper, char diag, Int n, const T* ap) {
-  if (!qel_serv_lsame(diag, 'N')) return 0;
+Int singular(const Options& o, Int n, const T* ap) {
+  if (o.diag != Diag::NonUnit) return 0;
   Int jj = 0;
   for (Int j = 1; j <= n; ++j) {
     if (lin::zero_or_nan(ap[jj])) return j;  // a NaN counts as zero
-    jj += upper ? j + 1 : n - j + 1;
+    jj += o.uplo == Uplo::Upper ? j + 1 : n - j + 1;
   }
   return 0;
 }
 
+/// The solve on the calling thread once the diagonal has passed: column by column below the
+/// crossover, by unpacked row blocks above it.
 template <Scalar T>
-Op op_of(char trans) {
-  if (qel_serv_lsame(trans, 'N')) return Op::NoTrans;
-  return is_complex<T> && qel_serv_lsame(trans, 'C') ? Op::ConjTrans : Op::Trans;
-}
-
-}  // namespace
-
-template <Scalar T>
-void tptrs_seq(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_, Int ldb, Int& info) {
-  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, info) || n == 0) return;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  info = singular<T>(upper, diag, n, ap);
-  if (info != 0) return;
-  const Uplo ul = upper ? Uplo::Upper : Uplo::Lower;
-  const Op op = op_of<T>(trans);
-  const Diag dg = qel_serv_lsame(diag, 'N') ? Diag::NonUnit : Diag::Unit;
+void solve(const Options& o, Int n, Int nrhs, const T* ap, T* b_, Int ldb) {
   const MatrixView<T> b{b_, ldb};
   const auto level2 = [&] {
-    for (Int j = 1; j <= nrhs; ++j) lin::tpsv(ul, op, dg, n, ap, b.at(1, j), 1);
+    for (Int j = 1; j <= nrhs; ++j) lin::tpsv(o.uplo, o.op, o.diag, n, ap, b.at(1, j), 1);
   };
   if (n <= qel_lapack_ilaenv(3, tptrs_name<T>, "  ", n, nrhs, -1, -1)) {
     level2();
     return;
   }
-  Int nb = qel_lapack_ilaenv(1, tptrs_name<T>, std::string_view(&uplo, 1), n, nrhs, -1, -1);
+  const char letter = lin::option_letter(o.uplo);
+  Int nb = qel_lapack_ilaenv(1, tptrs_name<T>, std::string_view(&letter, 1), n, nrhs, -1, -1);
   std::optional<WorkBlock> w(std::in_place, static_cast<std::size_t>(n * nb) * sizeof(T), 128);
   if (!*w) {
     // A quarter of the block, or the column-by-column solve when that is too thin.
@@ -92,19 +87,31 @@ void tptrs_seq(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T
     }
   }
   for (Int jj = 1; jj <= nrhs; jj += nb)
-    packed::block_solve<T>(ul, op, dg, n, nb, ap, std::min(nb, nrhs - jj + 1), b.at(1, jj), ldb, w->as<T>());
+    packed::block_solve<T>(o.uplo, o.op, o.diag, n, nb, ap, std::min(nb, nrhs - jj + 1), b.at(1, jj), ldb,
+                           w->as<T>());
+}
+
+}  // namespace
+
+template <Scalar T>
+void tptrs_seq(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b, Int ldb, Int& info) {
+  Options o{};
+  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, o, info) || n == 0) return;
+  info = singular<T>(o, n, ap);
+  if (info == 0) solve<T>(o, n, nrhs, ap, b, ldb);
 }
 
 template <Scalar T>
 void tptrs(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_, Int ldb, Int& info) {
-  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, info) || n == 0) return;
+  Options o{};
+  if (!checked<T>(uplo, trans, diag, n, nrhs, ldb, o, info) || n == 0) return;
+  info = singular<T>(o, n, ap);
+  if (info != 0) return;
   const Int nthr = qel_serv_get_max_threads();
   if (nthr <= 1 || nrhs == 1) {
-    tptrs_seq<T>(uplo, trans, diag, n, nrhs, ap, b_, ldb, info);
+    solve<T>(o, n, nrhs, ap, b_, ldb);
     return;
   }
-  info = singular<T>(qel_serv_lsame(uplo, 'U'), diag, n, ap);
-  if (info != 0) return;
   // Slabs of an even width; the last one takes the rest.
   const Int w = nrhs / nthr / 2 * 2;
   const MatrixView<T> b{b_, ldb};
@@ -113,8 +120,7 @@ void tptrs(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_
 #pragma omp for schedule(static)
     for (Int t = 0; t < nthr; ++t) {
       const Int cols = t == nthr - 1 ? nrhs - t * w : w;
-      Int slab_info = 0;
-      if (cols > 0) tptrs_seq<T>(uplo, trans, diag, n, cols, ap, b.at(1, t * w + 1), ldb, slab_info);
+      if (cols > 0) solve<T>(o, n, cols, ap, b.at(1, t * w + 1), ldb);
     }
   }
 }

@@ -8,42 +8,34 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/linear/blas3_calls.h"
+#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
 namespace {
 
-/// The position of the first bad argument, 0 when all are good.
-Int check(char uplo, char diag, Int n, Int lda) {
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) return 1;
-  if (!qel_serv_lsame(diag, 'N') && !qel_serv_lsame(diag, 'U')) return 2;
+/// The position of the first bad argument, 0 when all are good; ul and d receive the options.
+Int check(char uplo, char diag, Int n, Int lda, Uplo& ul, Diag& d) {
+  if (!lin::read_uplo(uplo, ul)) return 1;
+  if (!lin::read_diag(diag, d)) return 2;
   if (n < 0) return 3;
   if (lda < std::max<Int>(1, n)) return 5;
   return 0;
 }
 
-}  // namespace
-
+/// The unblocked inverse, arguments trusted.
 template <Scalar T>
-void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
-  info = 0;
-  if (const Int bad = check(uplo, diag, n, lda); bad != 0) {
-    info = -bad;
-    qel_serv_xerbla(is_complex<T> ? "ZTRTI2" : "DTRTI2", bad);
-    return;
-  }
+void unblocked(Uplo ul, Diag d, Int n, T* a, Int lda) {
   const MatrixView<T> A{a, lda};
-  const bool nounit = qel_serv_lsame(diag, 'N');
-  const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
+  const bool nounit = d == Diag::NonUnit;
   // The diagonal entry's reciprocal, and the factor that turns the product into the new column.
   const auto diagonal = [&](Int j) {
     if (!nounit) return lin::from_real<T>(-1.0);
     A(j, j) = lin::reciprocal(A(j, j));
     return -A(j, j);
   };
-  if (qel_serv_lsame(uplo, 'U')) {
+  if (ul == Uplo::Upper) {
     for (Int j = 1; j <= n; ++j) {
       const T ajj = diagonal(j);
       lin::trmv(Uplo::Upper, Op::NoTrans, d, j - 1, a, lda, A.at(1, j), 1);
@@ -60,18 +52,34 @@ void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   }
 }
 
+}  // namespace
+
+template <Scalar T>
+void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
+  info = 0;
+  Uplo ul = Uplo::Upper;
+  Diag d = Diag::NonUnit;
+  if (const Int bad = check(uplo, diag, n, lda, ul, d); bad != 0) {
+    info = -bad;
+    qel_serv_xerbla(is_complex<T> ? "ZTRTI2" : "DTRTI2", bad);
+    return;
+  }
+  unblocked<T>(ul, d, n, a, lda);
+}
+
 template <Scalar T>
 void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   info = 0;
-  if (const Int bad = check(uplo, diag, n, lda); bad != 0) {
+  Uplo ul = Uplo::Upper;
+  Diag d = Diag::NonUnit;
+  if (const Int bad = check(uplo, diag, n, lda, ul, d); bad != 0) {
     info = -bad;
     qel_serv_xerbla(is_complex<T> ? "ZTRTRI" : "DTRTRI", bad);
     return;
   }
   if (n == 0) return;
   const MatrixView<T> A{a, lda};
-  const bool nounit = qel_serv_lsame(diag, 'N');
-  if (nounit) {
+  if (d == Diag::NonUnit) {
     for (Int i = 1; i <= n; ++i) {
       if (is_zero(A(i, i))) {
         info = i;
@@ -79,21 +87,20 @@ void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
       }
     }
   }
-  const char opts[2] = {uplo, diag};
+  const char opts[2] = {lin::option_letter(ul), d == Diag::NonUnit ? 'N' : 'U'};
   const Int nb =
       qel_lapack_ilaenv(1, is_complex<T> ? "ZTRTRI" : "DTRTRI", std::string_view(opts, 2), n, -1, -1, -1);
   if (nb <= 1 || nb >= n) {
-    trti2<T>(uplo, diag, n, a, lda, info);
+    unblocked<T>(ul, d, n, a, lda);
     return;
   }
-  const Diag d = nounit ? Diag::NonUnit : Diag::Unit;
-  if (qel_serv_lsame(uplo, 'U')) {
+  if (ul == Uplo::Upper) {
     for (Int j = 1; j <= n; j += nb) {
       const Int jb = std::min(nb, n - j + 1);
       lin::trmm(Side::Left, Uplo::Upper, Op::NoTrans, d, j - 1, jb, lin::one<T>, a, lda, A.at(1, j), lda);
       lin::trsm(Side::Right, Uplo::Upper, Op::NoTrans, d, j - 1, jb, lin::from_real<T>(-1.0), A.at(j, j), lda,
                 A.at(1, j), lda);
-      trti2<T>('U', diag, jb, A.at(j, j), lda, info);
+      unblocked<T>(Uplo::Upper, d, jb, A.at(j, j), lda);
     }
   } else {
     const Int nn = (n - 1) / nb * nb + 1;
@@ -106,7 +113,7 @@ void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
         lin::trsm(Side::Right, Uplo::Lower, Op::NoTrans, d, rows, jb, lin::from_real<T>(-1.0), A.at(j, j),
                   lda, A.at(j + jb, j), lda);
       }
-      trti2<T>('L', diag, jb, A.at(j, j), lda, info);
+      unblocked<T>(Uplo::Lower, d, jb, A.at(j, j), lda);
     }
   }
 }

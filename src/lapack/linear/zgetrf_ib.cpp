@@ -13,7 +13,7 @@
 #include "blas/drivers/ztrxm_omp.h"
 #include "core/view.h"
 #include "lapack/linear/getrf.h"
-#include "service/error.h"
+#include "lapack/linear/options.h"
 #include "service/threads.h"
 
 namespace qel {
@@ -31,13 +31,7 @@ constexpr zcomplex minus_one{-1.0, 0.0}, one{1.0, 0.0};
 }  // namespace
 
 Int qel_lapack_zgetrf_ib(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
-  const Int bad = m < 0 ? 1 : (n < 0 ? 2 : (lda < std::max<Int>(1, m) ? 4 : 0));
-  if (bad != 0) {
-    info = -bad;
-    qel_serv_xerbla("ZGETRF", bad);
-    return 0;
-  }
-  info = 0;
+  if (!lin::lu_args_ok("ZGETRF", m, n, lda, info)) return 0;
   if (m == 0 || n == 0) return 0;
   const std::int32_t nthr = qel_serv_get_max_threads();
   if (nthr > 1) return qel_lapack_zgetrf_ib_omp(nthr, m, n, a, lda, ipiv, info, thread, offset);

@@ -23,10 +23,16 @@ using typed::iamax;
 using typed::rscal;
 using typed::swap;
 
-bool valid_job(char job) {
-  return qel_serv_lsame(job, 'N') || qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'S') ||
-         qel_serv_lsame(job, 'B');
-}
+/// What a job letter asks for: "N" nothing, "P" the permutation, "S" the scaling, "B" both, any
+/// case; any other letter is not valid.
+struct Job {
+  bool permute, scale, valid;
+
+  explicit Job(char job)
+      : permute(qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'B')),
+        scale(qel_serv_lsame(job, 'S') || qel_serv_lsame(job, 'B')),
+        valid(permute || scale || qel_serv_lsame(job, 'N')) {}
+};
 
 /// The active window k..l of the permutation search and the matrix it works on.
 template <Scalar T>
@@ -115,8 +121,9 @@ void scale_block(Int n, MatrixView<T> A, Int k, Int l, double* scale) {
 
 template <Scalar T>
 void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, Int& info) {
+  const Job want(job);
   info = 0;
-  if (!valid_job(job)) {
+  if (!want.valid) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -131,14 +138,14 @@ void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, In
     ilo = 1, ihi = 0;
     return;
   }
-  if (qel_serv_lsame(job, 'N')) {
+  if (!want.permute && !want.scale) {
     std::fill(scale, scale + n, 1.0);
     ilo = 1, ihi = n;
     return;
   }
   Search<T> s{n, {a, lda}, scale};
   s.l = n;
-  if (!qel_serv_lsame(job, 'S')) {
+  if (want.permute) {
     for (Int j = s.isolated_row(); j != 0; j = s.isolated_row()) {
       s.exchange(j, s.l);
       if (s.l == 1) {
@@ -153,17 +160,18 @@ void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, In
     }
   }
   std::fill(scale + s.k - 1, scale + s.l, 1.0);
-  if (!qel_serv_lsame(job, 'P')) scale_block<T>(n, s.A, s.k, s.l, scale);
+  if (want.scale) scale_block<T>(n, s.A, s.k, s.l, scale);
   ilo = s.k, ihi = s.l;
 }
 
 template <Scalar T>
 void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v, Int ldv,
            Int& info) {
+  const Job want(job);
   const bool rightv = qel_serv_lsame(side, 'R');
   const bool leftv = qel_serv_lsame(side, 'L');
   info = 0;
-  if (!valid_job(job)) {
+  if (!want.valid) {
     info = -1;
   } else if (!rightv && !leftv) {
     info = -2;
@@ -182,12 +190,12 @@ void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, In
     qel_serv_xerbla(is_complex<T> ? "ZGEBAK" : "DGEBAK", -info);
     return;
   }
-  if (n == 0 || m == 0 || qel_serv_lsame(job, 'N')) return;
+  if (n == 0 || m == 0 || (!want.permute && !want.scale)) return;
   const MatrixView<T> V{v, ldv};
-  if (ilo != ihi && (qel_serv_lsame(job, 'S') || qel_serv_lsame(job, 'B'))) {
+  if (ilo != ihi && want.scale) {
     for (Int i = ilo; i <= ihi; ++i) rscal(m, rightv ? scale[i - 1] : 1.0 / scale[i - 1], V.at(i, 1), ldv);
   }
-  if (qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'B')) {
+  if (want.permute) {
     for (Int ii = 1; ii <= n; ++ii) {
       if (ii >= ilo && ii <= ihi) continue;
       const Int i = ii < ilo ? ilo - ii : ii;

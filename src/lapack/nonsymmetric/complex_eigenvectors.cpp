@@ -15,6 +15,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/linear/latrs.h"
+#include "lapack/nonsymmetric/arguments.h"
 #include "service/error.h"
 
 namespace qel {
@@ -33,34 +34,16 @@ void normalize(Int len, zcomplex* x) {
 void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* vl,
                        Int ldvl, zcomplex* vr, Int ldvr, Int mm, Int& m, zcomplex* work, double* rwork,
                        Int& info) {
-  const bool bothv = qel_serv_lsame(side, 'B');
-  const bool rightv = qel_serv_lsame(side, 'R') || bothv;
-  const bool leftv = qel_serv_lsame(side, 'L') || bothv;
-  const bool allv = qel_serv_lsame(howmny, 'A');
-  const bool over = qel_serv_lsame(howmny, 'B');
-  const bool somev = qel_serv_lsame(howmny, 'S');
+  const schur::EigenvectorOptions opt(side, howmny);
+  const bool rightv = opt.right, leftv = opt.left, over = opt.back, somev = opt.selected;
   if (somev) {
     m = 0;
     for (Int j = 0; j < n; ++j) m += select[j] & 1;
   } else {
     m = n;
   }
-  info = 0;
-  if (!rightv && !leftv) {
-    info = -1;
-  } else if (!allv && !over && !somev) {
-    info = -2;
-  } else if (n < 0) {
-    info = -4;
-  } else if (ldt < std::max<Int>(1, n)) {
-    info = -6;
-  } else if (ldvl < 1 || (leftv && ldvl < n)) {
-    info = -8;
-  } else if (ldvr < 1 || (rightv && ldvr < n)) {
-    info = -10;
-  } else if (mm < m) {
-    info = -11;
-  }
+  info = opt.first_error(n, ldt, ldvl, ldvr);
+  if (info == 0 && mm < m) info = -11;
   if (info != 0) {
     qel_serv_xerbla("ZTREVC", -info);
     return;

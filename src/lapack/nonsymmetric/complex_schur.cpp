@@ -12,7 +12,7 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/base/zrot.h"
-#include "service/error.h"
+#include "lapack/nonsymmetric/arguments.h"
 
 namespace qel {
 
@@ -41,25 +41,8 @@ zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
 
 void qel_lapack_ztrexc(char compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int ldq, Int ifst, Int ilst,
                        Int& info) {
-  info = 0;
-  const bool wantq = qel_serv_lsame(compq, 'V');
-  if (!wantq && !qel_serv_lsame(compq, 'N')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (ldt < std::max<Int>(1, n)) {
-    info = -4;
-  } else if (ldq < 1 || (wantq && ldq < std::max<Int>(1, n))) {
-    info = -6;
-  } else if (ifst < 1 || ifst > n) {
-    info = -7;
-  } else if (ilst < 1 || ilst > n) {
-    info = -8;
-  }
-  if (info != 0) {
-    qel_serv_xerbla("ZTREXC", -info);
-    return;
-  }
+  bool wantq = false;
+  if (!schur::trexc_args_ok<zcomplex>(compq, n, ldt, ldq, ifst, ilst, wantq, info)) return;
   if (n == 1 || ifst == ilst) return;
   const MatrixView<zcomplex> T{t, ldt}, Q{q, ldq};
   const auto exchange = [&](Int k) {
@@ -82,29 +65,15 @@ void qel_lapack_ztrexc(char compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int
 
 void qel_lapack_ztrsyl(char trana, char tranb, Int isgn, Int m, Int n, const zcomplex* a, Int lda,
                        const zcomplex* b, Int ldb, zcomplex* c, Int ldc, double& scale, Int& info) {
-  const bool notrna = qel_serv_lsame(trana, 'N'), notrnb = qel_serv_lsame(tranb, 'N');
+  Op opa = Op::NoTrans, opb = Op::NoTrans;
+  if (!schur::trsyl_args_ok<zcomplex>(trana, tranb, isgn, m, n, lda, ldb, ldc, opa, opb, info)) return;
+  qel_lapack_ztrsyl(opa, opb, isgn, m, n, a, lda, b, ldb, c, ldc, scale, info);
+}
+
+void qel_lapack_ztrsyl(Op trana, Op tranb, Int isgn, Int m, Int n, const zcomplex* a, Int lda,
+                       const zcomplex* b, Int ldb, zcomplex* c, Int ldc, double& scale, Int& info) {
+  const bool notrna = trana == Op::NoTrans, notrnb = tranb == Op::NoTrans;
   info = 0;
-  if (!notrna && !qel_serv_lsame(trana, 'C')) {
-    info = -1;
-  } else if (!notrnb && !qel_serv_lsame(tranb, 'C')) {
-    info = -2;
-  } else if (isgn != 1 && isgn != -1) {
-    info = -3;
-  } else if (m < 0) {
-    info = -4;
-  } else if (n < 0) {
-    info = -5;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -7;
-  } else if (ldb < std::max<Int>(1, n)) {
-    info = -9;
-  } else if (ldc < std::max<Int>(1, m)) {
-    info = -11;
-  }
-  if (info != 0) {
-    qel_serv_xerbla("ZTRSYL", -info);
-    return;
-  }
   if (m == 0 || n == 0) return;
   const double eps = qel_lapack_dlamch('P');
   double smlnum = qel_lapack_dlamch('S'), bignum = 1.0 / smlnum;

@@ -16,5 +16,9 @@ void qel_lapack_ztrexc(char compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int
 /// were perturbed, or -1, -2, -3, -4, -5, -7, -9, -11 (reported as "ZTRSYL").
 void qel_lapack_ztrsyl(char trana, char tranb, Int isgn, Int m, Int n, const zcomplex* a, Int lda,
                        const zcomplex* b, Int ldb, zcomplex* c, Int ldc, double& scale, Int& info);
+/// The solve with its options parsed (Op::NoTrans or Op::ConjTrans) and its arguments trusted;
+/// info 0 or 1.
+void qel_lapack_ztrsyl(Op trana, Op tranb, Int isgn, Int m, Int n, const zcomplex* a, Int lda,
+                       const zcomplex* b, Int ldb, zcomplex* c, Int ldc, double& scale, Int& info);
 
 }  // namespace qel

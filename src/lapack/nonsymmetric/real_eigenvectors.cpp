@@ -11,6 +11,7 @@
 #include "blas/dispatch/level2.h"
 #include "core/view.h"
 #include "lapack/base/machine.h"
+#include "lapack/nonsymmetric/arguments.h"
 #include "lapack/nonsymmetric/small_solve.h"
 #include "service/error.h"
 
@@ -239,27 +240,11 @@ void normalize_pair(Int len, double* re, double* im) {
 
 void qel_lapack_dtrevc(char side, char howmny, Int* select, Int n, const double* t, Int ldt, double* vl,
                        Int ldvl, double* vr, Int ldvr, Int mm, Int& m, double* work, Int& info) {
-  const bool bothv = qel_serv_lsame(side, 'B');
-  const bool rightv = qel_serv_lsame(side, 'R') || bothv;
-  const bool leftv = qel_serv_lsame(side, 'L') || bothv;
-  const bool allv = qel_serv_lsame(howmny, 'A');
-  const bool over = qel_serv_lsame(howmny, 'B');
-  const bool somev = qel_serv_lsame(howmny, 'S');
+  const schur::EigenvectorOptions opt(side, howmny);
+  const bool rightv = opt.right, leftv = opt.left, over = opt.back, somev = opt.selected;
   const MatrixView<const double> T{t, ldt};
-  info = 0;
-  if (!rightv && !leftv) {
-    info = -1;
-  } else if (!allv && !over && !somev) {
-    info = -2;
-  } else if (n < 0) {
-    info = -4;
-  } else if (ldt < std::max<Int>(1, n)) {
-    info = -6;
-  } else if (ldvl < 1 || (leftv && ldvl < n)) {
-    info = -8;
-  } else if (ldvr < 1 || (rightv && ldvr < n)) {
-    info = -10;
-  } else {
+  info = opt.first_error(n, ldt, ldvl, ldvr);
+  if (info == 0) {
     if (somev) {
       m = 0;
       bool pair = false;

@@ -52,12 +52,12 @@ Int min_lwork(const Wanted& want, Int n, Int nn) {
   return is_complex<T> ? 1 : std::max<Int>(1, n);
 }
 
-void trsyl(char trana, char tranb, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
-           double* c, Int ldc, double& scale) {
+void trsyl(Op trana, Op tranb, Int m, Int n, const double* a, Int lda, const double* b, Int ldb, double* c,
+           Int ldc, double& scale) {
   Int ierr = 0;
   qel_lapack_dtrsyl(trana, tranb, -1, m, n, a, lda, b, ldb, c, ldc, scale, ierr);
 }
-void trsyl(char trana, char tranb, Int m, Int n, const zcomplex* a, Int lda, const zcomplex* b, Int ldb,
+void trsyl(Op trana, Op tranb, Int m, Int n, const zcomplex* a, Int lda, const zcomplex* b, Int ldb,
            zcomplex* c, Int ldc, double& scale) {
   Int ierr = 0;
   qel_lapack_ztrsyl(trana, tranb, -1, m, n, a, lda, b, ldb, c, ldc, scale, ierr);
@@ -77,14 +77,14 @@ void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, 
   if (want.s) {
     // R solves T11 R - R T22 = scale T12; s = 1 / sqrt(1 + ||R||^2) up to the scale.
     lacpy<T>('F', n1, n2, Tm.at(1, n1 + 1), ldt, work, n1);
-    trsyl('N', 'N', n1, n2, t, ldt, t22, ldt, work, n1, scale);
+    trsyl(Op::NoTrans, Op::NoTrans, n1, n2, t, ldt, t22, ldt, work, n1, scale);
     const double rnorm = lange<T>('F', n1, n2, work, n1, nullptr);
     s = rnorm == 0.0 ? 1.0 : scale / (std::sqrt(scale * scale / rnorm + rnorm) * std::sqrt(rnorm));
   }
   if (want.sep) {
     // sep = 1 / ||inverse Sylvester operator||_1, the operator applied to work(1..nn) seen as an
     // n1 x n2 matrix, its (conjugate) transpose when the estimator asks for kase 2.
-    constexpr char adjoint = is_complex<T> ? 'C' : 'T';
+    constexpr Op adjoint = is_complex<T> ? Op::ConjTrans : Op::Trans;
     double est = 0.0;
     Int kase = 0, j = 0, step = 0, iter = 0;
     for (;;) {
@@ -94,7 +94,7 @@ void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, 
         qel_lapack_dlacn2(nn, work + nn, work, isgn, est, kase, j, step, iter);
       }
       if (kase == 0) break;
-      const char tr = kase == 1 ? 'N' : adjoint;
+      const Op tr = kase == 1 ? Op::NoTrans : adjoint;
       trsyl(tr, tr, n1, n2, t, ldt, t22, ldt, work, n1, scale);
     }
     sep = scale / est;

@@ -14,9 +14,9 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
+#include "lapack/nonsymmetric/arguments.h"
 #include "lapack/nonsymmetric/double_shift_qr.h"
 #include "lapack/orthogonal/reflector.h"
-#include "service/error.h"
 
 namespace qel {
 
@@ -290,25 +290,8 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
 
 void qel_lapack_dtrexc(char compq, Int n, double* t, Int ldt, double* q, Int ldq, Int& ifst, Int& ilst,
                        double* work, Int& info) {
-  info = 0;
-  const bool wantq = qel_serv_lsame(compq, 'V');
-  if (!wantq && !qel_serv_lsame(compq, 'N')) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (ldt < std::max<Int>(1, n)) {
-    info = -4;
-  } else if (ldq < 1 || (wantq && ldq < std::max<Int>(1, n))) {
-    info = -6;
-  } else if (ifst < 1 || ifst > n) {
-    info = -7;
-  } else if (ilst < 1 || ilst > n) {
-    info = -8;
-  }
-  if (info != 0) {
-    qel_serv_xerbla("DTREXC", -info);
-    return;
-  }
+  bool wantq = false;
+  if (!schur::trexc_args_ok<double>(compq, n, ldt, ldq, ifst, ilst, wantq, info)) return;
   if (n <= 1) return;
   const MatrixView<double> T{t, ldt};
   const auto block_start = [&](Int& j) {

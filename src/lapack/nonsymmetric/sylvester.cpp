@@ -12,10 +12,10 @@
 #include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/nonsymmetric/arguments.h"
 #include "lapack/nonsymmetric/hessenberg_norm.h"
 #include "lapack/nonsymmetric/schur_swap.h"
 #include "lapack/nonsymmetric/small_solve.h"
-#include "service/error.h"
 
 namespace qel {
 
@@ -50,30 +50,15 @@ struct Blocks {
 
 void qel_lapack_dtrsyl(char trana, char tranb, Int isgn, Int m, Int n, const double* a, Int lda,
                        const double* b, Int ldb, double* c, Int ldc, double& scale, Int& info) {
-  const bool notrna = qel_serv_lsame(trana, 'N'), notrnb = qel_serv_lsame(tranb, 'N');
-  const auto transposing = [](char t) { return qel_serv_lsame(t, 'T') || qel_serv_lsame(t, 'C'); };
+  Op opa = Op::NoTrans, opb = Op::NoTrans;
+  if (!schur::trsyl_args_ok<double>(trana, tranb, isgn, m, n, lda, ldb, ldc, opa, opb, info)) return;
+  qel_lapack_dtrsyl(opa, opb, isgn, m, n, a, lda, b, ldb, c, ldc, scale, info);
+}
+
+void qel_lapack_dtrsyl(Op trana, Op tranb, Int isgn, Int m, Int n, const double* a, Int lda, const double* b,
+                       Int ldb, double* c, Int ldc, double& scale, Int& info) {
+  const bool notrna = trana == Op::NoTrans, notrnb = tranb == Op::NoTrans;
   info = 0;
-  if (!notrna && !transposing(trana)) {
-    info = -1;
-  } else if (!notrnb && !transposing(tranb)) {
-    info = -2;
-  } else if (isgn != 1 && isgn != -1) {
-    info = -3;
-  } else if (m < 0) {
-    info = -4;
-  } else if (n < 0) {
-    info = -5;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -7;
-  } else if (ldb < std::max<Int>(1, n)) {
-    info = -9;
-  } else if (ldc < std::max<Int>(1, m)) {
-    info = -11;
-  }
-  if (info != 0) {
-    qel_serv_xerbla("DTRSYL", -info);
-    return;
-  }
   if (m == 0 || n == 0) return;
   const double eps = qel_lapack_dlamch('P');
   double smlnum = qel_lapack_dlamch('S'), bignum = 1.0 / smlnum;

@@ -11,5 +11,9 @@ namespace qel {
 /// -1, -2, -3, -4, -5, -7, -9, -11 (reported as "DTRSYL").
 void qel_lapack_dtrsyl(char trana, char tranb, Int isgn, Int m, Int n, const double* a, Int lda,
                        const double* b, Int ldb, double* c, Int ldc, double& scale, Int& info);
+/// The solve with its options parsed (Op::NoTrans or Op::Trans) and its arguments trusted; info
+/// 0 or 1.
+void qel_lapack_dtrsyl(Op trana, Op tranb, Int isgn, Int m, Int n, const double* a, Int lda, const double* b,
+                       Int ldb, double* c, Int ldc, double& scale, Int& info);
 
 }  // namespace qel

@@ -8,7 +8,7 @@
 
 #include "core/view.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
+#include "lapack/orthogonal/apply_checks.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
 #include "service/error.h"
@@ -39,30 +39,11 @@ struct Plan {
 /// Checks the arguments (reporting the first bad one) and asks the block size.
 template <Scalar T, ReflectorLayout L>
 bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int lwork, Int& info, Plan& p) {
-  info = 0;
-  p.left = qel_serv_lsame(side, 'L');
-  p.notran = qel_serv_lsame(trans, 'N');
+  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, p.left, p.notran);
   p.nq = p.left ? m : n;
   p.nw = p.left ? n : m;
   if constexpr (L == ReflectorLayout::QL) p.nw = std::max<Int>(1, p.nw);
-  const Int lda_min = std::max<Int>(1, L == ReflectorLayout::LQ ? k : p.nq);
-  if (!p.left && !qel_serv_lsame(side, 'R')) {
-    info = -1;
-  } else if (!p.notran && !qel_serv_lsame(trans, is_complex<T> ? 'C' : 'T')) {
-    info = -2;
-  } else if (m < 0) {
-    info = -3;
-  } else if (n < 0) {
-    info = -4;
-  } else if (k < 0 || k > p.nq) {
-    info = -5;
-  } else if (lda < lda_min) {
-    info = -7;
-  } else if (ldc < std::max<Int>(1, m)) {
-    info = -10;
-  } else if (lwork < std::max<Int>(1, p.nw) && lwork != -1) {
-    info = -12;
-  }
+  if (info == 0 && lwork < std::max<Int>(1, p.nw) && lwork != -1) info = -12;
   if (info != 0) {
     qel_serv_xerbla(Family<T, L>::name, -info);
     return false;
@@ -125,10 +106,10 @@ constexpr Int sub_width = 256;
 
 /// The unblocked application, the workspace answer lwkopt restored after it.
 template <Scalar T, ReflectorLayout L>
-void unblocked(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
-               T* work, Int lwkopt) {
-  Int iinfo = 0;
-  orm2x<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, iinfo);
+void unblocked(const Plan& p, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+               Int lwkopt) {
+  apply_reflectors<T, L>(p.left ? Side::Left : Side::Right, p.notran ? Op::NoTrans : orth::op_c<T>, m, n, k,
+                         a, lda, tau, c, ldc, work);
   work[0] = orth::size_value<T>(lwkopt);
 }
 
@@ -151,7 +132,7 @@ bool wants_blocks(const Plan& p, char side, char trans, Int m, Int n, Int k, T* 
   const Int nbmin =
       std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
   if (p.nb < nbmin || p.nb >= k) {
-    unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
+    unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
     return false;
   }
   return true;
@@ -168,7 +149,7 @@ void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const 
   if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
-  if (buffer == nullptr) return unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
+  if (buffer == nullptr) return unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
 
   const Blocks<L> blocks(p, k);
   for (Int b = 0; b < blocks.count; ++b) build_factor<T, L>(p, k, blocks[b], a, lda, tau, buffer);
@@ -192,7 +173,7 @@ void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* t
   if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
-  if (buffer == nullptr) return unblocked<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
+  if (buffer == nullptr) return unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
 
   const Blocks<L> blocks(p, k);
   const Int s = (p.nw + nthr - 1) / nthr, sub = std::min(s, sub_width);

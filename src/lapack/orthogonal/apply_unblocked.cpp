@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/view.h"
-#include "lapack/base/machine.h"
+#include "lapack/orthogonal/apply_checks.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -40,37 +40,28 @@ constexpr bool backward(ReflectorLayout l) { return l == ReflectorLayout::QL || 
 template <Scalar T, ReflectorLayout L>
 void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
            Int& info) {
-  info = 0;
-  const bool left = qel_serv_lsame(side, 'L');
-  const bool notran = qel_serv_lsame(trans, 'N');
-  const Int nq = left ? m : n;
-  if (!left && !qel_serv_lsame(side, 'R')) {
-    info = -1;
-  } else if (!notran && !qel_serv_lsame(trans, is_complex<T> ? 'C' : 'T')) {
-    info = -2;
-  } else if (m < 0) {
-    info = -3;
-  } else if (n < 0) {
-    info = -4;
-  } else if (k < 0 || k > nq) {
-    info = -5;
-  } else if (lda < std::max<Int>(1, rowwise(L) ? k : nq)) {
-    info = -7;
-  } else if (ldc < std::max<Int>(1, m)) {
-    info = -10;
-  }
+  bool left = true, notran = true;
+  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, left, notran);
   if (info != 0) {
     qel_serv_xerbla(orm2x_name<T>(L), -info);
     return;
   }
+  apply_reflectors<T, L>(left ? Side::Left : Side::Right, notran ? Op::NoTrans : orth::op_c<T>, m, n, k, a,
+                         lda, tau, c, ldc, work);
+}
+
+template <Scalar T, ReflectorLayout L>
+void apply_reflectors(Side side, Op trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+                      T* work) {
   if (m == 0 || n == 0 || k == 0) return;
+  const bool left = side == Side::Left, notran = trans == Op::NoTrans;
+  const Int nq = left ? m : n;
 
   // QR and RQ apply H(1) first for Q^T from the left or Q from the right; LQ and QL the reverse.
   const bool forward =
       (L == ReflectorLayout::QR || L == ReflectorLayout::RQ) ? (left != notran) : (left == notran);
   const MatrixView<T> A{a, lda};
   const MatrixView<T> C{c, ldc};
-  const Side s = left ? Side::Left : Side::Right;
   for (Int step = 0; step < k; ++step) {
     const Int i = forward ? step + 1 : k - step;
     // The part of C that H(i) touches, and where v_i starts, with its unit entry.
@@ -109,7 +100,7 @@ void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* t
     }
     const T saved = *unit;
     *unit = orth::one<T>;
-    larf<T>(s, mi, ni, v, rowwise(L) ? lda : 1, factor, C.at(ic, jc), ldc, work);
+    larf<T>(side, mi, ni, v, rowwise(L) ? lda : 1, factor, C.at(ic, jc), ldc, work);
     *unit = saved;
     if (conj_start != nullptr) orth::lacgv(conj_count, conj_start, lda);
   }
@@ -131,5 +122,22 @@ template void orm2x<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zc
                                                    zcomplex*, Int, zcomplex*, Int&);
 template void orm2x<zcomplex, ReflectorLayout::RQ>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
                                                    zcomplex*, Int, zcomplex*, Int&);
+
+template void apply_reflectors<double, ReflectorLayout::QR>(Side, Op, Int, Int, Int, double*, Int,
+                                                            const double*, double*, Int, double*);
+template void apply_reflectors<double, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, double*, Int,
+                                                            const double*, double*, Int, double*);
+template void apply_reflectors<double, ReflectorLayout::QL>(Side, Op, Int, Int, Int, double*, Int,
+                                                            const double*, double*, Int, double*);
+template void apply_reflectors<double, ReflectorLayout::RQ>(Side, Op, Int, Int, Int, double*, Int,
+                                                            const double*, double*, Int, double*);
+template void apply_reflectors<zcomplex, ReflectorLayout::QR>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                              const zcomplex*, zcomplex*, Int, zcomplex*);
+template void apply_reflectors<zcomplex, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                              const zcomplex*, zcomplex*, Int, zcomplex*);
+template void apply_reflectors<zcomplex, ReflectorLayout::QL>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                              const zcomplex*, zcomplex*, Int, zcomplex*);
+template void apply_reflectors<zcomplex, ReflectorLayout::RQ>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                              const zcomplex*, zcomplex*, Int, zcomplex*);
 
 }  // namespace qel

@@ -23,6 +23,11 @@ enum class ReflectorLayout : std::uint8_t { QR, LQ, QL, RQ };
 template <Scalar T, ReflectorLayout L>
 void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
            Int& info);
+/// The same application with side and trans parsed (trans Op::NoTrans or the transposing form of
+/// the element type) and the arguments trusted.
+template <Scalar T, ReflectorLayout L>
+void apply_reflectors(Side side, Op trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+                      T* work);
 inline constexpr auto& qel_lapack_dorm2r = orm2x<double, ReflectorLayout::QR>;
 inline constexpr auto& qel_lapack_dorml2 = orm2x<double, ReflectorLayout::LQ>;
 inline constexpr auto& qel_lapack_dorm2l = orm2x<double, ReflectorLayout::QL>;

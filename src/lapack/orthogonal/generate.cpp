@@ -16,18 +16,19 @@ namespace qel {
 
 namespace {
 
-/// Checks of the unblocked generators; `wide` for LQ and RQ (k <= m <= n), else QR (k <= n <= m).
+/// The checks every generator starts with; `wide` for LQ and RQ (k <= m <= n), else QR (k <= n <=
+/// m): m (-1), n (-2), k (-3) and lda (-5). The first failure as -position, or 0.
+Int generator_error(bool wide, Int m, Int n, Int k, Int lda) {
+  if (m < 0) return -1;
+  if (wide ? n < m : (n < 0 || n > m)) return -2;
+  if (k < 0 || k > (wide ? m : n)) return -3;
+  if (lda < std::max<Int>(1, m)) return -5;
+  return 0;
+}
+
+/// The checks of the unblocked generators into info, the first failure reported under `name`.
 bool generator_args_ok(std::string_view name, bool wide, Int m, Int n, Int k, Int lda, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (wide ? n < m : (n < 0 || n > m)) {
-    info = -2;
-  } else if (k < 0 || k > (wide ? m : n)) {
-    info = -3;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -5;
-  }
+  info = generator_error(wide, m, n, k, lda);
   if (info != 0) qel_serv_xerbla(name, -info);
   return info == 0;
 }
@@ -115,21 +116,11 @@ void orgxx(Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork,
   constexpr std::string_view name = lq ? (z ? "ZUNGLQ" : "DORGLQ") : (z ? "ZUNGQR" : "DORGQR");
   // `len` counts along the reflectors (m for QR, n for LQ), `wid` across them (n, m).
   const Int len = lq ? n : m, wid = lq ? m : n;
-  info = 0;
   Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
   const Int lwkopt = std::max<Int>(1, wid) * nb;
   work[0] = orth::size_value<T>(lwkopt);
-  if (m < 0) {
-    info = -1;
-  } else if (lq ? n < m : (n < 0 || n > m)) {
-    info = -2;
-  } else if (k < 0 || k > wid) {
-    info = -3;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -5;
-  } else if (lwork < std::max<Int>(1, wid) && lwork != -1) {
-    info = -8;
-  }
+  info = generator_error(lq, m, n, k, lda);
+  if (info == 0 && lwork < std::max<Int>(1, wid) && lwork != -1) info = -8;
   if (info != 0) {
     qel_serv_xerbla(name, -info);
     return;

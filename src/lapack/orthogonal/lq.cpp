@@ -9,7 +9,6 @@
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
-#include "service/error.h"
 #include "service/progress.h"
 
 namespace qel {
@@ -56,23 +55,9 @@ void gerq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
 template <Scalar T>
 void gelqf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
   constexpr std::string_view name = is_complex<T> ? "ZGELQF" : "DGELQF";
-  info = 0;
   Int nb = qel_lapack_ilaenv(1, name, " ", m, n, -1, -1);
   const Int lwkopt = m * nb;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  } else if (lwork < std::max<Int>(1, m) && lwork != -1) {
-    info = -7;
-  }
-  if (info != 0) {
-    work[0] = orth::size_value<T>(lwkopt);
-    qel_serv_xerbla(name, -info);
-    return;
-  }
+  if (!orth::blocked_args_ok(name, m, n, lda, lwork, m, lwkopt, work, info)) return;
   work[0] = orth::size_value<T>(lwkopt);
   if (lwork == -1) return;
   const Int k = std::min(m, n);

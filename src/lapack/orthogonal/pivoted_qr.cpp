@@ -253,15 +253,8 @@ void geqp3(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, Int lwork, d
   Int nb = qel_lapack_ilaenv(1, z ? "ZLAQPS" : "DLAQPS", " ", m, n, -1, -1);
   const Int lwkopt = lead + (n + 1) * nb;
   work[0] = size_value<T>(lwkopt);
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  } else if (lwork < iws && lwork != -1) {
-    info = -8;
-  }
+  info = orth::shape_error(m, n, lda);
+  if (info == 0 && lwork < iws && lwork != -1) info = -8;
   if (info != 0) {
     qel_serv_xerbla(z ? "ZGEQP3" : "DGEQP3", -info);
     return;

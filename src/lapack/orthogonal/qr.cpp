@@ -9,7 +9,6 @@
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
-#include "service/error.h"
 #include "service/progress.h"
 
 namespace qel {

@@ -15,8 +15,8 @@
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
+#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/qr.h"
-#include "service/error.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"
@@ -168,21 +168,7 @@ void geqrf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
   const Int nbmin = std::max<Int>(2, qel_lapack_ilaenv(2, name, " ", m, n, nthr, -1));
   const Int g0 = std::max<Int>(1, qel_lapack_ilaenv(1, name, "B", m, n, nthr, -1));
   const Int lwkopt = g0 * nb * nthr * nb + k * nb;
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  } else if (lwork < std::max<Int>(1, n) && lwork != -1) {
-    info = -7;
-  }
-  if (info != 0) {
-    work[0] = orth::size_value<T>(lwkopt);
-    qel_serv_xerbla(name, -info);
-    return;
-  }
+  if (!orth::blocked_args_ok(name, m, n, lda, lwork, n, lwkopt, work, info)) return;
   if (lwork == -1) {
     work[0] = orth::size_value<T>(lwkopt);
     return;

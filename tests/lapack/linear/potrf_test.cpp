@@ -45,7 +45,8 @@ void factor_and_check(Route route, bool upper, Int n, const std::vector<double>&
   load(g, upper, n, a);
   Int info = -5;
   if (route == Route::body) {
-    EXPECT_EQ(qel_lapack_dpotrf_seq_body(upper ? 'U' : 'L', n, g.data(), g.ld(), info, 0, 0), 0);
+    EXPECT_EQ(qel_lapack_dpotrf_seq_body(upper ? Uplo::Upper : Uplo::Lower, n, g.data(), g.ld(), info, 0, 0),
+              0);
   } else {
     qel_lapack_dpotrf(upper ? 'u' : 'l', n, g.data(), g.ld(), info);
   }

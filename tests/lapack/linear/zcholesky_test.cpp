@@ -10,6 +10,7 @@
 
 #include "lapack/linear/cholesky.h"
 #include "lapack/linear/packed.h"
+#include "lapack/linear/potf2.h"
 #include "support/heap.h"
 #include "zcheck.h"
 
@@ -149,6 +150,25 @@ TEST(ZPosvAndPotrs, CheckTheirArgumentsInOrder) {
   qel_lapack_zposv('U', 2, 0, a, 2, b, 2, info);  // nrhs = 0 still factors
   EXPECT_EQ(info, 0);
   EXPECT_TRUE(a[0] == (zcomplex{2.0, 0.0}));
+}
+
+TEST(ZPotf2AndPotrf, CheckTheirArgumentsInOrder) {
+  const struct {
+    char uplo;
+    Int n, lda, info;
+  } cases[] = {{'x', -1, 0, -1}, {'u', -1, 1, -2}, {'L', 2, 1, -4}, {'l', 0, 0, -4}, {'U', 0, 1, 0}};
+  for (const auto& c : cases) {
+    for (const bool blocked : {false, true}) {
+      zcomplex a[4] = {{4, 0}, {}, {}, {4, 0}};
+      Int info = 7;
+      testing::internal::CaptureStdout();
+      (blocked ? qel_lapack_zpotrf : qel_lapack_zpotf2)(c.uplo, c.n, a, c.lda, info);
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(info, c.info) << c.uplo << " " << c.n << " " << c.lda;
+      EXPECT_EQ(out.find(blocked ? "ZPOTRF" : "ZPOTF2") != std::string::npos, c.info != 0) << out;
+      EXPECT_TRUE(a[0] == (zcomplex{4, 0}));
+    }
+  }
 }
 
 TEST(ZLauum, FormsTheProductOfTheTriangleWithItsConjugateTranspose) {

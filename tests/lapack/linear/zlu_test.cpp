@@ -255,6 +255,7 @@ TEST(ZGetrsAndGesv, CheckTheirArgumentsInOrder) {
       {"ZGESV ", -4, [&](Int& i) { qel_lapack_zgesv(2, 1, a, 1, ipiv, b, 2, i); }},
       {"ZGESV ", -7, [&](Int& i) { qel_lapack_zgesv(2, 1, a, 2, ipiv, b, 1, i); }},
       {"ZGETRF", -1, [&](Int& i) { qel_lapack_zgetrf(-1, 1, a, 1, ipiv, i); }},
+      {"ZGETRF", -2, [&](Int& i) { qel_lapack_zgetrf(1, -1, a, 1, ipiv, i); }},
       {"ZGETRF", -4, [&](Int& i) { qel_lapack_zgetrf(2, 1, a, 1, ipiv, i); }},
       {"ZGETRF", -1, [&](Int& i) { EXPECT_EQ(qel_lapack_zgetrf_ib(-1, 1, a, 1, ipiv, i, 0, 0), 0); }},
       {"ZGETRF", -2, [&](Int& i) { EXPECT_EQ(qel_lapack_zgetrf_ib(1, -1, a, 1, ipiv, i, 0, 0), 0); }},

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "eigen_check.h"
@@ -80,6 +81,16 @@ TEST(Ztrexc, ErrorsAndEqualEntries) {
   EXPECT_EQ(info, -8);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 8 was incorrect on entry to ZTREXC"),
             std::string::npos);
+  // The positions the real routine reports too: n, then ldt before ldq.
+  const struct { Int n, ldt, ldq, expected; } more[] = {{-1, 1, 1, -2}, {2, 1, 1, -4}};
+  for (const auto& k : more) {
+    testing::internal::CaptureStdout();
+    qel_lapack_ztrexc('V', k.n, t, k.ldt, q, k.ldq, 1, 1, info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, k.expected);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-k.expected) + " was incorrect on entry to ZTREXC"),
+              std::string::npos);
+  }
 }
 
 TEST(Ztrsyl, SolvesEveryOptionPair) {
@@ -133,6 +144,22 @@ TEST(Ztrsyl, PerturbedSolveAndErrors) {
   EXPECT_EQ(info, -7);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Parameter 7 was incorrect on entry to ZTRSYL"),
             std::string::npos);
+  // The remaining positions, shared with the real routine; "c" is the lower-case conjugate transpose.
+  const struct {
+    char ta, tb;
+    Int m, n, lda, ldb, ldc, expected;
+  } more[] = {{'c', 'N', -1, 1, 1, 1, 1, -4},
+              {'N', 'c', 1, -1, 1, 1, 1, -5},
+              {'N', 'N', 1, 2, 1, 1, 1, -9},
+              {'N', 'N', 2, 1, 2, 1, 1, -11}};
+  for (const auto& k : more) {
+    testing::internal::CaptureStdout();
+    qel_lapack_ztrsyl(k.ta, k.tb, 1, k.m, k.n, &a, k.lda, &b, k.ldb, &c, k.ldc, scale, info);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info, k.expected);
+    EXPECT_NE(out.find("Parameter " + std::to_string(-k.expected) + " was incorrect on entry to ZTRSYL"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

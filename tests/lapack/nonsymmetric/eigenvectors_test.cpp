@@ -220,6 +220,11 @@ TEST(Dtrevc, ArgumentErrors) {
          qel_lapack_dtrevc('L', 'A', nullptr, 2, t, 2, v, 1, v, 2, 2, m, work, info);
          return info;
        }()},
+      {-8,  // ldvl >= 1 even when no left vectors are wanted
+       [&] {
+         qel_lapack_dtrevc('R', 'A', nullptr, 2, t, 2, v, 0, v, 2, 2, m, work, info);
+         return info;
+       }()},
       {-10,
        [&] {
          qel_lapack_dtrevc('R', 'A', nullptr, 2, t, 2, v, 1, v, 1, 2, m, work, info);

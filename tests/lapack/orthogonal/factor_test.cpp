@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "householder.h"
@@ -172,6 +173,31 @@ TEST(Gelqf, FactorsAtTheMinimumAndTheQueriedWorkspace) {
   EXPECT_EQ(info, -7);
 }
 
+TEST(GeqrfAndGelqf, CheckTheShapeAndEachItsOwnMinimumWorkspace) {
+  // QR needs max(1, n) elements of work and LQ max(1, m): the shapes 5 x 2 and 2 x 5 with two
+  // elements tell them apart.
+  const struct {
+    Int m, n, lda, lwork, qr, lq;
+  } cases[] = {{-1, 2, 1, 2, -1, -1},
+               {2, -1, 2, 2, -2, -2},
+               {3, 2, 2, 3, -4, -4},
+               {5, 2, 5, 2, 0, -7},
+               {2, 5, 2, 2, -7, 0}};
+  for (const auto& c : cases) {
+    for (const bool lq : {false, true}) {
+      std::vector<double> a = test::random_matrix(5, 5, 5, 61), tau(5), work(2);
+      Int info = 9;
+      testing::internal::CaptureStdout();
+      (lq ? qel_lapack_dgelqf : qel_lapack_dgeqrf)(c.m, c.n, a.data(), c.lda, tau.data(), work.data(),
+                                                   c.lwork, info);
+      const std::string out = testing::internal::GetCapturedStdout();
+      const Int expected = lq ? c.lq : c.qr;
+      EXPECT_EQ(info, expected) << (lq ? "LQ " : "QR ") << c.m << " x " << c.n;
+      EXPECT_EQ(out.find(lq ? "DGELQF" : "DGEQRF") != std::string::npos, expected != 0) << out;
+    }
+  }
+}
+
 TEST(Gerq2, FactorsFromTheBottomUp) {
   for (const Shape s : {Shape{5, 9}, Shape{9, 5}, Shape{7, 7}}) {
     const Int m = s.m, n = s.n, k = std::min(m, n), ld = m + 1;
@@ -246,6 +272,27 @@ TEST(Orgqr, FormsOrthonormalColumnsThatReproduceA) {
   EXPECT_EQ(q, 3200.0);
   qel_lapack_dorgqr(5, 6, 0, &a, 5, &a, &q, 10, info);
   EXPECT_EQ(info, -2);
+}
+
+TEST(OrgqrAndOrglq, CheckTheShapeOfQTheirWay) {
+  // QR wants k <= n <= m, LQ k <= m <= n: the shapes 4 x 3 and 3 x 4 tell them apart.
+  const struct {
+    Int m, n, k, lda, qr, lq;
+  } cases[] = {{-1, 0, 0, 1, -1, -1}, {4, 3, 0, 4, 0, -2},  {3, 4, 0, 3, -2, 0},
+               {4, 3, 4, 4, -3, -2},  {3, 4, 4, 3, -2, -3}, {4, 4, 1, 3, -5, -5}};
+  for (const auto& c : cases) {
+    for (const bool lq : {false, true}) {
+      std::vector<double> a(16, 0.0), tau(4, 0.0), work(64);
+      Int info = 9;
+      testing::internal::CaptureStdout();
+      (lq ? qel_lapack_dorglq : qel_lapack_dorgqr)(c.m, c.n, c.k, a.data(), c.lda, tau.data(), work.data(),
+                                                   64, info);
+      const std::string out = testing::internal::GetCapturedStdout();
+      const Int expected = lq ? c.lq : c.qr;
+      EXPECT_EQ(info, expected) << (lq ? "LQ " : "QR ") << c.m << " " << c.n << " " << c.k << " " << c.lda;
+      EXPECT_EQ(out.find(lq ? "DORGLQ" : "DORGQR") != std::string::npos, expected != 0) << out;
+    }
+  }
 }
 
 TEST(Orglq, FormsOrthonormalRows) {

@@ -1,0 +1,109 @@
+// The option letters and the argument checks that the real and complex routines on a Schur form
+// share: the triangular Sylvester solve, the reordering by exchanges and the eigenvectors. Each
+// routine parses its letters here once and works on the parsed form.
+#pragma once
+
+#include <algorithm>
+
+#include "core/types.h"
+#include "lapack/base/machine.h"
+#include "service/error.h"
+
+namespace qel::schur {
+
+/// The op of a Sylvester operand: "N" gives Op::NoTrans; the transpose is "T" or "C" for real
+/// data (Op::Trans) and "C" alone for complex data (Op::ConjTrans). Any case; false for any
+/// other letter.
+template <Scalar T>
+bool sylvester_op(char letter, Op& op) {
+  if (qel_serv_lsame(letter, 'N')) {
+    op = Op::NoTrans;
+    return true;
+  }
+  if constexpr (is_complex<T>) {
+    op = Op::ConjTrans;
+    return qel_serv_lsame(letter, 'C');
+  } else {
+    op = Op::Trans;
+    return qel_serv_lsame(letter, 'T') || qel_serv_lsame(letter, 'C');
+  }
+}
+
+/// The checks of the Sylvester solve: trana (-1), tranb (-2), isgn (-3), m (-4), n (-5), lda
+/// (-7), ldb (-9), ldc (-11). Sets info, reports the first failure as "DTRSYL" or "ZTRSYL" and
+/// answers whether all pass; opa and opb receive the parsed options.
+template <Scalar T>
+bool trsyl_args_ok(char trana, char tranb, Int isgn, Int m, Int n, Int lda, Int ldb, Int ldc, Op& opa,
+                   Op& opb, Int& info) {
+  info = 0;
+  if (!sylvester_op<T>(trana, opa)) {
+    info = -1;
+  } else if (!sylvester_op<T>(tranb, opb)) {
+    info = -2;
+  } else if (isgn != 1 && isgn != -1) {
+    info = -3;
+  } else if (m < 0) {
+    info = -4;
+  } else if (n < 0) {
+    info = -5;
+  } else if (lda < std::max<Int>(1, m)) {
+    info = -7;
+  } else if (ldb < std::max<Int>(1, n)) {
+    info = -9;
+  } else if (ldc < std::max<Int>(1, m)) {
+    info = -11;
+  }
+  if (info != 0) qel_serv_xerbla(is_complex<T> ? "ZTRSYL" : "DTRSYL", -info);
+  return info == 0;
+}
+
+/// The checks of the reordering by exchanges: compq "N" or "V" (-1), n (-2), ldt (-4), ldq (-6),
+/// ifst (-7) and ilst (-8) within 1..n. Sets info, reports the first failure as "DTREXC" or
+/// "ZTREXC" and answers whether all pass; wantq is true for "V".
+template <Scalar T>
+bool trexc_args_ok(char compq, Int n, Int ldt, Int ldq, Int ifst, Int ilst, bool& wantq, Int& info) {
+  info = 0;
+  wantq = qel_serv_lsame(compq, 'V');
+  if (!wantq && !qel_serv_lsame(compq, 'N')) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
+  } else if (ldt < std::max<Int>(1, n)) {
+    info = -4;
+  } else if (ldq < 1 || (wantq && ldq < std::max<Int>(1, n))) {
+    info = -6;
+  } else if (ifst < 1 || ifst > n) {
+    info = -7;
+  } else if (ilst < 1 || ilst > n) {
+    info = -8;
+  }
+  if (info != 0) qel_serv_xerbla(is_complex<T> ? "ZTREXC" : "DTREXC", -info);
+  return info == 0;
+}
+
+/// The options of the eigenvectors of a Schur form: side "R", "L" or "B" (both); howmny "A"
+/// (all), "B" (all, back-transformed by the Q held in vl/vr) or "S" (those selected). Any case.
+struct EigenvectorOptions {
+  bool right, left, all, back, selected;
+
+  EigenvectorOptions(char side, char howmny)
+      : right(qel_serv_lsame(side, 'R') || qel_serv_lsame(side, 'B')),
+        left(qel_serv_lsame(side, 'L') || qel_serv_lsame(side, 'B')),
+        all(qel_serv_lsame(howmny, 'A')),
+        back(qel_serv_lsame(howmny, 'B')),
+        selected(qel_serv_lsame(howmny, 'S')) {}
+
+  /// The first bad one of side (-1), howmny (-2), n (-4), ldt (-6), ldvl (-8) and ldvr (-10) as
+  /// -position, or 0. mm (-11) is checked by each routine once it has counted its columns.
+  Int first_error(Int n, Int ldt, Int ldvl, Int ldvr) const {
+    if (!right && !left) return -1;
+    if (!all && !back && !selected) return -2;
+    if (n < 0) return -4;
+    if (ldt < std::max<Int>(1, n)) return -6;
+    if (ldvl < 1 || (left && ldvl < n)) return -8;
+    if (ldvr < 1 || (right && ldvr < n)) return -10;
+    return 0;
+  }
+};
+
+}  // namespace qel::schur
