@@ -11,9 +11,9 @@
 // - type 0: unit stride with x and y aligned form 1, otherwise form 3.
 // The unit-stride passes of 8 and 16 elements fetch every cache line of x and y `kAhead` elements
 // (8 KiB) ahead. The rank-1 updates hand each column of their matrix to this kernel, and out of
-// cache a zgerc or a zher through it left a third of the memory rate unused without the hints; a
-// long zaxpy out of cache neither gained nor lost, and one in the first-level cache lost a few
-// percent. No result depends on a prefetch.
+// cache a zgerc or a zher through it left a third to a half of the memory rate unused without the
+// hints; a long zaxpy out of cache neither gained nor lost, and one in the first-level cache lost
+// a few percent. No result depends on a prefetch.
 #pragma once
 
 #include "blas/kernels/common/level1/vector.h"

@@ -109,7 +109,7 @@ void zger(Int m, Int n, zcomplex alpha, const zcomplex* x, Int incx, const zcomp
           store(c + i + k * lda, add_xs_def(load(c + i + k * lda), x + i, sre[k], sim[k]));
       };
       // Each pass of 4 rows fetches the next line of each of the four columns `kAhead` elements
-      // ahead: out of cache that raised the rate by a seventh to a quarter. No result depends on it.
+      // ahead: out of cache that raised the rate by a seventh to a third. No result depends on it.
       Int i = 0;
       for (; i + 4 <= m; i += 4) {
 #pragma GCC unroll 4
