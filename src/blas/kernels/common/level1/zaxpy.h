@@ -9,6 +9,11 @@
 //   the pair walk below; strided form 3;
 // - type 1: everywhere form 1 for the real part, form 2 for the imaginary part;
 // - type 0: unit stride with x and y aligned form 1, otherwise form 3.
+// The unit-stride passes of 8 and 16 elements fetch every cache line of x and y `kAhead` elements
+// (8 KiB) ahead. The rank-1 updates hand each column of their matrix to this kernel, and out of
+// cache a zgerc or a zher through it left a third to a half of the memory rate unused without the
+// hints; a long zaxpy out of cache neither gained nor lost, and one in the first-level cache lost
+// a few percent. No result depends on a prefetch.
 #pragma once
 
 #include "blas/kernels/common/level1/vector.h"
@@ -69,6 +74,11 @@ void zaxpy_run(Int n, zcomplex alpha, const zcomplex* x, Int sx, zcomplex* y, In
   Int i = 0;
   if (sx == 1 && sy == 1) {
     for (; n - i >= Unroll; i += Unroll) {
+#pragma GCC unroll 4
+      for (int l = 0; l < Unroll; l += 4) {
+        prefetch_line(y + i + l + kAhead);
+        prefetch_line(x + i + l + kAhead);
+      }
 #pragma GCC unroll 16
       for (int k = 0; k < Unroll; ++k) zaxpy_vec<F, XA, YA>(ar, sa, as, x + i + k, y + i + k);
     }

@@ -10,7 +10,11 @@
 // real term at a time, takes the columns in ascending order, negates by 0.0 - v, and orders some
 // finishing sums differently; the two-lane forms below give the same bits as those scalar orders.
 // The rows outside the diagonal blocks fetch their four columns `kAhead` elements ahead: out of
-// cache that raised the rate by a tenth to a sixth.
+// cache that raised the rate by a tenth to a sixth. Every loop over the four columns of a pass is
+// unrolled in full, so that the multipliers and the accumulators are single values rather than
+// arrays: with one loop left rolled the row loop stored its four accumulators to the stack on every
+// row, and unrolling all of them raised the out-of-cache rate of types 1 to 3 by about a tenth. No
+// result depends on either.
 #pragma once
 
 #include "blas/kernels/common/zlevel2/lanes.h"
@@ -96,41 +100,52 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
   const Int L = 4 * (n / 4);
   for (Int c0 = 0; c0 < L; c0 += 4) {
     typename O::Mult t[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) t[k] = O::mult(al, al_swap, X(c0 + k));
     __m128d s[4];
     if constexpr (Upper) {
       s[0] = _mm_setzero_pd();
       if constexpr (Def) {
+#pragma GCC unroll 4
         for (int k = 1; k < 4; ++k) {
           s[k] = _mm_setzero_pd();
+#pragma GCC unroll 4
           for (int r = 0; r < k; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         }
       } else {
+#pragma GCC unroll 4
         for (int k = 1; k < 4; ++k) {
           s[k] = O::xca(X(c0), A(c0, c0 + k));
+#pragma GCC unroll 4
           for (int r = 1; r < k; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         }
       }
     } else {
       // Block rows first: the diagonal term and the block terms of the columns before ck.
+#pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
         __m128d v = load(Y(c0 + k));
         if constexpr (Contig) {
           v = O::add_diag(v, A(c0 + k, c0 + k), t[k]);
+#pragma GCC unroll 4
           for (int m = k - 1; m >= 0; --m) v = O::add_at(v, A(c0 + k, c0 + m), t[m]);
         } else {
+#pragma GCC unroll 4
           for (int m = 0; m < k; ++m) v = O::add_at(v, A(c0 + k, c0 + m), t[m]);
           v = O::add_diag(v, A(c0 + k, c0 + k), t[k]);
         }
         store(Y(c0 + k), v);
       }
       s[3] = _mm_setzero_pd();
+#pragma GCC unroll 4
       for (int k = 0; k < 3; ++k) {
         if constexpr (Def) {
           s[k] = _mm_setzero_pd();
+#pragma GCC unroll 4
           for (int r = k + 1; r < 4; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         } else {
           s[k] = O::xca(X(c0 + k + 1), A(c0 + k + 1, c0 + k));
+#pragma GCC unroll 4
           for (int r = k + 2; r < 4; ++r) s[k] = O::add_block_term(s[k], X(c0 + r), A(c0 + r, c0 + k));
         }
       }
@@ -163,15 +178,18 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
       for (int k = 0; k < 4; ++k) s[k] = s[k] + O::xca(re[k], im[k], xv, xrot);
     }
     // Finish the block rows.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       __m128d v = load(Y(c0 + k));
       if constexpr (Upper) {
         if constexpr (Def) {
           v = O::add_alpha_s(v, s[k], al, al_swap);
           v = O::add_diag(v, A(c0 + k, c0 + k), t[k]);
+#pragma GCC unroll 4
           for (int m = k + 1; m < 4; ++m) v = O::add_at(v, A(c0 + k, c0 + m), t[m]);
         } else {
           v = O::add_diag(v, A(c0 + k, c0 + k), t[k]);
+#pragma GCC unroll 4
           for (int m = k + 1; m < 4; ++m) v = O::add_at(v, A(c0 + k, c0 + m), t[m]);
           v = O::add_alpha_s(v, s[k], al, al_swap);
         }
