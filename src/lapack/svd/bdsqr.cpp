@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
@@ -48,8 +50,8 @@ class Iteration {
     nb_ = qel_lapack_ilaenv(1, "DBDSQR", " ", n_, nthr, -1, -1);
     const Int wide = std::max({ncvt_, nru_, ncc_});
     scratch_ = 4 * nb_ * nb_ + nb_ * wide;
-    buf_ = static_cast<double*>(
-        qel_serv_mm_alloc(static_cast<std::uint64_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * 8, 128));
+    batch_.emplace(static_cast<std::size_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * sizeof(double), 128);
+    buf_ = batch_->as<double>();
     k_ = 0;
     lo_ = n_;
     hi_ = 1;
@@ -61,8 +63,8 @@ class Iteration {
 
   /// Frees the buffer and transposes VT and C back.
   void end() {
-    if (buf_ != nullptr) qel_serv_mm_free(buf_);
     buf_ = nullptr;
+    batch_.reset();
     if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
     if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
   }
@@ -227,7 +229,8 @@ class Iteration {
   Int n_, nm1_, ncvt_, nru_, ncc_;
   MatrixView<double> vt_, u_, c_;
   double* work_;
-  double* buf_ = nullptr;
+  std::optional<WorkBlock> batch_;  // the batch of stored sweeps, held from begin to end
+  double* buf_ = nullptr;           // its start, null when there is none
   Int nb_ = 1, scratch_ = 0, k_ = 0, lo_ = 0, hi_ = 0;
   char dir_ = 'F';
   bool vt_t_ = false, c_t_ = false;
