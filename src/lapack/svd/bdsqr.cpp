@@ -237,26 +237,26 @@ class Iteration {
 };
 
 /// Makes the singular values non-negative and sorts them decreasingly with their vectors.
-void sign_and_sort(Int n, double* d, const Iteration& it) {
+void sign_and_sort(Int n, VectorView<double> d, const Iteration& it) {
   for (Int i = 1; i <= n; ++i) {
-    if (d[i - 1] < 0.0) {
-      d[i - 1] = 0.0 - d[i - 1];
+    if (d(i) < 0.0) {
+      d(i) = 0.0 - d(i);
       it.negate_vt(i);
     }
   }
   for (Int i = 1; i <= n - 1; ++i) {
     const Int last = n + 1 - i;
     Int isub = 1;
-    double smin = d[0];
+    double smin = d(1);
     for (Int j = 2; j <= last; ++j) {
-      if (d[j - 1] <= smin) {
+      if (d(j) <= smin) {
         isub = j;
-        smin = d[j - 1];
+        smin = d(j);
       }
     }
     if (isub != last) {
-      d[isub - 1] = d[last - 1];
-      d[last - 1] = smin;
+      d(isub) = d(last);
+      d(last) = smin;
       it.swap_vectors(isub, last);
     }
   }
@@ -292,15 +292,15 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   if (n == 0) return;
   Iteration it(n, ncvt, nru, ncc, vt, ldvt, u, ldu, c, ldc, work);
   if (n == 1) {
-    sign_and_sort(n, dp, it);
+    sign_and_sort(n, VectorView<double>{dp}, it);
     return;
   }
   if (ncvt == 0 && nru == 0 && ncc == 0) {
     qel_lapack_dlasq1(n, dp, ep, work, info);
     return;
   }
-  double* const d = dp - 1;  // 1-based
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   const Int nm1 = n - 1;
   const double eps = qel_lapack_dlamch('E');
   const double unfl = qel_lapack_dlamch('S');
@@ -319,11 +319,11 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
 
   const double tolmul = std::max(qel_lapack_dlamch('T'), 10.0);
   const double tol = tolmul * eps;
-  double sminoa = std::fabs(d[1]);
+  double sminoa = std::fabs(d(1));
   if (sminoa != 0.0) {
     double mu = sminoa;
     for (Int i = 2; i <= n; ++i) {
-      mu = std::fabs(d[i]) * (mu / (mu + std::fabs(e[i - 1])));
+      mu = std::fabs(d(i)) * (mu / (mu + std::fabs(e(i - 1))));
       sminoa = std::min(sminoa, mu);
       if (sminoa == 0.0) break;
     }
@@ -342,16 +342,16 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       break;
     }
     // The bottom unreduced block ll..m and its largest entry.
-    double smax = std::fabs(d[m]);
+    double smax = std::fabs(d(m));
     ll = 0;
     for (Int l = m - 1; l >= 1; --l) {
-      const double abse = std::fabs(e[l]);
+      const double abse = std::fabs(e(l));
       if (abse <= thresh) {
-        e[l] = 0.0;
+        e(l) = 0.0;
         ll = l;
         break;
       }
-      smax = std::max({smax, std::fabs(d[l]), abse});
+      smax = std::max({smax, std::fabs(d(l)), abse});
     }
     if (ll == m - 1) {
       m -= 1;
@@ -363,10 +363,10 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       // A 2 x 2 block: solved directly.
       it.flush();
       double sigmn, sigmx, sinr, cosr, sinl, cosl;
-      qel_lapack_dlasv2(d[m - 1], e[m - 1], d[m], sigmn, sigmx, sinr, cosr, sinl, cosl);
-      d[m - 1] = sigmx;
-      e[m - 1] = 0.0;
-      d[m] = sigmn;
+      qel_lapack_dlasv2(d(m - 1), e(m - 1), d(m), sigmn, sigmx, sinr, cosr, sinl, cosl);
+      d(m - 1) = sigmx;
+      e(m - 1) = 0.0;
+      d(m) = sigmn;
       it.rotate_pair(m - 1, m, cosr, sinr, cosl, sinl);
       m -= 2;
       continue;
@@ -374,42 +374,42 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
 
     if (ll > oldm || m < oldll) {
       it.flush();
-      top_down = std::fabs(d[ll]) >= std::fabs(d[m]);
+      top_down = std::fabs(d(ll)) >= std::fabs(d(m));
     }
 
     // Convergence tests along the chase direction.
     double sminl = 0.0;
     bool split = false;
     if (top_down) {
-      if (std::fabs(e[m - 1]) <= tol * std::fabs(d[m])) {
-        e[m - 1] = 0.0;
+      if (std::fabs(e(m - 1)) <= tol * std::fabs(d(m))) {
+        e(m - 1) = 0.0;
         continue;
       }
-      double mu = std::fabs(d[ll]);
+      double mu = std::fabs(d(ll));
       sminl = mu;
       for (Int l = ll; l <= m - 1; ++l) {
-        if (std::fabs(e[l]) <= tol * mu) {
-          e[l] = 0.0;
+        if (std::fabs(e(l)) <= tol * mu) {
+          e(l) = 0.0;
           split = true;
           break;
         }
-        mu = std::fabs(d[l + 1]) * (mu / (mu + std::fabs(e[l])));
+        mu = std::fabs(d(l + 1)) * (mu / (mu + std::fabs(e(l))));
         sminl = std::min(sminl, mu);
       }
     } else {
-      if (std::fabs(e[ll]) <= tol * std::fabs(d[ll])) {
-        e[ll] = 0.0;
+      if (std::fabs(e(ll)) <= tol * std::fabs(d(ll))) {
+        e(ll) = 0.0;
         continue;
       }
-      double mu = std::fabs(d[m]);
+      double mu = std::fabs(d(m));
       sminl = mu;
       for (Int l = m - 1; l >= ll; --l) {
-        if (std::fabs(e[l]) <= tol * mu) {
-          e[l] = 0.0;
+        if (std::fabs(e(l)) <= tol * mu) {
+          e(l) = 0.0;
           split = true;
           break;
         }
-        mu = std::fabs(d[l]) * (mu / (mu + std::fabs(e[l])));
+        mu = std::fabs(d(l)) * (mu / (mu + std::fabs(e(l))));
         sminl = std::min(sminl, mu);
       }
     }
@@ -422,11 +422,11 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     if (static_cast<double>(n) * tol * (sminl / smax) > std::max(eps, 0.01 * tol)) {
       double sll;
       if (top_down) {
-        sll = std::fabs(d[ll]);
-        qel_lapack_dlas2(d[m - 1], e[m - 1], d[m], shift, r);
+        sll = std::fabs(d(ll));
+        qel_lapack_dlas2(d(m - 1), e(m - 1), d(m), shift, r);
       } else {
-        sll = std::fabs(d[m]);
-        qel_lapack_dlas2(d[ll], e[ll], d[ll + 1], shift, r);
+        sll = std::fabs(d(m));
+        qel_lapack_dlas2(d(ll), e(ll), d(ll + 1), shift, r);
       }
       if (sll > 0.0 && (shift / sll) * (shift / sll) < eps) shift = 0.0;
     }
@@ -436,18 +436,18 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     double* w = it.target(top_down, ll, p);
     if (top_down) {
       if (shift != 0.0) {
-        qel_lapack_dbdsqr_shift_topdown(m - ll, &d[ll], &e[ll], shift, w, nm1, p);
+        qel_lapack_dbdsqr_shift_topdown(m - ll, d.at(ll), e.at(ll), shift, w, nm1, p);
       } else {
-        qel_lapack_dbdsqr_zero_topdown(m - ll, &d[ll], &e[ll], w, nm1, p);
+        qel_lapack_dbdsqr_zero_topdown(m - ll, d.at(ll), e.at(ll), w, nm1, p);
       }
-      if (std::fabs(e[m - 1]) <= thresh) e[m - 1] = 0.0;
+      if (std::fabs(e(m - 1)) <= thresh) e(m - 1) = 0.0;
     } else {
       if (shift != 0.0) {
-        qel_lapack_dbdsqr_shift_bottomup(m - ll + 1, &d[ll], &e[ll], shift, w, nm1, p);
+        qel_lapack_dbdsqr_shift_bottomup(m - ll + 1, d.at(ll), e.at(ll), shift, w, nm1, p);
       } else {
-        qel_lapack_dbdsqr_zero_bottomup(m - ll + 1, &d[ll], &e[ll], w, nm1, p);
+        qel_lapack_dbdsqr_zero_bottomup(m - ll + 1, d.at(ll), e.at(ll), w, nm1, p);
       }
-      if (std::fabs(e[ll]) <= thresh) e[ll] = 0.0;
+      if (std::fabs(e(ll)) <= thresh) e(ll) = 0.0;
     }
     it.commit(top_down, ll, m);
   }
@@ -455,9 +455,9 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   it.flush();
   if (failed) {
     for (Int i = 1; i <= n - 1; ++i)
-      if (e[i] != 0.0) info += 1;
+      if (e(i) != 0.0) info += 1;
   } else {
-    sign_and_sort(n, dp, it);
+    sign_and_sort(n, d, it);
   }
   it.end();
 }

@@ -72,16 +72,16 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const double rcnd = (rcond > 0.0 && rcond < 1.0) ? rcond : eps;
   rank = 0;
   const MatrixView<double> B{b, ldb};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   if (n == 0) return;
   if (n == 1) {
-    if (d[1] == 0.0) {
+    if (d(1) == 0.0) {
       qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, b, ldb);
     } else {
       rank = 1;
-      qel_lapack_dlascl('G', 0, 0, d[1], 1.0, 1, nrhs, b, ldb, info);
-      d[1] = std::fabs(d[1]);
+      qel_lapack_dlascl('G', 0, 0, d(1), 1.0, 1, nrhs, b, ldb, info);
+      d(1) = std::fabs(d(1));
     }
     return;
   }
@@ -117,12 +117,12 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     qel_lapack_dlaset('A', n, n, 0.0, 1.0, vt, n);
     qel_lapack_dlasdq('U', 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
     if (info != 0) return;
-    const double tol = rcnd * std::fabs(d[idamax(n, dp)]);
+    const double tol = rcnd * std::fabs(d(idamax(n, dp)));
     for (Int i = 1; i <= n; ++i) {
-      if (d[i] <= tol) {
+      if (d(i) <= tol) {
         qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, B.at(i, 1), ldb);
       } else {
-        qel_lapack_dlascl('G', 0, 0, d[i], 1.0, 1, nrhs, B.at(i, 1), ldb, info);
+        qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, B.at(i, 1), ldb, info);
         rank += 1;
       }
     }
@@ -158,18 +158,18 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const MatrixView<double> BX{bx, n};
 
   for (Int i = 1; i <= n; ++i)
-    if (std::fabs(d[i]) < eps) d[i] = fsign(eps, d[i]);
+    if (std::fabs(d(i)) < eps) d(i) = fsign(eps, d(i));
 
   Int st = 1, nsub = 0;
   for (Int i = 1; i <= nm1; ++i) {
-    if (!(std::fabs(e[i]) < eps) && i != nm1) continue;
+    if (!(std::fabs(e(i)) < eps) && i != nm1) continue;
     nsub += 1;
     starts[nsub - 1] = st;
     Int nsize;
     if (i < nm1) {
       nsize = i - st + 1;
       sizei[nsub - 1] = nsize;
-    } else if (std::fabs(e[i]) >= eps) {
+    } else if (std::fabs(e(i)) >= eps) {
       nsize = n - st + 1;
       sizei[nsub - 1] = nsize;
     } else {
@@ -185,12 +185,12 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       qel_blas_xdcopy(nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else if (nsize <= smlsiz) {
       qel_lapack_dlaset('A', nsize, nsize, 0.0, 1.0, vt + o, n);
-      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, &d[st], &e[st], vt + o, n, nwork, n, B.at(st, 1), ldb,
-                        nwork, info);
+      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), vt + o, n, nwork, n, B.at(st, 1),
+                        ldb, nwork, info);
       if (info != 0) return;
       qel_lapack_dlacpy('A', nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else {
-      qel_lapack_dlasda(1, smlsiz, nsize, 0, &d[st], &e[st], u + o, n, vt + o, kk + o, difl + o, difr + o,
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(st), e.at(st), u + o, n, vt + o, kk + o, difl + o, difr + o,
                         z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o, c + o, s + o,
                         nwork, iwk, info);
       if (info != 0) return;
@@ -203,15 +203,15 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   }
 
   // The rank decision on the signed values, then the pseudo-inverse.
-  const double tol = rcnd * std::fabs(d[idamax(n, dp)]);
+  const double tol = rcnd * std::fabs(d(idamax(n, dp)));
   for (Int i = 1; i <= n; ++i) {
-    if (std::fabs(d[i]) <= tol) {
+    if (std::fabs(d(i)) <= tol) {
       qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, BX.at(i, 1), n);
     } else {
       rank += 1;
-      qel_lapack_dlascl('G', 0, 0, d[i], 1.0, 1, nrhs, BX.at(i, 1), n, info);
+      qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, BX.at(i, 1), n, info);
     }
-    d[i] = std::fabs(d[i]);
+    d(i) = std::fabs(d(i));
   }
 
   for (Int p = 1; p <= nsub; ++p) {
