@@ -53,7 +53,7 @@ Int qel_lapack_dgelsd_liwork(Int m, Int n) {
   return 3 * mn * nlvl + 11 * mn;
 }
 
-void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, double* ep, double* b, Int ldb,
+void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, double* ep, double* b, Int ldb,
                        double rcond, Int& rank, double* work, Int* iwork, Int& info) {
   if (n < 0) {
     info = -3;
@@ -85,7 +85,7 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     }
     return;
   }
-  if (uplo == 'L') {
+  if (uplo == Uplo::Lower) {
     // Rotations from the left make it upper; B takes them.
     for (Int i = 1; i <= n - 1; ++i) {
       double cs, sn;
@@ -389,7 +389,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       values_only('U', n, ie, nwork);
     } else {
       qel_lapack_dormbr('Q', 'L', 'T', mm, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
-      qel_lapack_dlalsd('U', smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+      qel_lapack_dlalsd(Uplo::Upper, smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
       if (info != 0) {
         work[0] = maxwrk;
         return;
@@ -413,7 +413,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, m, w(il), ldwork, w(itauq), b, ldb, w(nwork), left(nwork),
                           info);
-        qel_lapack_dlalsd('U', smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+        qel_lapack_dlalsd(Uplo::Upper, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
@@ -430,7 +430,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
         values_only('L', m, ie, nwork);
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
-        qel_lapack_dlalsd('L', smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+        qel_lapack_dlalsd(Uplo::Lower, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;

@@ -271,7 +271,8 @@ SvdWork qel_lapack_dgesdd_sizes(char jobz, Int m, Int n) {
 void qel_lapack_dgesdd(char jobz, Int m, Int n, double* a, Int lda, double* s, double* u, Int ldu, double* vt,
                        Int ldvt, double* work, Int lwork, Int* iwork, Int& info) {
   SvdWork ws{1, 1};
-  if (!svd::enter("DGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
+  Job job = Job::N;
+  if (!svd::enter("DGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, job, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.
   if (!all_finite(m, n, a, lda)) {
     info = -4;
@@ -279,7 +280,6 @@ void qel_lapack_dgesdd(char jobz, Int m, Int n, double* a, Int lda, double* s, d
     return;
   }
   const svd::Scaling sc = svd::scale_into_range(m, n, a, lda);
-  const Job job = svd::parse_job(jobz).job;
   const Int minmn = std::min(m, n);
   const Int bdspac = job == Job::N ? 7 * minmn : 3 * minmn * minmn + 4 * minmn;
   const Svd drv{{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, nullptr, iwork, info, bdspac}};

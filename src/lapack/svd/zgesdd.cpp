@@ -403,7 +403,8 @@ void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s,
                        zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork,
                        Int& info) {
   SvdWork ws{1, 1};
-  if (!svd::enter("ZGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
+  Job job = Job::N;
+  if (!svd::enter("ZGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, job, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.
   if (!all_finite(m, n, a, lda)) {
     info = -4;
@@ -411,19 +412,7 @@ void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s,
     return;
   }
   const svd::Scaling sc = svd::scale_into_range(m, n, a, lda);
-  const Zsvd z{{svd::parse_job(jobz).job,
-                m,
-                n,
-                {a, lda},
-                {u, ldu},
-                {vt, ldvt},
-                s,
-                work,
-                lwork,
-                rwork,
-                iwork,
-                info,
-                0}};
+  const Zsvd z{{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, rwork, iwork, info, 0}};
   const int path = regime(m, n);
   if (m >= n) {
     if (path == 0) {
