@@ -130,7 +130,9 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
       }
     }
     if (icompq == 1) iq[n - 1] = iuplo == 1 ? 1 : 0;
-    if (iuplo == 2 && icompq == 2) qel_lapack_dlasr('L', 'V', 'B', n, n, work, work + nm1, u, ldu);
+    if (iuplo == 2 && icompq == 2)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Backward, n, n, work, work + nm1, u,
+                         ldu);
   };
 
   if (icompq == 0) {

@@ -117,7 +117,7 @@ class Iteration {
   /// After a sweep on rows ll..m: applies it at once, or files it in the batch.
   void commit(bool top_down, Int ll, Int m) {
     const Int rows = m - ll + 1;
-    const char dir = top_down ? 'F' : 'B';
+    const Direct dir = top_down ? Direct::Forward : Direct::Backward;
     if (buf_ == nullptr) {
       // Pairs in work: first (cos, sin) at 1 and n, second at 2n-1 and 3n-2.
       const double* first_c = work_;
@@ -130,17 +130,23 @@ class Iteration {
       const double* us = top_down ? second_s : first_s;
       if (ncvt_ > 0) {
         if (vt_t_) {
-          qel_lapack_dlasr('R', 'V', dir, ncvt_, rows, vc, vs, vt_.at(1, ll), vt_.ld);
+          lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, ncvt_, rows, vc, vs, vt_.at(1, ll),
+                             vt_.ld);
         } else {
-          qel_lapack_dlasr('L', 'V', dir, rows, ncvt_, vc, vs, vt_.at(ll, 1), vt_.ld);
+          lasr_apply<double>(Side::Left, RotationPivot::Variable, dir, rows, ncvt_, vc, vs, vt_.at(ll, 1),
+                             vt_.ld);
         }
       }
-      if (nru_ > 0) qel_lapack_dlasr('R', 'V', dir, nru_, rows, uc, us, u_.at(1, ll), u_.ld);
+      if (nru_ > 0)
+        lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, nru_, rows, uc, us, u_.at(1, ll),
+                           u_.ld);
       if (ncc_ > 0) {
         if (c_t_) {
-          qel_lapack_dlasr('R', 'V', dir, ncc_, rows, uc, us, c_.at(1, ll), c_.ld);
+          lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, ncc_, rows, uc, us, c_.at(1, ll),
+                             c_.ld);
         } else {
-          qel_lapack_dlasr('L', 'V', dir, rows, ncc_, uc, us, c_.at(ll, 1), c_.ld);
+          lasr_apply<double>(Side::Left, RotationPivot::Variable, dir, rows, ncc_, uc, us, c_.at(ll, 1),
+                             c_.ld);
         }
       }
       return;
@@ -313,8 +319,12 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       work[i - 1] = cs;
       work[nm1 + i - 1] = sn;
     }
-    if (nru > 0) qel_lapack_dlasr('R', 'V', 'F', nru, n, work, work + nm1, u, ldu);
-    if (ncc > 0) qel_lapack_dlasr('L', 'V', 'F', n, ncc, work, work + nm1, c, ldc);
+    if (nru > 0)
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, n, work, work + nm1, u,
+                         ldu);
+    if (ncc > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, n, ncc, work, work + nm1, c,
+                         ldc);
   }
 
   const double tolmul = std::max(qel_lapack_dlamch('T'), 10.0);

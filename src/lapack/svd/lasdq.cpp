@@ -72,7 +72,9 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     }
     lower = true;
     sqre1 = 0;
-    if (ncvt > 0) qel_lapack_dlasr('L', 'V', 'F', np1, ncvt, work, work + n, vt, ldvt);
+    if (ncvt > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, np1, ncvt, work, work + n, vt,
+                         ldvt);
   }
   if (lower) {
     // Rotations from the left make it upper.
@@ -87,8 +89,12 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
       }
     }
     const Int ncols = sqre1 == 0 ? n : n + 1;
-    if (nru > 0) qel_lapack_dlasr('R', 'V', 'F', nru, ncols, work, work + n, u, ldu);
-    if (ncc > 0) qel_lapack_dlasr('L', 'V', 'F', ncols, ncc, work, work + n, c, ldc);
+    if (nru > 0)
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, ncols, work, work + n, u,
+                         ldu);
+    if (ncc > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, ncols, ncc, work, work + n, c,
+                         ldc);
   }
   qel_lapack_dbdsqr('U', n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
 
