@@ -1,8 +1,8 @@
-// Results recorded bit for bit: routines whose real and complex forms share one body, fed fixed
-// inputs that enter their scaling, deflation, sorting, workspace and error paths, with a hash of
-// every output compared against the one that the earlier separate forms produced under the same
-// processor profile, on one thread. A change in the order of a sum, a threshold or a branch shows
-// here even where a residual test stays within its bound.
+// Results recorded bit for bit: routines whose real and complex forms share one body or whose
+// code was rearranged, fed fixed inputs that enter their scaling, deflation, sorting, workspace
+// and error paths, with a hash of every output compared against the one that the earlier forms
+// produced under the same processor profile, on one thread. A change in the order of a sum, a
+// threshold or a branch shows here even where a residual test stays within its bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include "lapack/linear/gecon.h"
 #include "lapack/linear/latrs.h"
 #include "lapack/orthogonal/apply_blocked.h"
+#include "lapack/svd/bdsqr.h"
+#include "lapack/svd/gesdd.h"
 #include "lapack/symmetric/divide.h"
 #include "service/threads.h"
 #include "support/profiles.h"
@@ -348,6 +350,77 @@ void hgeqz_cases(const char* routine) {
   expect(routine, h);
 }
 
+/// The SVD drivers over every path and job, at the minimum, a middle and the optimal workspace
+/// (the smaller ones make the overwriting job take its products in blocks of rows or columns).
+template <Scalar T>
+void gesdd_cases(const char* routine) {
+  constexpr Int shapes[][2] = {{40, 10}, {17, 10}, {12, 10}, {10, 10}, {10, 12}, {10, 17}, {10, 40}, {7, 1},
+                               {1, 7},   {60, 30}, {30, 60}, {52, 30}, {30, 52}, {45, 40}, {40, 45}};
+  for (const auto& sh : shapes) {
+    const Int m = sh[0], n = sh[1], k = std::min(m, n);
+    Hash h;
+    for (char jobz : {'N', 'O', 'S', 'A'}) {
+      const SvdWork ws =
+          is_complex<T> ? qel_lapack_zgesdd_sizes(jobz, m, n) : qel_lapack_dgesdd_sizes(jobz, m, n);
+      for (const Int lwork : {ws.minwrk, (ws.minwrk + ws.maxwrk) / 2, ws.maxwrk}) {
+        Stream r{3u + static_cast<std::uint64_t>(m * 61 + n)};
+        const Int lda = m + 1, ldu = m + 2, ldvt = n + 1;
+        std::vector<T> a(lda * n), u(ldu * m, T{}), vt(ldvt * n, T{}), work(lwork);
+        for (auto& v : a) v = r.value<T>();
+        std::vector<double> s(k);
+        std::vector<Int> iwork(8 * k);
+        Int info = -99;
+        if constexpr (is_complex<T>) {
+          std::vector<double> rwork(5 * k * k + 7 * k);
+          qel_lapack_zgesdd(jobz, m, n, a.data(), lda, s.data(), u.data(), ldu, vt.data(), ldvt, work.data(),
+                            lwork, rwork.data(), iwork.data(), info);
+        } else {
+          qel_lapack_dgesdd(jobz, m, n, a.data(), lda, s.data(), u.data(), ldu, vt.data(), ldvt, work.data(),
+                            lwork, iwork.data(), info);
+        }
+        h.add(s);
+        h.add(u);
+        h.add(vt);
+        if (jobz == 'O') h.add(a);
+        h.add(work[0]);
+        h.add(info);
+      }
+    }
+    expect(std::string(routine) + " " + std::to_string(m) + "x" + std::to_string(n), h);
+  }
+}
+
+/// The bidiagonal QR iteration: upper and lower, values only (handed to dqds) and with each set
+/// of vectors, on sizes below and above the batch of stored sweeps.
+void bdsqr_cases() {
+  for (Int n : {1, 2, 9, 40, 130}) {
+    Hash h;
+    for (char uplo : {'U', 'L'})
+      for (int vectors = 0; vectors < 4; ++vectors) {
+        Stream r{19u + static_cast<std::uint64_t>(n)};
+        std::vector<double> d(n), e(n);
+        for (auto& v : d) v = r.next();
+        for (auto& v : e) v = r.next();
+        const Int ncvt = vectors & 1 ? n : 0, nru = vectors & 2 ? n + 3 : 0, ncc = vectors == 3 ? 5 : 0;
+        const Int ldvt = n + 1, ldu = nru + 1, ldc = n + 2;
+        std::vector<double> vt(ldvt * std::max<Int>(ncvt, 1)), u(ldu * n), c(ldc * std::max<Int>(ncc, 1));
+        for (auto& v : vt) v = r.next();
+        for (auto& v : u) v = r.next();
+        for (auto& v : c) v = r.next();
+        std::vector<double> work(4 * n);
+        Int info = -99;
+        qel_lapack_dbdsqr(uplo, n, ncvt, nru, ncc, d.data(), e.data(), vt.data(), ldvt, u.data(), ldu,
+                          c.data(), ldc, work.data(), info);
+        h.add(d);
+        h.add(vt);
+        h.add(u);
+        h.add(c);
+        h.add(info);
+      }
+    expect("dbdsqr n" + std::to_string(n), h);
+  }
+}
+
 TEST_F(RecordedResults, ScaledTriangularSolve) {
   latrs_cases<double>("dlatrs");
   latrs_cases<zcomplex>("zlatrs");
@@ -374,6 +447,12 @@ TEST_F(RecordedResults, BlockedReflectorProducts) {
 TEST_F(RecordedResults, QzIteration) {
   hgeqz_cases<double>("dhgeqz");
   hgeqz_cases<zcomplex>("zhgeqz");
+}
+
+TEST_F(RecordedResults, SingularValueDecomposition) {
+  gesdd_cases<double>("dgesdd");
+  gesdd_cases<zcomplex>("zgesdd");
+  bdsqr_cases();
 }
 
 const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded() {

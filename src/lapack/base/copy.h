@@ -26,5 +26,8 @@ inline constexpr auto& qel_lapack_zlaset = laset<zcomplex>;
 /// x := conj(x) over n elements at increment incx (a negative one starts at the far end); the new
 /// imaginary part is 0.0 - im, so -0.0 becomes +0.0.
 void qel_lapack_zlacgv(Int n, zcomplex* x, Int incx);
+/// The same by element type, so that one template body serves both; nothing for real data.
+inline void lacgv(Int, double*, Int) {}
+inline void lacgv(Int n, zcomplex* x, Int incx) { qel_lapack_zlacgv(n, x, incx); }
 
 }  // namespace qel

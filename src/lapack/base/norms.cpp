@@ -18,9 +18,6 @@ zcomplex principal_sqrt(zcomplex z) {
 }
 
 namespace {
-double magnitude(double v) { return std::fabs(v); }
-double magnitude(zcomplex v) { return modulus(v); }
-
 void absorb(double v, double& scale, double& sumsq) {
   if (v == 0.0 || v != v) return;  // zeros and NaNs count for nothing
   const double a = std::fabs(v);

@@ -3,8 +3,9 @@
 // `lange` measures a general matrix by its max-abs, one, infinity or Frobenius norm; `lassq`
 // accumulates a sum of squares as scale^2 * sumsq so that nothing overflows; `dlapy2` and
 // `dlapy3` are Euclidean lengths without overflow. A NaN reaches the result of the maxima and of
-// the lengths; the sums of squares skip it. The small complex helpers of the eigenvalue
-// iterations sit here too: the size |Re| + |Im|, a quotient by a real and the principal root.
+// the lengths; the sums of squares skip it. The small element helpers of the LAPACK families sit
+// here too: the modulus, the size |Re| + |Im|, a quotient by a real, the principal root and the
+// clearing of an imaginary part.
 #pragma once
 
 #include <cmath>
@@ -38,6 +39,10 @@ inline double nan_max(double a, double b) { return (a != a || a > b) ? a : b; }
 /// |z| by a hypot that neither overflows nor underflows.
 double modulus(zcomplex z);
 
+/// |x|: the absolute value of a real x, the modulus of a complex one.
+inline double magnitude(double x) { return std::fabs(x); }
+inline double magnitude(zcomplex x) { return modulus(x); }
+
 /// The cheap magnitude |re| + |im| of the complex convergence, deflation and pivoting tests and
 /// of the normalisations; |x| for a real x.
 inline double abs1(double x) { return std::fabs(x); }
@@ -46,6 +51,11 @@ inline double abs1(zcomplex z) { return std::fabs(z.re) + std::fabs(z.im); }
 /// x / s for a real s, part by part.
 inline double over(double x, double s) { return x / s; }
 inline zcomplex over(zcomplex x, double s) { return {x.re / s, x.im / s}; }
+
+/// Clears the imaginary part of an entry that is real in exact arithmetic (a Hermitian diagonal
+/// element, a rotated diagonal entry); nothing for real data.
+inline void make_real(double&) {}
+inline void make_real(zcomplex& x) { x.im = 0.0; }
 
 /// The principal square root: non-negative real part; for an argument with non-positive real
 /// part the imaginary part takes the sign of the argument's, a zero (of either sign) counting as

@@ -9,44 +9,19 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/fsign.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
-#include "lapack/generalized/elements.h"
 #include "service/error.h"
 
 namespace qel {
 
 namespace {
 
-bool nonzero(double x) { return x != 0.0; }
-bool nonzero(zcomplex x) { return x.re != 0.0 || x.im != 0.0; }
-double magnitude(double x) { return std::fabs(x); }
-double magnitude(zcomplex x) { return modulus(x); }
-
-template <Scalar T>
-void swap(Int n, T* x, Int incx, T* y, Int incy) {
-  if constexpr (is_complex<T>)
-    qel_blas_xzswap(n, x, incx, y, incy);
-  else
-    qel_blas_xdswap(n, x, incx, y, incy);
-}
-
-template <Scalar T>
-void scale(Int n, double alpha, T* x, Int incx) {
-  if constexpr (is_complex<T>)
-    qel_blas_xzdscal(n, alpha, x, incx);
-  else
-    qel_blas_xdscal(n, alpha, x, incx);
-}
-
-template <Scalar T>
-Int iamax(Int n, const T* x, Int incx) {
-  if constexpr (is_complex<T>)
-    return qel_blas_xizamax(n, x, incx);
-  else
-    return qel_blas_xidamax(n, x, incx);
-}
+using typed::iamax;
+using typed::rscal;
+using typed::swap;
 
 // 10^k by repeated squaring, from 10 (or 1/10 for a negative k).
 double power_of_ten(Int k) {
@@ -61,16 +36,16 @@ double power_of_ten(Int k) {
 template <Scalar T>
 struct Pair {
   MatrixView<T> A, B;
-  bool nz(Int i, Int j) const { return nonzero(A(i, j)) || nonzero(B(i, j)); }
+  bool nz(Int i, Int j) const { return !is_zero(A(i, j)) || !is_zero(B(i, j)); }
   // Exchanges rows i, m over columns k..n and columns j, m over rows 1..l.
   void exchange(Int n, Int k, Int l, Int i, Int j, Int m) const {
     if (i != m) {
-      swap<T>(n - k + 1, A.at(i, k), A.ld, A.at(m, k), A.ld);
-      swap<T>(n - k + 1, B.at(i, k), B.ld, B.at(m, k), B.ld);
+      swap(n - k + 1, A.at(i, k), A.ld, A.at(m, k), A.ld);
+      swap(n - k + 1, B.at(i, k), B.ld, B.at(m, k), B.ld);
     }
     if (j != m) {
-      swap<T>(l, A.at(1, j), 1, A.at(1, m), 1);
-      swap<T>(l, B.at(1, j), 1, B.at(1, m), 1);
+      swap(l, A.at(1, j), 1, A.at(1, m), 1);
+      swap(l, B.at(1, j), 1, B.at(1, m), 1);
     }
   }
 };
@@ -153,7 +128,7 @@ void scale_block(const Pair<T>& p, Int n, Int ilo, Int ihi, double* lscale, doub
     rscale[i - 1] = 0.0;
     for (auto& wv : w) wv(i) = 0.0;
   }
-  const auto log_of = [](T x) { return nonzero(x) ? std::log10(abs1(x)) : 0.0; };
+  const auto log_of = [](T x) { return !is_zero(x) ? std::log10(abs1(x)) : 0.0; };
   for (Int i = ilo; i <= ihi; ++i)
     for (Int j = ilo; j <= ihi; ++j) {
       const double ta = log_of(p.A(i, j)), tb = log_of(p.B(i, j));
@@ -187,11 +162,11 @@ void scale_block(const Pair<T>& p, Int n, Int ilo, Int ihi, double* lscale, doub
       Int kount = 0;
       double sum = 0.0;
       for (Int j = ilo; j <= ihi; ++j) {
-        if (nonzero(p.A(i, j))) {
+        if (!is_zero(p.A(i, j))) {
           ++kount;
           sum += w[0](j);
         }
-        if (nonzero(p.B(i, j))) {
+        if (!is_zero(p.B(i, j))) {
           ++kount;
           sum += w[0](j);
         }
@@ -202,11 +177,11 @@ void scale_block(const Pair<T>& p, Int n, Int ilo, Int ihi, double* lscale, doub
       Int kount = 0;
       double sum = 0.0;
       for (Int i = ilo; i <= ihi; ++i) {
-        if (nonzero(p.A(i, j))) {
+        if (!is_zero(p.A(i, j))) {
           ++kount;
           sum += w[1](i);
         }
-        if (nonzero(p.B(i, j))) {
+        if (!is_zero(p.B(i, j))) {
           ++kount;
           sum += w[1](i);
         }
@@ -236,25 +211,25 @@ void scale_block(const Pair<T>& p, Int n, Int ilo, Int ihi, double* lscale, doub
   const Int lsfmax = static_cast<Int>(std::log10(1.0 / sfmin));
   const auto rounded = [](double x) { return static_cast<Int>(x + fsign(0.5, x)); };
   for (Int i = ilo; i <= ihi; ++i) {
-    const Int irab = iamax<T>(n - ilo + 1, p.A.at(i, ilo), p.A.ld);
-    const Int jrab = iamax<T>(n - ilo + 1, p.B.at(i, ilo), p.B.ld);
+    const Int irab = iamax(n - ilo + 1, p.A.at(i, ilo), p.A.ld);
+    const Int jrab = iamax(n - ilo + 1, p.B.at(i, ilo), p.B.ld);
     const double rab = std::max(magnitude(p.A(i, irab + ilo - 1)), magnitude(p.B(i, jrab + ilo - 1)));
     const Int lrab = static_cast<Int>(std::log10(rab + sfmin) + 1.0);
     const Int ir = std::min({std::max(rounded(lscale[i - 1]), lsfmin), lsfmax, lsfmax - lrab});
     lscale[i - 1] = power_of_ten(ir);
-    const Int icab = iamax<T>(ihi, p.A.at(1, i), 1), jcab = iamax<T>(ihi, p.B.at(1, i), 1);
+    const Int icab = iamax(ihi, p.A.at(1, i), 1), jcab = iamax(ihi, p.B.at(1, i), 1);
     const double cab = std::max(magnitude(p.A(icab, i)), magnitude(p.B(jcab, i)));
     const Int lcab = static_cast<Int>(std::log10(cab + sfmin) + 1.0);
     const Int jc = std::min({std::max(rounded(rscale[i - 1]), lsfmin), lsfmax, lsfmax - lcab});
     rscale[i - 1] = power_of_ten(jc);
   }
   for (Int i = ilo; i <= ihi; ++i) {
-    scale<T>(n - ilo + 1, lscale[i - 1], p.A.at(i, ilo), p.A.ld);
-    scale<T>(n - ilo + 1, lscale[i - 1], p.B.at(i, ilo), p.B.ld);
+    rscal(n - ilo + 1, lscale[i - 1], p.A.at(i, ilo), p.A.ld);
+    rscal(n - ilo + 1, lscale[i - 1], p.B.at(i, ilo), p.B.ld);
   }
   for (Int j = ilo; j <= ihi; ++j) {
-    scale<T>(ihi, rscale[j - 1], p.A.at(1, j), 1);
-    scale<T>(ihi, rscale[j - 1], p.B.at(1, j), 1);
+    rscal(ihi, rscale[j - 1], p.A.at(1, j), 1);
+    rscal(ihi, rscale[j - 1], p.B.at(1, j), 1);
   }
 }
 
@@ -330,11 +305,11 @@ void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, c
   const MatrixView<T> V{v, ldv};
   const double* s = right ? rscale : lscale;
   if (ilo != ihi && (scal || both))
-    for (Int i = ilo; i <= ihi; ++i) scale<T>(m, s[i - 1], V.at(i, 1), ldv);
+    for (Int i = ilo; i <= ihi; ++i) rscal(m, s[i - 1], V.at(i, 1), ldv);
   if (perm || both) {
     const auto undo = [&](Int i) {
       const Int k = static_cast<Int>(s[i - 1]);
-      if (k != i) swap<T>(m, V.at(i, 1), ldv, V.at(k, 1), ldv);
+      if (k != i) swap(m, V.at(i, 1), ldv, V.at(k, 1), ldv);
     };
     for (Int i = ilo - 1; i >= 1; --i) undo(i);
     for (Int i = ihi + 1; i <= n; ++i) undo(i);

@@ -10,7 +10,7 @@
 #include "core/view.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
-#include "lapack/generalized/elements.h"
+#include "lapack/base/norms.h"
 #include "lapack/generalized/lapmt.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 #include "lapack/orthogonal/generate.h"

@@ -11,7 +11,6 @@
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/base/svd2.h"
-#include "lapack/generalized/elements.h"
 
 namespace qel {
 

@@ -12,13 +12,13 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/base/svd2.h"
 #include "lapack/generalized/arguments.h"
-#include "lapack/generalized/elements.h"
 #include "lapack/generalized/lags2.h"
 #include "lapack/generalized/rotations.h"
 #include "lapack/orthogonal/blas_calls.h"
@@ -30,13 +30,6 @@ namespace qel {
 namespace {
 
 constexpr Int max_sweeps = 40;
-
-double real_part(double x) { return x; }
-double real_part(zcomplex x) { return x.re; }
-
-// Drops the imaginary part the rotations leave on a diagonal entry.
-void make_real(double&) {}
-void make_real(zcomplex& x) { x.im = 0.0; }
 
 // The 2 x 2 kernel of the element type: rotations with sines of that type.
 void lags2(bool upper, double a1, double a2, double a3, double b1, double b2, double b3, double& csu,
@@ -62,9 +55,9 @@ struct Pair {
   void annihilate(bool upper, Int i, Int j) {
     const Int c = n - l;  // the blocks' columns are c+1..n
     const T zero{};
-    const double a1 = has_row(i) ? real_part(A(k + i, c + i)) : 0.0;
-    const double a3 = has_row(j) ? real_part(A(k + j, c + j)) : 0.0;
-    const double b1 = real_part(B(i, c + i)), b3 = real_part(B(j, c + j));
+    const double a1 = has_row(i) ? real(A(k + i, c + i)) : 0.0;
+    const double a3 = has_row(j) ? real(A(k + j, c + j)) : 0.0;
+    const double b1 = real(B(i, c + i)), b3 = real(B(j, c + j));
     T a2 = zero, b2;
     if (upper) {
       if (has_row(i)) a2 = A(k + i, c + j);
@@ -124,20 +117,20 @@ struct Pair {
     }
     for (Int i = 1; i <= std::min(l, m - k); ++i) {
       const Int len = l - i + 1;
-      const double a1 = real_part(A(k + i, c + i)), b1 = real_part(B(i, c + i));
+      const double a1 = real(A(k + i, c + i)), b1 = real(B(i, c + i));
       const double gamma = a1 != 0.0 ? b1 / a1 : 0.0;
       // A ratio that overflows means a row of A negligible against B's: the case a1 = 0.
       if (a1 != 0.0 && !std::isinf(gamma)) {
         if (gamma < 0.0) {
-          generalized::scal_real(len, -1.0, B.at(i, c + i), B.ld);
-          if (wantv) generalized::scal_real(p, -1.0, V.at(1, i), 1);
+          typed::rscal(len, -1.0, B.at(i, c + i), B.ld);
+          if (wantv) typed::rscal(p, -1.0, V.at(1, i), 1);
         }
         double r;
         qel_lapack_dlartg(std::fabs(gamma), 1.0, beta[k + i - 1], alpha[k + i - 1], r);
         if (alpha[k + i - 1] >= beta[k + i - 1]) {
-          generalized::scal_real(len, 1.0 / alpha[k + i - 1], A.at(k + i, c + i), A.ld);
+          typed::rscal(len, 1.0 / alpha[k + i - 1], A.at(k + i, c + i), A.ld);
         } else {
-          generalized::scal_real(len, 1.0 / beta[k + i - 1], B.at(i, c + i), B.ld);
+          typed::rscal(len, 1.0 / beta[k + i - 1], B.at(i, c + i), B.ld);
           orth::copy(len, B.at(i, c + i), B.ld, A.at(k + i, c + i), A.ld);
         }
       } else {

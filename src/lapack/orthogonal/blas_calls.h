@@ -44,18 +44,13 @@ constexpr T size_value(Int n) {
 constexpr double one_minus(double x) { return 1.0 - x; }
 constexpr zcomplex one_minus(zcomplex x) { return {1.0 - x.re, -x.im}; }
 
-/// |x|: the absolute value, the modulus of a complex number without needless overflow.
-inline double magnitude(double x) { return x < 0.0 ? -x : x; }
-inline double magnitude(zcomplex x) { return modulus(x); }
-
 using qel::is_zero;
+using qel::magnitude;
 
 // Level 1.
 inline double nrm2(Int n, const double* x, Int incx) { return qel_blas_xdnrm2(n, x, incx); }
 inline double nrm2(Int n, const zcomplex* x, Int incx) { return qel_blas_xdznrm2(n, x, incx); }
-/// Conjugates x in place; nothing for real data.
-inline void lacgv(Int, double*, Int) {}
-inline void lacgv(Int n, zcomplex* x, Int incx) { qel_lapack_zlacgv(n, x, incx); }
+using qel::lacgv;
 
 // Level 2.
 /// A := alpha*x*y^H + A (real: alpha*x*y^T + A).

@@ -71,17 +71,17 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   if (n == 0) return;
   const Int smlsiz = qel_lapack_ilaenv(9, "DBDSDC", " ", 0, 0, 0, 0);
   const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   if (n == 1) {
     if (icompq == 1) {
-      q[0] = fsign(1.0, d[1]);
+      q[0] = fsign(1.0, d(1));
       q[smlsiz * n] = 1.0;
     } else if (icompq == 2) {
-      U(1, 1) = fsign(1.0, d[1]);
+      U(1, 1) = fsign(1.0, d(1));
       VT(1, 1) = 1.0;
     }
-    d[1] = std::fabs(d[1]);
+    d(1) = std::fabs(d(1));
     return;
   }
   const Int nm1 = n - 1;
@@ -112,17 +112,17 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     // Decreasing order, the first of equal maxima kept in front.
     for (Int i = 1; i <= n - 1; ++i) {
       Int kk = i;
-      double p = d[i];
+      double p = d(i);
       for (Int j = i + 1; j <= n; ++j) {
-        if (d[j] > p) {
+        if (d(j) > p) {
           kk = j;
-          p = d[j];
+          p = d(j);
         }
       }
       if (icompq == 1) iq[i - 1] = kk;
       if (kk != i) {
-        d[kk] = d[i];
-        d[i] = p;
+        d(kk) = d(i);
+        d(i) = p;
         if (icompq == 2) {
           qel_blas_xdswap(n, U.at(1, i), 1, U.at(1, kk), 1);
           qel_blas_xdswap(n, VT.at(i, 1), ldvt, VT.at(kk, 1), ldvt);
@@ -130,7 +130,9 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
       }
     }
     if (icompq == 1) iq[n - 1] = iuplo == 1 ? 1 : 0;
-    if (iuplo == 2 && icompq == 2) qel_lapack_dlasr('L', 'V', 'B', n, n, work, work + nm1, u, ldu);
+    if (iuplo == 2 && icompq == 2)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Backward, n, n, work, work + nm1, u,
+                         ldu);
   };
 
   if (icompq == 0) {
@@ -163,34 +165,34 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, ierr);
   const double eps = qel_lapack_dlamch('E');
   for (Int i = 1; i <= n; ++i)
-    if (std::fabs(d[i]) < eps) d[i] = fsign(eps, d[i]);
+    if (std::fabs(d(i)) < eps) d(i) = fsign(eps, d(i));
 
   // Independent blocks where an off-diagonal entry is below eps.
   Int start = 1;
   for (Int i = 1; i <= nm1; ++i) {
-    if (!(std::fabs(e[i]) < eps) && i != nm1) continue;
+    if (!(std::fabs(e(i)) < eps) && i != nm1) continue;
     Int nsize;
     if (i < nm1) {
       nsize = i - start + 1;
-    } else if (!(std::fabs(e[i]) < eps)) {
+    } else if (!(std::fabs(e(i)) < eps)) {
       nsize = n - start + 1;
     } else {
       // The last row is a block of its own.
       nsize = i - start + 1;
       if (icompq == 2) {
-        U(n, n) = fsign(1.0, d[n]);
+        U(n, n) = fsign(1.0, d(n));
         VT(n, n) = 1.0;
       } else {
-        q[n + (qstart - 1) * n - 1] = fsign(1.0, d[n]);
+        q[n + (qstart - 1) * n - 1] = fsign(1.0, d(n));
         q[n + (smlsiz + qstart - 1) * n - 1] = 1.0;
       }
-      d[n] = std::fabs(d[n]);
+      d(n) = std::fabs(d(n));
     }
     if (icompq == 2) {
-      qel_lapack_dlasd0(nsize, 0, &d[start], &e[start], U.at(start, start), ldu, VT.at(start, start), ldvt,
-                        smlsiz, iwork, ws, info);
+      qel_lapack_dlasd0(nsize, 0, d.at(start), e.at(start), U.at(start, start), ldu, VT.at(start, start),
+                        ldvt, smlsiz, iwork, ws, info);
     } else {
-      qel_lapack_dlasda(1, smlsiz, nsize, 0, &d[start], &e[start], lay.q(q, lay.iu(), start), n,
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(start), e.at(start), lay.q(q, lay.iu(), start), n,
                         lay.q(q, lay.ivt(), start), lay.iq(iq, lay.k, start), lay.q(q, lay.difl(), start),
                         lay.q(q, lay.difr(), start), lay.q(q, lay.z(), start), lay.q(q, lay.poles(), start),
                         lay.iq(iq, lay.givptr, start), lay.iq(iq, lay.givcol(), start), n,

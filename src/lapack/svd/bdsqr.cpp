@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
@@ -48,8 +50,8 @@ class Iteration {
     nb_ = qel_lapack_ilaenv(1, "DBDSQR", " ", n_, nthr, -1, -1);
     const Int wide = std::max({ncvt_, nru_, ncc_});
     scratch_ = 4 * nb_ * nb_ + nb_ * wide;
-    buf_ = static_cast<double*>(
-        qel_serv_mm_alloc(static_cast<std::uint64_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * 8, 128));
+    batch_.emplace(static_cast<std::size_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * sizeof(double), 128);
+    buf_ = batch_->as<double>();
     k_ = 0;
     lo_ = n_;
     hi_ = 1;
@@ -61,8 +63,8 @@ class Iteration {
 
   /// Frees the buffer and transposes VT and C back.
   void end() {
-    if (buf_ != nullptr) qel_serv_mm_free(buf_);
     buf_ = nullptr;
+    batch_.reset();
     if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
     if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
   }
@@ -115,7 +117,7 @@ class Iteration {
   /// After a sweep on rows ll..m: applies it at once, or files it in the batch.
   void commit(bool top_down, Int ll, Int m) {
     const Int rows = m - ll + 1;
-    const char dir = top_down ? 'F' : 'B';
+    const Direct dir = top_down ? Direct::Forward : Direct::Backward;
     if (buf_ == nullptr) {
       // Pairs in work: first (cos, sin) at 1 and n, second at 2n-1 and 3n-2.
       const double* first_c = work_;
@@ -128,17 +130,23 @@ class Iteration {
       const double* us = top_down ? second_s : first_s;
       if (ncvt_ > 0) {
         if (vt_t_) {
-          qel_lapack_dlasr('R', 'V', dir, ncvt_, rows, vc, vs, vt_.at(1, ll), vt_.ld);
+          lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, ncvt_, rows, vc, vs, vt_.at(1, ll),
+                             vt_.ld);
         } else {
-          qel_lapack_dlasr('L', 'V', dir, rows, ncvt_, vc, vs, vt_.at(ll, 1), vt_.ld);
+          lasr_apply<double>(Side::Left, RotationPivot::Variable, dir, rows, ncvt_, vc, vs, vt_.at(ll, 1),
+                             vt_.ld);
         }
       }
-      if (nru_ > 0) qel_lapack_dlasr('R', 'V', dir, nru_, rows, uc, us, u_.at(1, ll), u_.ld);
+      if (nru_ > 0)
+        lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, nru_, rows, uc, us, u_.at(1, ll),
+                           u_.ld);
       if (ncc_ > 0) {
         if (c_t_) {
-          qel_lapack_dlasr('R', 'V', dir, ncc_, rows, uc, us, c_.at(1, ll), c_.ld);
+          lasr_apply<double>(Side::Right, RotationPivot::Variable, dir, ncc_, rows, uc, us, c_.at(1, ll),
+                             c_.ld);
         } else {
-          qel_lapack_dlasr('L', 'V', dir, rows, ncc_, uc, us, c_.at(ll, 1), c_.ld);
+          lasr_apply<double>(Side::Left, RotationPivot::Variable, dir, rows, ncc_, uc, us, c_.at(ll, 1),
+                             c_.ld);
         }
       }
       return;
@@ -227,33 +235,34 @@ class Iteration {
   Int n_, nm1_, ncvt_, nru_, ncc_;
   MatrixView<double> vt_, u_, c_;
   double* work_;
-  double* buf_ = nullptr;
+  std::optional<WorkBlock> batch_;  // the batch of stored sweeps, held from begin to end
+  double* buf_ = nullptr;           // its start, null when there is none
   Int nb_ = 1, scratch_ = 0, k_ = 0, lo_ = 0, hi_ = 0;
   char dir_ = 'F';
   bool vt_t_ = false, c_t_ = false;
 };
 
 /// Makes the singular values non-negative and sorts them decreasingly with their vectors.
-void sign_and_sort(Int n, double* d, const Iteration& it) {
+void sign_and_sort(Int n, VectorView<double> d, const Iteration& it) {
   for (Int i = 1; i <= n; ++i) {
-    if (d[i - 1] < 0.0) {
-      d[i - 1] = 0.0 - d[i - 1];
+    if (d(i) < 0.0) {
+      d(i) = 0.0 - d(i);
       it.negate_vt(i);
     }
   }
   for (Int i = 1; i <= n - 1; ++i) {
     const Int last = n + 1 - i;
     Int isub = 1;
-    double smin = d[0];
+    double smin = d(1);
     for (Int j = 2; j <= last; ++j) {
-      if (d[j - 1] <= smin) {
+      if (d(j) <= smin) {
         isub = j;
-        smin = d[j - 1];
+        smin = d(j);
       }
     }
     if (isub != last) {
-      d[isub - 1] = d[last - 1];
-      d[last - 1] = smin;
+      d(isub) = d(last);
+      d(last) = smin;
       it.swap_vectors(isub, last);
     }
   }
@@ -289,15 +298,15 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   if (n == 0) return;
   Iteration it(n, ncvt, nru, ncc, vt, ldvt, u, ldu, c, ldc, work);
   if (n == 1) {
-    sign_and_sort(n, dp, it);
+    sign_and_sort(n, VectorView<double>{dp}, it);
     return;
   }
   if (ncvt == 0 && nru == 0 && ncc == 0) {
     qel_lapack_dlasq1(n, dp, ep, work, info);
     return;
   }
-  double* const d = dp - 1;  // 1-based
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   const Int nm1 = n - 1;
   const double eps = qel_lapack_dlamch('E');
   const double unfl = qel_lapack_dlamch('S');
@@ -310,17 +319,21 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       work[i - 1] = cs;
       work[nm1 + i - 1] = sn;
     }
-    if (nru > 0) qel_lapack_dlasr('R', 'V', 'F', nru, n, work, work + nm1, u, ldu);
-    if (ncc > 0) qel_lapack_dlasr('L', 'V', 'F', n, ncc, work, work + nm1, c, ldc);
+    if (nru > 0)
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, n, work, work + nm1, u,
+                         ldu);
+    if (ncc > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, n, ncc, work, work + nm1, c,
+                         ldc);
   }
 
   const double tolmul = std::max(qel_lapack_dlamch('T'), 10.0);
   const double tol = tolmul * eps;
-  double sminoa = std::fabs(d[1]);
+  double sminoa = std::fabs(d(1));
   if (sminoa != 0.0) {
     double mu = sminoa;
     for (Int i = 2; i <= n; ++i) {
-      mu = std::fabs(d[i]) * (mu / (mu + std::fabs(e[i - 1])));
+      mu = std::fabs(d(i)) * (mu / (mu + std::fabs(e(i - 1))));
       sminoa = std::min(sminoa, mu);
       if (sminoa == 0.0) break;
     }
@@ -339,16 +352,16 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       break;
     }
     // The bottom unreduced block ll..m and its largest entry.
-    double smax = std::fabs(d[m]);
+    double smax = std::fabs(d(m));
     ll = 0;
     for (Int l = m - 1; l >= 1; --l) {
-      const double abse = std::fabs(e[l]);
+      const double abse = std::fabs(e(l));
       if (abse <= thresh) {
-        e[l] = 0.0;
+        e(l) = 0.0;
         ll = l;
         break;
       }
-      smax = std::max({smax, std::fabs(d[l]), abse});
+      smax = std::max({smax, std::fabs(d(l)), abse});
     }
     if (ll == m - 1) {
       m -= 1;
@@ -360,10 +373,10 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
       // A 2 x 2 block: solved directly.
       it.flush();
       double sigmn, sigmx, sinr, cosr, sinl, cosl;
-      qel_lapack_dlasv2(d[m - 1], e[m - 1], d[m], sigmn, sigmx, sinr, cosr, sinl, cosl);
-      d[m - 1] = sigmx;
-      e[m - 1] = 0.0;
-      d[m] = sigmn;
+      qel_lapack_dlasv2(d(m - 1), e(m - 1), d(m), sigmn, sigmx, sinr, cosr, sinl, cosl);
+      d(m - 1) = sigmx;
+      e(m - 1) = 0.0;
+      d(m) = sigmn;
       it.rotate_pair(m - 1, m, cosr, sinr, cosl, sinl);
       m -= 2;
       continue;
@@ -371,42 +384,42 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
 
     if (ll > oldm || m < oldll) {
       it.flush();
-      top_down = std::fabs(d[ll]) >= std::fabs(d[m]);
+      top_down = std::fabs(d(ll)) >= std::fabs(d(m));
     }
 
     // Convergence tests along the chase direction.
     double sminl = 0.0;
     bool split = false;
     if (top_down) {
-      if (std::fabs(e[m - 1]) <= tol * std::fabs(d[m])) {
-        e[m - 1] = 0.0;
+      if (std::fabs(e(m - 1)) <= tol * std::fabs(d(m))) {
+        e(m - 1) = 0.0;
         continue;
       }
-      double mu = std::fabs(d[ll]);
+      double mu = std::fabs(d(ll));
       sminl = mu;
       for (Int l = ll; l <= m - 1; ++l) {
-        if (std::fabs(e[l]) <= tol * mu) {
-          e[l] = 0.0;
+        if (std::fabs(e(l)) <= tol * mu) {
+          e(l) = 0.0;
           split = true;
           break;
         }
-        mu = std::fabs(d[l + 1]) * (mu / (mu + std::fabs(e[l])));
+        mu = std::fabs(d(l + 1)) * (mu / (mu + std::fabs(e(l))));
         sminl = std::min(sminl, mu);
       }
     } else {
-      if (std::fabs(e[ll]) <= tol * std::fabs(d[ll])) {
-        e[ll] = 0.0;
+      if (std::fabs(e(ll)) <= tol * std::fabs(d(ll))) {
+        e(ll) = 0.0;
         continue;
       }
-      double mu = std::fabs(d[m]);
+      double mu = std::fabs(d(m));
       sminl = mu;
       for (Int l = m - 1; l >= ll; --l) {
-        if (std::fabs(e[l]) <= tol * mu) {
-          e[l] = 0.0;
+        if (std::fabs(e(l)) <= tol * mu) {
+          e(l) = 0.0;
           split = true;
           break;
         }
-        mu = std::fabs(d[l]) * (mu / (mu + std::fabs(e[l])));
+        mu = std::fabs(d(l)) * (mu / (mu + std::fabs(e(l))));
         sminl = std::min(sminl, mu);
       }
     }
@@ -419,11 +432,11 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     if (static_cast<double>(n) * tol * (sminl / smax) > std::max(eps, 0.01 * tol)) {
       double sll;
       if (top_down) {
-        sll = std::fabs(d[ll]);
-        qel_lapack_dlas2(d[m - 1], e[m - 1], d[m], shift, r);
+        sll = std::fabs(d(ll));
+        qel_lapack_dlas2(d(m - 1), e(m - 1), d(m), shift, r);
       } else {
-        sll = std::fabs(d[m]);
-        qel_lapack_dlas2(d[ll], e[ll], d[ll + 1], shift, r);
+        sll = std::fabs(d(m));
+        qel_lapack_dlas2(d(ll), e(ll), d(ll + 1), shift, r);
       }
       if (sll > 0.0 && (shift / sll) * (shift / sll) < eps) shift = 0.0;
     }
@@ -433,18 +446,18 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     double* w = it.target(top_down, ll, p);
     if (top_down) {
       if (shift != 0.0) {
-        qel_lapack_dbdsqr_shift_topdown(m - ll, &d[ll], &e[ll], shift, w, nm1, p);
+        qel_lapack_dbdsqr_shift_topdown(m - ll, d.at(ll), e.at(ll), shift, w, nm1, p);
       } else {
-        qel_lapack_dbdsqr_zero_topdown(m - ll, &d[ll], &e[ll], w, nm1, p);
+        qel_lapack_dbdsqr_zero_topdown(m - ll, d.at(ll), e.at(ll), w, nm1, p);
       }
-      if (std::fabs(e[m - 1]) <= thresh) e[m - 1] = 0.0;
+      if (std::fabs(e(m - 1)) <= thresh) e(m - 1) = 0.0;
     } else {
       if (shift != 0.0) {
-        qel_lapack_dbdsqr_shift_bottomup(m - ll + 1, &d[ll], &e[ll], shift, w, nm1, p);
+        qel_lapack_dbdsqr_shift_bottomup(m - ll + 1, d.at(ll), e.at(ll), shift, w, nm1, p);
       } else {
-        qel_lapack_dbdsqr_zero_bottomup(m - ll + 1, &d[ll], &e[ll], w, nm1, p);
+        qel_lapack_dbdsqr_zero_bottomup(m - ll + 1, d.at(ll), e.at(ll), w, nm1, p);
       }
-      if (std::fabs(e[ll]) <= thresh) e[ll] = 0.0;
+      if (std::fabs(e(ll)) <= thresh) e(ll) = 0.0;
     }
     it.commit(top_down, ll, m);
   }
@@ -452,9 +465,9 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   it.flush();
   if (failed) {
     for (Int i = 1; i <= n - 1; ++i)
-      if (e[i] != 0.0) info += 1;
+      if (e(i) != 0.0) info += 1;
   } else {
-    sign_and_sort(n, dp, it);
+    sign_and_sort(n, d, it);
   }
   it.end();
 }

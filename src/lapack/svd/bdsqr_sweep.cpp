@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/view.h"
 #include "lapack/base/machine.h"
 
 namespace qel {
@@ -81,96 +82,96 @@ double shifted_start(double d, double shift) {
 void qel_lapack_dbdsqr_shift_topdown(Int k, double* dp, double* ep, double shift, double* w, Int ldw, Int p) {
   const Rotator rot;
   const Out out{w, ldw, p};
-  double* const d = dp - 1;  // 1-based
-  double* const e = ep - 1;
-  double f = shifted_start(d[1], shift), g = e[1];
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
+  double f = shifted_start(d(1), shift), g = e(1);
   for (Int i = 1; i <= k; ++i) {
     double cosr, sinr, cosl, sinl, r;
     rot(f, g, cosr, sinr, r);
-    if (i > 1) e[i - 1] = r;
-    f = cosr * d[i] + sinr * e[i];
-    e[i] = cosr * e[i] - sinr * d[i];
-    g = sinr * d[i + 1];
-    d[i + 1] = cosr * d[i + 1];
+    if (i > 1) e(i - 1) = r;
+    f = cosr * d(i) + sinr * e(i);
+    e(i) = cosr * e(i) - sinr * d(i);
+    g = sinr * d(i + 1);
+    d(i + 1) = cosr * d(i + 1);
     rot(f, g, cosl, sinl, r);
-    d[i] = r;
-    f = cosl * e[i] + sinl * d[i + 1];
-    d[i + 1] = cosl * d[i + 1] - sinl * e[i];
+    d(i) = r;
+    f = cosl * e(i) + sinl * d(i + 1);
+    d(i + 1) = cosl * d(i + 1) - sinl * e(i);
     if (i < k) {
-      g = sinl * e[i + 1];
-      e[i + 1] = cosl * e[i + 1];
+      g = sinl * e(i + 1);
+      e(i + 1) = cosl * e(i + 1);
     }
     out.first(i, cosr, sinr);
     out.second(i, cosl, sinl);
   }
-  e[k] = f;
+  e(k) = f;
 }
 
 void qel_lapack_dbdsqr_shift_bottomup(Int l, double* dp, double* ep, double shift, double* w, Int ldw,
                                       Int p) {
   const Rotator rot;
   const Out out{w, ldw, p};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
-  double f = shifted_start(d[l], shift), g = e[l - 1];
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
+  double f = shifted_start(d(l), shift), g = e(l - 1);
   for (Int i = l; i >= 2; --i) {
     double cosr, sinr, cosl, sinl, r;
     rot(f, g, cosr, sinr, r);
-    if (i < l) e[i] = r;
-    f = cosr * d[i] + sinr * e[i - 1];
-    e[i - 1] = cosr * e[i - 1] - sinr * d[i];
-    g = sinr * d[i - 1];
-    d[i - 1] = cosr * d[i - 1];
+    if (i < l) e(i) = r;
+    f = cosr * d(i) + sinr * e(i - 1);
+    e(i - 1) = cosr * e(i - 1) - sinr * d(i);
+    g = sinr * d(i - 1);
+    d(i - 1) = cosr * d(i - 1);
     rot(f, g, cosl, sinl, r);
-    d[i] = r;
-    f = cosl * e[i - 1] + sinl * d[i - 1];
-    d[i - 1] = cosl * d[i - 1] - sinl * e[i - 1];
+    d(i) = r;
+    f = cosl * e(i - 1) + sinl * d(i - 1);
+    d(i - 1) = cosl * d(i - 1) - sinl * e(i - 1);
     if (i > 2) {
-      g = sinl * e[i - 2];
-      e[i - 2] = cosl * e[i - 2];
+      g = sinl * e(i - 2);
+      e(i - 2) = cosl * e(i - 2);
     }
     out.first(i - 1, cosr, 0.0 - sinr);
     out.second(i - 1, cosl, 0.0 - sinl);
   }
-  e[1] = f;
+  e(1) = f;
 }
 
 void qel_lapack_dbdsqr_zero_topdown(Int k, double* dp, double* ep, double* w, Int ldw, Int p) {
   const Rotator rot;
   const Out out{w, ldw, p};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   double cs = 1.0, oldcs = 1.0, oldsn = 0.0;
   for (Int i = 1; i <= k; ++i) {
     double sn, r;
-    rot(cs * d[i], e[i], cs, sn, r);
-    if (i > 1) e[i - 1] = oldsn * r;
-    rot(oldcs * r, sn * d[i + 1], oldcs, oldsn, d[i]);
+    rot(cs * d(i), e(i), cs, sn, r);
+    if (i > 1) e(i - 1) = oldsn * r;
+    rot(oldcs * r, sn * d(i + 1), oldcs, oldsn, d(i));
     out.first(i, cs, sn);
     out.second(i, oldcs, oldsn);
   }
-  const double h = cs * d[k + 1];
-  d[k + 1] = h * oldcs;
-  e[k] = h * oldsn;
+  const double h = cs * d(k + 1);
+  d(k + 1) = h * oldcs;
+  e(k) = h * oldsn;
 }
 
 void qel_lapack_dbdsqr_zero_bottomup(Int l, double* dp, double* ep, double* w, Int ldw, Int p) {
   const Rotator rot;
   const Out out{w, ldw, p};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   double cs = 1.0, oldcs = 1.0, oldsn = 0.0;
   for (Int i = l; i >= 2; --i) {
     double sn, r;
-    rot(cs * d[i], e[i - 1], cs, sn, r);
-    if (i < l) e[i] = oldsn * r;
-    rot(oldcs * r, sn * d[i - 1], oldcs, oldsn, d[i]);
+    rot(cs * d(i), e(i - 1), cs, sn, r);
+    if (i < l) e(i) = oldsn * r;
+    rot(oldcs * r, sn * d(i - 1), oldcs, oldsn, d(i));
     out.first(i - 1, cs, 0.0 - sn);
     out.second(i - 1, oldcs, 0.0 - oldsn);
   }
-  const double h = cs * d[1];
-  d[1] = h * oldcs;
-  e[1] = h * oldsn;
+  const double h = cs * d(1);
+  d(1) = h * oldcs;
+  e(1) = h * oldsn;
 }
 
 }  // namespace qel

@@ -4,18 +4,19 @@
 #pragma once
 
 #include "core/types.h"
+#include "core/view.h"
 #include "lapack/base/rotation.h"
 
 namespace qel::svd {
 
-/// Rotates rows (or columns) i and i+1 of the bidiagonal d, e (both addressed from 1):
-/// d(i) := r, e(i) := sn*d(i+1), d(i+1) := cs*d(i+1), with (cs, sn, r) from dlartg(d(i), e(i)).
-inline void bidiagonal_rotation(double* d, double* e, Int i, double& cs, double& sn) {
+/// Rotates rows (or columns) i and i+1 of the bidiagonal d, e: d(i) := r, e(i) := sn*d(i+1),
+/// d(i+1) := cs*d(i+1), with (cs, sn, r) from dlartg(d(i), e(i)).
+inline void bidiagonal_rotation(VectorView<double> d, VectorView<double> e, Int i, double& cs, double& sn) {
   double r;
-  qel_lapack_dlartg(d[i], e[i], cs, sn, r);
-  d[i] = r;
-  e[i] = sn * d[i + 1];
-  d[i + 1] = cs * d[i + 1];
+  qel_lapack_dlartg(d(i), e(i), cs, sn, r);
+  d(i) = r;
+  e(i) = sn * d(i + 1);
+  d(i + 1) = cs * d(i + 1);
 }
 
 }  // namespace qel::svd

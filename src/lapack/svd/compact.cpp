@@ -1,5 +1,5 @@
 // The compact divide and conquer: its merges, its tree, and the application of the tree to a
-// block of right-hand sides. Arrays are addressed 1-based as in the formulas.
+// block of right-hand sides. Arrays are viewed from 1 as in the formulas.
 #include "lapack/svd/compact.h"
 
 #include <algorithm>
@@ -54,63 +54,63 @@ void qel_lapack_dlasd7(Int icompq, Int nl, Int nr, Int sqre, Int& k, double* dp,
     qel_serv_xerbla("DLASD7", -info);
     return;
   }
-  double* const d = dp - 1;
-  double* const z = zp - 1;
-  double* const zw = zwp - 1;
-  double* const vf = vfp - 1;
-  double* const vfw = vfwp - 1;
-  double* const vl = vlp - 1;
-  double* const vlw = vlwp - 1;
-  double* const dsigma = dsp - 1;
-  Int* const idx = idxp_ - 1;
-  Int* const idxp = idxpp - 1;
-  Int* const idxq = idxqp - 1;
-  Int* const perm = permp - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> z{zp};
+  const VectorView<double> zw{zwp};
+  const VectorView<double> vf{vfp};
+  const VectorView<double> vfw{vfwp};
+  const VectorView<double> vl{vlp};
+  const VectorView<double> vlw{vlwp};
+  const VectorView<double> dsigma{dsp};
+  const VectorView<Int> idx{idxp_};
+  const VectorView<Int> idxp{idxpp};
+  const VectorView<Int> idxq{idxqp};
+  const VectorView<Int> perm{permp};
   const MatrixView<Int> GC{givcol, ldgcol};
   const MatrixView<double> GN{givnum, ldgnum};
   const Int nlp1 = nl + 1, nlp2 = nl + 2;
   if (icompq == 1) givptr = 0;
 
-  const double z1 = alpha * vl[nlp1];
-  vl[nlp1] = 0.0;
-  const double tau0 = vf[nlp1];
+  const double z1 = alpha * vl(nlp1);
+  vl(nlp1) = 0.0;
+  const double tau0 = vf(nlp1);
   for (Int i = nl; i >= 1; --i) {
-    z[i + 1] = alpha * vl[i];
-    vl[i] = 0.0;
-    vf[i + 1] = vf[i];
-    d[i + 1] = d[i];
-    idxq[i + 1] = idxq[i] + 1;
+    z(i + 1) = alpha * vl(i);
+    vl(i) = 0.0;
+    vf(i + 1) = vf(i);
+    d(i + 1) = d(i);
+    idxq(i + 1) = idxq(i) + 1;
   }
-  vf[1] = tau0;
+  vf(1) = tau0;
   for (Int i = nlp2; i <= m; ++i) {
-    z[i] = beta * vf[i];
-    vf[i] = 0.0;
+    z(i) = beta * vf(i);
+    vf(i) = 0.0;
   }
-  for (Int i = nlp2; i <= n; ++i) idxq[i] += nlp1;
+  for (Int i = nlp2; i <= n; ++i) idxq(i) += nlp1;
   for (Int i = 2; i <= n; ++i) {
-    dsigma[i] = d[idxq[i]];
-    zw[i] = z[idxq[i]];
-    vfw[i] = vf[idxq[i]];
-    vlw[i] = vl[idxq[i]];
+    dsigma(i) = d(idxq(i));
+    zw(i) = z(idxq(i));
+    vfw(i) = vf(idxq(i));
+    vlw(i) = vl(idxq(i));
   }
-  qel_lapack_dlamrg(nl, nr, dsigma + 2, 1, 1, idx + 2);
+  qel_lapack_dlamrg(nl, nr, dsigma.at(2), 1, 1, idx.at(2));
   for (Int i = 2; i <= n; ++i) {
-    const Int idxi = 1 + idx[i];
-    d[i] = dsigma[idxi];
-    z[i] = zw[idxi];
-    vf[i] = vfw[idxi];
-    vl[i] = vlw[idxi];
+    const Int idxi = 1 + idx(i);
+    d(i) = dsigma(idxi);
+    z(i) = zw(idxi);
+    vf(i) = vfw(idxi);
+    vl(i) = vlw(idxi);
   }
   const double eps = qel_lapack_dlamch('E');
-  const double tol = (64.0 * eps) * std::max(std::fabs(d[n]), std::max(std::fabs(alpha), std::fabs(beta)));
+  const double tol = (64.0 * eps) * std::max(std::fabs(d(n)), std::max(std::fabs(alpha), std::fabs(beta)));
 
   const auto source = [&](Int j) {
-    Int v = idxq[idx[j] + 1];
+    Int v = idxq(idx(j) + 1);
     if (v <= nlp1) v -= 1;
     return v;
   };
   k = svd::deflation_scan(
-      n, tol, d, z, zw, dsigma, idxp, [](Int) {},
+      n, tol, VectorView<const double>{d.data}, z, zw, dsigma, idxp, [](Int) {},
       [&](Int jprev, Int j, double cj, double sj) {
         c = cj;
         s = sj;
@@ -121,39 +121,39 @@ void qel_lapack_dlasd7(Int icompq, Int nl, Int nr, Int sqre, Int& k, double* dp,
           GN(givptr, 2) = c;
           GN(givptr, 1) = s;
         }
-        rotate1(vf[jprev], vf[j], c, s);
-        rotate1(vl[jprev], vl[j], c, s);
+        rotate1(vf(jprev), vf(j), c, s);
+        rotate1(vl(jprev), vl(j), c, s);
       });
 
   for (Int j = 2; j <= n; ++j) {
-    dsigma[j] = d[idxp[j]];
-    vfw[j] = vf[idxp[j]];
-    vlw[j] = vl[idxp[j]];
+    dsigma(j) = d(idxp(j));
+    vfw(j) = vf(idxp(j));
+    vlw(j) = vl(idxp(j));
   }
   if (icompq == 1)
-    for (Int j = 2; j <= n; ++j) perm[j] = source(idxp[j]);
-  qel_blas_xdcopy(n - k, dsigma + k + 1, 1, d + k + 1, 1);
-  dsigma[1] = 0.0;
+    for (Int j = 2; j <= n; ++j) perm(j) = source(idxp(j));
+  qel_blas_xdcopy(n - k, dsigma.at(k + 1), 1, d.at(k + 1), 1);
+  dsigma(1) = 0.0;
   const double hlftol = tol * 0.5;
-  if (std::fabs(dsigma[2]) <= hlftol) dsigma[2] = hlftol;
+  if (std::fabs(dsigma(2)) <= hlftol) dsigma(2) = hlftol;
   if (m > n) {
-    z[1] = qel_lapack_dlapy2(z1, z[m]);
-    if (z[1] <= tol) {
+    z(1) = qel_lapack_dlapy2(z1, z(m));
+    if (z(1) <= tol) {
       c = 1.0;
       s = 0.0;
-      z[1] = tol;
+      z(1) = tol;
     } else {
-      c = z1 / z[1];
-      s = -z[m] / z[1];
+      c = z1 / z(1);
+      s = -z(m) / z(1);
     }
-    rotate1(vf[m], vf[1], c, s);
-    rotate1(vl[m], vl[1], c, s);
+    rotate1(vf(m), vf(1), c, s);
+    rotate1(vl(m), vl(1), c, s);
   } else {
-    z[1] = std::fabs(z1) <= tol ? tol : z1;
+    z(1) = std::fabs(z1) <= tol ? tol : z1;
   }
-  qel_blas_xdcopy(k - 1, zw + 2, 1, z + 2, 1);
-  qel_blas_xdcopy(n - 1, vfw + 2, 1, vf + 2, 1);
-  qel_blas_xdcopy(n - 1, vlw + 2, 1, vl + 2, 1);
+  qel_blas_xdcopy(k - 1, zw.at(2), 1, z.at(2), 1);
+  qel_blas_xdcopy(n - 1, vfw.at(2), 1, vf.at(2), 1);
+  qel_blas_xdcopy(n - 1, vlw.at(2), 1, vl.at(2), 1);
 }
 
 void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, double* vlp, double* diflp,
@@ -170,55 +170,55 @@ void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, d
     qel_serv_xerbla("DLASD8", -info);
     return;
   }
-  double* const d = dp - 1;
-  double* const z = zp - 1;
-  double* const difl = diflp - 1;
-  double* const dsigma = dsp - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> z{zp};
+  const VectorView<double> difl{diflp};
+  const VectorView<double> dsigma{dsp};
   const MatrixView<double> DR{difr, lddifr};
   if (k == 1) {
-    d[1] = std::fabs(z[1]);
-    difl[1] = d[1];
+    d(1) = std::fabs(z(1));
+    difl(1) = d(1);
     if (icompq == 1) {
-      difl[2] = 1.0;
+      difl(2) = 1.0;
       DR(1, 2) = 1.0;
     }
     return;
   }
-  for (Int i = 1; i <= k; ++i) dsigma[i] = qel_lapack_dlamc3(dsigma[i], dsigma[i]) - dsigma[i];
-  double* const w1 = work - 1;          // differences
+  for (Int i = 1; i <= k; ++i) dsigma(i) = qel_lapack_dlamc3(dsigma(i), dsigma(i)) - dsigma(i);
+  const VectorView<double> w1{work};    // differences
   double* const w2 = work + k - 1;      // sums
   double* const w3 = work + 2 * k - 1;  // products for the new z
-  double rho = qel_blas_xdnrm2(k, z + 1, 1);
-  qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z + 1, k, info);
+  double rho = qel_blas_xdnrm2(k, z.at(1), 1);
+  qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
   rho = rho * rho;
   qel_lapack_dlaset('A', k, 1, 1.0, 1.0, w3 + 1, k);
   for (Int j = 1; j <= k; ++j) {
-    qel_lapack_dlasd4(k, j, dsigma + 1, z + 1, w1 + 1, rho, d[j], w2 + 1, info);
+    qel_lapack_dlasd4(k, j, dsigma.at(1), z.at(1), w1.at(1), rho, d(j), w2 + 1, info);
     if (info != 0) return;
-    w3[j] = w3[j] * w1[j] * w2[j];
-    difl[j] = -w1[j];
-    DR(j, 1) = -w1[j + 1];
+    w3[j] = w3[j] * w1(j) * w2[j];
+    difl(j) = -w1(j);
+    DR(j, 1) = -w1(j + 1);
     for (Int i = 1; i <= j - 1; ++i)
-      w3[i] = w3[i] * w1[i] * w2[i] / (dsigma[i] - dsigma[j]) / (dsigma[i] + dsigma[j]);
+      w3[i] = w3[i] * w1(i) * w2[i] / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
     for (Int i = j + 1; i <= k; ++i)
-      w3[i] = w3[i] * w1[i] * w2[i] / (dsigma[i] - dsigma[j]) / (dsigma[i] + dsigma[j]);
+      w3[i] = w3[i] * w1(i) * w2[i] / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
   }
-  for (Int i = 1; i <= k; ++i) z[i] = fsign(std::sqrt(std::fabs(w3[i])), z[i]);
+  for (Int i = 1; i <= k; ++i) z(i) = fsign(std::sqrt(std::fabs(w3[i])), z(i));
   for (Int j = 1; j <= k; ++j) {
-    const double diflj = difl[j], dj = d[j], dsigj = -dsigma[j];
+    const double diflj = difl(j), dj = d(j), dsigj = -dsigma(j);
     double difrj = 0.0, dsigjp = 0.0;
     if (j < k) {
       difrj = -DR(j, 1);
-      dsigjp = -dsigma[j + 1];
+      dsigjp = -dsigma(j + 1);
     }
-    w1[j] = -z[j] / diflj / (dsigma[j] + dj);
+    w1(j) = -z(j) / diflj / (dsigma(j) + dj);
     for (Int i = 1; i <= j - 1; ++i)
-      w1[i] = z[i] / (qel_lapack_dlamc3(dsigma[i], dsigj) - diflj) / (dsigma[i] + dj);
+      w1(i) = z(i) / (qel_lapack_dlamc3(dsigma(i), dsigj) - diflj) / (dsigma(i) + dj);
     for (Int i = j + 1; i <= k; ++i)
-      w1[i] = z[i] / (qel_lapack_dlamc3(dsigma[i], dsigjp) + difrj) / (dsigma[i] + dj);
-    const double temp = qel_blas_xdnrm2(k, w1 + 1, 1);
-    w2[j] = qel_blas_xddot(k, w1 + 1, 1, vfp, 1) / temp;
-    w3[j] = qel_blas_xddot(k, w1 + 1, 1, vlp, 1) / temp;
+      w1(i) = z(i) / (qel_lapack_dlamc3(dsigma(i), dsigjp) + difrj) / (dsigma(i) + dj);
+    const double temp = qel_blas_xdnrm2(k, w1.at(1), 1);
+    w2[j] = qel_blas_xddot(k, w1.at(1), 1, vfp, 1) / temp;
+    w3[j] = qel_blas_xddot(k, w1.at(1), 1, vlp, 1) / temp;
     if (icompq == 1) DR(j, 2) = temp;
   }
   qel_blas_xdcopy(k, w2 + 1, 1, vfp, 1);
@@ -309,8 +309,8 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   double* const nwork1 = work + 2 * m;
   const Int smlszp = smlsiz + 1;
   double* const nwork2 = nwork1 + smlszp * smlszp;
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   const MatrixView<double> U{u, ldu}, VT{vt, ldu}, DIFL{difl, ldu}, DIFR{difr, ldu}, Z{z, ldu},
       POLES{poles, ldu}, GIVNUM{givnum, ldu};
   const MatrixView<Int> PERM{perm, ldgcol}, GIVCOL{givcol, ldgcol};
@@ -323,14 +323,14 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
     double* const vli = vl + (first - 1);
     if (icompq == 0) {
       qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, nwork1, smlszp);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, &d[first], &e[first], nwork1, smlszp, nwork2, rows,
+      qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, d.at(first), e.at(first), nwork1, smlszp, nwork2, rows,
                         nwork2, rows, nwork2, info);
       qel_blas_xdcopy(cols, nwork1, 1, vfi, 1);
       qel_blas_xdcopy(cols, nwork1 + (cols - 1) * smlszp, 1, vli, 1);
     } else {
       qel_lapack_dlaset('A', rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
       qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, &d[first], &e[first], VT.at(first, 1), ldu,
+      qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, d.at(first), e.at(first), VT.at(first, 1), ldu,
                         U.at(first, 1), ldu, U.at(first, 1), ldu, nwork1, info);
       qel_blas_xdcopy(cols, VT.at(first, 1), 1, vfi, 1);
       qel_blas_xdcopy(cols, VT.at(first, cols), 1, vli, 1);
@@ -340,15 +340,15 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   // merge keeps its data in its level's columns and at its merge number.
   const auto merge = [&](const svd::TreeNode& node) {
     const Int nlf = node.nlf, lvl = node.lvl, lvl2 = 2 * lvl - 1, j = node.j;
-    double alpha = d[node.ic], beta = e[node.ic];
+    double alpha = d(node.ic), beta = e(node.ic);
     double* const vfi = vf + (nlf - 1);
     double* const vli = vl + (nlf - 1);
     if (icompq == 0) {
-      qel_lapack_dlasd6(0, node.nl, node.nr, node.sqrei, &d[nlf], vfi, vli, alpha, beta, node.idxq, perm,
+      qel_lapack_dlasd6(0, node.nl, node.nr, node.sqrei, d.at(nlf), vfi, vli, alpha, beta, node.idxq, perm,
                         givptr[0], givcol, ldgcol, givnum, ldu, poles, difl, difr, z, k[0], c[0], s[0],
                         nwork1, node.iwk, info);
     } else {
-      qel_lapack_dlasd6(1, node.nl, node.nr, node.sqrei, &d[nlf], vfi, vli, alpha, beta, node.idxq,
+      qel_lapack_dlasd6(1, node.nl, node.nr, node.sqrei, d.at(nlf), vfi, vli, alpha, beta, node.idxq,
                         PERM.at(nlf, lvl), givptr[j - 1], GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2),
                         ldu, POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl),
                         k[j - 1], c[j - 1], s[j - 1], nwork1, node.iwk, info);
@@ -392,10 +392,10 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
     qel_serv_xerbla("DLALS0", -info);
     return;
   }
-  const Int* const perm = permp - 1;
-  const double* const difl = diflp - 1;
-  const double* const z = zp - 1;
-  double* const w = work - 1;
+  const VectorView<const Int> perm{permp};
+  const VectorView<const double> difl{diflp};
+  const VectorView<const double> z{zp};
+  const VectorView<double> w{work};
   const MatrixView<double> B{b, ldb}, BX{bx, ldbx};
   const MatrixView<const Int> GC{givcol, ldgcol};
   const MatrixView<const double> GN{givnum, ldgnum}, PO{poles, ldgnum}, DR{difr, ldgnum};
@@ -403,38 +403,38 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
     for (Int i = 1; i <= givptr; ++i)
       qel_blas_xdrot(nrhs, B.at(GC(i, 2), 1), ldb, B.at(GC(i, 1), 1), ldb, GN(i, 2), GN(i, 1));
     qel_blas_xdcopy(nrhs, B.at(nl + 1, 1), ldb, BX.at(1, 1), ldbx);
-    for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, B.at(perm[i], 1), ldb, BX.at(i, 1), ldbx);
+    for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, B.at(perm(i), 1), ldb, BX.at(i, 1), ldbx);
     if (k == 1) {
       qel_blas_xdcopy(nrhs, bx, ldbx, b, ldb);
-      if (z[1] < 0.0) qel_blas_xdscal(nrhs, -1.0, b, ldb);
+      if (z(1) < 0.0) qel_blas_xdscal(nrhs, -1.0, b, ldb);
     } else {
       for (Int j = 1; j <= k; ++j) {
-        const double diflj = difl[j], dj = PO(j, 1), dsigj = -PO(j, 2);
+        const double diflj = difl(j), dj = PO(j, 1), dsigj = -PO(j, 2);
         double difrj = 0.0, dsigjp = 0.0;
         if (j < k) {
           difrj = -DR(j, 1);
           dsigjp = -PO(j + 1, 2);
         }
-        if (z[j] == 0.0 || PO(j, 2) == 0.0) {
-          w[j] = 0.0;
+        if (z(j) == 0.0 || PO(j, 2) == 0.0) {
+          w(j) = 0.0;
         } else {
-          w[j] = -((z[j] * PO(j, 2)) / diflj) / (PO(j, 2) + dj);
+          w(j) = -((z(j) * PO(j, 2)) / diflj) / (PO(j, 2) + dj);
         }
         for (Int i = 1; i <= j - 1; ++i) {
-          if (z[i] == 0.0 || PO(i, 2) == 0.0) {
-            w[i] = 0.0;
+          if (z(i) == 0.0 || PO(i, 2) == 0.0) {
+            w(i) = 0.0;
           } else {
-            w[i] = (z[i] * PO(i, 2)) / (qel_lapack_dlamc3(PO(i, 2), dsigj) - diflj) / (PO(i, 2) + dj);
+            w(i) = (z(i) * PO(i, 2)) / (qel_lapack_dlamc3(PO(i, 2), dsigj) - diflj) / (PO(i, 2) + dj);
           }
         }
         for (Int i = j + 1; i <= k; ++i) {
-          if (z[i] == 0.0 || PO(i, 2) == 0.0) {
-            w[i] = 0.0;
+          if (z(i) == 0.0 || PO(i, 2) == 0.0) {
+            w(i) = 0.0;
           } else {
-            w[i] = (z[i] * PO(i, 2)) / (qel_lapack_dlamc3(PO(i, 2), dsigjp) + difrj) / (PO(i, 2) + dj);
+            w(i) = (z(i) * PO(i, 2)) / (qel_lapack_dlamc3(PO(i, 2), dsigjp) + difrj) / (PO(i, 2) + dj);
           }
         }
-        w[1] = -1.0;
+        w(1) = -1.0;
         const double temp = qel_blas_xdnrm2(k, work, 1);
         qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, bx, ldbx, work, 1, 0.0, B.at(j, 1), ldb);
         qel_lapack_dlascl('G', 0, 0, temp, 1.0, 1, nrhs, B.at(j, 1), ldb, info);
@@ -448,14 +448,14 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
   } else {
     for (Int j = 1; j <= k; ++j) {
       const double dsigj = PO(j, 2);
-      if (z[j] == 0.0) {
-        for (Int i = 1; i <= k; ++i) w[i] = 0.0;
+      if (z(j) == 0.0) {
+        for (Int i = 1; i <= k; ++i) w(i) = 0.0;
       } else {
-        w[j] = -((z[j] / difl[j]) / (dsigj + PO(j, 1))) / DR(j, 2);
+        w(j) = -((z(j) / difl(j)) / (dsigj + PO(j, 1))) / DR(j, 2);
         for (Int i = 1; i <= j - 1; ++i)
-          w[i] = z[j] / (qel_lapack_dlamc3(dsigj, -PO(i + 1, 2)) - DR(i, 1)) / (dsigj + PO(i, 1)) / DR(i, 2);
+          w(i) = z(j) / (qel_lapack_dlamc3(dsigj, -PO(i + 1, 2)) - DR(i, 1)) / (dsigj + PO(i, 1)) / DR(i, 2);
         for (Int i = j + 1; i <= k; ++i)
-          w[i] = z[j] / (qel_lapack_dlamc3(dsigj, -PO(i, 2)) - difl[i]) / (dsigj + PO(i, 1)) / DR(i, 2);
+          w(i) = z(j) / (qel_lapack_dlamc3(dsigj, -PO(i, 2)) - difl(i)) / (dsigj + PO(i, 1)) / DR(i, 2);
       }
       qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, b, ldb, work, 1, 0.0, BX.at(j, 1), ldbx);
     }
@@ -467,7 +467,7 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
   if (k < std::max(m, n)) qel_lapack_dlacpy('A', n - k, nrhs, B.at(k + 1, 1), ldb, BX.at(k + 1, 1), ldbx);
   qel_blas_xdcopy(nrhs, BX.at(1, 1), ldbx, B.at(nl + 1, 1), ldb);
   if (sqre == 1) qel_blas_xdcopy(nrhs, BX.at(m, 1), ldbx, B.at(m, 1), ldb);
-  for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, BX.at(i, 1), ldbx, B.at(perm[i], 1), ldb);
+  for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, BX.at(i, 1), ldbx, B.at(perm(i), 1), ldb);
   for (Int i = givptr; i >= 1; --i)
     qel_blas_xdrot(nrhs, B.at(GC(i, 2), 1), ldb, B.at(GC(i, 1), 1), ldb, GN(i, 2), -GN(i, 1));
 }

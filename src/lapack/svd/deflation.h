@@ -4,13 +4,13 @@
 // equation's vector. A value whose z entry is at most tol deflates: its index goes to the back of
 // idxp. A value within tol of the previous kept one is combined with it by a rotation that zeroes
 // the previous z entry, which then deflates in its turn. The others are kept: their z entries,
-// values and indices go to the front of zkeep, dsigma and idxp, from position 2 on. All arrays
-// are addressed from 1.
+// values and indices go to the front of zkeep, dsigma and idxp, from position 2 on.
 #pragma once
 
 #include <cmath>
 
 #include "core/types.h"
+#include "core/view.h"
 #include "lapack/base/norms.h"
 
 namespace qel::svd {
@@ -19,13 +19,14 @@ namespace qel::svd {
 /// deflates by its z entry; rotated(jprev, j, c, s) applies the rotation that combines jprev into
 /// j (z(j) := tau and z(jprev) := 0 are already stored).
 template <class Deflated, class Rotated>
-Int deflation_scan(Int n, double tol, const double* d, double* z, double* zkeep, double* dsigma, Int* idxp,
+Int deflation_scan(Int n, double tol, VectorView<const double> d, VectorView<double> z,
+                   VectorView<double> zkeep, VectorView<double> dsigma, VectorView<Int> idxp,
                    const Deflated& deflated, const Rotated& rotated) {
   Int k = 1, k2 = n + 1, jprev = 0;
   for (Int j = 2; j <= n; ++j) {
-    if (std::fabs(z[j]) <= tol) {
+    if (std::fabs(z(j)) <= tol) {
       k2 -= 1;
-      idxp[k2] = j;
+      idxp(k2) = j;
       deflated(j);
       if (j == n) return k;
     } else {
@@ -34,31 +35,31 @@ Int deflation_scan(Int n, double tol, const double* d, double* z, double* zkeep,
     }
   }
   for (Int j = jprev + 1; j <= n; ++j) {
-    if (std::fabs(z[j]) <= tol) {
+    if (std::fabs(z(j)) <= tol) {
       k2 -= 1;
-      idxp[k2] = j;
+      idxp(k2) = j;
       deflated(j);
-    } else if (std::fabs(d[j] - d[jprev]) <= tol) {
-      const double tau = qel_lapack_dlapy2(z[j], z[jprev]);
-      const double c = z[j] / tau, s = -z[jprev] / tau;
-      z[j] = tau;
-      z[jprev] = 0.0;
+    } else if (std::fabs(d(j) - d(jprev)) <= tol) {
+      const double tau = qel_lapack_dlapy2(z(j), z(jprev));
+      const double c = z(j) / tau, s = -z(jprev) / tau;
+      z(j) = tau;
+      z(jprev) = 0.0;
       rotated(jprev, j, c, s);
       k2 -= 1;
-      idxp[k2] = jprev;
+      idxp(k2) = jprev;
       jprev = j;
     } else {
       k += 1;
-      zkeep[k] = z[jprev];
-      dsigma[k] = d[jprev];
-      idxp[k] = jprev;
+      zkeep(k) = z(jprev);
+      dsigma(k) = d(jprev);
+      idxp(k) = jprev;
       jprev = j;
     }
   }
   k += 1;
-  zkeep[k] = z[jprev];
-  dsigma[k] = d[jprev];
-  idxp[k] = jprev;
+  zkeep(k) = z(jprev);
+  dsigma(k) = d(jprev);
+  idxp(k) = jprev;
   return k;
 }
 

@@ -1,5 +1,5 @@
-// The dqds driver, its step, shift strategy and sweeps. z is addressed 1-based as in the
-// formulas: z[k] below is entry k of the qd array.
+// The dqds driver, its step, shift strategy and sweeps. z is viewed from 1 as in the formulas:
+// z(k) below is entry k of the qd array.
 #include "lapack/svd/dqds.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "blas/dispatch/level1.h"
+#include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/scale.h"
 #include "lapack/base/sort.h"
@@ -50,31 +51,31 @@ struct Row {
 };
 
 /// One row of the shifted sweep; false when d was negative (the new q written, nothing else).
-bool shifted_row(double* z, Int j4, Int pp, double tau, double& d) {
+bool shifted_row(VectorView<double> z, Int j4, Int pp, double tau, double& d) {
   const Row r(j4, pp);
-  z[r.qn] = d + z[r.e];
+  z(r.qn) = d + z(r.e);
   if (d < 0.0) return false;
-  z[r.ne] = z[r.nq] * (z[r.e] / z[r.qn]);
-  d = (d / z[r.qn]) * z[r.nq] - tau;
+  z(r.ne) = z(r.nq) * (z(r.e) / z(r.qn));
+  d = (d / z(r.qn)) * z(r.nq) - tau;
   return true;
 }
 
 /// One row of the unshifted sweep with its underflow guard.
-void guarded_row(double* z, Int j4, Int pp, double safmin, double& d, double& dmin, double& emin) {
+void guarded_row(VectorView<double> z, Int j4, Int pp, double safmin, double& d, double& dmin, double& emin) {
   const Row r(j4, pp);
-  z[r.qn] = d + z[r.e];
-  if (z[r.qn] == 0.0) {
-    z[r.ne] = 0.0;
-    d = z[r.nq];
+  z(r.qn) = d + z(r.e);
+  if (z(r.qn) == 0.0) {
+    z(r.ne) = 0.0;
+    d = z(r.nq);
     dmin = d;
     emin = 0.0;
-  } else if (safmin * z[r.nq] < z[r.qn] && safmin * z[r.qn] < z[r.nq]) {
-    const double temp = z[r.nq] / z[r.qn];
-    z[r.ne] = z[r.e] * temp;
+  } else if (safmin * z(r.nq) < z(r.qn) && safmin * z(r.qn) < z(r.nq)) {
+    const double temp = z(r.nq) / z(r.qn);
+    z(r.ne) = z(r.e) * temp;
     d = d * temp;
   } else {
-    z[r.ne] = z[r.nq] * (z[r.e] / z[r.qn]);
-    d = (d / z[r.qn]) * z[r.nq];
+    z(r.ne) = z(r.nq) * (z(r.e) / z(r.qn));
+    d = (d / z(r.qn)) * z(r.nq);
   }
 }
 
@@ -82,16 +83,16 @@ void guarded_row(double* z, Int j4, Int pp, double safmin, double& d, double& dm
 
 void qel_lapack_dlasq5(Int i0, Int n0, double* zp, Int pp, double tau, DqdsState& s) {
   if (n0 - i0 <= 1) return;
-  double* const z = zp - 1;
+  const VectorView<double> z{zp};
   Int j4 = 4 * i0 + pp - 3;
-  double emin = z[j4 + 4];
-  double d = z[j4] - tau;
+  double emin = z(j4 + 4);
+  double d = z(j4) - tau;
   s.dmin = d;
-  s.dmin1 = -z[j4];
+  s.dmin1 = -z(j4);
   for (j4 = 4 * i0; j4 <= 4 * (n0 - 3); j4 += 4) {
     if (!shifted_row(z, j4, pp, tau, d)) return;
     s.dmin = std::min(s.dmin, d);
-    emin = std::min(emin, z[Row(j4, pp).ne]);
+    emin = std::min(emin, z(Row(j4, pp).ne));
   }
   // The last two rows, unrolled for the values the shift strategy needs.
   s.dn2 = d;
@@ -105,22 +106,22 @@ void qel_lapack_dlasq5(Int i0, Int n0, double* zp, Int pp, double tau, DqdsState
   if (!shifted_row(z, 4 * (n0 - 1), pp, tau, dn)) return;
   s.dn = dn;
   s.dmin = std::min(s.dmin, dn);
-  z[4 * n0 - 2 - pp] = dn;
-  z[4 * n0 - pp] = emin;
+  z(4 * n0 - 2 - pp) = dn;
+  z(4 * n0 - pp) = emin;
 }
 
 void qel_lapack_dlasq6(Int i0, Int n0, double* zp, Int pp, DqdsState& s) {
   if (n0 - i0 <= 1) return;
-  double* const z = zp - 1;
+  const VectorView<double> z{zp};
   const double safmin = qel_lapack_dlamch('S');
   Int j4 = 4 * i0 + pp - 3;
-  double emin = z[j4 + 4];
-  double d = z[j4];
+  double emin = z(j4 + 4);
+  double d = z(j4);
   s.dmin = d;
   for (j4 = 4 * i0; j4 <= 4 * (n0 - 3); j4 += 4) {
     guarded_row(z, j4, pp, safmin, d, s.dmin, emin);
     s.dmin = std::min(s.dmin, d);
-    emin = std::min(emin, z[Row(j4, pp).ne]);
+    emin = std::min(emin, z(Row(j4, pp).ne));
   }
   s.dn2 = d;
   s.dmin2 = s.dmin;
@@ -133,12 +134,12 @@ void qel_lapack_dlasq6(Int i0, Int n0, double* zp, Int pp, DqdsState& s) {
   guarded_row(z, 4 * (n0 - 1), pp, safmin, dn, s.dmin, emin);
   s.dn = dn;
   s.dmin = std::min(s.dmin, dn);
-  z[4 * n0 - 2 - pp] = dn;
-  z[4 * n0 - pp] = emin;
+  z(4 * n0 - 2 - pp) = dn;
+  z(4 * n0 - pp) = emin;
 }
 
 void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsState& st) {
-  const double* const z = zp - 1;
+  const VectorView<const double> z{zp};
   if (st.dmin <= 0.0) {
     st.tau = -st.dmin;
     st.ttype = -1;
@@ -153,8 +154,8 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
     for (Int i4 = start; i4 >= 4 * i0 - 1 + pp; i4 -= 4) {
       if (b2 == 0.0) break;
       b1 = b2;
-      if (z[i4] > z[i4 - 2]) return false;
-      b2 = b2 * (z[i4] / z[i4 - 2]);
+      if (z(i4) > z(i4 - 2)) return false;
+      b2 = b2 * (z(i4) / z(i4 - 2));
       a2 = a2 + b2;
       if (100.0 * std::max(b2, b1) < a2 || kC1 < a2) break;
     }
@@ -162,9 +163,9 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
   };
   if (n0in == n0) {
     if (dmin == dn || dmin == dn1) {
-      b1 = std::sqrt(z[nn - 3]) * std::sqrt(z[nn - 5]);
-      b2 = std::sqrt(z[nn - 7]) * std::sqrt(z[nn - 9]);
-      a2 = z[nn - 7] + z[nn - 5];
+      b1 = std::sqrt(z(nn - 3)) * std::sqrt(z(nn - 5));
+      b2 = std::sqrt(z(nn - 7)) * std::sqrt(z(nn - 9));
+      a2 = z(nn - 7) + z(nn - 5);
       if (dmin == dn && dmin1 == dn1) {
         // Cases 2 and 3.
         const double gap2 = dmin2 - a2 - dmin2 * 0.25;
@@ -185,16 +186,16 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
         if (dmin == dn) {
           gam = dn;
           a2 = 0.0;
-          if (z[nn - 5] > z[nn - 7]) return;
-          b2 = z[nn - 5] / z[nn - 7];
+          if (z(nn - 5) > z(nn - 7)) return;
+          b2 = z(nn - 5) / z(nn - 7);
           np = nn - 9;
         } else {
           np = nn - 2 * pp;
           gam = dn1;
-          if (z[np - 4] > z[np - 2]) return;
-          a2 = z[np - 4] / z[np - 2];
-          if (z[nn - 9] > z[nn - 11]) return;
-          b2 = z[nn - 9] / z[nn - 11];
+          if (z(np - 4) > z(np - 2)) return;
+          a2 = z(np - 4) / z(np - 2);
+          if (z(nn - 9) > z(nn - 11)) return;
+          b2 = z(nn - 9) / z(nn - 11);
           np = nn - 13;
         }
         a2 = a2 + b2;
@@ -207,13 +208,13 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
       st.ttype = -5;
       s = 0.25 * dmin;
       np = nn - 2 * pp;
-      b1 = z[np - 2];
-      b2 = z[np - 6];
+      b1 = z(np - 2);
+      b2 = z(np - 6);
       gam = dn2;
-      if (z[np - 8] > b2 || z[np - 4] > b1) return;
-      a2 = (z[np - 8] / b2) * (1.0 + z[np - 4] / b1);
+      if (z(np - 8) > b2 || z(np - 4) > b1) return;
+      a2 = (z(np - 8) / b2) * (1.0 + z(np - 4) / b1);
       if (n0 - i0 > 2) {
-        b2 = z[nn - 13] / z[nn - 15];
+        b2 = z(nn - 13) / z(nn - 15);
         a2 = a2 + b2;
         if (!tail(nn - 17)) return;
         a2 = kC3 * a2;
@@ -236,14 +237,14 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
       // Cases 7 and 8.
       st.ttype = -7;
       s = kThird * dmin1;
-      if (z[nn - 5] > z[nn - 7]) return;
-      b1 = z[nn - 5] / z[nn - 7];
+      if (z(nn - 5) > z(nn - 7)) return;
+      b1 = z(nn - 5) / z(nn - 7);
       b2 = b1;
       if (b2 != 0.0) {
         for (Int i4 = 4 * n0 - 9 + pp; i4 >= 4 * i0 - 1 + pp; i4 -= 4) {
           a2 = b1;
-          if (z[i4] > z[i4 - 2]) return;
-          b1 = b1 * (z[i4] / z[i4 - 2]);
+          if (z(i4) > z(i4 - 2)) return;
+          b1 = b1 * (z(i4) / z(i4 - 2));
           b2 = b2 + b1;
           if (100.0 * std::max(b1, a2) < b2) break;
         }
@@ -263,24 +264,24 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
       st.ttype = -9;
     }
   } else if (n0in == n0 + 2) {
-    if (dmin2 == dn2 && 2.0 * z[nn - 5] < z[nn - 7]) {
+    if (dmin2 == dn2 && 2.0 * z(nn - 5) < z(nn - 7)) {
       // Case 10.
       st.ttype = -10;
       s = kThird * dmin2;
-      if (z[nn - 5] > z[nn - 7]) return;
-      b1 = z[nn - 5] / z[nn - 7];
+      if (z(nn - 5) > z(nn - 7)) return;
+      b1 = z(nn - 5) / z(nn - 7);
       b2 = b1;
       if (b2 != 0.0) {
         for (Int i4 = 4 * n0 - 9 + pp; i4 >= 4 * i0 - 1 + pp; i4 -= 4) {
-          if (z[i4] > z[i4 - 2]) return;
-          b1 = b1 * (z[i4] / z[i4 - 2]);
+          if (z(i4) > z(i4 - 2)) return;
+          b1 = b1 * (z(i4) / z(i4 - 2));
           b2 = b2 + b1;
           if (100.0 * b1 < b2) break;
         }
       }
       b2 = std::sqrt(kC3 * b2);
       a2 = dmin2 / (1.0 + b2 * b2);
-      const double gap2 = z[nn - 7] + z[nn - 9] - std::sqrt(z[nn - 11]) * std::sqrt(z[nn - 9]) - a2;
+      const double gap2 = z(nn - 7) + z(nn - 9) - std::sqrt(z(nn - 11)) * std::sqrt(z(nn - 9)) - a2;
       if (gap2 > 0.0 && gap2 > b2 * a2) {
         s = std::max(s, a2 * (1.0 - kC2 * a2 * (b2 / gap2) * b2));
       } else {
@@ -300,7 +301,7 @@ void qel_lapack_dlasq4(Int i0, Int n0, const double* zp, Int pp, Int n0in, DqdsS
 }
 
 void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
-  double* const z = zp - 1;
+  const VectorView<double> z{zp};
   const Int pp = s.pp;
   const Int n0in = n0;
   const double eps = qel_lapack_dlamch('P');
@@ -313,48 +314,48 @@ void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
     const Int nn = 4 * n0 + pp;
     bool pair = n0 == i0 + 1;
     if (n0 != i0 && !pair) {
-      const bool one = !(z[nn - 5] > tol2 * (s.sigma + z[nn - 3]) && z[nn - 2 * pp - 4] > tol2 * z[nn - 7]);
+      const bool one = !(z(nn - 5) > tol2 * (s.sigma + z(nn - 3)) && z(nn - 2 * pp - 4) > tol2 * z(nn - 7));
       if (!one) {
-        pair = !(z[nn - 9] > tol2 * s.sigma && z[nn - 2 * pp - 8] > tol2 * z[nn - 11]);
+        pair = !(z(nn - 9) > tol2 * s.sigma && z(nn - 2 * pp - 8) > tol2 * z(nn - 11));
         if (!pair) break;
       }
     }
     if (!pair) {
-      z[4 * n0 - 3] = z[4 * n0 + pp - 3] + s.sigma;
+      z(4 * n0 - 3) = z(4 * n0 + pp - 3) + s.sigma;
       n0 -= 1;
       continue;
     }
-    if (z[nn - 3] > z[nn - 7]) std::swap(z[nn - 3], z[nn - 7]);
-    if (z[nn - 5] > z[nn - 3] * tol2) two_by_two(z[nn - 7], z[nn - 5], z[nn - 3]);
-    z[4 * n0 - 7] = z[nn - 7] + s.sigma;
-    z[4 * n0 - 3] = z[nn - 3] + s.sigma;
+    if (z(nn - 3) > z(nn - 7)) std::swap(z(nn - 3), z(nn - 7));
+    if (z(nn - 5) > z(nn - 3) * tol2) two_by_two(z(nn - 7), z(nn - 5), z(nn - 3));
+    z(4 * n0 - 7) = z(nn - 7) + s.sigma;
+    z(4 * n0 - 3) = z(nn - 3) + s.sigma;
     n0 -= 2;
   }
 
   // Reverse the block when its top is much smaller than its bottom.
   if (s.dmin <= 0.0 || n0 < n0in) {
-    if (kReverse * z[4 * i0 + pp - 3] < z[4 * n0 + pp - 3]) {
+    if (kReverse * z(4 * i0 + pp - 3) < z(4 * n0 + pp - 3)) {
       const Int ipn4 = 4 * (i0 + n0);
       for (Int j4 = 4 * i0; j4 <= 2 * (i0 + n0 - 1); j4 += 4) {
-        std::swap(z[j4 - 3], z[ipn4 - j4 - 3]);
-        std::swap(z[j4 - 2], z[ipn4 - j4 - 2]);
-        std::swap(z[j4 - 1], z[ipn4 - j4 - 5]);
-        std::swap(z[j4], z[ipn4 - j4 - 4]);
+        std::swap(z(j4 - 3), z(ipn4 - j4 - 3));
+        std::swap(z(j4 - 2), z(ipn4 - j4 - 2));
+        std::swap(z(j4 - 1), z(ipn4 - j4 - 5));
+        std::swap(z(j4), z(ipn4 - j4 - 4));
       }
       if (n0 - i0 <= 4) {
-        z[4 * n0 + pp - 1] = z[4 * i0 + pp - 1];
-        z[4 * n0 - pp] = z[4 * i0 - pp];
+        z(4 * n0 + pp - 1) = z(4 * i0 + pp - 1);
+        z(4 * n0 - pp) = z(4 * i0 - pp);
       }
-      s.dmin2 = std::min(s.dmin2, z[4 * n0 + pp - 1]);
-      z[4 * n0 + pp - 1] = std::min({z[4 * n0 + pp - 1], z[4 * i0 + pp - 1], z[4 * i0 + pp + 3]});
-      z[4 * n0 - pp] = std::min({z[4 * n0 - pp], z[4 * i0 - pp], z[4 * i0 - pp + 4]});
-      s.qmax = std::max({s.qmax, z[4 * i0 + pp - 3], z[4 * i0 + pp + 1]});
+      s.dmin2 = std::min(s.dmin2, z(4 * n0 + pp - 1));
+      z(4 * n0 + pp - 1) = std::min({z(4 * n0 + pp - 1), z(4 * i0 + pp - 1), z(4 * i0 + pp + 3)});
+      z(4 * n0 - pp) = std::min({z(4 * n0 - pp), z(4 * i0 - pp), z(4 * i0 - pp + 4)});
+      s.qmax = std::max({s.qmax, z(4 * i0 + pp - 3), z(4 * i0 + pp + 1)});
       s.dmin = -0.0;
     }
   }
 
-  bool shifted = s.dmin < 0.0 || safmin * s.qmax < std::min({z[4 * n0 + pp - 1], z[4 * n0 + pp - 9],
-                                                             s.dmin2 + z[4 * n0 - pp]});
+  bool shifted = s.dmin < 0.0 || safmin * s.qmax < std::min({z(4 * n0 + pp - 1), z(4 * n0 + pp - 9),
+                                                             s.dmin2 + z(4 * n0 - pp)});
   bool done = false;
   if (shifted) {
     qel_lapack_dlasq4(i0, n0, zp, pp, n0in, s);
@@ -371,10 +372,10 @@ void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
         s.nfail += 1;
         break;
       }
-      if (s.dmin < 0.0 && s.dmin1 > 0.0 && z[4 * (n0 - 1) - pp] < tol * (s.sigma + s.dn1) &&
+      if (s.dmin < 0.0 && s.dmin1 > 0.0 && z(4 * (n0 - 1) - pp) < tol * (s.sigma + s.dn1) &&
           std::fabs(s.dn) < tol * s.sigma) {
         // Convergence hidden by a negative dn.
-        z[4 * (n0 - 1) - pp + 2] = 0.0;
+        z(4 * (n0 - 1) - pp + 2) = 0.0;
         s.dmin = 0.0;
         done = true;
         break;
@@ -414,7 +415,7 @@ void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
 
 void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
   info = 0;
-  double* const z = zp - 1;
+  const VectorView<double> z{zp};
   const double safmin = qel_lapack_dlamch('S');
   const double t2 = tol2();
   if (n < 0) {
@@ -424,107 +425,107 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
   }
   if (n == 0) return;
   if (n == 1) {
-    if (!(z[1] >= 0.0)) {
+    if (!(z(1) >= 0.0)) {
       info = -201;
       qel_serv_xerbla("DLASQ2", 2);
     }
     return;
   }
   if (n == 2) {
-    if (!(z[2] >= 0.0) || !(z[3] >= 0.0)) {
+    if (!(z(2) >= 0.0) || !(z(3) >= 0.0)) {
       info = -2;
       qel_serv_xerbla("DLASQ2", 2);
       return;
     }
-    if (z[3] > z[1]) std::swap(z[1], z[3]);
-    z[5] = z[1] + z[2] + z[3];
-    if (z[2] > z[3] * t2) two_by_two(z[1], z[2], z[3]);
-    z[2] = z[3];
-    z[6] = z[2] + z[1];
+    if (z(3) > z(1)) std::swap(z(1), z(3));
+    z(5) = z(1) + z(2) + z(3);
+    if (z(2) > z(3) * t2) two_by_two(z(1), z(2), z(3));
+    z(2) = z(3);
+    z(6) = z(2) + z(1);
     return;
   }
 
   // Check the entries and sum the trace.
-  z[2 * n] = 0.0;
+  z(2 * n) = 0.0;
   double d = 0.0, e = 0.0, qmax = 0.0;
   for (Int k = 1; k <= 2 * (n - 1); k += 2) {
     for (const Int kk : {k, k + 1}) {
-      if (!(z[kk] >= 0.0)) {
+      if (!(z(kk) >= 0.0)) {
         info = -(200 + kk);
         qel_serv_xerbla("DLASQ2", 2);
         return;
       }
     }
-    d += z[k];
-    e += z[k + 1];
-    qmax = std::max(qmax, z[k]);
+    d += z(k);
+    e += z(k + 1);
+    qmax = std::max(qmax, z(k));
   }
-  if (!(z[2 * n - 1] >= 0.0)) {
+  if (!(z(2 * n - 1) >= 0.0)) {
     info = -(200 + 2 * n - 1);
     qel_serv_xerbla("DLASQ2", 2);
     return;
   }
-  d += z[2 * n - 1];
-  qmax = std::max(qmax, z[2 * n - 1]);
+  d += z(2 * n - 1);
+  qmax = std::max(qmax, z(2 * n - 1));
   Int iinfo = 0;
   if (e == 0.0) {
-    for (Int k = 2; k <= n; ++k) z[k] = z[2 * k - 1];
+    for (Int k = 2; k <= n; ++k) z(k) = z(2 * k - 1);
     qel_lapack_dlasrt('D', n, zp, iinfo);
-    z[2 * n - 1] = d;
+    z(2 * n - 1) = d;
     return;
   }
   const double trace = d + e;
   if (trace == 0.0) {
-    z[2 * n - 1] = 0.0;
+    z(2 * n - 1) = 0.0;
     return;
   }
   // Interleave into groups of four: q, its copy, e, its copy.
   for (Int k = 2 * n; k >= 2; k -= 2) {
-    z[2 * k] = 0.0;
-    z[2 * k - 1] = z[k];
-    z[2 * k - 2] = 0.0;
-    z[2 * k - 3] = z[k - 1];
+    z(2 * k) = 0.0;
+    z(2 * k - 1) = z(k);
+    z(2 * k - 2) = 0.0;
+    z(2 * k - 3) = z(k - 1);
   }
   Int i0 = 1, n0 = n;
-  if (kReverse * z[4 * i0 - 3] < z[4 * n0 - 3]) {
+  if (kReverse * z(4 * i0 - 3) < z(4 * n0 - 3)) {
     const Int ipn4 = 4 * (i0 + n0);
     for (Int i4 = 4 * i0; i4 <= 2 * (i0 + n0 - 1); i4 += 4) {
-      std::swap(z[i4 - 3], z[ipn4 - i4 - 3]);
-      std::swap(z[i4 - 1], z[ipn4 - i4 - 5]);
+      std::swap(z(i4 - 3), z(ipn4 - i4 - 3));
+      std::swap(z(i4 - 1), z(ipn4 - i4 - 5));
     }
   }
 
   // Initial split checks on ping, then on pong.
   for (Int pp = 0; pp <= 1; ++pp) {
-    d = z[4 * n0 + pp - 3];
+    d = z(4 * n0 + pp - 3);
     for (Int i4 = 4 * (n0 - 1) + pp; i4 >= 4 * i0 + pp; i4 -= 4) {
-      if (z[i4 - 1] <= t2 * d) {
-        z[i4 - 1] = -0.0;
-        d = z[i4 - 3];
+      if (z(i4 - 1) <= t2 * d) {
+        z(i4 - 1) = -0.0;
+        d = z(i4 - 3);
       } else {
-        d = (d / (d + z[i4 - 1])) * z[i4 - 3];
+        d = (d / (d + z(i4 - 1))) * z(i4 - 3);
       }
     }
-    d = z[4 * i0 + pp - 3];
+    d = z(4 * i0 + pp - 3);
     for (Int i4 = 4 * i0 + pp; i4 <= 4 * (n0 - 1) + pp; i4 += 4) {
-      z[i4 - 2 * pp - 2] = d + z[i4 - 1];
-      if (z[i4 - 1] <= t2 * d) {
-        z[i4 - 1] = -0.0;
-        z[i4 - 2 * pp - 2] = d;
-        z[i4 - 2 * pp] = 0.0;
-        d = z[i4 + 1];
-      } else if (safmin * z[i4 + 1] < z[i4 - 2 * pp - 2] && safmin * z[i4 - 2 * pp - 2] < z[i4 + 1]) {
-        const double temp = z[i4 + 1] / z[i4 - 2 * pp - 2];
-        z[i4 - 2 * pp] = z[i4 - 1] * temp;
+      z(i4 - 2 * pp - 2) = d + z(i4 - 1);
+      if (z(i4 - 1) <= t2 * d) {
+        z(i4 - 1) = -0.0;
+        z(i4 - 2 * pp - 2) = d;
+        z(i4 - 2 * pp) = 0.0;
+        d = z(i4 + 1);
+      } else if (safmin * z(i4 + 1) < z(i4 - 2 * pp - 2) && safmin * z(i4 - 2 * pp - 2) < z(i4 + 1)) {
+        const double temp = z(i4 + 1) / z(i4 - 2 * pp - 2);
+        z(i4 - 2 * pp) = z(i4 - 1) * temp;
         d = d * temp;
       } else {
-        z[i4 - 2 * pp] = z[i4 + 1] * (z[i4 - 1] / z[i4 - 2 * pp - 2]);
-        d = (d / z[i4 - 2 * pp - 2]) * z[i4 + 1];
+        z(i4 - 2 * pp) = z(i4 + 1) * (z(i4 - 1) / z(i4 - 2 * pp - 2));
+        d = (d / z(i4 - 2 * pp - 2)) * z(i4 + 1);
       }
     }
-    z[4 * n0 - pp - 2] = d;
-    qmax = z[4 * i0 - pp - 2];
-    for (Int i4 = 4 * i0 - pp + 2; i4 <= 4 * n0 - pp - 2; i4 += 4) qmax = std::max(qmax, z[i4]);
+    z(4 * n0 - pp - 2) = d;
+    qmax = z(4 * i0 - pp - 2);
+    for (Int i4 = 4 * i0 - pp + 2; i4 <= 4 * n0 - pp - 2; i4 += 4) qmax = std::max(qmax, z(i4));
   }
 
   DqdsState s;
@@ -538,31 +539,31 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
     }
     // The shift the block was split at, kept in its e entry.
     s.desig = 0.0;
-    s.sigma = n0 == n ? 0.0 : -z[4 * n0 - 1];
+    s.sigma = n0 == n ? 0.0 : -z(4 * n0 - 1);
     if (s.sigma < 0.0) {
       info = 1;
       return;
     }
     // The bottom unreduced block and its bounds.
     double emax = 0.0;
-    double emin = n0 > i0 ? std::fabs(z[4 * n0 - 5]) : 0.0;
-    double qmin = z[4 * n0 - 3];
+    double emin = n0 > i0 ? std::fabs(z(4 * n0 - 5)) : 0.0;
+    double qmin = z(4 * n0 - 3);
     qmax = qmin;
     Int start = 1;
     for (Int i4 = 4 * n0; i4 >= 8; i4 -= 4) {
-      if (z[i4 - 5] <= 0.0) {
+      if (z(i4 - 5) <= 0.0) {
         start = i4 / 4;
         break;
       }
       if (qmin >= 4.0 * emax) {
-        qmin = std::min(qmin, z[i4 - 3]);
-        emax = std::max(emax, z[i4 - 5]);
+        qmin = std::min(qmin, z(i4 - 3));
+        emax = std::max(emax, z(i4 - 5));
       }
-      qmax = std::max(qmax, z[i4 - 7] + z[i4 - 5]);
-      emin = std::min(emin, z[i4 - 5]);
+      qmax = std::max(qmax, z(i4 - 7) + z(i4 - 5));
+      emin = std::min(emin, z(i4 - 5));
     }
     i0 = start;
-    z[4 * n0 - 1] = emin;
+    z(4 * n0 - 1) = emin;
     s.dmin = -std::max(0.0, qmin - 2.0 * std::sqrt(qmin) * std::sqrt(emax));
     s.qmax = qmax;
     s.pp = 0;
@@ -575,26 +576,26 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
       }
       qel_lapack_dlasq3(i0, n0, zp, s);
       s.pp = 1 - s.pp;
-      if (s.pp == 0 && n0 - i0 >= 3 && (z[4 * n0] <= t2 * s.qmax || z[4 * n0 - 1] <= t2 * s.sigma)) {
+      if (s.pp == 0 && n0 - i0 >= 3 && (z(4 * n0) <= t2 * s.qmax || z(4 * n0 - 1) <= t2 * s.sigma)) {
         Int split = i0 - 1;
-        s.qmax = z[4 * i0 - 3];
-        emin = z[4 * i0 - 1];
-        double emin2 = z[4 * i0];
+        s.qmax = z(4 * i0 - 3);
+        emin = z(4 * i0 - 1);
+        double emin2 = z(4 * i0);
         for (Int i4 = 4 * i0; i4 <= 4 * (n0 - 3); i4 += 4) {
-          if (z[i4] <= t2 * z[i4 - 3] || z[i4 - 1] <= t2 * s.sigma) {
-            z[i4 - 1] = -s.sigma;
+          if (z(i4) <= t2 * z(i4 - 3) || z(i4 - 1) <= t2 * s.sigma) {
+            z(i4 - 1) = -s.sigma;
             split = i4 / 4;
             s.qmax = 0.0;
-            emin = z[i4 + 3];
-            emin2 = z[i4 + 4];
+            emin = z(i4 + 3);
+            emin2 = z(i4 + 4);
           } else {
-            s.qmax = std::max(s.qmax, z[i4 + 1]);
-            emin = std::min(emin, z[i4 - 1]);
-            emin2 = std::min(emin2, z[i4]);
+            s.qmax = std::max(s.qmax, z(i4 + 1));
+            emin = std::min(emin, z(i4 - 1));
+            emin2 = std::min(emin2, z(i4));
           }
         }
-        z[4 * n0 - 1] = emin;
-        z[4 * n0] = emin2;
+        z(4 * n0 - 1) = emin;
+        z(4 * n0) = emin2;
         i0 = split + 1;
       }
     }
@@ -608,15 +609,15 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
     return;
   }
 
-  for (Int k = 2; k <= n; ++k) z[k] = z[4 * k - 3];
+  for (Int k = 2; k <= n; ++k) z(k) = z(4 * k - 3);
   qel_lapack_dlasrt('D', n, zp, iinfo);
   e = 0.0;
-  for (Int k = n; k >= 1; --k) e += z[k];
-  z[2 * n + 1] = trace;
-  z[2 * n + 2] = e;
-  z[2 * n + 3] = static_cast<double>(s.iter);
-  z[2 * n + 4] = static_cast<double>(s.ndiv) / static_cast<double>(n * n);
-  z[2 * n + 5] = 100.0 * static_cast<double>(s.nfail) / static_cast<double>(s.iter);
+  for (Int k = n; k >= 1; --k) e += z(k);
+  z(2 * n + 1) = trace;
+  z(2 * n + 2) = e;
+  z(2 * n + 3) = static_cast<double>(s.iter);
+  z(2 * n + 4) = static_cast<double>(s.ndiv) / static_cast<double>(n * n);
+  z(2 * n + 5) = 100.0 * static_cast<double>(s.nfail) / static_cast<double>(s.iter);
 }
 
 void qel_lapack_dlasq1(Int n, double* d, const double* e, double* work, Int& info) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/factor_checks.h"
@@ -20,7 +21,6 @@ namespace qel {
 namespace {
 
 using orth::gemm;
-using orth::lacgv;
 
 }  // namespace
 

@@ -53,7 +53,7 @@ Int qel_lapack_dgelsd_liwork(Int m, Int n) {
   return 3 * mn * nlvl + 11 * mn;
 }
 
-void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, double* ep, double* b, Int ldb,
+void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, double* ep, double* b, Int ldb,
                        double rcond, Int& rank, double* work, Int* iwork, Int& info) {
   if (n < 0) {
     info = -3;
@@ -72,20 +72,20 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const double rcnd = (rcond > 0.0 && rcond < 1.0) ? rcond : eps;
   rank = 0;
   const MatrixView<double> B{b, ldb};
-  double* const d = dp - 1;
-  double* const e = ep - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
   if (n == 0) return;
   if (n == 1) {
-    if (d[1] == 0.0) {
+    if (d(1) == 0.0) {
       qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, b, ldb);
     } else {
       rank = 1;
-      qel_lapack_dlascl('G', 0, 0, d[1], 1.0, 1, nrhs, b, ldb, info);
-      d[1] = std::fabs(d[1]);
+      qel_lapack_dlascl('G', 0, 0, d(1), 1.0, 1, nrhs, b, ldb, info);
+      d(1) = std::fabs(d(1));
     }
     return;
   }
-  if (uplo == 'L') {
+  if (uplo == Uplo::Lower) {
     // Rotations from the left make it upper; B takes them.
     for (Int i = 1; i <= n - 1; ++i) {
       double cs, sn;
@@ -117,12 +117,12 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     qel_lapack_dlaset('A', n, n, 0.0, 1.0, vt, n);
     qel_lapack_dlasdq('U', 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
     if (info != 0) return;
-    const double tol = rcnd * std::fabs(d[idamax(n, dp)]);
+    const double tol = rcnd * std::fabs(d(idamax(n, dp)));
     for (Int i = 1; i <= n; ++i) {
-      if (d[i] <= tol) {
+      if (d(i) <= tol) {
         qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, B.at(i, 1), ldb);
       } else {
-        qel_lapack_dlascl('G', 0, 0, d[i], 1.0, 1, nrhs, B.at(i, 1), ldb, info);
+        qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, B.at(i, 1), ldb, info);
         rank += 1;
       }
     }
@@ -158,18 +158,18 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const MatrixView<double> BX{bx, n};
 
   for (Int i = 1; i <= n; ++i)
-    if (std::fabs(d[i]) < eps) d[i] = fsign(eps, d[i]);
+    if (std::fabs(d(i)) < eps) d(i) = fsign(eps, d(i));
 
   Int st = 1, nsub = 0;
   for (Int i = 1; i <= nm1; ++i) {
-    if (!(std::fabs(e[i]) < eps) && i != nm1) continue;
+    if (!(std::fabs(e(i)) < eps) && i != nm1) continue;
     nsub += 1;
     starts[nsub - 1] = st;
     Int nsize;
     if (i < nm1) {
       nsize = i - st + 1;
       sizei[nsub - 1] = nsize;
-    } else if (std::fabs(e[i]) >= eps) {
+    } else if (std::fabs(e(i)) >= eps) {
       nsize = n - st + 1;
       sizei[nsub - 1] = nsize;
     } else {
@@ -185,12 +185,12 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       qel_blas_xdcopy(nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else if (nsize <= smlsiz) {
       qel_lapack_dlaset('A', nsize, nsize, 0.0, 1.0, vt + o, n);
-      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, &d[st], &e[st], vt + o, n, nwork, n, B.at(st, 1), ldb,
-                        nwork, info);
+      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), vt + o, n, nwork, n, B.at(st, 1),
+                        ldb, nwork, info);
       if (info != 0) return;
       qel_lapack_dlacpy('A', nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else {
-      qel_lapack_dlasda(1, smlsiz, nsize, 0, &d[st], &e[st], u + o, n, vt + o, kk + o, difl + o, difr + o,
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(st), e.at(st), u + o, n, vt + o, kk + o, difl + o, difr + o,
                         z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o, c + o, s + o,
                         nwork, iwk, info);
       if (info != 0) return;
@@ -203,15 +203,15 @@ void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   }
 
   // The rank decision on the signed values, then the pseudo-inverse.
-  const double tol = rcnd * std::fabs(d[idamax(n, dp)]);
+  const double tol = rcnd * std::fabs(d(idamax(n, dp)));
   for (Int i = 1; i <= n; ++i) {
-    if (std::fabs(d[i]) <= tol) {
+    if (std::fabs(d(i)) <= tol) {
       qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, BX.at(i, 1), n);
     } else {
       rank += 1;
-      qel_lapack_dlascl('G', 0, 0, d[i], 1.0, 1, nrhs, BX.at(i, 1), n, info);
+      qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, BX.at(i, 1), n, info);
     }
-    d[i] = std::fabs(d[i]);
+    d(i) = std::fabs(d(i));
   }
 
   for (Int p = 1; p <= nsub; ++p) {
@@ -389,7 +389,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       values_only('U', n, ie, nwork);
     } else {
       qel_lapack_dormbr('Q', 'L', 'T', mm, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
-      qel_lapack_dlalsd('U', smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+      qel_lapack_dlalsd(Uplo::Upper, smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
       if (info != 0) {
         work[0] = maxwrk;
         return;
@@ -413,7 +413,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, m, w(il), ldwork, w(itauq), b, ldb, w(nwork), left(nwork),
                           info);
-        qel_lapack_dlalsd('U', smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+        qel_lapack_dlalsd(Uplo::Upper, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
@@ -430,7 +430,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
         values_only('L', m, ie, nwork);
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
-        qel_lapack_dlalsd('L', smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
+        qel_lapack_dlalsd(Uplo::Lower, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;

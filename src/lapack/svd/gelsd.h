@@ -6,10 +6,10 @@
 
 namespace qel {
 
-/// Solves the n x n bidiagonal least-squares problem (uplo 'L' exactly: lower, else upper) in b,
-/// with singular values at or below rcnd*max treated as zero (rcnd = rcond in (0, 1), else
-/// 2^-53); d returns the singular values, decreasing. info: 0, -3, -4, -8, or a failed SVD.
-void qel_lapack_dlalsd(char uplo, Int smlsiz, Int n, Int nrhs, double* d, double* e, double* b, Int ldb,
+/// Solves the n x n upper or lower bidiagonal least-squares problem in b, with singular values at
+/// or below rcnd*max treated as zero (rcnd = rcond in (0, 1), else 2^-53); d returns the singular
+/// values, decreasing. info: 0, -3, -4, -8, or a failed SVD.
+void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* d, double* e, double* b, Int ldb,
                        double rcond, Int& rank, double* work, Int* iwork, Int& info);
 
 /// The least-squares driver. b (ldb >= max(1, m, n)) returns the solution in rows 1..n, s the

@@ -1,23 +1,13 @@
-// The real SVD driver: the workspace tables and the ten paths, in the frame it shares with the
-// complex driver.
+// The real SVD driver: the workspace tables, the paths of the matrices near square, reduced to
+// bidiagonal form directly, and the entry. The paths of the matrices far from square are the
+// ones it shares with the complex driver.
 #include "lapack/svd/gesdd.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "blas/drivers/dgemm_omp.h"
-#include "core/view.h"
 #include "lapack/base/copy.h"
-#include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
-#include "lapack/base/scale.h"
-#include "lapack/orthogonal/generate.h"
-#include "lapack/orthogonal/lq.h"
-#include "lapack/orthogonal/qr.h"
-#include "lapack/svd/bdsdc.h"
-#include "lapack/svd/bidiag_factors.h"
-#include "lapack/svd/gebrd.h"
+#include "lapack/svd/gesdd_call.h"
 #include "lapack/svd/gesdd_frame.h"
 #include "service/error.h"
 
@@ -25,6 +15,7 @@ namespace qel {
 
 namespace {
 
+using svd::Bidiag;
 using svd::Job;
 using svd::Poly;
 using svd::SizeRow;
@@ -162,138 +153,39 @@ SvdWork sizes(Job job, Int m, Int n) {
   return svd::evaluate((m >= n ? kTall : kWide)[regime(m, n)][static_cast<int>(job)], m, n);
 }
 
-/// Z := X*Y.
-void gemm(Int m, Int n, Int k, const double* x, Int ldx, const double* y, Int ldy, double* z, Int ldz) {
-  qel_blas_dgemm(Op::NoTrans, Op::NoTrans, m, n, k, 1.0, x, ldx, y, ldy, 0.0, z, ldz);
-}
-
-/// One call: the caller's arrays, the workspace and its positions (1-based).
-struct Svd {
-  Job job;
-  Int m, n;
-  MatrixView<double> A, U, VT;
-  double* s;
-  double* work;
-  Int lwork;
-  Int* iwork;
-  Int& info;
-  Int bdspac;
-
-  double* w(Int pos) const { return work + (pos - 1); }
-  Int left(Int pos) const { return lwork - pos + 1; }
-  void ormbr(char vect, char side, char trans, Int mm, Int nn, Int k, double* a, Int lda, Int tau, double* c,
-             Int ldc, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_dormbr(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork), ierr);
-  }
-  void gebrd(Int mm, Int nn, double* a, Int lda, Int ie, Int itauq, Int itaup, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_dgebrd(mm, nn, a, lda, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), ierr);
-  }
-  void bdsdc(char uplo, bool vectors, Int k, Int ie, double* uu, Int lduu, double* vv, Int ldvv,
-             Int nwork) const {
-    double dum[1] = {0.0};
-    Int idum[1] = {0};
-    if (vectors) {
-      qel_lapack_dbdsdc(uplo, 'I', k, s, w(ie), uu, lduu, vv, ldvv, dum, idum, w(nwork), iwork, info);
-    } else {
-      qel_lapack_dbdsdc(uplo, 'N', k, s, w(ie), dum, 1, dum, 1, dum, idum, w(nwork), iwork, info);
-    }
-  }
-
-  void tall_qr();
-  void tall_direct();
-  void wide_lq();
-  void wide_direct();
+/// One call: the shared steps, and the paths of the matrices near square.
+struct Svd : svd::Call<double> {
+  void tall_direct() const;
+  void wide_direct() const;
 };
 
-void Svd::tall_qr() {
-  Int ierr = 0;
+void Svd::tall_direct() const {
   const Int lda = A.ld;
-  if (job == Job::N) {
-    const Int itau = 1, nwork0 = itau + n;
-    qel_lapack_dgeqrf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlaset('L', n - 1, n - 1, 0.0, 0.0, A.at(2, 1), lda);
-    const Int ie = 1, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
-    gebrd(n, n, A.data, lda, ie, itauq, itaup, nwork);
-    bdsdc('U', false, n, ie, nullptr, 1, nullptr, 1, ie + n);
-    return;
-  }
-  if (job == Job::A) {
-    const Int iu = 1, ldwrku = n, itau = iu + ldwrku * n, nwork0 = itau + n;
-    qel_lapack_dgeqrf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlacpy('L', m, n, A.data, lda, U.data, U.ld);
-    qel_lapack_dorgqr(m, m, n, U.data, U.ld, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlaset('L', n - 1, n - 1, 0.0, 0.0, A.at(2, 1), lda);
-    const Int ie = itau, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
-    gebrd(n, n, A.data, lda, ie, itauq, itaup, nwork);
-    bdsdc('U', true, n, ie, w(iu), n, VT.data, VT.ld, nwork);
-    ormbr('Q', 'L', 'N', n, n, n, A.data, lda, itauq, w(iu), ldwrku, nwork);
-    ormbr('P', 'R', 'T', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork);
-    gemm(m, n, n, U.data, U.ld, w(iu), ldwrku, A.data, lda);
-    qel_lapack_dlacpy('F', m, n, A.data, lda, U.data, U.ld);
-    return;
-  }
-  // "O" and "S": R is kept in work at ir; Q overwrites A.
-  const Int ir = 1;
-  Int ldwrkr = n;
-  if (job == Job::O)
-    ldwrkr = lwork >= lda * n + n * n + 3 * n + bdspac ? lda : (lwork - n * n - 3 * n - bdspac) / n;
-  const Int itau = ir + ldwrkr * n, nwork0 = itau + n;
-  qel_lapack_dgeqrf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-  qel_lapack_dlacpy('U', n, n, A.data, lda, w(ir), ldwrkr);
-  qel_lapack_dlaset('L', n - 1, n - 1, 0.0, 0.0, w(ir + 1), ldwrkr);
-  qel_lapack_dorgqr(m, n, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-  const Int ie = itau, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
-  gebrd(n, n, w(ir), ldwrkr, ie, itauq, itaup, nwork);
-  if (job == Job::S) {
-    bdsdc('U', true, n, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-    ormbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, itauq, U.data, U.ld, nwork);
-    ormbr('P', 'R', 'T', n, n, n, w(ir), ldwrkr, itaup, VT.data, VT.ld, nwork);
-    qel_lapack_dlacpy('F', n, n, U.data, U.ld, w(ir), ldwrkr);
-    gemm(m, n, n, A.data, lda, w(ir), ldwrkr, U.data, U.ld);
-    return;
-  }
-  const Int iu = nwork, nwork2 = iu + n * n;
-  bdsdc('U', true, n, ie, w(iu), n, VT.data, VT.ld, nwork2);
-  ormbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, itauq, w(iu), n, nwork2);
-  ormbr('P', 'R', 'T', n, n, n, w(ir), ldwrkr, itaup, VT.data, VT.ld, nwork2);
-  // Q times the small U, ldwrkr rows at a time.
-  for (Int i = 1; i <= m; i += ldwrkr) {
-    const Int chunk = std::min(m - i + 1, ldwrkr);
-    gemm(chunk, n, n, A.at(i, 1), lda, w(iu), n, w(ir), ldwrkr);
-    qel_lapack_dlacpy('F', chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
-  }
-}
-
-void Svd::tall_direct() {
-  const Int lda = A.ld;
-  const Int ie = 1, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
-  gebrd(m, n, A.data, lda, ie, itauq, itaup, nwork);
+  const Bidiag bd = bidiag(1, n);
+  gebrd(m, n, A.data, lda, bd);
   switch (job) {
     case Job::N:
-      bdsdc('U', false, n, ie, nullptr, 1, nullptr, 1, nwork);
+      values('U', n, bd.ie, bd.nwork);
       return;
     case Job::O: {
-      const Int iu = nwork;
+      const Int iu = bd.nwork;
       Int ldwrku = n, ir = 0, ldwrkr = 0;
       const bool large = lwork >= m * n + 3 * n + bdspac;
       if (large) {
         ldwrku = m;
-        qel_lapack_dlaset('F', m, n, 0.0, 0.0, w(iu), ldwrku);
+        laset('F', m, n, w(iu), ldwrku);
       } else {
         ir = iu + ldwrku * n;
         ldwrkr = (lwork - n * n - 3 * n) / n;
       }
       const Int nwork2 = iu + ldwrku * n;
-      bdsdc('U', true, n, ie, w(iu), ldwrku, VT.data, VT.ld, nwork2);
-      ormbr('P', 'R', 'T', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork2);
+      vectors('U', n, bd, w(iu), ldwrku, VT.data, VT.ld, nwork2);
+      ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
-        ormbr('Q', 'L', 'N', m, n, n, A.data, lda, itauq, w(iu), ldwrku, nwork2);
+        ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
         qel_lapack_dlacpy('F', m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        Int ierr = 0;
-        qel_lapack_dorgbr('Q', m, n, n, A.data, lda, w(itauq), w(nwork2), left(nwork2), ierr);
+        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrkr) {
           const Int chunk = std::min(m - i + 1, ldwrkr);
           gemm(chunk, n, n, A.at(i, 1), lda, w(iu), ldwrku, w(ir), ldwrkr);
@@ -303,111 +195,48 @@ void Svd::tall_direct() {
       return;
     }
     case Job::S:
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, U.data, U.ld);
-      bdsdc('U', true, n, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-      ormbr('Q', 'L', 'N', m, n, n, A.data, lda, itauq, U.data, U.ld, nwork);
-      ormbr('P', 'R', 'T', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      laset('F', m, n, U.data, U.ld);
+      vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     case Job::A:
-      qel_lapack_dlaset('F', m, m, 0.0, 0.0, U.data, U.ld);
-      bdsdc('U', true, n, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-      if (m > n) qel_lapack_dlaset('F', m - n, m - n, 0.0, 1.0, U.at(n + 1, n + 1), U.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
-      ormbr('P', 'R', 'T', n, n, m, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      laset('F', m, m, U.data, U.ld);
+      vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      if (m > n) laset('F', m - n, m - n, U.at(n + 1, n + 1), U.ld, 1.0);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }
 }
 
-void Svd::wide_lq() {
-  Int ierr = 0;
+void Svd::wide_direct() const {
   const Int lda = A.ld;
-  if (job == Job::N) {
-    const Int itau = 1, nwork0 = itau + m;
-    qel_lapack_dgelqf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlaset('U', m - 1, m - 1, 0.0, 0.0, A.at(1, 2), lda);
-    const Int ie = 1, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, A.data, lda, ie, itauq, itaup, nwork);
-    bdsdc('U', false, m, ie, nullptr, 1, nullptr, 1, ie + m);
-    return;
-  }
-  if (job == Job::A) {
-    const Int ivt = 1, ldwkvt = m, itau = ivt + ldwkvt * m, nwork0 = itau + m;
-    qel_lapack_dgelqf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlacpy('U', m, n, A.data, lda, VT.data, VT.ld);
-    qel_lapack_dorglq(n, n, m, VT.data, VT.ld, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlaset('U', m - 1, m - 1, 0.0, 0.0, A.at(1, 2), lda);
-    const Int ie = itau, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, A.data, lda, ie, itauq, itaup, nwork);
-    bdsdc('U', true, m, ie, U.data, U.ld, w(ivt), ldwkvt, nwork);
-    ormbr('Q', 'L', 'N', m, m, m, A.data, lda, itauq, U.data, U.ld, nwork);
-    ormbr('P', 'R', 'T', m, m, m, A.data, lda, itaup, w(ivt), ldwkvt, nwork);
-    gemm(m, n, m, w(ivt), ldwkvt, VT.data, VT.ld, A.data, lda);
-    qel_lapack_dlacpy('F', m, n, A.data, lda, VT.data, VT.ld);
-    return;
-  }
-  if (job == Job::S) {
-    const Int il = 1, ldwrkl = m, itau = il + ldwrkl * m, nwork0 = itau + m;
-    qel_lapack_dgelqf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    qel_lapack_dlacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-    qel_lapack_dlaset('U', m - 1, m - 1, 0.0, 0.0, w(il + ldwrkl), ldwrkl);
-    qel_lapack_dorglq(m, n, m, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-    const Int ie = itau, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, w(il), ldwrkl, ie, itauq, itaup, nwork);
-    bdsdc('U', true, m, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-    ormbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, itauq, U.data, U.ld, nwork);
-    ormbr('P', 'R', 'T', m, m, m, w(il), ldwrkl, itaup, VT.data, VT.ld, nwork);
-    qel_lapack_dlacpy('F', m, m, VT.data, VT.ld, w(il), ldwrkl);
-    gemm(m, n, m, w(il), ldwrkl, A.data, lda, VT.data, VT.ld);
-    return;
-  }
-  // "O": the small VT at ivt, L at il; the product in column blocks.
-  const Int ivt = 1, il = ivt + m * m, ldwrkl = m;
-  const Int chunk = lwork >= m * n + m * m + 3 * m + bdspac ? n : (lwork - m * m) / m;
-  const Int itau = il + ldwrkl * m, nwork0 = itau + m;
-  qel_lapack_dgelqf(m, n, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-  qel_lapack_dlacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-  qel_lapack_dlaset('U', m - 1, m - 1, 0.0, 0.0, w(il + ldwrkl), ldwrkl);
-  qel_lapack_dorglq(m, n, m, A.data, lda, w(itau), w(nwork0), left(nwork0), ierr);
-  const Int ie = itau, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
-  gebrd(m, m, w(il), ldwrkl, ie, itauq, itaup, nwork);
-  bdsdc('U', true, m, ie, U.data, U.ld, w(ivt), m, nwork);
-  ormbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, itauq, U.data, U.ld, nwork);
-  ormbr('P', 'R', 'T', m, m, m, w(il), ldwrkl, itaup, w(ivt), m, nwork);
-  for (Int i = 1; i <= n; i += chunk) {
-    const Int blk = std::min(n - i + 1, chunk);
-    gemm(m, blk, m, w(ivt), m, A.at(1, i), lda, w(il), ldwrkl);
-    qel_lapack_dlacpy('F', m, blk, w(il), ldwrkl, A.at(1, i), lda);
-  }
-}
-
-void Svd::wide_direct() {
-  const Int lda = A.ld;
-  const Int ie = 1, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
-  gebrd(m, n, A.data, lda, ie, itauq, itaup, nwork);
+  const Bidiag bd = bidiag(1, m);
+  gebrd(m, n, A.data, lda, bd);
   switch (job) {
     case Job::N:
-      bdsdc('L', false, m, ie, nullptr, 1, nullptr, 1, nwork);
+      values('L', m, bd.ie, bd.nwork);
       return;
     case Job::O: {
-      const Int ldwkvt = m, ivt = nwork;
+      const Int ldwkvt = m, ivt = bd.nwork;
       const bool large = lwork >= m * n + 3 * m + bdspac;
       Int nwork2, il = 0, chunk = 0;
       if (large) {
-        qel_lapack_dlaset('F', m, n, 0.0, 0.0, w(ivt), ldwkvt);
+        laset('F', m, n, w(ivt), ldwkvt);
         nwork2 = ivt + ldwkvt * n;
       } else {
         nwork2 = ivt + ldwkvt * m;
         il = nwork2;
         chunk = (lwork - m * m - 3 * m) / m;
       }
-      bdsdc('L', true, m, ie, U.data, U.ld, w(ivt), ldwkvt, nwork2);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork2);
+      vectors('L', m, bd, U.data, U.ld, w(ivt), ldwkvt, nwork2);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
-        ormbr('P', 'R', 'T', m, n, m, A.data, lda, itaup, w(ivt), ldwkvt, nwork2);
+        ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
         qel_lapack_dlacpy('F', m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        Int ierr = 0;
-        qel_lapack_dorgbr('P', m, n, m, A.data, lda, w(itaup), w(nwork2), left(nwork2), ierr);
+        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), m);
@@ -417,17 +246,17 @@ void Svd::wide_direct() {
       return;
     }
     case Job::S:
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, VT.data, VT.ld);
-      bdsdc('L', true, m, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
-      ormbr('P', 'R', 'T', m, n, m, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      laset('F', m, n, VT.data, VT.ld);
+      vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     case Job::A:
-      qel_lapack_dlaset('F', n, n, 0.0, 0.0, VT.data, VT.ld);
-      bdsdc('L', true, m, ie, U.data, U.ld, VT.data, VT.ld, nwork);
-      if (n > m) qel_lapack_dlaset('F', n - m, n - m, 0.0, 1.0, VT.at(m + 1, m + 1), VT.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
-      ormbr('P', 'R', 'T', n, n, m, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      laset('F', n, n, VT.data, VT.ld);
+      vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      if (n > m) laset('F', n - m, n - m, VT.at(m + 1, m + 1), VT.ld, 1.0);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }
 }
@@ -442,7 +271,8 @@ SvdWork qel_lapack_dgesdd_sizes(char jobz, Int m, Int n) {
 void qel_lapack_dgesdd(char jobz, Int m, Int n, double* a, Int lda, double* s, double* u, Int ldu, double* vt,
                        Int ldvt, double* work, Int lwork, Int* iwork, Int& info) {
   SvdWork ws{1, 1};
-  if (!svd::enter("DGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
+  Job job = Job::N;
+  if (!svd::enter("DGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, job, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.
   if (!all_finite(m, n, a, lda)) {
     info = -4;
@@ -450,10 +280,9 @@ void qel_lapack_dgesdd(char jobz, Int m, Int n, double* a, Int lda, double* s, d
     return;
   }
   const svd::Scaling sc = svd::scale_into_range(m, n, a, lda);
-  const Job job = svd::parse_job(jobz).job;
   const Int minmn = std::min(m, n);
   const Int bdspac = job == Job::N ? 7 * minmn : 3 * minmn * minmn + 4 * minmn;
-  Svd drv{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, iwork, info, bdspac};
+  const Svd drv{{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, nullptr, iwork, info, bdspac}};
   if (m >= n) {
     if (regime(m, n) == 0) {
       drv.tall_qr();

@@ -45,10 +45,11 @@ JobLetter parse_job(char jobz) {
 
 template <Scalar T>
 bool enter(std::string_view name, char jobz, Int m, Int n, Int lda, Int ldu, Int ldvt, Int lwork, T* work,
-           SvdWork (*sizes)(Job, Int, Int), SvdWork& ws, Int& info) {
+           SvdWork (*sizes)(Job, Int, Int), Job& job, SvdWork& ws, Int& info) {
   info = 0;
   const Int minmn = std::min(m, n);
   const JobLetter jl = parse_job(jobz);
+  job = jl.job;
   const bool wntqa = jl.job == Job::A, wntqs = jl.job == Job::S, wntqo = jl.job == Job::O;
   const bool wntqas = wntqa || wntqs;
   const bool lquery = lwork == -1;
@@ -118,9 +119,9 @@ void scale_back(const Scaling& sc, Int minmn, double* s) {
 }
 
 template bool enter<double>(std::string_view, char, Int, Int, Int, Int, Int, Int, double*,
-                            SvdWork (*)(Job, Int, Int), SvdWork&, Int&);
+                            SvdWork (*)(Job, Int, Int), Job&, SvdWork&, Int&);
 template bool enter<zcomplex>(std::string_view, char, Int, Int, Int, Int, Int, Int, zcomplex*,
-                              SvdWork (*)(Job, Int, Int), SvdWork&, Int&);
+                              SvdWork (*)(Job, Int, Int), Job&, SvdWork&, Int&);
 template Scaling scale_into_range<double>(Int, Int, double*, Int);
 template Scaling scale_into_range<zcomplex>(Int, Int, zcomplex*, Int);
 

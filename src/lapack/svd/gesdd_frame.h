@@ -62,10 +62,11 @@ struct JobLetter {
 JobLetter parse_job(char jobz);
 
 /// Checks the arguments, sizes the workspace and answers a query, storing work(1) on every
-/// return. True when the driver is to compute: no error, no query, no empty matrix.
+/// return. True when the driver is to compute: no error, no query, no empty matrix; job is then
+/// the job of the letter.
 template <Scalar T>
 bool enter(std::string_view name, char jobz, Int m, Int n, Int lda, Int ldu, Int ldvt, Int lwork, T* work,
-           SvdWork (*sizes)(Job, Int, Int), SvdWork& ws, Int& info);
+           SvdWork (*sizes)(Job, Int, Int), Job& job, SvdWork& ws, Int& info);
 
 /// The scaling of A into [2^-459, 2^459] in largest entry (modulus), and of s back.
 struct Scaling {

@@ -11,8 +11,8 @@
 namespace qel::brd {
 
 using orth::gemv;
-using orth::lacgv;
 using orth::scal;
+using qel::lacgv;
 
 using orth::axpy;
 

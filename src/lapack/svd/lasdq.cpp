@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "blas/dispatch/level1.h"
+#include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/rotation.h"
 #include "lapack/svd/bdsqr.h"
@@ -42,9 +43,9 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     return;
   }
   if (n == 0) return;
-  double* const d = dp - 1;  // 1-based
-  double* const e = ep - 1;
-  double* const w = work - 1;
+  const VectorView<double> d{dp};
+  const VectorView<double> e{ep};
+  const VectorView<double> w{work};
   const bool rotate = ncvt > 0 || nru > 0 || ncc > 0;
   const Int np1 = n + 1;
   Int sqre1 = sqre;
@@ -53,8 +54,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     double cs, sn;
     svd::bidiagonal_rotation(d, e, i, cs, sn);
     if (rotate) {
-      w[i] = cs;
-      w[n + i] = sn;
+      w(i) = cs;
+      w(n + i) = sn;
     }
   };
   bool lower = iuplo == 2;
@@ -62,48 +63,54 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     // The extra column rotated in from the right: lower and square.
     for (Int i = 1; i <= n - 1; ++i) chase(i);
     double cs, sn, r;
-    qel_lapack_dlartg(d[n], e[n], cs, sn, r);
-    d[n] = r;
-    e[n] = 0.0;
+    qel_lapack_dlartg(d(n), e(n), cs, sn, r);
+    d(n) = r;
+    e(n) = 0.0;
     if (rotate) {
-      w[n] = cs;
-      w[2 * n] = sn;
+      w(n) = cs;
+      w(2 * n) = sn;
     }
     lower = true;
     sqre1 = 0;
-    if (ncvt > 0) qel_lapack_dlasr('L', 'V', 'F', np1, ncvt, work, work + n, vt, ldvt);
+    if (ncvt > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, np1, ncvt, work, work + n, vt,
+                         ldvt);
   }
   if (lower) {
     // Rotations from the left make it upper.
     for (Int i = 1; i <= n - 1; ++i) chase(i);
     if (sqre1 == 1) {
       double cs, sn, r;
-      qel_lapack_dlartg(d[n], e[n], cs, sn, r);
-      d[n] = r;
+      qel_lapack_dlartg(d(n), e(n), cs, sn, r);
+      d(n) = r;
       if (rotate) {
-        w[n] = cs;
-        w[2 * n] = sn;
+        w(n) = cs;
+        w(2 * n) = sn;
       }
     }
     const Int ncols = sqre1 == 0 ? n : n + 1;
-    if (nru > 0) qel_lapack_dlasr('R', 'V', 'F', nru, ncols, work, work + n, u, ldu);
-    if (ncc > 0) qel_lapack_dlasr('L', 'V', 'F', ncols, ncc, work, work + n, c, ldc);
+    if (nru > 0)
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, ncols, work, work + n, u,
+                         ldu);
+    if (ncc > 0)
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, ncols, ncc, work, work + n, c,
+                         ldc);
   }
   qel_lapack_dbdsqr('U', n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
 
   // Increasing order, at most one exchange per position.
   for (Int i = 1; i <= n; ++i) {
     Int isub = i;
-    double smin = d[i];
+    double smin = d(i);
     for (Int j = i + 1; j <= n; ++j) {
-      if (d[j] < smin) {
+      if (d(j) < smin) {
         isub = j;
-        smin = d[j];
+        smin = d(j);
       }
     }
     if (isub != i) {
-      d[isub] = d[i];
-      d[i] = smin;
+      d(isub) = d(i);
+      d(i) = smin;
       if (ncvt > 0) qel_blas_xdswap(ncvt, vt + (isub - 1), ldvt, vt + (i - 1), ldvt);
       if (nru > 0) qel_blas_xdswap(nru, u + (isub - 1) * ldu, 1, u + (i - 1) * ldu, 1);
       if (ncc > 0) qel_blas_xdswap(ncc, c + (isub - 1), ldc, c + (i - 1), ldc);

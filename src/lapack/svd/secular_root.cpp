@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/secular.h"
 
@@ -18,22 +19,20 @@ constexpr Int kMaxIter = 40;
 /// The iterate and its evaluation.
 struct Root {
   Int n;
-  const double* d;  // 1-based views
-  const double* z;
-  double* delta;
-  double* work;
+  VectorView<const double> d, z;
+  VectorView<double> delta, work;
   double rinv, eps;
   double tau = 0, sigma = 0;
   double psi = 0, dpsi = 0, phi = 0, dphi = 0, dw = 0, w = 0, erretm = 0, w0 = 0;
 
-  double p(Int j) const { return work[j] * delta[j]; }
+  double p(Int j) const { return work(j) * delta(j); }
 
   /// The origin is d(ii): sigma = d(ii) + eta.
   void start(Int ii, double eta) {
-    sigma = d[ii] + eta;
+    sigma = d(ii) + eta;
     for (Int j = 1; j <= n; ++j) {
-      work[j] = d[j] + d[ii] + eta;
-      delta[j] = (d[j] - d[ii]) - eta;
+      work(j) = d(j) + d(ii) + eta;
+      delta(j) = (d(j) - d(ii)) - eta;
     }
   }
 
@@ -41,8 +40,8 @@ struct Root {
     tau += eta;
     eta = eta / (sigma + std::sqrt(sigma * sigma + eta));
     for (Int j = 1; j <= n; ++j) {
-      delta[j] -= eta;
-      work[j] += eta;
+      delta(j) -= eta;
+      work(j) += eta;
     }
     sigma += eta;
   }
@@ -51,14 +50,14 @@ struct Root {
   void evaluate_last() {
     psi = dpsi = erretm = 0.0;
     for (Int j = 1; j <= n - 1; ++j) {
-      const double t = z[j] / (work[j] * delta[j]);
-      psi += z[j] * t;
+      const double t = z(j) / (work(j) * delta(j));
+      psi += z(j) * t;
       dpsi += t * t;
       erretm += psi;
     }
     erretm = std::fabs(erretm);
-    const double t = z[n] / (work[n] * delta[n]);
-    phi = z[n] * t;
+    const double t = z(n) / (work(n) * delta(n));
+    phi = z(n) * t;
     dphi = t * t;
     erretm = 8.0 * (-phi - psi) + erretm - phi + rinv + std::fabs(tau) * (dpsi + dphi);
     w = rinv + phi + psi;
@@ -68,23 +67,23 @@ struct Root {
   void evaluate(Int ii) {
     psi = dpsi = erretm = 0.0;
     for (Int j = 1; j <= ii - 1; ++j) {
-      const double t = z[j] / (work[j] * delta[j]);
-      psi += z[j] * t;
+      const double t = z(j) / (work(j) * delta(j));
+      psi += z(j) * t;
       dpsi += t * t;
       erretm += psi;
     }
     erretm = std::fabs(erretm);
     phi = dphi = 0.0;
     for (Int j = n; j >= ii + 1; --j) {
-      const double t = z[j] / (work[j] * delta[j]);
-      phi += z[j] * t;
+      const double t = z(j) / (work(j) * delta(j));
+      phi += z(j) * t;
       dphi += t * t;
       erretm += phi;
     }
     w0 = rinv + phi + psi;
-    double t = z[ii] / (work[ii] * delta[ii]);
+    double t = z(ii) / (work(ii) * delta(ii));
     dw = dpsi + dphi + t * t;
-    t = z[ii] * t;
+    t = z(ii) * t;
     w = rinv + phi + psi + t;
     erretm = 8.0 * (phi - psi) + erretm + 2.0 * rinv + 3.0 * std::fabs(t) + std::fabs(tau) * dw;
   }
@@ -95,38 +94,38 @@ struct Root {
 /// The root above the largest pole.
 void largest(Root& r, double rho, Int& info) {
   const Int n = r.n;
-  const double* d = r.d;
-  const double* z = r.z;
+  const VectorView<const double> d = r.d;
+  const VectorView<const double> z = r.z;
   {
     const double temp = 0.5 * rho;
-    const double temp1 = temp / (d[n] + std::sqrt(d[n] * d[n] + temp));
+    const double temp1 = temp / (d(n) + std::sqrt(d(n) * d(n) + temp));
     for (Int j = 1; j <= n; ++j) {
-      r.work[j] = d[j] + d[n] + temp1;
-      r.delta[j] = (d[j] - d[n]) - temp1;
+      r.work(j) = d(j) + d(n) + temp1;
+      r.delta(j) = (d(j) - d(n)) - temp1;
     }
   }
   double psi = 0.0;
-  for (Int j = 1; j <= n - 2; ++j) psi += z[j] * z[j] / (r.delta[j] * r.work[j]);
+  for (Int j = 1; j <= n - 2; ++j) psi += z(j) * z(j) / (r.delta(j) * r.work(j));
   double c = r.rinv + psi;
   double w =
-      c + z[n - 1] * z[n - 1] / (r.delta[n - 1] * r.work[n - 1]) + z[n] * z[n] / (r.delta[n] * r.work[n]);
+      c + z(n - 1) * z(n - 1) / (r.delta(n - 1) * r.work(n - 1)) + z(n) * z(n) / (r.delta(n) * r.work(n));
   const auto quadratic = [&] {
-    const double dsq = (d[n] - d[n - 1]) * (d[n] + d[n - 1]);
-    const double a = -c * dsq + z[n - 1] * z[n - 1] + z[n] * z[n];
-    const double b = z[n] * z[n] * dsq;
+    const double dsq = (d(n) - d(n - 1)) * (d(n) + d(n - 1));
+    const double a = -c * dsq + z(n - 1) * z(n - 1) + z(n) * z(n);
+    const double b = z(n) * z(n) * dsq;
     return a < 0.0 ? 2.0 * b / (std::sqrt(a * a + 4.0 * b * c) - a)
                    : (a + std::sqrt(a * a + 4.0 * b * c)) / (2.0 * c);
   };
   if (w <= 0.0) {
-    const double temp1 = std::sqrt(d[n] * d[n] + rho);
+    const double temp1 = std::sqrt(d(n) * d(n) + rho);
     const double temp =
-        z[n - 1] * z[n - 1] / ((d[n - 1] + temp1) * ((d[n] - d[n - 1]) + rho / (d[n] + temp1))) +
-        z[n] * z[n] / rho;
+        z(n - 1) * z(n - 1) / ((d(n - 1) + temp1) * ((d(n) - d(n - 1)) + rho / (d(n) + temp1))) +
+        z(n) * z(n) / rho;
     r.tau = c <= temp ? rho : quadratic();
   } else {
     r.tau = quadratic();
   }
-  const double eta0 = r.tau / (d[n] + std::sqrt(d[n] * d[n] + r.tau));
+  const double eta0 = r.tau / (d(n) + std::sqrt(d(n) * d(n) + r.tau));
   r.start(n, eta0);
   r.evaluate_last();
   if (r.converged()) return;
@@ -168,41 +167,41 @@ void largest(Root& r, double rho, Int& info) {
 /// The root between d(i) and d(i+1).
 void interior(Root& r, Int i, Int& info) {
   const Int n = r.n, ip1 = i + 1;
-  const double* d = r.d;
-  const double* z = r.z;
-  const double dsq = (d[ip1] - d[i]) * (d[ip1] + d[i]);
+  const VectorView<const double> d = r.d;
+  const VectorView<const double> z = r.z;
+  const double dsq = (d(ip1) - d(i)) * (d(ip1) + d(i));
   const double dsq2 = 0.5 * dsq;
   {
-    const double temp = dsq2 / (d[i] + std::sqrt(d[i] * d[i] + dsq2));
+    const double temp = dsq2 / (d(i) + std::sqrt(d(i) * d(i) + dsq2));
     for (Int j = 1; j <= n; ++j) {
-      r.work[j] = d[j] + d[i] + temp;
-      r.delta[j] = (d[j] - d[i]) - temp;
+      r.work(j) = d(j) + d(i) + temp;
+      r.delta(j) = (d(j) - d(i)) - temp;
     }
   }
   double psi = 0.0, phi = 0.0;
-  for (Int j = 1; j <= i - 1; ++j) psi += z[j] * z[j] / (r.delta[j] * r.work[j]);
-  for (Int j = n; j >= i + 2; --j) phi += z[j] * z[j] / (r.delta[j] * r.work[j]);
+  for (Int j = 1; j <= i - 1; ++j) psi += z(j) * z(j) / (r.delta(j) * r.work(j));
+  for (Int j = n; j >= i + 2; --j) phi += z(j) * z(j) / (r.delta(j) * r.work(j));
   const double c0 = r.rinv + psi + phi;
   const double w =
-      c0 + z[i] * z[i] / (r.delta[i] * r.work[i]) + z[ip1] * z[ip1] / (r.work[ip1] * r.delta[ip1]);
+      c0 + z(i) * z(i) / (r.delta(i) * r.work(i)) + z(ip1) * z(ip1) / (r.work(ip1) * r.delta(ip1));
   const bool orgati = w > 0.0;
   double taulo, tauhi, eta;
   if (orgati) {
     taulo = 0.0;
     tauhi = dsq2;
-    const double a = c0 * dsq + z[i] * z[i] + z[ip1] * z[ip1];
-    const double b = z[i] * z[i] * dsq;
+    const double a = c0 * dsq + z(i) * z(i) + z(ip1) * z(ip1);
+    const double b = z(i) * z(i) * dsq;
     r.tau = a > 0.0 ? 2.0 * b / (a + std::sqrt(std::fabs(a * a - 4.0 * b * c0)))
                     : (a - std::sqrt(std::fabs(a * a - 4.0 * b * c0))) / (2.0 * c0);
-    eta = r.tau / (d[i] + std::sqrt(d[i] * d[i] + r.tau));
+    eta = r.tau / (d(i) + std::sqrt(d(i) * d(i) + r.tau));
   } else {
     taulo = -dsq2;
     tauhi = 0.0;
-    const double a = c0 * dsq - z[i] * z[i] - z[ip1] * z[ip1];
-    const double b = z[ip1] * z[ip1] * dsq;
+    const double a = c0 * dsq - z(i) * z(i) - z(ip1) * z(ip1);
+    const double b = z(ip1) * z(ip1) * dsq;
     r.tau = a < 0.0 ? 2.0 * b / (a - std::sqrt(std::fabs(a * a + 4.0 * b * c0)))
                     : -(a + std::sqrt(std::fabs(a * a + 4.0 * b * c0))) / (2.0 * c0);
-    eta = r.tau / (d[ip1] + std::sqrt(std::fabs(d[ip1] * d[ip1] + r.tau)));
+    eta = r.tau / (d(ip1) + std::sqrt(std::fabs(d(ip1) * d(ip1) + r.tau)));
   }
   const Int ii = orgati ? i : ip1;
   r.start(ii, eta);
@@ -220,17 +219,17 @@ void interior(Root& r, Int i, Int& info) {
   bracket();
 
   bool fixedwt = false;
-  double wgt[3] = {0.0, z[ii] * z[ii], 0.0};
+  double wgt[3] = {0.0, z(ii) * z(ii), 0.0};
   // The two-pole correction (both forms).
   const auto two_pole = [&]() {
     const double pi = r.p(i), pip1 = r.p(ip1);
     double c;
     if (!fixedwt) {
       // The quotient is rounded, then squared, then scaled by dsq.
-      const double q = orgati ? z[i] / pi : z[ip1] / pip1;
+      const double q = orgati ? z(i) / pi : z(ip1) / pip1;
       c = orgati ? r.w - pip1 * r.dw + dsq * (q * q) : r.w - pi * r.dw - dsq * (q * q);
     } else {
-      const double t = z[ii] / (r.work[ii] * r.delta[ii]);
+      const double t = z(ii) / (r.work(ii) * r.delta(ii));
       if (orgati) {
         r.dpsi += t * t;
       } else {
@@ -243,8 +242,8 @@ void interior(Root& r, Int i, Int& info) {
     if (c == 0.0) {
       if (a == 0.0) {
         if (!fixedwt) {
-          a = orgati ? z[i] * z[i] + pip1 * pip1 * (r.dpsi + r.dphi)
-                     : z[ip1] * z[ip1] + pi * pi * (r.dpsi + r.dphi);
+          a = orgati ? z(i) * z(i) + pip1 * pip1 * (r.dpsi + r.dphi)
+                     : z(ip1) * z(ip1) + pi * pi * (r.dpsi + r.dphi);
         } else {
           a = pi * pi * r.dpsi + pip1 * pip1 * r.dphi;
         }
@@ -264,17 +263,17 @@ void interior(Root& r, Int i, Int& info) {
       wgt[0] = pm * pm * r.dpsi;
       wgt[2] = pp * pp * r.dphi;
     } else if (orgati) {
-      const double q = z[ii - 1] / pm;
+      const double q = z(ii - 1) / pm;
       const double temp1 = q * q;
-      c = temp - pp * (r.dpsi + r.dphi) - (d[ii - 1] - d[ii + 1]) * (d[ii - 1] + d[ii + 1]) * temp1;
-      wgt[0] = z[ii - 1] * z[ii - 1];
+      c = temp - pp * (r.dpsi + r.dphi) - (d(ii - 1) - d(ii + 1)) * (d(ii - 1) + d(ii + 1)) * temp1;
+      wgt[0] = z(ii - 1) * z(ii - 1);
       wgt[2] = r.dpsi < temp1 ? pp * pp * r.dphi : pp * pp * ((r.dpsi - temp1) + r.dphi);
     } else {
-      const double q = z[ii + 1] / pp;
+      const double q = z(ii + 1) / pp;
       const double temp1 = q * q;
-      c = temp - pm * (r.dpsi + r.dphi) - (d[ii + 1] - d[ii - 1]) * (d[ii - 1] + d[ii + 1]) * temp1;
+      c = temp - pm * (r.dpsi + r.dphi) - (d(ii + 1) - d(ii - 1)) * (d(ii - 1) + d(ii + 1)) * temp1;
       wgt[0] = r.dphi < temp1 ? pm * pm * r.dpsi : pm * pm * (r.dpsi + (r.dphi - temp1));
-      wgt[2] = z[ii + 1] * z[ii + 1];
+      wgt[2] = z(ii + 1) * z(ii + 1);
     }
     const double pol[3] = {pm, p0, pp};
     Int sinfo = 0;
@@ -317,7 +316,7 @@ void qel_lapack_dlasd4(Int n, Int i, const double* d, const double* z, double* d
     qel_lapack_dlasd5(i, d, z, delta, rho, sigma, work);
     return;
   }
-  Root r{n, d - 1, z - 1, delta - 1, work - 1, 1.0 / rho, qel_lapack_dlamch('E')};
+  Root r{n, {d}, {z}, {delta}, {work}, 1.0 / rho, qel_lapack_dlamch('E')};
   if (i == n) {
     largest(r, rho, info);
   } else {

@@ -1,4 +1,5 @@
-// The complex SVD driver: the workspace tables, the twelve paths and the frame around them.
+// The complex SVD driver: the workspace tables, the paths of the matrices nearer square and the
+// entry; the paths of the matrices far from square are the ones it shares with the real driver.
 //
 // The bidiagonal matrix of the complex reduction is real, so its SVD runs in real arithmetic in
 // rwork; its vectors reach the complex result in one of three ways, by shape: strongly
@@ -9,18 +10,11 @@
 // at 1, then the two real vector blocks, then the bidiagonal solver's workspace.
 #include <algorithm>
 
-#include "blas/drivers/zgemm_omp.h"
-#include "core/view.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/mixed_product.h"
 #include "lapack/base/norms.h"
-#include "lapack/orthogonal/generate.h"
-#include "lapack/orthogonal/lq.h"
-#include "lapack/orthogonal/qr.h"
-#include "lapack/svd/bdsdc.h"
-#include "lapack/svd/bidiag_factors.h"
-#include "lapack/svd/gebrd.h"
 #include "lapack/svd/gesdd.h"
+#include "lapack/svd/gesdd_call.h"
 #include "lapack/svd/gesdd_frame.h"
 #include "service/error.h"
 
@@ -28,6 +22,7 @@ namespace qel {
 
 namespace {
 
+using svd::Bidiag;
 using svd::Job;
 using svd::SizeRow;
 
@@ -200,165 +195,31 @@ SvdWork sizes(Job job, Int m, Int n) {
   return svd::evaluate(row, m, n);
 }
 
-/// Z := X*Y.
-void gemm(Int m, Int n, Int k, const zcomplex* x, Int ldx, const zcomplex* y, Int ldy, zcomplex* z, Int ldz) {
-  qel_blas_zgemm(Op::NoTrans, Op::NoTrans, m, n, k, kOne, x, ldx, y, ldy, kZero, z, ldz);
-}
-
-/// One call: the caller's arrays, the two workspaces and their positions (1-based; complex ones
-/// in work, real ones in rwork).
-struct Zsvd {
-  Job job;
-  Int m, n;
-  MatrixView<zcomplex> A, U, VT;
-  double* s;
-  zcomplex* work;
-  Int lwork;
-  double* rwork;
-  Int* iwork;
-  Int& info;
-
-  static constexpr Int ie = 1;
-
-  zcomplex* w(Int pos) const { return work + (pos - 1); }
-  double* r(Int pos) const { return rwork + (pos - 1); }
-  Int left(Int pos) const { return lwork - pos + 1; }
-
-  void unmbr(char vect, char side, char trans, Int mm, Int nn, Int k, zcomplex* a, Int lda, Int tau,
-             zcomplex* c, Int ldc, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zunmbr(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork), ierr);
-  }
-  void ungbr(char vect, Int mm, Int nn, Int k, zcomplex* a, Int lda, Int tau, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zungbr(vect, mm, nn, k, a, lda, w(tau), w(nwork), left(nwork), ierr);
-  }
-  void gebrd(Int mm, Int nn, zcomplex* a, Int lda, Int itauq, Int itaup, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zgebrd(mm, nn, a, lda, s, r(ie), w(itauq), w(itaup), w(nwork), left(nwork), ierr);
-  }
-  void geqrf(Int itau, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zgeqrf(m, n, A.data, A.ld, w(itau), w(nwork), left(nwork), ierr);
-  }
-  void gelqf(Int itau, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zgelqf(m, n, A.data, A.ld, w(itau), w(nwork), left(nwork), ierr);
-  }
-  void ungqr(Int mm, Int nn, Int k, zcomplex* a, Int lda, Int itau, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zungqr(mm, nn, k, a, lda, w(itau), w(nwork), left(nwork), ierr);
-  }
-  void unglq(Int mm, Int nn, Int k, zcomplex* a, Int lda, Int itau, Int nwork) const {
-    Int ierr = 0;
-    qel_lapack_zunglq(mm, nn, k, a, lda, w(itau), w(nwork), left(nwork), ierr);
-  }
-  /// Values only, the solver's work from nrwork.
-  void bdsdc_values(char uplo, Int k, Int nrwork) const {
-    double dum[1] = {0.0};
-    Int idum[1] = {0};
-    qel_lapack_dbdsdc(uplo, 'N', k, s, r(ie), dum, 1, dum, 1, dum, idum, r(nrwork), iwork, info);
-  }
-  /// The real vector blocks at iru and irvt (k x k each), the solver's work behind both.
-  void bdsdc_vectors(char uplo, Int k, Int iru, Int irvt) const {
-    double dum[1] = {0.0};
-    Int idum[1] = {0};
-    const Int nrwork = ie + k + 2 * k * k;
-    qel_lapack_dbdsdc(uplo, 'I', k, s, r(ie), r(iru), k, r(irvt), k, dum, idum, r(nrwork), iwork, info);
-  }
-
-  void tall_qr();
-  void tall_formed();
-  void tall_applied();
-  void wide_lq();
-  void wide_formed();
-  void wide_applied();
+/// One call: the shared steps, and the paths of the matrices nearer square, whose unitary
+/// factors are formed and multiplied by the real vectors, or applied to copies of them.
+struct Zsvd : svd::Call<zcomplex> {
+  void tall_formed() const;
+  void tall_applied() const;
+  void wide_formed() const;
+  void wide_applied() const;
 };
 
-void Zsvd::tall_qr() {
+void Zsvd::tall_formed() const {
   const Int lda = A.ld;
+  const Bidiag bd = bidiag(1, n);
+  gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    const Int itau = 1, nwork0 = itau + n;
-    geqrf(itau, nwork0);
-    qel_lapack_zlaset('L', n - 1, n - 1, kZero, kZero, A.at(2, 1), lda);
-    const Int itauq = 1, itaup = itauq + n, nwork = itaup + n;
-    gebrd(n, n, A.data, lda, itauq, itaup, nwork);
-    bdsdc_values('U', n, ie + n);
+    values('U', n, bd.ie, bd.ie + n);
     return;
   }
-  const Int iru = ie + n, irvt = iru + n * n;
-  if (job == Job::A) {
-    const Int iu = 1, ldwrku = n, itau = iu + ldwrku * n, nwork0 = itau + n;
-    geqrf(itau, nwork0);
-    qel_lapack_zlacpy('L', m, n, A.data, lda, U.data, U.ld);
-    ungqr(m, m, n, U.data, U.ld, itau, nwork0);
-    qel_lapack_zlaset('L', n - 1, n - 1, kZero, kZero, A.at(2, 1), lda);
-    const Int itauq = itau, itaup = itauq + n, nwork = itaup + n;
-    gebrd(n, n, A.data, lda, itauq, itaup, nwork);
-    bdsdc_vectors('U', n, iru, irvt);
-    qel_lapack_zlacp2('F', n, n, r(iru), n, w(iu), ldwrku);
-    unmbr('Q', 'L', 'N', n, n, n, A.data, lda, itauq, w(iu), ldwrku, nwork);
-    qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-    unmbr('P', 'R', 'C', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork);
-    gemm(m, n, n, U.data, U.ld, w(iu), ldwrku, A.data, lda);
-    qel_lapack_zlacpy('F', m, n, A.data, lda, U.data, U.ld);
-    return;
-  }
-  if (job == Job::S) {
-    const Int ir = 1, ldwrkr = n, itau = ir + ldwrkr * n, nwork0 = itau + n;
-    geqrf(itau, nwork0);
-    qel_lapack_zlacpy('U', n, n, A.data, lda, w(ir), ldwrkr);
-    qel_lapack_zlaset('L', n - 1, n - 1, kZero, kZero, w(ir + 1), ldwrkr);
-    ungqr(m, n, n, A.data, lda, itau, nwork0);
-    const Int itauq = itau, itaup = itauq + n, nwork = itaup + n;
-    gebrd(n, n, w(ir), ldwrkr, itauq, itaup, nwork);
-    bdsdc_vectors('U', n, iru, irvt);
-    qel_lapack_zlacp2('F', n, n, r(iru), n, U.data, U.ld);
-    unmbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, itauq, U.data, U.ld, nwork);
-    qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-    unmbr('P', 'R', 'C', n, n, n, w(ir), ldwrkr, itaup, VT.data, VT.ld, nwork);
-    qel_lapack_zlacpy('F', n, n, U.data, U.ld, w(ir), ldwrkr);
-    gemm(m, n, n, A.data, lda, w(ir), ldwrkr, U.data, U.ld);
-    return;
-  }
-  // "O": the small U at iu, R (and later the product blocks) at ir, ldwrkr rows at a time.
-  const Int iu = 1, ldwrku = n, ir = iu + ldwrku * n;
-  const Int ldwrkr = lwork >= m * n + n * n + 3 * n ? m : (lwork - n * n - 3 * n) / n;
-  const Int itau = ir + ldwrkr * n, nwork0 = itau + n;
-  geqrf(itau, nwork0);
-  qel_lapack_zlacpy('U', n, n, A.data, lda, w(ir), ldwrkr);
-  qel_lapack_zlaset('L', n - 1, n - 1, kZero, kZero, w(ir + 1), ldwrkr);
-  ungqr(m, n, n, A.data, lda, itau, nwork0);
-  const Int itauq = itau, itaup = itauq + n, nwork = itaup + n;
-  gebrd(n, n, w(ir), ldwrkr, itauq, itaup, nwork);
-  bdsdc_vectors('U', n, iru, irvt);
-  qel_lapack_zlacp2('F', n, n, r(iru), n, w(iu), ldwrku);
-  unmbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, itauq, w(iu), ldwrku, nwork);
-  qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-  unmbr('P', 'R', 'C', n, n, n, w(ir), ldwrkr, itaup, VT.data, VT.ld, nwork);
-  for (Int i = 1; i <= m; i += ldwrkr) {
-    const Int chunk = std::min(m - i + 1, ldwrkr);
-    gemm(chunk, n, n, A.at(i, 1), lda, w(iu), ldwrku, w(ir), ldwrkr);
-    qel_lapack_zlacpy('F', chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
-  }
-}
-
-void Zsvd::tall_formed() {
-  const Int lda = A.ld;
-  const Int itauq = 1, itaup = itauq + n, nwork = itaup + n;
-  gebrd(m, n, A.data, lda, itauq, itaup, nwork);
-  if (job == Job::N) {
-    bdsdc_values('U', n, ie + n);
-    return;
-  }
-  const Int iru = ie + n, irvt = iru + n * n, nrwork = irvt + n * n;
+  const Int iru = bd.ie + n, irvt = iru + n * n, nrwork = irvt + n * n;
   if (job == Job::O) {
     qel_lapack_zlacpy('U', n, n, A.data, lda, VT.data, VT.ld);
-    ungbr('P', n, n, n, VT.data, VT.ld, itaup, nwork);
-    ungbr('Q', m, n, n, A.data, lda, itauq, nwork);
-    const Int iu = nwork;
+    orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
+    orgbr('Q', m, n, n, A.data, lda, bd.itauq, bd.nwork);
+    const Int iu = bd.nwork;
     const Int ldwrku = lwork >= m * n + 3 * n ? m : (lwork - 3 * n) / n;
-    bdsdc_vectors('U', n, iru, irvt);
+    real_vectors('U', n, iru, irvt);
     qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, w(iu), ldwrku, r(nrwork));
     qel_lapack_zlacpy('F', n, n, w(iu), ldwrku, VT.data, VT.ld);
     // Q times the small U, ldwrku rows at a time.
@@ -371,41 +232,41 @@ void Zsvd::tall_formed() {
   }
   // "S" and "A": P^H in VT, Q (m x n or m x m) in U.
   qel_lapack_zlacpy('U', n, n, A.data, lda, VT.data, VT.ld);
-  ungbr('P', n, n, n, VT.data, VT.ld, itaup, nwork);
+  orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
   qel_lapack_zlacpy('L', m, n, A.data, lda, U.data, U.ld);
-  ungbr('Q', m, job == Job::A ? m : n, n, U.data, U.ld, itauq, nwork);
-  bdsdc_vectors('U', n, iru, irvt);
+  orgbr('Q', m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
+  real_vectors('U', n, iru, irvt);
   qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, A.data, lda, r(nrwork));
   qel_lapack_zlacpy('F', n, n, A.data, lda, VT.data, VT.ld);
   qel_lapack_zlacrm(m, n, U.data, U.ld, r(iru), n, A.data, lda, r(irvt));
   qel_lapack_zlacpy('F', m, n, A.data, lda, U.data, U.ld);
 }
 
-void Zsvd::tall_applied() {
+void Zsvd::tall_applied() const {
   const Int lda = A.ld;
-  const Int itauq = 1, itaup = itauq + n, nwork = itaup + n;
-  gebrd(m, n, A.data, lda, itauq, itaup, nwork);
+  const Bidiag bd = bidiag(1, n);
+  gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    bdsdc_values('U', n, ie + n);
+    values('U', n, bd.ie, bd.ie + n);
     return;
   }
-  const Int iru = ie + n, irvt = iru + n * n;
+  const Int iru = bd.ie + n, irvt = iru + n * n;
   switch (job) {
     case Job::O: {
-      const Int iu = nwork;
+      const Int iu = bd.nwork;
       const bool large = lwork >= m * n + 3 * n;
       const Int ldwrku = large ? m : (lwork - 3 * n) / n;
       const Int nwork2 = iu + ldwrku * n;
-      bdsdc_vectors('U', n, iru, irvt);
+      real_vectors('U', n, iru, irvt);
       qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-      unmbr('P', 'R', 'C', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork2);
+      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
         qel_lapack_zlaset('F', m, n, kZero, kZero, w(iu), ldwrku);
         qel_lapack_zlacp2('F', n, n, r(iru), n, w(iu), ldwrku);
-        unmbr('Q', 'L', 'N', m, n, n, A.data, lda, itauq, w(iu), ldwrku, nwork2);
+        ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
         qel_lapack_zlacpy('F', m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        ungbr('Q', m, n, n, A.data, lda, itauq, nwork2);
+        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrku) {
           const Int chunk = std::min(m - i + 1, ldwrku);
           qel_lapack_zlacrm(chunk, n, A.at(i, 1), lda, r(iru), n, w(iu), ldwrku, r(irvt));
@@ -415,110 +276,42 @@ void Zsvd::tall_applied() {
       return;
     }
     case Job::S:
-      bdsdc_vectors('U', n, iru, irvt);
+      real_vectors('U', n, iru, irvt);
       qel_lapack_zlaset('F', m, n, kZero, kZero, U.data, U.ld);
       qel_lapack_zlacp2('F', n, n, r(iru), n, U.data, U.ld);
-      unmbr('Q', 'L', 'N', m, n, n, A.data, lda, itauq, U.data, U.ld, nwork);
+      ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-      unmbr('P', 'R', 'C', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     default:
-      bdsdc_vectors('U', n, iru, irvt);
+      real_vectors('U', n, iru, irvt);
       qel_lapack_zlaset('F', m, m, kZero, kZero, U.data, U.ld);
       if (m > n) qel_lapack_zlaset('F', m - n, m - n, kZero, kOne, U.at(n + 1, n + 1), U.ld);
       qel_lapack_zlacp2('F', n, n, r(iru), n, U.data, U.ld);
-      unmbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
-      unmbr('P', 'R', 'C', n, n, n, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }
 }
 
-void Zsvd::wide_lq() {
+void Zsvd::wide_formed() const {
   const Int lda = A.ld;
+  const Bidiag bd = bidiag(1, m);
+  gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    const Int itau = 1, nwork0 = itau + m;
-    gelqf(itau, nwork0);
-    qel_lapack_zlaset('U', m - 1, m - 1, kZero, kZero, A.at(1, 2), lda);
-    const Int itauq = 1, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, A.data, lda, itauq, itaup, nwork);
-    bdsdc_values('U', m, ie + m);
-    return;
-  }
-  const Int iru = ie + m, irvt = iru + m * m;
-  if (job == Job::A) {
-    const Int ivt = 1, ldwkvt = m, itau = ivt + ldwkvt * m, nwork0 = itau + m;
-    gelqf(itau, nwork0);
-    qel_lapack_zlacpy('U', m, n, A.data, lda, VT.data, VT.ld);
-    unglq(n, n, m, VT.data, VT.ld, itau, nwork0);
-    qel_lapack_zlaset('U', m - 1, m - 1, kZero, kZero, A.at(1, 2), lda);
-    const Int itauq = itau, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, A.data, lda, itauq, itaup, nwork);
-    bdsdc_vectors('U', m, iru, irvt);
-    qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-    unmbr('Q', 'L', 'N', m, m, m, A.data, lda, itauq, U.data, U.ld, nwork);
-    qel_lapack_zlacp2('F', m, m, r(irvt), m, w(ivt), ldwkvt);
-    unmbr('P', 'R', 'C', m, m, m, A.data, lda, itaup, w(ivt), ldwkvt, nwork);
-    gemm(m, n, m, w(ivt), ldwkvt, VT.data, VT.ld, A.data, lda);
-    qel_lapack_zlacpy('F', m, n, A.data, lda, VT.data, VT.ld);
-    return;
-  }
-  if (job == Job::S) {
-    const Int il = 1, ldwrkl = m, itau = il + ldwrkl * m, nwork0 = itau + m;
-    gelqf(itau, nwork0);
-    qel_lapack_zlacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-    qel_lapack_zlaset('U', m - 1, m - 1, kZero, kZero, w(il + ldwrkl), ldwrkl);
-    unglq(m, n, m, A.data, lda, itau, nwork0);
-    const Int itauq = itau, itaup = itauq + m, nwork = itaup + m;
-    gebrd(m, m, w(il), ldwrkl, itauq, itaup, nwork);
-    bdsdc_vectors('U', m, iru, irvt);
-    qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-    unmbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, itauq, U.data, U.ld, nwork);
-    qel_lapack_zlacp2('F', m, m, r(irvt), m, VT.data, VT.ld);
-    unmbr('P', 'R', 'C', m, m, m, w(il), ldwrkl, itaup, VT.data, VT.ld, nwork);
-    qel_lapack_zlacpy('F', m, m, VT.data, VT.ld, w(il), ldwrkl);
-    gemm(m, n, m, w(il), ldwrkl, A.data, lda, VT.data, VT.ld);
-    return;
-  }
-  // "O": the small VT at ivt, L (and later the product blocks) at il, chunk columns at a time.
-  const Int ivt = 1, ldwkvt = m, il = ivt + ldwkvt * m, ldwrkl = m;
-  const Int chunk = lwork >= m * n + m * m + 3 * m ? n : (lwork - m * m - 3 * m) / m;
-  const Int itau = il + ldwrkl * chunk, nwork0 = itau + m;
-  gelqf(itau, nwork0);
-  qel_lapack_zlacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-  qel_lapack_zlaset('U', m - 1, m - 1, kZero, kZero, w(il + ldwrkl), ldwrkl);
-  unglq(m, n, m, A.data, lda, itau, nwork0);
-  const Int itauq = itau, itaup = itauq + m, nwork = itaup + m;
-  gebrd(m, m, w(il), ldwrkl, itauq, itaup, nwork);
-  bdsdc_vectors('U', m, iru, irvt);
-  qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-  unmbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, itauq, U.data, U.ld, nwork);
-  qel_lapack_zlacp2('F', m, m, r(irvt), m, w(ivt), ldwkvt);
-  unmbr('P', 'R', 'C', m, m, m, w(il), ldwrkl, itaup, w(ivt), ldwkvt, nwork);
-  for (Int i = 1; i <= n; i += chunk) {
-    const Int blk = std::min(n - i + 1, chunk);
-    gemm(m, blk, m, w(ivt), m, A.at(1, i), lda, w(il), ldwrkl);
-    qel_lapack_zlacpy('F', m, blk, w(il), ldwrkl, A.at(1, i), lda);
-  }
-}
-
-void Zsvd::wide_formed() {
-  const Int lda = A.ld;
-  const Int itauq = 1, itaup = itauq + m, nwork = itaup + m;
-  gebrd(m, n, A.data, lda, itauq, itaup, nwork);
-  if (job == Job::N) {
-    bdsdc_values('L', m, ie + m);
+    values('L', m, bd.ie, bd.ie + m);
     return;
   }
   // The right vectors' block comes first here.
-  const Int irvt = ie + m, iru = irvt + m * m, nrwork = iru + m * m;
+  const Int irvt = bd.ie + m, iru = irvt + m * m, nrwork = iru + m * m;
   if (job == Job::O) {
     qel_lapack_zlacpy('L', m, m, A.data, lda, U.data, U.ld);
-    ungbr('Q', m, m, n, U.data, U.ld, itauq, nwork);
-    ungbr('P', m, n, m, A.data, lda, itaup, nwork);
-    const Int ivt = nwork, ldwkvt = m;
+    orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
+    orgbr('P', m, n, m, A.data, lda, bd.itaup, bd.nwork);
+    const Int ivt = bd.nwork, ldwkvt = m;
     const Int chunk = lwork >= m * n + 3 * m ? n : (lwork - 3 * m) / m;
-    bdsdc_vectors('L', m, iru, irvt);
+    real_vectors('L', m, iru, irvt);
     qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, w(ivt), ldwkvt, r(nrwork));
     qel_lapack_zlacpy('F', m, m, w(ivt), ldwkvt, U.data, U.ld);
     // The small VT times P^H, chunk columns at a time.
@@ -531,28 +324,28 @@ void Zsvd::wide_formed() {
   }
   // "S" and "A": Q in U, P^H (m x n or n x n) in VT.
   qel_lapack_zlacpy('L', m, m, A.data, lda, U.data, U.ld);
-  ungbr('Q', m, m, n, U.data, U.ld, itauq, nwork);
+  orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
   qel_lapack_zlacpy('U', m, n, A.data, lda, VT.data, VT.ld);
-  ungbr('P', job == Job::A ? n : m, n, m, VT.data, VT.ld, itaup, nwork);
-  bdsdc_vectors('L', m, iru, irvt);
+  orgbr('P', job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
+  real_vectors('L', m, iru, irvt);
   qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, A.data, lda, r(nrwork));
   qel_lapack_zlacpy('F', m, m, A.data, lda, U.data, U.ld);
   qel_lapack_zlarcm(m, n, r(irvt), m, VT.data, VT.ld, A.data, lda, r(iru));
   qel_lapack_zlacpy('F', m, n, A.data, lda, VT.data, VT.ld);
 }
 
-void Zsvd::wide_applied() {
+void Zsvd::wide_applied() const {
   const Int lda = A.ld;
-  const Int itauq = 1, itaup = itauq + m, nwork = itaup + m;
-  gebrd(m, n, A.data, lda, itauq, itaup, nwork);
+  const Bidiag bd = bidiag(1, m);
+  gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    bdsdc_values('L', m, ie + m);
+    values('L', m, bd.ie, bd.ie + m);
     return;
   }
-  const Int irvt = ie + m, iru = irvt + m * m;
+  const Int irvt = bd.ie + m, iru = irvt + m * m;
   switch (job) {
     case Job::O: {
-      const Int ldwkvt = m, ivt = nwork;
+      const Int ldwkvt = m, ivt = bd.nwork;
       const bool large = lwork >= m * n + 3 * m;
       Int chunk = 0, nwork2 = 0;
       if (large) {
@@ -562,15 +355,15 @@ void Zsvd::wide_applied() {
         chunk = (lwork - 3 * m) / m;
         nwork2 = ivt + ldwkvt * chunk;
       }
-      bdsdc_vectors('L', m, iru, irvt);
+      real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-      unmbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork2);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
         qel_lapack_zlacp2('F', m, m, r(irvt), m, w(ivt), ldwkvt);
-        unmbr('P', 'R', 'C', m, n, m, A.data, lda, itaup, w(ivt), ldwkvt, nwork2);
+        ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
         qel_lapack_zlacpy('F', m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        ungbr('P', m, n, m, A.data, lda, itaup, nwork2);
+        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           qel_lapack_zlarcm(m, blk, r(irvt), m, A.at(1, i), lda, w(ivt), ldwkvt, r(iru));
@@ -580,21 +373,21 @@ void Zsvd::wide_applied() {
       return;
     }
     case Job::S:
-      bdsdc_vectors('L', m, iru, irvt);
+      real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-      unmbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset('F', m, n, kZero, kZero, VT.data, VT.ld);
       qel_lapack_zlacp2('F', m, m, r(irvt), m, VT.data, VT.ld);
-      unmbr('P', 'R', 'C', m, n, m, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     default:
-      bdsdc_vectors('L', m, iru, irvt);
+      real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
-      unmbr('Q', 'L', 'N', m, m, n, A.data, lda, itauq, U.data, U.ld, nwork);
+      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset('F', n, n, kZero, kZero, VT.data, VT.ld);
       if (n > m) qel_lapack_zlaset('F', n - m, n - m, kZero, kOne, VT.at(m + 1, m + 1), VT.ld);
       qel_lapack_zlacp2('F', m, m, r(irvt), m, VT.data, VT.ld);
-      unmbr('P', 'R', 'C', n, n, m, A.data, lda, itaup, VT.data, VT.ld, nwork);
+      ormbr('P', 'R', 'C', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }
 }
@@ -610,7 +403,8 @@ void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s,
                        zcomplex* vt, Int ldvt, zcomplex* work, Int lwork, double* rwork, Int* iwork,
                        Int& info) {
   SvdWork ws{1, 1};
-  if (!svd::enter("ZGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, ws, info)) return;
+  Job job = Job::N;
+  if (!svd::enter("ZGESDD", jobz, m, n, lda, ldu, ldvt, lwork, work, sizes, job, ws, info)) return;
   // An infinity or NaN would hang the iterations or overrun their arrays.
   if (!all_finite(m, n, a, lda)) {
     info = -4;
@@ -618,7 +412,7 @@ void qel_lapack_zgesdd(char jobz, Int m, Int n, zcomplex* a, Int lda, double* s,
     return;
   }
   const svd::Scaling sc = svd::scale_into_range(m, n, a, lda);
-  Zsvd z{svd::parse_job(jobz).job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, rwork, iwork, info};
+  const Zsvd z{{job, m, n, {a, lda}, {u, ldu}, {vt, ldvt}, s, work, lwork, rwork, iwork, info, 0}};
   const int path = regime(m, n);
   if (m >= n) {
     if (path == 0) {

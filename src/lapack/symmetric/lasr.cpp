@@ -73,6 +73,25 @@ inline void rot(Int m, zcomplex* x, zcomplex* y, double c, double s) { qel_blas_
 }  // namespace
 
 template <Scalar T>
+void lasr_apply(Side side, RotationPivot pivot, Direct direct, Int m, Int n, const double* c, const double* s,
+                T* a, Int lda) {
+  if (m == 0 || n == 0) return;
+  const int piv = static_cast<int>(pivot);
+  const bool forward = direct == Direct::Forward;
+  if (side == Side::Left) {
+    (*left_kernels<T>()[piv][forward ? 0 : 1])(m, n, c, s, a, lda);
+    return;
+  }
+  for (Int step = 0; step < n - 1; ++step) {
+    const Int j = forward ? step : n - 2 - step;
+    const double cj = c[j], sj = s[j];
+    T* x = a + (pivot == RotationPivot::Top ? 0 : j) * lda;
+    T* y = a + (pivot == RotationPivot::Bottom ? n - 1 : j + 1) * lda;
+    rot(m, x, y, cj, sj);
+  }
+}
+
+template <Scalar T>
 void lasr(char side, char pivot, char direct, Int m, Int n, const double* c, const double* s, T* a, Int lda) {
   const bool left = qel_serv_lsame(side, 'L');
   const int piv = qel_serv_lsame(pivot, 'V')   ? 0
@@ -98,21 +117,15 @@ void lasr(char side, char pivot, char direct, Int m, Int n, const double* c, con
     qel_serv_xerbla(is_complex<T> ? "ZLASR " : "DLASR ", info);
     return;
   }
-  if (m == 0 || n == 0) return;
-  if (left) {
-    (*left_kernels<T>()[piv][forward ? 0 : 1])(m, n, c, s, a, lda);
-    return;
-  }
-  for (Int step = 0; step < n - 1; ++step) {
-    const Int j = forward ? step : n - 2 - step;
-    const double cj = c[j], sj = s[j];
-    T* x = a + (piv == 1 ? 0 : j) * lda;
-    T* y = a + (piv == 2 ? n - 1 : j + 1) * lda;
-    rot(m, x, y, cj, sj);
-  }
+  lasr_apply(left ? Side::Left : Side::Right, static_cast<RotationPivot>(piv),
+             forward ? Direct::Forward : Direct::Backward, m, n, c, s, a, lda);
 }
 
 template void lasr<double>(char, char, char, Int, Int, const double*, const double*, double*, Int);
 template void lasr<zcomplex>(char, char, char, Int, Int, const double*, const double*, zcomplex*, Int);
+template void lasr_apply<double>(Side, RotationPivot, Direct, Int, Int, const double*, const double*, double*,
+                                 Int);
+template void lasr_apply<zcomplex>(Side, RotationPivot, Direct, Int, Int, const double*, const double*,
+                                   zcomplex*, Int);
 
 }  // namespace qel

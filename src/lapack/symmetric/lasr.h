@@ -1,5 +1,6 @@
-// Plane-rotation sequences: one sequence applied from either side (`lasr`), the side-left kernels
-// behind it, and the multi-sweep applier `qel_lapack_dlasr3` with its one-thread path.
+// Plane-rotation sequences: one sequence applied from either side (`lasr`, and `lasr_apply` with
+// the options already parsed), the side-left kernels behind it, and the multi-sweep applier
+// `qel_lapack_dlasr3` with its one-thread path.
 //
 // Rotation j is [[c(j), s(j)], [-s(j), c(j)]]. Pivot V rotates the pair (j, j+1), T the pair
 // (1, j+1), B the pair (j, z) (z = m for side L, n for side R); direction F takes j ascending, B
@@ -12,7 +13,10 @@
 // work holds 4k^2 + m*k doubles (side R) or 4k^2 + k*n (side L); lwork and info are not read.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
+#include "lapack/orthogonal/block_reflector.h"
 #include "service/dispatch.h"
 
 namespace qel {
@@ -24,6 +28,15 @@ inline constexpr auto& qel_lapack_dlasr = lasr<double>;
 inline constexpr auto& qel_lapack_zlasr = lasr<zcomplex>;
 extern template void lasr<double>(char, char, char, Int, Int, const double*, const double*, double*, Int);
 extern template void lasr<zcomplex>(char, char, char, Int, Int, const double*, const double*, zcomplex*, Int);
+
+/// The pairs the rotations work on: pivot V, T, B. The order they are taken in (F, B) is a
+/// `Direct`.
+enum class RotationPivot : std::uint8_t { Variable, Top, Bottom };
+
+/// `lasr` with its options parsed and its arguments valid, as the library's own routines call it.
+template <Scalar T>
+void lasr_apply(Side side, RotationPivot pivot, Direct direct, Int m, Int n, const double* c, const double* s,
+                T* a, Int lda);
 
 /// The side-left kernels: the whole sequence of m-1 rotations on the m x n matrix A.
 using dlasr_left_fn = void(Int m, Int n, const double* c, const double* s, double* a, Int lda);

@@ -186,7 +186,8 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
             qel_lapack_dlaev2(D[l], E[l], D[l + 1], rt1, rt2, c, s);
             W[l] = c;
             W[n - 1 + l] = s;
-            lasr<T>('R', 'V', 'B', n, 2, &W[l], &W[n - 1 + l], Z(l), ldz);
+            lasr_apply<T>(Side::Right, RotationPivot::Variable, Direct::Backward, n, 2, &W[l], &W[n - 1 + l],
+                          Z(l), ldz);
           } else {
             qel_lapack_dlae2(D[l], E[l], D[l + 1], rt1, rt2);
           }
@@ -206,7 +207,9 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
           if (store.k == nb) store.flush('B');
         } else {
           qel_lapack_dsteqr_qlsweep(icompz, mm - l, &D[l], &E[l], &W[l], n - 1);
-          if (icompz > 0) lasr<T>('R', 'V', 'B', n, mm - l + 1, &W[l], &W[n - 1 + l], Z(l), ldz);
+          if (icompz > 0)
+            lasr_apply<T>(Side::Right, RotationPivot::Variable, Direct::Backward, n, mm - l + 1, &W[l],
+                          &W[n - 1 + l], Z(l), ldz);
         }
       }
       if (use_store) store.flush('B');
@@ -237,7 +240,8 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
             qel_lapack_dlaev2(D[l - 1], E[l - 1], D[l], rt1, rt2, c, s);
             W[mm] = c;
             W[n - 1 + mm] = s;
-            lasr<T>('R', 'V', 'F', n, 2, &W[mm], &W[n - 1 + mm], Z(l - 1), ldz);
+            lasr_apply<T>(Side::Right, RotationPivot::Variable, Direct::Forward, n, 2, &W[mm], &W[n - 1 + mm],
+                          Z(l - 1), ldz);
           } else {
             qel_lapack_dlae2(D[l - 1], E[l - 1], D[l], rt1, rt2);
           }
@@ -257,7 +261,9 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
           if (store.k == nb) store.flush('F');
         } else {
           qel_lapack_dsteqr_qrsweep(icompz, l - mm, &D[mm], &E[mm], &W[mm], n - 1);
-          if (icompz > 0) lasr<T>('R', 'V', 'F', n, l - mm + 1, &W[mm], &W[n - 1 + mm], Z(mm), ldz);
+          if (icompz > 0)
+            lasr_apply<T>(Side::Right, RotationPivot::Variable, Direct::Forward, n, l - mm + 1, &W[mm],
+                          &W[n - 1 + mm], Z(mm), ldz);
         }
       }
       if (use_store) store.flush('F');

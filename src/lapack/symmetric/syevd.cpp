@@ -20,11 +20,6 @@
 
 namespace qel {
 
-namespace {
-inline double real_part(double v) { return v; }
-inline double real_part(zcomplex v) { return v.re; }
-}  // namespace
-
 template <Scalar T>
 void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int lwork, double* rwork,
            Int lrwork, Int* iwork, Int liwork, Int& info) {
@@ -41,7 +36,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
         lwmin = 2 * n + n * n;
         lrwmin = 1 + 5 * n + 2 * n * n;
         qel_lapack_zunmtr('L', 'U', 'N', n, n, a, n, work, work, n, work, -1, sub);
-        lopt = n + n * n + std::max<Int>(static_cast<Int>(real_part(work[0])), n);
+        lopt = n + n * n + std::max<Int>(static_cast<Int>(real(work[0])), n);
       } else {
         lwmin = 1 + 6 * n + 2 * n * n;
         lopt = lwmin;
@@ -50,7 +45,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
       lwmin = cplx ? n + 1 : 2 * n + 1;
       lrwmin = n;
       sytrd<T>('U', n, a, n, w, rwork, work, work, -1, sub);
-      lopt = (cplx ? n : 2 * n) + std::max<Int>(1, static_cast<Int>(real_part(work[0])));
+      lopt = (cplx ? n : 2 * n) + std::max<Int>(1, static_cast<Int>(real(work[0])));
     }
   }
   if (!wantz && !qel_serv_lsame(jobz, 'N')) {
@@ -80,7 +75,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   answer();
   if (lquery || n == 0) return;
   if (n == 1) {
-    w[0] = real_part(a[0]);
+    w[0] = real(a[0]);
     if (wantz) a[0] = T{1.0};
     return;
   }
@@ -114,7 +109,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   Int sub = 0;
   sytrd<T>(uplo, n, a, lda, w, e, tau, rest, lwork - head, sub);
   if constexpr (cplx) {
-    lopt = std::max(static_cast<Int>(n + real_part(rest[0])), lopt);
+    lopt = std::max(static_cast<Int>(n + real(rest[0])), lopt);
   } else {
     lopt = static_cast<Int>(2 * n + rest[0]);
   }
@@ -132,7 +127,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     ormtr<T>('L', uplo, 'N', n, n, a, lda, tau, zmat, n, wrk, lwrk, sub);
     lacpy<T>('A', n, n, zmat, n, a, lda);
     if constexpr (cplx) {
-      lopt = std::max(lopt, n + n * n + static_cast<Int>(real_part(wrk[0])));
+      lopt = std::max(lopt, n + n * n + static_cast<Int>(real(wrk[0])));
     } else {
       lopt = std::max(1 + 6 * n + 2 * n * n, lopt);
     }

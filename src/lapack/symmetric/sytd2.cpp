@@ -38,7 +38,7 @@ void sytd2(Uplo uplo, Int n, T* ap, Int lda, double* d, double* e, T* tau, Int& 
       T alpha = A(i, i + 1), taui;
       trd::larfg(i, alpha, A.at(1, i + 1), 1, taui);
       e[i - 1] = real(alpha);
-      if (trd::nonzero(taui)) {
+      if (!is_zero(taui)) {
         A(i, i + 1) = trd::one<T>;
         reflect(uplo, i, taui, ap, lda, A.at(1, i + 1), tau);
       } else {
@@ -56,7 +56,7 @@ void sytd2(Uplo uplo, Int n, T* ap, Int lda, double* d, double* e, T* tau, Int& 
     T alpha = A(i + 1, i), taui;
     trd::larfg(n - i, alpha, A.at(i + 2 <= n ? i + 2 : n, i), 1, taui);
     e[i - 1] = real(alpha);
-    if (trd::nonzero(taui)) {
+    if (!is_zero(taui)) {
       A(i + 1, i) = trd::one<T>;
       reflect(uplo, n - i, taui, A.at(i + 1, i + 1), lda, A.at(i + 1, i), tau + (i - 1));
     } else {

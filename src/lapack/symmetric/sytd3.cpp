@@ -92,7 +92,7 @@ void lower(const Fused<T>& f, Int last, double* d, double* e, T* tau, Int& info)
   T taup{0.0};
   for (Int i = 1; i <= last; ++i) {
     bool pending = false;
-    if (i >= 2 && trd::nonzero(taup)) {
+    if (i >= 2 && !is_zero(taup)) {
       trd::syr2_blk(f.uplo, n - i + 1, 1, trd::minus_one<T>, A.at(i, i - 1), w + (i - 1), A.at(i, i), A.ld);
       A(i, i - 1) = trd::from_real<T>(e[i - 2]);
       pending = true;
@@ -104,7 +104,7 @@ void lower(const Fused<T>& f, Int last, double* d, double* e, T* tau, Int& info)
     T taui;
     trd::larfg(n - i, A(i + 1, i), A.at(std::min(i + 2, n), i), 1, taui);
     e[i - 1] = real(A(i + 1, i));
-    const bool reflect = trd::nonzero(taui);
+    const bool reflect = !is_zero(taui);
     if (reflect) A(i + 1, i) = trd::one<T>;
     // Column views indexed by global row: the previous and the new reflector columns.
     const T* xprev = A.at(1, i - 1 >= 1 ? i - 1 : 1);
@@ -114,7 +114,7 @@ void lower(const Fused<T>& f, Int last, double* d, double* e, T* tau, Int& info)
     taup = taui;
   }
   const Int i = last + 1;
-  if (trd::nonzero(taup)) {
+  if (!is_zero(taup)) {
     f.pass(i, n - i + 1, A.at(1, i - 1), w, true, nullptr, T{0.0}, false);
     A(i, i - 1) = trd::from_real<T>(e[i - 2]);
   }
@@ -130,7 +130,7 @@ void upper(const Fused<T>& f, Int nx, double* d, double* e, T* tau, Int& info) {
   T taup{0.0};
   for (Int i = n - 1; i >= nx; --i) {
     bool pending = false;
-    if (i < n - 1 && trd::nonzero(taup)) {
+    if (i < n - 1 && !is_zero(taup)) {
       trd::syr2_blk(f.uplo, i + 1, 1, trd::minus_one<T>, A.at(1, i + 2), tau, A.at(1, 1), A.ld);
       A(i + 1, i + 2) = trd::from_real<T>(e[i]);
       pending = true;
@@ -142,7 +142,7 @@ void upper(const Fused<T>& f, Int nx, double* d, double* e, T* tau, Int& info) {
     T taui;
     trd::larfg(i, A(i, i + 1), A.at(1, i + 1), 1, taui);
     e[i - 1] = real(A(i, i + 1));
-    const bool reflect = trd::nonzero(taui);
+    const bool reflect = !is_zero(taui);
     if (reflect) A(i, i + 1) = trd::one<T>;
     const T* xprev = A.at(1, i + 2 <= n ? i + 2 : n);
     f.pass(1, i, xprev, tau, pending, A.at(1, i + 1), taui, reflect);
@@ -150,7 +150,7 @@ void upper(const Fused<T>& f, Int nx, double* d, double* e, T* tau, Int& info) {
     taup = taui;
   }
   const Int i = nx - 1;
-  if (trd::nonzero(taup)) {
+  if (!is_zero(taup)) {
     f.pass(1, i + 1, A.at(1, i + 2), tau, true, nullptr, T{0.0}, false);
     A(i + 1, i + 2) = trd::from_real<T>(e[i]);
   }

@@ -29,11 +29,14 @@ void store_size(T* work, Int size) {
   work[0] = T{static_cast<double>(size)};
 }
 
-/// The checks shared by both routines; returns false after reporting a bad argument.
+/// The checks shared by both routines, with the triangle of a valid letter in ul; returns false
+/// after reporting a bad argument.
 template <Scalar T>
-bool check(char uplo, Int n, Int lda, Int lwork, Int& info) {
+bool check(char uplo, Int n, Int lda, Int lwork, Uplo& ul, Int& info) {
   info = 0;
-  if (!qel_serv_lsame(uplo, 'U') && !qel_serv_lsame(uplo, 'L')) {
+  const bool upper = qel_serv_lsame(uplo, 'U');
+  ul = upper ? Uplo::Upper : Uplo::Lower;
+  if (!upper && !qel_serv_lsame(uplo, 'L')) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -114,7 +117,8 @@ void blocked(Uplo ul, Int n, T* a, Int lda, double* d, double* e, T* tau, T* wor
 
 template <Scalar T>
 void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork, Int& info) {
-  if (!check<T>(uplo, n, lda, lwork, info)) return;
+  Uplo ul = Uplo::Upper;
+  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
   const char opt[2] = {uplo, '\0'};
   const Int nb0 = qel_lapack_ilaenv(1, name<T>, opt, n, -1, -1, -1);
   const Int lwkopt = nb0 * n;
@@ -127,7 +131,6 @@ void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T*
     return;
   }
   store_size(work, lwkopt);
-  const Uplo ul = qel_serv_lsame(uplo, 'U') ? Uplo::Upper : Uplo::Lower;
   const Panels p = panels<T>(uplo, n, nb0, lwork, -1);
   const MatrixView<T> A{a, lda};
   const Int nb = p.nb;
@@ -158,12 +161,12 @@ void sytrd(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* wor
     sytrd_seq(uplo, n, a, lda, d, e, tau, work, lwork, info);
     return;
   }
-  if (!check<T>(uplo, n, lda, lwork, info)) return;
+  Uplo ul = Uplo::Upper;
+  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
   const Int nb0 = qel_lapack_ilaenv(1, name<T>, opt, n, nthr, -1, -1);
   const Int lwkopt = nb0 * n;
   store_size(work, lwkopt);
   if (lwork == -1) return;
-  const Uplo ul = qel_serv_lsame(uplo, 'U') ? Uplo::Upper : Uplo::Lower;
   const Panels p = panels<T>(uplo, n, nb0, lwork, nthr);
   const MatrixView<T> A{a, lda}, W{work, n};
   const Int nb = p.nb;

@@ -13,6 +13,7 @@
 #include "core/types.h"
 #include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
+#include "lapack/base/norms.h"
 #include "lapack/orthogonal/reflector.h"
 #include "lapack/symmetric/tridiag_kernels.h"
 
@@ -24,17 +25,8 @@ using qel::from_real;
 using typed::minus_one;
 using typed::one;
 
-template <Scalar T>
-inline bool nonzero(T v) {
-  if constexpr (is_complex<T>) {
-    return v.re != 0.0 || v.im != 0.0;
-  } else {
-    return v != 0.0;
-  }
-}
-/// Clears the imaginary part of a Hermitian diagonal element.
-inline void make_real(double&) {}
-inline void make_real(zcomplex& v) { v.im = 0.0; }
+using qel::lacgv;
+using qel::make_real;
 
 /// The transposing option of the correction products: the conjugate transpose for both types
 /// (the real multiply reads it as the transpose).
@@ -104,9 +96,6 @@ inline void syr2k(Uplo uplo, Int n, Int k, const zcomplex* a, Int lda, const zco
                   zcomplex* c, Int ldc) {
   qel_blas_zher2k(uplo, Op::NoTrans, n, k, zcomplex{-1.0, 0.0}, a, lda, w, ldw, 1.0, c, ldc);
 }
-/// x := conj(x); nothing for real data.
-inline void lacgv(Int, double*, Int) {}
-inline void lacgv(Int n, zcomplex* x, Int incx) { qel_lapack_zlacgv(n, x, incx); }
 inline void larfg(Int n, double& alpha, double* x, Int incx, double& tau) {
   qel_lapack_dlarfg(n, alpha, x, incx, tau);
 }
