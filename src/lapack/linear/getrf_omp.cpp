@@ -12,6 +12,11 @@
 // count. The table is searched under the critical section of the library's own name that every
 // task-scheduled routine shares, so a host that holds its own unnamed one around the call cannot
 // deadlock with it.
+//
+// A thread told that nothing is ready asks again only once the table has changed: a search of an
+// unchanged table gives the same answer, and a stream of idle searches keeps the lock contended,
+// which runtimes whose contended locks sleep in the system (the Windows runtime does) pay for on
+// every hand-over, the finishing thread's included.
 #include <omp.h>
 
 #include <algorithm>
@@ -88,6 +93,35 @@ struct LuOps<zcomplex> {
   }
 };
 
+/// The number of searches that changed the task table: the ones that recorded a finished task or
+/// handed one out. A search that does neither leaves the table as its answer found it (its one
+/// write, the lowest level with work left, is the same that any later search of that table
+/// makes), so it may be repeated only after the count has moved. Written under the table's lock.
+class TableChanges {
+ public:
+  /// Under the lock, after a search: counts it when it changed the table; returns the count.
+  Int note(bool changed) {
+    Int n = count_.load(std::memory_order_relaxed);
+    if (changed) count_.store(++n, std::memory_order_release);
+    return n;
+  }
+  /// Outside the lock: spins until the count differs from `seen` or `stopped()` holds, giving up
+  /// the time slice now and then for the threads that hold tasks on a full machine.
+  template <class Stopped>
+  void wait(Int seen, const Stopped& stopped) const {
+    for (int tries = 1; count_.load(std::memory_order_acquire) == seen && !stopped(); ++tries) {
+      if (tries % 64 == 0) {
+        std::this_thread::yield();
+      } else {
+        __builtin_ia32_pause();
+      }
+    }
+  }
+
+ private:
+  std::atomic<Int> count_{0};
+};
+
 /// What the threads of the task loop share.
 template <Scalar T>
 struct TaskLoop {
@@ -97,6 +131,7 @@ struct TaskLoop {
   Int* table;
   std::atomic<Int>& info;
   std::atomic<Int>& stop;
+  TableChanges& changes;
 };
 
 /// Applies panels f..l to the w columns from j0: interchanges, triangular solve, multiply.
@@ -134,15 +169,24 @@ void run_tasks(const TaskLoop<T>& s) {
   GetrfTask task;
   const Int first = qel_lapack_getrf_table_first(t, s.table, task);
 #pragma omp barrier
-  if (first < 0 || (s.stop.load(std::memory_order_acquire) & 1) != 0) return;
+  const auto stopped = [&s] { return (s.stop.load(std::memory_order_acquire) & 1) != 0; };
+  if (first < 0 || stopped()) return;
+  Int idle_at = -1;  // the change count when the last search found nothing ready; -1 after a task
   for (;;) {
+    if (idle_at >= 0) {
+      s.changes.wait(idle_at, stopped);
+      if (stopped()) return;
+    }
     Int kind;
 #pragma omp critical(qel_lapack_task_table)
-    kind = qel_lapack_getrf_table_next(t, s.table, task);
+    {
+      const bool finished = task.kind > 0;
+      kind = qel_lapack_getrf_table_next(t, s.table, task);
+      const Int count = s.changes.note(finished || kind != 0);
+      idle_at = kind == 0 ? count : -1;
+    }
     if (kind < 0) return;
-    if (kind == 0) {
-      std::this_thread::yield();
-    } else {
+    if (kind > 0) {
       Int f, l, c1, c2;
       qel_lapack_getrf_table_read(task, f, l, c1, c2);
       const Int j0 = (c1 - 1) * s.nb + 1;
@@ -150,7 +194,7 @@ void run_tasks(const TaskLoop<T>& s) {
       apply_panels(s, f, l, j0, w);
       if (kind == 2) factor_panel(s, t, j0, w);
     }
-    if ((s.stop.load(std::memory_order_acquire) & 1) != 0) return;
+    if (stopped()) return;
   }
 }
 
@@ -193,7 +237,8 @@ void getrf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info) {
   if (Ops::seq_body(m, nb, a, lda, ipiv, info, 0, 0) != 0) return;
 
   std::atomic<Int> shared_info{info}, stop{0};
-  const TaskLoop<T> loop{m, n, nb, nbc, k, r, q, A, ipiv, table.as<Int>(), shared_info, stop};
+  TableChanges changes;
+  const TaskLoop<T> loop{m, n, nb, nbc, k, r, q, A, ipiv, table.as<Int>(), shared_info, stop, changes};
 #pragma omp parallel num_threads(static_cast <int>(nthr))
   run_tasks(loop);
   info = shared_info.load(std::memory_order_acquire);
