@@ -4,6 +4,8 @@
 // 2 x 12 kernels run; the padded depth steps hold zeros so that the kernels always run four steps
 // at a time. Each A value is one product alpha*a, each B value a plain move, so the order of the
 // writes does not matter.
+#include <emmintrin.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -14,6 +16,12 @@ namespace qel {
 namespace {
 
 Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
+
+/// Asks for the cache lines of `runs` runs of `len` doubles, the first at `p`, the next `ld` after.
+void prefetch_runs(const double* p, Int ld, int runs, Int len) {
+  for (int r = 0; r < runs; ++r)
+    for (Int l = 0; l < len; l += 8) _mm_prefetch(reinterpret_cast<const char*>(p + r * ld + l), _MM_HINT_T0);
+}
 
 /// One row pair of alpha*op(A): `r0` and `r1` walk the two rows over the depth with stride `step`.
 void pack_pair(Int k, Int kpad, const double* r0, const double* r1, Int step, double* dst, double alpha) {
@@ -81,9 +89,13 @@ void qel_blas_def_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* 
 
 void qel_blas_dgemm_copyat_def(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {
   if (k < 1) return;
-  const Int kpad = round_up4(k);
-  for (Int q = 0; q < m / 2; ++q)
+  const Int kpad = round_up4(k), pairs = m / 2;
+  for (Int q = 0; q < pairs; ++q) {
+    // Each pair reads two short runs of columns lda apart, each on pages of its own, where the
+    // hardware prefetcher barely starts before the run ends: fetch the runs of the pair two ahead.
+    if (q + 2 < pairs) prefetch_runs(a + 2 * (q + 2) * lda, lda, 2, k);
     pack_pair(k, kpad, a + 2 * q * lda, a + (2 * q + 1) * lda, 1, dst + q * ldd, alpha);
+  }
 }
 
 void qel_blas_def_dgemm_copyb_n(Int k, Int n, const double* b, Int ldb, double* dst) {

@@ -12,6 +12,8 @@
 // pack only whole pairs; an odd last row is the caller's.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "blas/kernels/common/zgemm/small.h"
@@ -49,7 +51,16 @@ void copyb(Op op, Int kk, Int cols, const zcomplex* b, Int ldb, zcomplex* panel,
       for (Int c = 0; c < width; ++c) dst[width * l + c] = zcomplex{0.0, 0.0};
   };
   const Int groups = cols / W, w = cols % W;
-  for (Int g = 0; g < groups; ++g) group(panel + g * gs, g * W, W, W);
+  for (Int g = 0; g < groups; ++g) {
+    // Untransposed, a group reads W short column runs ldb apart; as for A, the runs of the group
+    // two ahead are fetched first.
+    if (op == Op::NoTrans && g + 2 < groups)
+      for (Int c = 0; c < W; ++c) {
+        const zcomplex* ahead = b + ((g + 2) * W + c) * ldb;
+        for (Int l = 0; l < kk; l += 4) _mm_prefetch(reinterpret_cast<const char*>(ahead + l), _MM_HINT_T0);
+      }
+    group(panel + g * gs, g * W, W, W);
+  }
   if (w == 0) return;
   if constexpr (T == Tail::Own) {
     group(panel + groups * gs, groups * W, w, w);
@@ -83,8 +94,15 @@ void copya(Op op, Int rows, Int kk, const zcomplex* a, Int lda, void* panel, Int
         for (Int r = 0; r < h; ++r) put(g, l, r, alpha * col[g * h + r]);
     }
   } else {
-    // Row i of op(A) is column i of A.
-    for (Int g = 0; g < groups; ++g)
+    // Row i of op(A) is column i of A. Each group reads short runs of columns lda apart, each on
+    // pages of its own, where the hardware prefetcher barely starts before the run ends: the runs
+    // of the group two ahead are fetched first.
+    for (Int g = 0; g < groups; ++g) {
+      if (g + 2 < groups)
+        for (Int r = 0; r < h; ++r) {
+          const zcomplex* ahead = a + ((g + 2) * h + r) * lda;
+          for (Int l = 0; l < kk; l += 4) _mm_prefetch(reinterpret_cast<const char*>(ahead + l), _MM_HINT_T0);
+        }
       for (Int r = 0; r < h; ++r) {
         const zcomplex* col = a + (g * h + r) * lda;
         if (op == Op::Trans) {
@@ -93,6 +111,7 @@ void copya(Op op, Int rows, Int kk, const zcomplex* a, Int lda, void* panel, Int
           for (Int l = 0; l < kk; ++l) put(g, l, r, alpha * conj(col[l]));
         }
       }
+    }
   }
   for (Int g = 0; g < groups; ++g)
     for (Int l = kk; l < kpad; ++l)
