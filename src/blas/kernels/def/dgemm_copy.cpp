@@ -4,12 +4,11 @@
 // 2 x 12 kernels run; the padded depth steps hold zeros so that the kernels always run four steps
 // at a time. Each A value is one product alpha*a, each B value a plain move, so the order of the
 // writes does not matter.
-#include <emmintrin.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "blas/kernels/def/dgemm_def.h"
+#include "core/lanes.h"
 #include "service/cpu.h"
 
 namespace qel {
@@ -20,7 +19,7 @@ Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
 /// Asks for the cache lines of `runs` runs of `len` doubles, the first at `p`, the next `ld` after.
 void prefetch_runs(const double* p, Int ld, int runs, Int len) {
   for (int r = 0; r < runs; ++r)
-    for (Int l = 0; l < len; l += 8) _mm_prefetch(reinterpret_cast<const char*>(p + r * ld + l), _MM_HINT_T0);
+    for (Int l = 0; l < len; l += 8) prefetch_line(p + r * ld + l);
 }
 
 /// One row pair of alpha*op(A): `r0` and `r1` walk the two rows over the depth with stride `step`.

@@ -12,11 +12,10 @@
 // pack only whole pairs; an odd last row is the caller's.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
 #include "blas/kernels/common/zgemm/small.h"
+#include "core/lanes.h"
 #include "core/types.h"
 
 namespace qel::zgemm {
@@ -57,7 +56,7 @@ void copyb(Op op, Int kk, Int cols, const zcomplex* b, Int ldb, zcomplex* panel,
     if (op == Op::NoTrans && g + 2 < groups)
       for (Int c = 0; c < W; ++c) {
         const zcomplex* ahead = b + ((g + 2) * W + c) * ldb;
-        for (Int l = 0; l < kk; l += 4) _mm_prefetch(reinterpret_cast<const char*>(ahead + l), _MM_HINT_T0);
+        for (Int l = 0; l < kk; l += 4) prefetch_line(ahead + l);
       }
     group(panel + g * gs, g * W, W, W);
   }
@@ -101,7 +100,7 @@ void copya(Op op, Int rows, Int kk, const zcomplex* a, Int lda, void* panel, Int
       if (g + 2 < groups)
         for (Int r = 0; r < h; ++r) {
           const zcomplex* ahead = a + ((g + 2) * h + r) * lda;
-          for (Int l = 0; l < kk; l += 4) _mm_prefetch(reinterpret_cast<const char*>(ahead + l), _MM_HINT_T0);
+          for (Int l = 0; l < kk; l += 4) prefetch_line(ahead + l);
         }
       for (Int r = 0; r < h; ++r) {
         const zcomplex* col = a + (g * h + r) * lda;
