@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "blas/dispatch/zgemm.h"
+#include "blas/drivers/zgemv_omp.h"
 #include "blas/zgemm_check.h"
 #include "support/heap.h"
+#include "support/profiles.h"
 
 namespace qel {
 namespace {
@@ -94,6 +97,29 @@ TEST(ZgemmSingle, WithoutWorkMemoryTheSmallMultiplyTakesOver) {
     for (const ZProduct& p : {ZProduct{N, T, 37, 29, 70, z(1, -1), z(0.5, 0.5), 8},
                               ZProduct{C, N, 20, 12, 9, z(2, 0), z(0, 0), 0, 1, true}})
       run(v.f, p, v.name);
+}
+
+TEST(ZgemmSingle, TypeZeroLastColumnsKeepTheMatrixVectorBits) {
+  // On CPU type 0 the n mod 4 last columns of a product with A not transposed and B not
+  // conjugated share one pass over A; each must still carry the bits of the matrix-vector product
+  // on its own column, beta step included.
+  if (test::current_cpu_type() != 0) GTEST_SKIP() << "type 0 only";
+  for (Op tb : {N, T})
+    for (Int n : {9, 10, 11})
+      for (zcomplex beta : {z(1, 0), z(0.5, 2.0), z(0, 0)}) {
+        const ZProduct p{N, tb, 7, n, 70, z(0.75, -1.25), beta, 8, 1};
+        ZOperands o(p), want(p);
+        qel_blas_zgemm_def(N, tb, p.m, n, p.k, p.alpha, o.a.data(), o.a.ld(), o.b.data(), o.b.ld(), beta,
+                           o.c.data(), o.c.ld());
+        for (Int j = n - n % 4; j < n; ++j) {
+          const zcomplex* x = tb == N ? &want.b(0, j) : &want.b(j, 0);
+          qel_blas_zgemv(N, p.m, p.k, p.alpha, want.a.data(), want.a.ld(), x, tb == N ? 1 : want.b.ld(), beta,
+                         &want.c(0, j), 1);
+          for (Int i = 0; i < p.m; ++i)
+            ASSERT_TRUE(std::memcmp(&o.c(i, j), &want.c(i, j), sizeof(zcomplex)) == 0)
+                << test::describe(p) << " at (" << i << ", " << j << ")";
+        }
+      }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "blas/dispatch/zgemm.h"
@@ -482,6 +483,44 @@ TEST(ZgemmSmall, TheTwoBodiesAgreeOnExactValues) {
                                 one, c2.data(), 3);
       for (int i = 0; i < 9; ++i) EXPECT_TRUE(same_bits(c1[i], c2[i]));
     }
+}
+
+TEST(ZgemmSmall, ColumnUpdatesFollowEachBodysOrderBitForBit) {
+  // A not transposed, or (T, C): each element is scaled by beta once, then takes
+  // A(i, l)*(alpha*op(B)(l, j)) for l ascending; the SSE2 body adds the parts as
+  // (c.re + a.re*t.re) - a.im*t.im and (c.im + a.re*t.im) + a.im*t.re and conjugates as 0 - im,
+  // the SSE3 body adds the whole product. Five columns: a group of four and one alone.
+  const std::pair<Op, Op> cases[] = {{N, N}, {N, T}, {N, C}, {T, C}};
+  for (const auto& [ta, tb] : cases)
+    for (Int m : {1, 6})
+      for (bool sse2 : {true, false}) {
+        const Int n = 5, k = 6, lda = ta == N ? m + 1 : k + 1, ldb = tb == N ? k + 2 : n + 2, ldc = m + 3;
+        std::vector<zcomplex> a = random_values(static_cast<std::size_t>(lda * (ta == N ? k : m)), 5 + m);
+        std::vector<zcomplex> b = random_values(static_cast<std::size_t>(ldb * (tb == N ? n : k)), 7 + m);
+        std::vector<zcomplex> c = random_values(static_cast<std::size_t>(ldc * n), 9);
+        for (std::size_t e = 0; e < a.size(); ++e) a[e] = a[e] * static_cast<double>(1 << (e * 7 % 19));
+        const zcomplex alpha{1.25, -0.5}, beta{0.5, 0.25};
+        std::vector<zcomplex> want = c;
+        for (Int j = 0; j < n; ++j)
+          for (Int i = 0; i < m; ++i) {
+            zcomplex& x = want[static_cast<std::size_t>(i + j * ldc)];
+            x = x * beta;
+            for (Int l = 0; l < k; ++l) {
+              zcomplex y = tb == N ? b[static_cast<std::size_t>(l + j * ldb)]
+                                   : b[static_cast<std::size_t>(j + l * ldb)];
+              if (tb == C) y.im = sse2 ? 0.0 - y.im : -y.im;
+              const zcomplex t = alpha * y;
+              const zcomplex e = ta == N ? a[static_cast<std::size_t>(i + l * lda)]
+                                         : a[static_cast<std::size_t>(l + i * lda)];
+              x = sse2 ? zcomplex{(x.re + e.re * t.re) - e.im * t.im, (x.im + e.re * t.im) + e.im * t.re}
+                       : x + e * t;
+            }
+          }
+        (sse2 ? qel_blas_def_zgemm_small : qel_blas_sse3_zgemm_small)(ta, tb, m, n, k, alpha, a.data(), lda,
+                                                                      b.data(), ldb, beta, c.data(), ldc);
+        for (std::size_t e = 0; e < c.size(); ++e)
+          ASSERT_TRUE(same_bits(c[e], want[e])) << "m=" << m << " sse2=" << sse2 << " element " << e;
+      }
 }
 
 }  // namespace

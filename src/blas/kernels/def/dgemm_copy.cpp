@@ -3,7 +3,10 @@
 // The single-thread driver packs alpha*op(A) in row pairs and op(B) in 12-column groups before the
 // 2 x 12 kernels run; the padded depth steps hold zeros so that the kernels always run four steps
 // at a time. Each A value is one product alpha*a, each B value a plain move, so the order of the
-// writes does not matter.
+// writes does not matter: the copies read whole 16-byte pairs where the source runs contiguously
+// (eight rows of a column of A, two depth steps of a column of B) and unpack them into place.
+#include <emmintrin.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -38,13 +41,66 @@ void pack_group(Int k, Int kpad, Int w, const double* src, Int lstep, Int jstep,
   for (Int l = k * w; l < kpad * w; ++l) dst[l] = 0.0;
 }
 
+/// Four row pairs of alpha*A, A not transposed: each depth step reads the 8 rows of its column
+/// once and stores one pair into each of the four panel rows.
+void pack_quad_n(Int k, Int kpad, const double* a, Int lda, double* dst, Int ldd, double alpha) {
+  const __m128d al = _mm_set1_pd(alpha);
+  for (Int l = 0; l < k; ++l) {
+    const double* col = a + l * lda;
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p)
+      _mm_storeu_pd(dst + p * ldd + 2 * l, _mm_mul_pd(al, _mm_loadu_pd(col + 2 * p)));
+  }
+  for (Int l = k; l < kpad; ++l)
+    for (int p = 0; p < 4; ++p) _mm_storeu_pd(dst + p * ldd + 2 * l, _mm_setzero_pd());
+}
+
+/// One row pair of alpha*op(A) from two contiguous columns of A (A transposed): two depth steps
+/// per pass, interleaved into pairs.
+void pack_pair_t(Int k, Int kpad, const double* r0, const double* r1, double* dst, double alpha) {
+  const __m128d al = _mm_set1_pd(alpha);
+  Int l = 0;
+  for (; l + 2 <= k; l += 2) {
+    const __m128d x = _mm_mul_pd(al, _mm_loadu_pd(r0 + l)), y = _mm_mul_pd(al, _mm_loadu_pd(r1 + l));
+    _mm_storeu_pd(dst + 2 * l, _mm_unpacklo_pd(x, y));
+    _mm_storeu_pd(dst + 2 * l + 2, _mm_unpackhi_pd(x, y));
+  }
+  for (; l < k; ++l) {
+    dst[2 * l] = alpha * r0[l];
+    dst[2 * l + 1] = alpha * r1[l];
+  }
+  for (l = k; l < kpad; ++l) dst[2 * l] = dst[2 * l + 1] = 0.0;
+}
+
+/// One group of `w` columns of B not transposed: element (l, j) at src[l + j*ldb], moved in 2 x 2
+/// blocks (two depth steps of two columns) by unpacking.
+void pack_group_n(Int k, Int kpad, Int w, const double* src, Int ldb, double* dst) {
+  Int l = 0;
+  for (; l + 2 <= k; l += 2)
+    for (Int j = 0; j < w; j += 2) {
+      const __m128d x = _mm_loadu_pd(src + l + j * ldb), y = _mm_loadu_pd(src + l + (j + 1) * ldb);
+      _mm_storeu_pd(dst + l * w + j, _mm_unpacklo_pd(x, y));
+      _mm_storeu_pd(dst + (l + 1) * w + j, _mm_unpackhi_pd(x, y));
+    }
+  for (; l < k; ++l)
+    for (Int j = 0; j < w; ++j) dst[l * w + j] = src[l + j * ldb];
+  for (Int e = k * w; e < kpad * w; ++e) dst[e] = 0.0;
+}
+
 void pack_b(Int k, Int n, const double* b, Int lstep, Int jstep, double* dst) {
   if (k < 1 || n < 1) return;
   const Int kpad = round_up4(k);
   Int j = 0;
-  for (; j + 12 <= n; j += 12) pack_group(k, kpad, 12, b + j * jstep, lstep, jstep, dst + j * kpad);
+  const auto group = [&](Int w) {
+    if (lstep == 1) {
+      pack_group_n(k, kpad, w, b + j * jstep, jstep, dst + j * kpad);
+    } else {
+      pack_group(k, kpad, w, b + j * jstep, lstep, jstep, dst + j * kpad);
+    }
+  };
+  for (; j + 12 <= n; j += 12) group(12);
   const Int tail = n - j >= 8 ? 8 : (n - j >= 4 ? 4 : 0);
-  if (tail > 0) pack_group(k, kpad, tail, b + j * jstep, lstep, jstep, dst + j * kpad);
+  if (tail > 0) group(tail);
 }
 
 }  // namespace
@@ -83,7 +139,9 @@ void qel_blas_def_dgemm_scalec(Int m, Int n, double beta, double* c, Int ldc) {
 void qel_blas_def_dgemm_copya_n(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {
   if (k < 1) return;
   const Int kpad = round_up4(k);
-  for (Int q = 0; q < m / 2; ++q) pack_pair(k, kpad, a + 2 * q, a + 2 * q + 1, lda, dst + q * ldd, alpha);
+  Int q = 0;
+  for (; q + 4 <= m / 2; q += 4) pack_quad_n(k, kpad, a + 2 * q, lda, dst + q * ldd, ldd, alpha);
+  for (; q < m / 2; ++q) pack_pair(k, kpad, a + 2 * q, a + 2 * q + 1, lda, dst + q * ldd, alpha);
 }
 
 void qel_blas_dgemm_copyat_def(Int m, Int k, const double* a, Int lda, double* dst, Int ldd, double alpha) {
@@ -93,7 +151,7 @@ void qel_blas_dgemm_copyat_def(Int m, Int k, const double* a, Int lda, double* d
     // Each pair reads two short runs of columns lda apart, each on pages of its own, where the
     // hardware prefetcher barely starts before the run ends: fetch the runs of the pair two ahead.
     if (q + 2 < pairs) prefetch_runs(a + 2 * (q + 2) * lda, lda, 2, k);
-    pack_pair(k, kpad, a + 2 * q * lda, a + (2 * q + 1) * lda, 1, dst + q * ldd, alpha);
+    pack_pair_t(k, kpad, a + 2 * q * lda, a + (2 * q + 1) * lda, dst + q * ldd, alpha);
   }
 }
 

@@ -2,11 +2,12 @@
 //
 // The edge routine of the type 0 multiply: the single-thread driver sends it products too small
 // to block, the odd last row of each (column chunk, k block), and the whole product when its work
-// block cannot be had. Columns of C are the outer loop. With A not transposed C is updated one
-// element of B at a time, four depth steps per pass, 8 rows per pass in two-lane SSE2 from m = 9
-// on; with A transposed each element of C is one dot product, summed in two-lane pairs on the T,N
-// case. The order of sums below is the routine's result: every lane rounds exactly as the scalar
-// rows do, so the vector passes change no value.
+// block cannot be had. Columns of C are the outer loop (four together below 9 rows, so that the
+// single rows' chains of additions overlap). With A not transposed C is updated one element of B
+// at a time, four depth steps per pass, 8 rows per pass in two-lane SSE2 from m = 9 on; with A
+// transposed each element of C is one dot product, summed in two-lane pairs on the T,N case. The
+// order of sums below is the routine's result: every lane rounds exactly as the scalar rows do,
+// so the vector passes change no value.
 #include "blas/kernels/def/dgemm_def.h"
 
 #include <emmintrin.h>
@@ -96,6 +97,44 @@ void update_column(Int m, Int k, double alpha, const double* a, Int lda, const d
   }
 }
 
+/// `update_column` on G columns of C at once when m < 9, where every row is done alone: each
+/// column's beta step, then the same sums per element, the columns' chains of additions
+/// interleaved. The odd last row of every block of the driver comes here.
+template <int G>
+void update_short_columns(Int m, Int k, double alpha, const double* a, Int lda, const double* b, Int ldb,
+                          bool bn, Int j0, double beta, double* c, Int ldc) {
+  double* cj[G];
+  const double* bj[G];
+  const Int bstep = bn ? 1 : ldb;
+  for (int q = 0; q < G; ++q) {
+    cj[q] = c + (j0 + q) * ldc;
+    bj[q] = bn ? b + (j0 + q) * ldb : b + (j0 + q);
+    scale_column(m, beta, cj[q]);
+  }
+  Int l = 0;
+  for (; l + 4 <= k; l += 4) {
+    const double* a0 = a + l * lda;
+    const double* a1 = a0 + lda;
+    const double* a2 = a1 + lda;
+    const double* a3 = a2 + lda;
+    double t[G][4];
+    for (int q = 0; q < G; ++q)
+      for (int s = 0; s < 4; ++s) t[q][s] = alpha * bj[q][(l + s) * bstep];
+    for (Int i = 0; i < m; ++i) {
+#pragma GCC unroll 4
+      for (int q = 0; q < G; ++q)
+        cj[q][i] = (((cj[q][i] + t[q][0] * a0[i]) + t[q][1] * a1[i]) + t[q][2] * a2[i]) + t[q][3] * a3[i];
+    }
+  }
+  for (; l < k; ++l) {
+    const double* al = a + l * lda;
+    for (int q = 0; q < G; ++q) {
+      const double t = alpha * bj[q][l * bstep];
+      for (Int i = 0; i < m; ++i) cj[q][i] = cj[q][i] + t * al[i];
+    }
+  }
+}
+
 /// The dot product of column `ai` of A and the column `bj` of B (T,N case) in its fixed order;
 /// `split` selects the two accumulators (X for pairs 1 and 3, Y for pairs 2 and 4). Each lane of
 /// a two-lane accumulator is one running sum: lane 0 takes the first element of every pair.
@@ -153,6 +192,12 @@ void qel_blas_def_dgemm_small(Op transa, Op transb, Int m, Int n, Int k, double 
     return;
   }
   const bool an = transa == Op::NoTrans, bn = transb == Op::NoTrans;
+  if (an && m < 9) {
+    Int j = 0;
+    for (; j + 4 <= n; j += 4) update_short_columns<4>(m, k, alpha, a, lda, b, ldb, bn, j, beta, c, ldc);
+    for (; j < n; ++j) update_short_columns<1>(m, k, alpha, a, lda, b, ldb, bn, j, beta, c, ldc);
+    return;
+  }
   for (Int j = 0; j < n; ++j) {
     double* cj = c + j * ldc;
     if (an) {

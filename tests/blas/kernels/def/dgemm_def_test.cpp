@@ -287,6 +287,32 @@ TEST(DgemmDef, AddsKBlocksInOrder) {
     }
 }
 
+TEST(DgemmDef, FinishesTheLastColumnsInColumnOrder) {
+  if (test::current_cpu_type() == 0 && qel_blas_def_dgemm_is_amd_fam10h()) GTEST_SKIP() << "family 10h path";
+  // With A not transposed the one to three columns after the kernels' groups share one pass over
+  // A; each element keeps the bits of the matrix-vector product on its column: beta once, then
+  // A(i, l)*(op(B)(l, j)*alpha) added for l ascending.
+  for (Op tb : kOps)
+    for (Int n : {5, 6, 7})
+      for (Int m : {7, 40})
+        for (Int k : {3, 10})
+          for (double beta : {0.0, 1.0, -0.75}) {
+            const Product p{N, tb, m, n, k, 1.25, beta, static_cast<int>(8 * (m % 2)), 1 + n % 2};
+            Operands o(p, 13 * n + m + k);
+            fill_wild(o.a, 6 + k);
+            fill_wild(o.b, 8 + n);
+            run(&qel_blas_dgemm_def, p, o);
+            for (Int j = n - n % 4; j < n; ++j)
+              for (Int i = 0; i < m; ++i) {
+                double want = beta == 0.0 ? 0.0 : beta * o.c_before(i, j);
+                for (Int l = 0; l < k; ++l) want = o.av(p, i, l) * (o.bv(p, l, j) * p.alpha) + want;
+                ASSERT_TRUE(same_bits(o.c(i, j), want))
+                    << test::describe(p) << " at (" << i << ", " << j << ")";
+              }
+            ASSERT_TRUE(o.c.padding_intact()) << test::describe(p);
+          }
+}
+
 TEST(DgemmDefAmd, AddsKBlocksInOrder) {
   // kb: k < 256 up to 4 and at least 128; 257..511 half rounded up to 4; else 256.
   for (Driver d : {&qel_blas_def_dgemm_amd_large, &qel_blas_def_dgemm_amd_small})

@@ -17,7 +17,10 @@
 #include "blas/drivers/zgemv_omp.h"
 #include "blas/kernels/common/zgemm/panels.h"
 #include "blas/kernels/common/zgemm/small.h"
+#include "blas/kernels/common/zlevel2/zgemv_driver.h"
+#include "blas/kernels/common/zlevel2/zgemv_n.h"
 #include "core/types.h"
+#include "service/cpu.h"
 #include "service/memory.h"
 
 namespace qel::zgemm {
@@ -163,8 +166,9 @@ struct Path01 {
 };
 
 /// The last n mod 4 columns, over all rows and all of k, with the caller's beta: one column at a
-/// time by the matrix-vector product, or by the small multiply when B is conjugated (the
-/// matrix-vector product cannot conjugate x).
+/// time by the matrix-vector product (on type 0 with A not transposed, all of them in one pass over
+/// A with the same bits), or by the small multiply when B is conjugated (the matrix-vector product
+/// cannot conjugate x).
 inline void edge_columns(const Path01& p, Op transa, Op transb, Int m, Int n, Int ne, Int k, zcomplex alpha,
                          const zcomplex* a, Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c,
                          Int ldc) {
@@ -173,6 +177,24 @@ inline void edge_columns(const Path01& p, Op transa, Op transb, Int m, Int n, In
     return;
   }
   const Int rows = transa == Op::NoTrans ? m : k, cols = transa == Op::NoTrans ? k : m;
+  if (!p.sse3 && transa == Op::NoTrans && qel_serv_cpu_detect() == cpu_def) {
+    // The matrix-vector product of type 0 on all the last columns at once, with its bits.
+    const Int incx = transb == Op::NoTrans ? 1 : ldb;
+    const auto x = [&](Int j) { return transb == Op::NoTrans ? b + j * ldb : b + j; };
+    const auto y = [&](Int j) { return c + j * ldc; };
+    if (!zl2::is_one(beta))
+      for (Int j = ne; j < n; ++j) zl2::zgemv_scale_y(m, beta, y(j), 1);
+    switch (n - ne) {
+      case 3:
+        return zl2::zgemv_n_sse2_columns<3>(m, k, alpha, a, lda, {x(ne), x(ne + 1), x(ne + 2)}, incx,
+                                            {y(ne), y(ne + 1), y(ne + 2)});
+      case 2:
+        return zl2::zgemv_n_sse2_columns<2>(m, k, alpha, a, lda, {x(ne), x(ne + 1)}, incx,
+                                            {y(ne), y(ne + 1)});
+      default:
+        return zl2::zgemv_n_sse2_columns<1>(m, k, alpha, a, lda, {x(ne)}, incx, {y(ne)});
+    }
+  }
   for (Int j = ne; j < n; ++j) {
     const zcomplex* x = transb == Op::NoTrans ? b + j * ldb : b + j;
     qel_blas_zgemv(transa, rows, cols, alpha, a, lda, x, transb == Op::NoTrans ? 1 : ldb, beta, c + j * ldc,

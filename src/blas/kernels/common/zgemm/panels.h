@@ -12,6 +12,8 @@
 // pack only whole pairs; an odd last row is the caller's.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "blas/kernels/common/zgemm/small.h"
@@ -85,6 +87,31 @@ void copya(Op op, Int rows, Int kk, const zcomplex* a, Int lda, void* panel, Int
       static_cast<zcomplex*>(panel)[g * ld + h * l + r] = v;
     }
   };
+  if constexpr (L == ALayout::Split) {
+    if (op == Op::NoTrans) {
+      // Down each column of A, a row pair a time in registers: the low lane of p - q and the high
+      // lane of p + q are the two parts of alpha*a as the scalar product rounds them.
+      const __m128d ar = _mm_set1_pd(alpha.re), ai = _mm_set1_pd(alpha.im);
+      const auto times_alpha = [&](const zcomplex* x) {
+        const __m128d v = _mm_loadu_pd(&x->re);
+        const __m128d p = _mm_mul_pd(ar, v), q = _mm_mul_pd(ai, _mm_shuffle_pd(v, v, 1));
+        return _mm_move_sd(_mm_add_pd(p, q), _mm_sub_pd(p, q));
+      };
+      for (Int l = 0; l < kk; ++l) {
+        const zcomplex* col = a + l * lda;
+        double* d = static_cast<double*>(panel) + 4 * l;
+        for (Int g = 0; g < groups; ++g, d += 4 * kpad) {
+          const __m128d v0 = times_alpha(col + 2 * g), v1 = times_alpha(col + 2 * g + 1);
+          _mm_storeu_pd(d, _mm_unpacklo_pd(v0, v1));
+          _mm_storeu_pd(d + 2, _mm_unpackhi_pd(v0, v1));
+        }
+      }
+      for (Int g = 0; g < groups; ++g)
+        for (Int l = kk; l < kpad; ++l)
+          for (Int r = 0; r < h; ++r) put(g, l, r, zcomplex{0.0, 0.0});
+      return;
+    }
+  }
   if (op == Op::NoTrans) {
     // Down each column of A, every group's value of step l.
     for (Int l = 0; l < kk; ++l) {

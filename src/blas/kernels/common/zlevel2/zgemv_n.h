@@ -77,6 +77,38 @@ inline void zgemv_n_sse2(Int m, Int n, zcomplex alpha, const zcomplex* a, Int ld
   if (n - j >= 1) zgemv_n_sse2_group<1>(m, al, alpha_rot, a + j * lda, lda, x + j * incx, incx, y, incy);
 }
 
+/// G products y_q := y_q + alpha*A*x_q with one A, in one pass over A: each y_q gets the bits of
+/// `zgemv_n_sse2` on its own (its t_j, its whole products, column after column), while every
+/// element of A is read once for the G of them. x_q steps by incx; the y_q are contiguous.
+template <int G>
+inline void zgemv_n_sse2_columns(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,
+                                 const zcomplex* const (&x)[G], Int incx, zcomplex* const (&y)[G]) {
+  const __m128d al = load(&alpha);
+  const __m128d alpha_rot = flip_low(swap(al));
+  for (Int j0 = 0; j0 < n; j0 += 4) {
+    const int w = n - j0 < 4 ? static_cast<int>(n - j0) : 4;
+    __m128d t_re[G][4], t_im[G][4];
+    for (int q = 0; q < G; ++q)
+      for (int j = 0; j < w; ++j) {
+        const zcomplex* xj = x[q] + (j0 + j) * incx;
+        const __m128d t = Sse2::splat(&xj->re) * al + Sse2::splat(&xj->im) * alpha_rot;
+        t_re[q][j] = lows(t, t);
+        t_im[q][j] = flip_low(highs(t, t));
+      }
+    const zcomplex* col = a + j0 * lda;
+    for (Int i = 0; i < m; ++i) {
+      __m128d e[4];
+      for (int j = 0; j < w; ++j) e[j] = load(col + i + j * lda);
+#pragma GCC unroll 3
+      for (int q = 0; q < G; ++q) {
+        __m128d acc = load(y[q] + i);
+        for (int j = 0; j < w; ++j) acc = acc + (e[j] * t_re[q][j] + swap(e[j]) * t_im[q][j]);
+        store(y[q] + i, acc);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared by types 1 to 3.
 
