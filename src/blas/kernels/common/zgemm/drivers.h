@@ -182,7 +182,7 @@ inline void edge_columns(const Path01& p, Op transa, Op transb, Int m, Int n, In
     const Int incx = transb == Op::NoTrans ? 1 : ldb;
     const auto x = [&](Int j) { return transb == Op::NoTrans ? b + j * ldb : b + j; };
     const auto y = [&](Int j) { return c + j * ldc; };
-    if (!zl2::is_one(beta))
+    if (!is_one(beta))
       for (Int j = ne; j < n; ++j) zl2::zgemv_scale_y(m, beta, y(j), 1);
     switch (n - ne) {
       case 3:
