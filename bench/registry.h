@@ -6,7 +6,8 @@
 // The body sets up a problem of size n, runs `for (auto _ : state)` over one call, and returns the
 // work of one call: floating-point operations (Measure::flops) or bytes moved (Measure::bytes).
 // The report gives each routine's rate as a share of the limit or of the streaming rate measured
-// right after it in the same run. Measure::calls has nothing to compare with and reports the time of one call.
+// right after it in the same run. Measure::calls has nothing to compare with and reports the time
+// of one call.
 #pragma once
 
 #include <benchmark/benchmark.h>
