@@ -16,12 +16,21 @@ namespace qel {
 namespace {
 
 /// The position of the first bad argument, 0 when all are good; ul and d receive the options.
-Int check(char uplo, char diag, Int n, Int lda, Uplo& ul, Diag& d) {
+Int first_bad(char uplo, char diag, Int n, Int lda, Uplo& ul, Diag& d) {
   if (!lin::read_uplo(uplo, ul)) return 1;
   if (!lin::read_diag(diag, d)) return 2;
   if (n < 0) return 3;
   if (lda < std::max<Int>(1, n)) return 5;
   return 0;
+}
+
+/// Checks the arguments into info, reporting the first bad one under `name`; answers whether all
+/// are good.
+bool args_ok(std::string_view name, char uplo, char diag, Int n, Int lda, Uplo& ul, Diag& d, Int& info) {
+  const Int bad = first_bad(uplo, diag, n, lda, ul, d);
+  info = -bad;
+  if (bad != 0) qel_serv_xerbla(name, bad);
+  return bad == 0;
 }
 
 /// The unblocked inverse, arguments trusted.
@@ -56,27 +65,17 @@ void unblocked(Uplo ul, Diag d, Int n, T* a, Int lda) {
 
 template <Scalar T>
 void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
-  info = 0;
   Uplo ul = Uplo::Upper;
   Diag d = Diag::NonUnit;
-  if (const Int bad = check(uplo, diag, n, lda, ul, d); bad != 0) {
-    info = -bad;
-    qel_serv_xerbla(is_complex<T> ? "ZTRTI2" : "DTRTI2", bad);
-    return;
-  }
+  if (!args_ok(is_complex<T> ? "ZTRTI2" : "DTRTI2", uplo, diag, n, lda, ul, d, info)) return;
   unblocked<T>(ul, d, n, a, lda);
 }
 
 template <Scalar T>
 void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
-  info = 0;
   Uplo ul = Uplo::Upper;
   Diag d = Diag::NonUnit;
-  if (const Int bad = check(uplo, diag, n, lda, ul, d); bad != 0) {
-    info = -bad;
-    qel_serv_xerbla(is_complex<T> ? "ZTRTRI" : "DTRTRI", bad);
-    return;
-  }
+  if (!args_ok(is_complex<T> ? "ZTRTRI" : "DTRTRI", uplo, diag, n, lda, ul, d, info)) return;
   if (n == 0) return;
   const MatrixView<T> A{a, lda};
   if (d == Diag::NonUnit) {

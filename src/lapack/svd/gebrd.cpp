@@ -84,15 +84,8 @@ void gebrd(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, 
   Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, name, " ", m, n, -1, -1));
   const Int lwkopt = (m + n) * nb;
   work[0] = orth::size_value<T>(lwkopt);
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  } else if (lwork < std::max<Int>({1, m, n}) && lwork != -1) {
-    info = -10;
-  }
+  info = orth::shape_error(m, n, lda);
+  if (info == 0 && lwork < std::max<Int>({1, m, n}) && lwork != -1) info = -10;
   if (info != 0) {
     qel_serv_xerbla(name, -info);
     return;
