@@ -9,10 +9,10 @@
 
 namespace qel {
 
-/// C := H*C (side "L" in either case, order m) or C*H (any other side, order n). v holds all k
+/// C := H*C (left side, order m) or C*H (right side, order n). v holds all k
 /// entries (none is taken to be 1). work: n (left) or m (right) doubles, used by orders outside
 /// 1..10 only. tau = 0 returns at once.
-using dlarfx_fn = void(char side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
+using dlarfx_fn = void(Side side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
                        double* work);
 
 extern Dispatcher<dlarfx_fn> qel_lapack_xdlarfx;

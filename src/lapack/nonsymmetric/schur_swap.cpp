@@ -225,7 +225,7 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
   qel_lapack_dlasy2(false, false, -1, n1, n2, d, 4, D.at(n1 + 1, n1 + 1), 4, D.at(1, n1 + 1), 4, scale, x, 2,
                     xnorm, ierr);
   const MatrixView<double> X{x, 2};
-  const auto larfx = [&](char side, Int m, Int cols, const double* v, double tau, double* c, Int ldc) {
+  const auto larfx = [&](Side side, Int m, Int cols, const double* v, double tau, double* c, Int ldc) {
     qel_lapack_xdlarfx(side, m, cols, v, tau, c, ldc, work);
   };
   if (n1 == 1) {  // n2 = 2
@@ -233,31 +233,31 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
     qel_lapack_dlarfg(3, u[2], u, 1, tau);
     u[2] = 1.0;
     const double t11 = T(j1, j1);
-    larfx('L', 3, 3, u, tau, d, 4);
-    larfx('R', 3, 3, u, tau, d, 4);
+    larfx(Side::Left, 3, 3, u, tau, d, 4);
+    larfx(Side::Right, 3, 3, u, tau, d, 4);
     if (std::max({std::fabs(D(3, 1)), std::fabs(D(3, 2)), std::fabs(D(3, 3) - t11)}) > thresh) {
       info = 1;
       return;
     }
-    larfx('L', 3, n - j1 + 1, u, tau, T.at(j1, j1), ldt);
-    larfx('R', j2, 3, u, tau, T.at(1, j1), ldt);
+    larfx(Side::Left, 3, n - j1 + 1, u, tau, T.at(j1, j1), ldt);
+    larfx(Side::Right, j2, 3, u, tau, T.at(1, j1), ldt);
     T(j3, j1) = 0.0, T(j3, j2) = 0.0, T(j3, j3) = t11;
-    if (wantq) larfx('R', n, 3, u, tau, Q.at(1, j1), ldq);
+    if (wantq) larfx(Side::Right, n, 3, u, tau, Q.at(1, j1), ldq);
   } else if (n2 == 1) {  // n1 = 2
     double u[3] = {-X(1, 1), -X(2, 1), scale}, tau = 0.0;
     qel_lapack_dlarfg(3, u[0], u + 1, 1, tau);
     u[0] = 1.0;
     const double t33 = T(j3, j3);
-    larfx('L', 3, 3, u, tau, d, 4);
-    larfx('R', 3, 3, u, tau, d, 4);
+    larfx(Side::Left, 3, 3, u, tau, d, 4);
+    larfx(Side::Right, 3, 3, u, tau, d, 4);
     if (std::max({std::fabs(D(2, 1)), std::fabs(D(3, 1)), std::fabs(D(1, 1) - t33)}) > thresh) {
       info = 1;
       return;
     }
-    larfx('R', j3, 3, u, tau, T.at(1, j1), ldt);
-    larfx('L', 3, n - j1, u, tau, T.at(j1, j2), ldt);
+    larfx(Side::Right, j3, 3, u, tau, T.at(1, j1), ldt);
+    larfx(Side::Left, 3, n - j1, u, tau, T.at(j1, j2), ldt);
     T(j1, j1) = t33, T(j2, j1) = 0.0, T(j3, j1) = 0.0;
-    if (wantq) larfx('R', n, 3, u, tau, Q.at(1, j1), ldq);
+    if (wantq) larfx(Side::Right, n, 3, u, tau, Q.at(1, j1), ldq);
   } else {  // n1 = n2 = 2
     double u1[3] = {-X(1, 1), -X(2, 1), scale}, tau1 = 0.0;
     qel_lapack_dlarfg(3, u1[0], u1 + 1, 1, tau1);
@@ -266,22 +266,22 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
     double u2[3] = {-temp * u1[1] - X(2, 2), -temp * u1[2], scale}, tau2 = 0.0;
     qel_lapack_dlarfg(3, u2[0], u2 + 1, 1, tau2);
     u2[0] = 1.0;
-    larfx('L', 3, 4, u1, tau1, d, 4);
-    larfx('R', 4, 3, u1, tau1, d, 4);
-    larfx('L', 3, 4, u2, tau2, D.at(2, 1), 4);
-    larfx('R', 4, 3, u2, tau2, D.at(1, 2), 4);
+    larfx(Side::Left, 3, 4, u1, tau1, d, 4);
+    larfx(Side::Right, 4, 3, u1, tau1, d, 4);
+    larfx(Side::Left, 3, 4, u2, tau2, D.at(2, 1), 4);
+    larfx(Side::Right, 4, 3, u2, tau2, D.at(1, 2), 4);
     if (std::max({std::fabs(D(3, 1)), std::fabs(D(3, 2)), std::fabs(D(4, 1)), std::fabs(D(4, 2))}) > thresh) {
       info = 1;
       return;
     }
-    larfx('L', 3, n - j1 + 1, u1, tau1, T.at(j1, j1), ldt);
-    larfx('R', j4, 3, u1, tau1, T.at(1, j1), ldt);
-    larfx('L', 3, n - j1 + 1, u2, tau2, T.at(j2, j1), ldt);
-    larfx('R', j4, 3, u2, tau2, T.at(1, j2), ldt);
+    larfx(Side::Left, 3, n - j1 + 1, u1, tau1, T.at(j1, j1), ldt);
+    larfx(Side::Right, j4, 3, u1, tau1, T.at(1, j1), ldt);
+    larfx(Side::Left, 3, n - j1 + 1, u2, tau2, T.at(j2, j1), ldt);
+    larfx(Side::Right, j4, 3, u2, tau2, T.at(1, j2), ldt);
     T(j3, j1) = 0.0, T(j3, j2) = 0.0, T(j4, j1) = 0.0, T(j4, j2) = 0.0;
     if (wantq) {
-      larfx('R', n, 3, u1, tau1, Q.at(1, j1), ldq);
-      larfx('R', n, 3, u2, tau2, Q.at(1, j2), ldq);
+      larfx(Side::Right, n, 3, u1, tau1, Q.at(1, j1), ldq);
+      larfx(Side::Right, n, 3, u2, tau2, Q.at(1, j2), ldq);
     }
   }
   if (n2 == 2) standardize(wantq, n, T, Q, j1, false);

@@ -56,7 +56,8 @@ TEST(Dlarfx, WrittenOutOrdersMatchTheModelOnEveryVariant) {
               const auto v = random_vector(k, static_cast<unsigned>(k));
               const double tau = 1.3;
               model(left, m, n, v.data(), tau, expect.data(), ld);
-              fn(left ? 'l' : 'R', m, n, v.data(), tau, c.data(), ld, nullptr);  // work is not touched
+              const Side side = left ? Side::Left : Side::Right;
+              fn(side, m, n, v.data(), tau, c.data(), ld, nullptr);  // work is not touched
               for (Int j = 0; j < n; ++j)
                 for (Int i = 0; i < m; ++i) {
                   ASSERT_EQ(std::memcmp(&c(i, j), &expect[i + j * ld], sizeof(double)), 0)
@@ -81,7 +82,8 @@ TEST(Dlarfx, GeneralPathAppliesTheReflector) {
       const auto v = random_vector(k, 6);
       model(left, m, n, v.data(), 0.7, expect.data(), m);
       std::vector<double> work(static_cast<std::size_t>(other), 123.0);
-      qel_lapack_xdlarfx.variant(type)(left ? 'L' : 'r', m, n, v.data(), 0.7, c.data(), m, work.data());
+      qel_lapack_xdlarfx.variant(type)(left ? Side::Left : Side::Right, m, n, v.data(), 0.7, c.data(), m,
+                                       work.data());
       for (Int i = 0; i < m * n; ++i) EXPECT_NEAR(c[i], expect[i], 32 * test::eps);
       EXPECT_NE(work[0], 123.0);  // the product C^T v or C v went there
     }
@@ -95,16 +97,16 @@ TEST(Dlarfx, ZeroTauAndEmptySizesChangeNothing) {
       auto c = random_vector(k * 4, 3);
       const auto c0 = c;
       std::vector<double> work(k, 9.0);
-      qel_lapack_xdlarfx('L', k, 4, v.data(), tau, c.data(), k, work.data());
-      qel_lapack_xdlarfx('R', 4, k, v.data(), tau, c.data(), 4, work.data());
+      qel_lapack_xdlarfx(Side::Left, k, 4, v.data(), tau, c.data(), k, work.data());
+      qel_lapack_xdlarfx(Side::Right, 4, k, v.data(), tau, c.data(), 4, work.data());
       EXPECT_EQ(c, c0);
       EXPECT_EQ(work, std::vector<double>(k, 9.0));
     }
   }
   double c[4] = {1, 2, 3, 4}, work[4] = {5, 5, 5, 5};
-  qel_lapack_xdlarfx('L', 3, 0, v.data(), 1.0, c, 3, work);
-  qel_lapack_xdlarfx('R', 0, 3, v.data(), 1.0, c, 1, work);
-  qel_lapack_xdlarfx('L', 0, 2, v.data(), 1.0, c, 1, work);  // the general path on nothing
+  qel_lapack_xdlarfx(Side::Left, 3, 0, v.data(), 1.0, c, 3, work);
+  qel_lapack_xdlarfx(Side::Right, 0, 3, v.data(), 1.0, c, 1, work);
+  qel_lapack_xdlarfx(Side::Left, 0, 2, v.data(), 1.0, c, 1, work);  // the general path on nothing
   EXPECT_EQ(c[0], 1.0);
   EXPECT_EQ(c[3], 4.0);
 }
@@ -117,12 +119,12 @@ TEST(Dlarfx, ANaNTauIsAppliedAndEmptyGeneralPathsLeaveWorkAlone) {
     for (Int k : {1, 3, 10, 11}) {
       auto c = random_vector(k * 2, 9);
       std::vector<double> work(k, 0.0);
-      fn('L', k, 2, v.data(), nan, c.data(), k, work.data());
+      fn(Side::Left, k, 2, v.data(), nan, c.data(), k, work.data());
       for (double x : c) EXPECT_TRUE(std::isnan(x)) << "type " << type << " order " << k;
     }
     double c[2] = {1, 2}, work[2] = {5, 5};
-    fn('L', 0, 2, v.data(), 1.0, c, 1, work);  // order 0 takes the general path
-    fn('R', 2, 0, v.data(), 1.0, c, 2, work);
+    fn(Side::Left, 0, 2, v.data(), 1.0, c, 1, work);  // order 0 takes the general path
+    fn(Side::Right, 2, 0, v.data(), 1.0, c, 2, work);
     EXPECT_EQ(c[0], 1.0);
     EXPECT_EQ(c[1], 2.0);
     EXPECT_EQ(work[0], 5.0);

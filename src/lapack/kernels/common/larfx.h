@@ -14,7 +14,6 @@
 
 #include "blas/dispatch/level2.h"
 #include "core/types.h"
-#include "lapack/base/machine.h"
 
 namespace qel::larfx {
 
@@ -139,9 +138,9 @@ void by_order(Int k, Int m, Int n, const double* v, double tau, double* c, Int l
 
 /// The whole routine for one CPU type: `Ger` is that type's rank-1 update.
 template <class Lanes, dger_fn* Ger>
-void apply(char side, Int m, Int n, const double* v, double tau, double* c, Int ldc, double* work) {
+void apply(Side side, Int m, Int n, const double* v, double tau, double* c, Int ldc, double* work) {
   if (tau == 0.0) return;
-  const bool left_side = qel_serv_lsame(side, 'L');
+  const bool left_side = side == Side::Left;
   const Int k = left_side ? m : n;
   if (k >= 1 && k <= 10) {
     if (left_side) {

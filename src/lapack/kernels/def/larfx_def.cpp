@@ -5,7 +5,7 @@
 
 namespace qel {
 
-void qel_lapack_dlarfx_def(char side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
+void qel_lapack_dlarfx_def(Side side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
                            double* work) {
   larfx::apply<Sse2, &qel_blas_dger_def>(side, m, n, v, tau, c, ldc, work);
 }

@@ -6,7 +6,7 @@
 
 namespace qel {
 
-void qel_lapack_dlarfx_ssse3(char side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
+void qel_lapack_dlarfx_ssse3(Side side, Int m, Int n, const double* v, double tau, double* c, Int ldc,
                              double* work) {
   larfx::apply<Sse3, &qel_blas_dger_ssse3>(side, m, n, v, tau, c, ldc, work);
 }
