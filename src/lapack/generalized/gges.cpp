@@ -126,13 +126,14 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   qel_lapack_dormqr('L', 'T', irows, icols, irows, B.at(ilo, ilo), ldb, tau, A.at(ilo, ilo), lda,
                     work + (iwrk - 1), lwork + 1 - iwrk, ierr);
   if (ilvsl) {
-    qel_lapack_dlaset('F', n, n, 0.0, 1.0, vsl, ldvsl);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vsl, ldvsl);
     if (irows > 1)
-      qel_lapack_dlacpy('L', irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VSL.at(ilo + 1, ilo), ldvsl);
+      qel_lapack_dlacpy(Region::Lower, irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VSL.at(ilo + 1, ilo),
+                        ldvsl);
     qel_lapack_dorgqr(irows, irows, irows, VSL.at(ilo, ilo), ldvsl, tau, work + (iwrk - 1), lwork + 1 - iwrk,
                       ierr);
   }
-  if (ilvsr) qel_lapack_dlaset('F', n, n, 0.0, 1.0, vsr, ldvsr);
+  if (ilvsr) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vsr, ldvsr);
 
   qel_lapack_dgghrd(jobvsl, jobvsr, n, ilo, ihi, a, lda, b, ldb, vsl, ldvsl, vsr, ldvsr, ierr);
   qel_lapack_dhgeqz('S', jobvsl, jobvsr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vsl, ldvsl, vsr,

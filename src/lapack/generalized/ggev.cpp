@@ -168,11 +168,12 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
                                 A.at(ilo, ilo), lda, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
   const T zero{}, one{1.0};
   if (ilvl) {
-    laset<T>('F', n, n, zero, one, vl, ldvl);
-    if (irows > 1) lacpy<T>('L', irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VL.at(ilo + 1, ilo), ldvl);
+    laset<T>(Region::Full, n, n, zero, one, vl, ldvl);
+    if (irows > 1)
+      lacpy<T>(Region::Lower, irows - 1, irows - 1, B.at(ilo + 1, ilo), ldb, VL.at(ilo + 1, ilo), ldvl);
     orgqr<T>(irows, irows, irows, VL.at(ilo, ilo), ldvl, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
   }
-  if (ilvr) laset<T>('F', n, n, zero, one, vr, ldvr);
+  if (ilvr) laset<T>(Region::Full, n, n, zero, one, vr, ldvr);
 
   if (ilv)
     gghrd<T>(jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, vl, ldvl, vr, ldvr, ierr);

@@ -43,8 +43,8 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
     return;
   }
   const T zero{}, one{1.0};
-  if (icompq == 3) laset<T>('F', n, n, zero, one, q, ldq);
-  if (icompz == 3) laset<T>('F', n, n, zero, one, z, ldz);
+  if (icompq == 3) laset<T>(Region::Full, n, n, zero, one, q, ldq);
+  if (icompz == 3) laset<T>(Region::Full, n, n, zero, one, z, ldz);
   if (n <= 1) return;
 
   const MatrixView<T> A{a, lda}, B{b, ldb}, Q{q, ldq}, Z{z, ldz};

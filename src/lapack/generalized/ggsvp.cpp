@@ -45,7 +45,7 @@ Int numerical_rank(Int m, Int n, const MatrixView<T>& A, double tol) {
 // triangular r x r factor: the first c-r columns and the strict lower triangle of the rest.
 template <Scalar T>
 void clear_left_of_triangle(Int r, Int c, const MatrixView<T>& A) {
-  laset<T>('F', r, c - r, T{}, T{}, A.data, A.ld);
+  laset<T>(Region::Full, r, c - r, T{}, T{}, A.data, A.ld);
   for (Int j = c - r + 1; j <= c; ++j)
     for (Int i = j - c + r + 1; i <= r; ++i) A(i, j) = T{};
 }
@@ -56,14 +56,14 @@ template <Scalar T>
 void clear_below_triangle(Int rows, Int c, Int r, const MatrixView<T>& X) {
   for (Int j = 1; j <= r - 1; ++j)
     for (Int i = j + 1; i <= r; ++i) X(i, j) = T{};
-  if (rows > r) laset<T>('F', rows - r, c, T{}, T{}, X.at(r + 1, 1), X.ld);
+  if (rows > r) laset<T>(Region::Full, rows - r, c, T{}, T{}, X.at(r + 1, 1), X.ld);
 }
 
 // The rows x rows orthogonal factor of the QR factorization of the rows x c matrix X, formed in F.
 template <Scalar T>
 void form_qr_factor(Int rows, Int c, const MatrixView<T>& X, const MatrixView<T>& F, const T* tau, T* work) {
-  laset<T>('F', rows, rows, T{}, T{}, F.data, F.ld);
-  if (rows > 1) lacpy<T>('L', rows - 1, c, X.at(2, 1), X.ld, F.at(2, 1), F.ld);
+  laset<T>(Region::Full, rows, rows, T{}, T{}, F.data, F.ld);
+  if (rows > 1) lacpy<T>(Region::Lower, rows - 1, c, X.at(2, 1), X.ld, F.at(2, 1), F.ld);
   Int info;
   org2r<T>(rows, rows, std::min(rows, c), F.data, F.ld, tau, work, info);
 }
@@ -90,7 +90,7 @@ struct Preprocessing {
     if (wantv) form_qr_factor(p, n, B, V, tau, work);
     clear_below_triangle(p, n, l, B);
     if (wantq) {
-      laset<T>('F', n, n, T{}, T{1.0}, Q.data, Q.ld);
+      laset<T>(Region::Full, n, n, T{}, T{1.0}, Q.data, Q.ld);
       lapmt<T>(true, n, n, Q.data, Q.ld, iwork);
     }
     if (p >= l && n != l) {

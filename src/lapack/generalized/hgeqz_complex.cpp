@@ -195,8 +195,8 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     return;
   }
   const zcomplex zero{}, one{1.0, 0.0};
-  if (icompq == 3) qel_lapack_zlaset('F', n, n, zero, one, q, ldq);
-  if (icompz == 3) qel_lapack_zlaset('F', n, n, zero, one, z, ldz);
+  if (icompq == 3) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
+  if (icompz == 3) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
 
   ComplexQz qz(ijob == 2, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alpha, beta);
   qz.tolerances(rwork);

@@ -467,8 +467,8 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     work[0] = 1.0;
     return;
   }
-  if (icompq == 3) qel_lapack_dlaset('F', n, n, 0.0, 1.0, q, ldq);
-  if (icompz == 3) qel_lapack_dlaset('F', n, n, 0.0, 1.0, z, ldz);
+  if (icompq == 3) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, q, ldq);
+  if (icompz == 3) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
 
   RealQz qz(ijob == 2, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alphar, alphai, beta);
   qz.tolerances(work);

@@ -241,10 +241,10 @@ class Tgevc {
         for (Int jw = 0; jw < nw; ++jw)
           qel_blas_xdgemv(Op::NoTrans, n_, n_ + 1 - je, 1.0, VL.at(1, je), VL.ld, xp(jw, je), 1, 0.0,
                           W_.at((jw + 4) * n_ + 1), 1);
-        qel_lapack_dlacpy(' ', n_, nw, W_.at(4 * n_ + 1), n_, VL.at(1, je), VL.ld);
+        qel_lapack_dlacpy(Region::Full, n_, nw, W_.at(4 * n_ + 1), n_, VL.at(1, je), VL.ld);
         ibeg = 1;
       } else {
-        qel_lapack_dlacpy(' ', n_, nw, W_.at(2 * n_ + 1), n_, VL.at(1, ieig), VL.ld);
+        qel_lapack_dlacpy(Region::Full, n_, nw, W_.at(2 * n_ + 1), n_, VL.at(1, ieig), VL.ld);
         ibeg = je;
       }
       normalize(VL, ieig, nw, ibeg, n_);

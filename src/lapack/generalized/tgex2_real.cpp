@@ -70,15 +70,15 @@ class Swap {
   void start() {
     std::fill(li_, li_ + 16, 0.0);
     std::fill(ir_, ir_ + 16, 0.0);
-    qel_lapack_dlacpy('F', m_, m_, A_.at(j1_, j1_), A_.ld, s_, ldst);
-    qel_lapack_dlacpy('F', m_, m_, B_.at(j1_, j1_), B_.ld, t_, ldst);
+    qel_lapack_dlacpy(Region::Full, m_, m_, A_.at(j1_, j1_), A_.ld, s_, ldst);
+    qel_lapack_dlacpy(Region::Full, m_, m_, B_.at(j1_, j1_), B_.ld, t_, ldst);
     const double eps = qel_lapack_dlamch('P');
     const double smlnum = qel_lapack_dlamch('S') / eps;
     double dscale = 0.0, dsum = 1.0, ascale = 0.0, asum = 1.0, bscale = 0.0, bsum = 1.0;
-    qel_lapack_dlacpy('F', m_, m_, s_, ldst, work_, m_);
+    qel_lapack_dlacpy(Region::Full, m_, m_, s_, ldst, work_, m_);
     add_squares(m_ * m_, 1, work_, m_ * m_, dscale, dsum);
     add_squares(m_ * m_, 1, work_, m_ * m_, ascale, asum);
-    qel_lapack_dlacpy('F', m_, m_, t_, ldst, work_, m_);
+    qel_lapack_dlacpy(Region::Full, m_, m_, t_, ldst, work_, m_);
     add_squares(m_ * m_, 1, work_, m_ * m_, dscale, dsum);
     add_squares(m_ * m_, 1, work_, m_ * m_, bscale, bsum);
     const double dnorm = dscale * std::sqrt(dsum);
@@ -153,7 +153,7 @@ class Swap {
     int part = 0;
     for (const auto& [window, ld, local] :
          {std::tuple{A_.at(j1_, j1_), A_.ld, s_}, std::tuple{B_.at(j1_, j1_), B_.ld, t_}}) {
-      qel_lapack_dlacpy('F', m_, m_, window, ld, diff, m_);
+      qel_lapack_dlacpy(Region::Full, m_, m_, window, ld, diff, m_);
       product(Op::NoTrans, Op::NoTrans, m_, m_, m_, 1.0, li_, ldst, local, ldst, 0.0, work_, m_);
       product(Op::NoTrans, ir_op, m_, m_, m_, -1.0, work_, m_, ir_, ldst, 1.0, diff, m_);
       add_squares(mm, 1, diff, mm, dscale, dsum);
@@ -169,8 +169,8 @@ class Swap {
   bool reorder_window() {
     const Int n1 = n1_, n2 = n2_, m = m_;
     const MatrixView<double> S{s_, ldst}, T{t_, ldst}, LI{li_, ldst}, IR{ir_, ldst};
-    qel_lapack_dlacpy('F', n1, n2, T.at(1, n1 + 1), ldst, li_, ldst);
-    qel_lapack_dlacpy('F', n1, n2, S.at(1, n1 + 1), ldst, IR.at(n2 + 1, n1 + 1), ldst);
+    qel_lapack_dlacpy(Region::Full, n1, n2, T.at(1, n1 + 1), ldst, li_, ldst);
+    qel_lapack_dlacpy(Region::Full, n1, n2, S.at(1, n1 + 1), ldst, IR.at(n2 + 1, n1 + 1), ldst);
     // The solver's status does not matter: a nearly singular system only scales the solution.
     double scale = 1.0, dsum = 1.0, dscale = 0.0;
     Int iwork[10], pq = 0, linfo = 0;
@@ -245,13 +245,13 @@ class Swap {
   void apply() {
     const Int n1 = n1_, n2 = n2_, m = m_, j1 = j1_, mm = m * m;
     const MatrixView<double> S{s_, ldst}, T{t_, ldst}, W{work_, m};
-    qel_lapack_dlaset('F', n1, n2, 0.0, 0.0, S.at(n2 + 1, 1), ldst);
-    qel_lapack_dlacpy('F', m, m, s_, ldst, A_.at(j1, j1), A_.ld);
-    qel_lapack_dlacpy('F', m, m, t_, ldst, B_.at(j1, j1), B_.ld);
+    qel_lapack_dlaset(Region::Full, n1, n2, 0.0, 0.0, S.at(n2 + 1, 1), ldst);
+    qel_lapack_dlacpy(Region::Full, m, m, s_, ldst, A_.at(j1, j1), A_.ld);
+    qel_lapack_dlacpy(Region::Full, m, m, t_, ldst, B_.at(j1, j1), B_.ld);
 
     // Left rotations of the standardization in work (leading dimension m), right ones in T.
     std::fill(t_, t_ + 16, 0.0);
-    qel_lapack_dlaset('F', m, m, 0.0, 0.0, work_, m);
+    qel_lapack_dlaset(Region::Full, m, m, 0.0, 0.0, work_, m);
     W(1, 1) = 1.0;
     T(1, 1) = 1.0;
     double ar[2], ai[2], be[2];
@@ -278,40 +278,40 @@ class Swap {
     double* const scratch = work_ + mm;
     for (const auto& M : {A_, B_}) {
       product(Op::Trans, Op::NoTrans, n2, n1, n2, 1.0, work_, m, M.at(j1, j1 + n2), M.ld, 0.0, scratch, n2);
-      qel_lapack_dlacpy('F', n2, n1, scratch, n2, M.at(j1, j1 + n2), M.ld);
+      qel_lapack_dlacpy(Region::Full, n2, n1, scratch, n2, M.at(j1, j1 + n2), M.ld);
     }
     product(Op::NoTrans, Op::NoTrans, m, m, m, 1.0, li_, ldst, work_, m, 0.0, scratch, m);
-    qel_lapack_dlacpy('F', m, m, scratch, m, li_, ldst);
+    qel_lapack_dlacpy(Region::Full, m, m, scratch, m, li_, ldst);
     for (const auto& M : {A_, B_}) {
       product(Op::NoTrans, Op::NoTrans, n2, n1, n1, 1.0, M.at(j1, j1 + n2), M.ld, T.at(n2 + 1, n2 + 1), ldst,
               0.0, work_, n2);
-      qel_lapack_dlacpy('F', n2, n1, work_, n2, M.at(j1, j1 + n2), M.ld);
+      qel_lapack_dlacpy(Region::Full, n2, n1, work_, n2, M.at(j1, j1 + n2), M.ld);
     }
     product(Op::Trans, Op::NoTrans, m, m, m, 1.0, ir_, ldst, t_, ldst, 0.0, work_, m);
-    qel_lapack_dlacpy('F', m, m, work_, m, ir_, ldst);
+    qel_lapack_dlacpy(Region::Full, m, m, work_, m, ir_, ldst);
 
     // Q, Z and the rest of the pair.
     if (wantq_) {
       product(Op::NoTrans, Op::NoTrans, n_, m, m, 1.0, Q_.at(1, j1), Q_.ld, li_, ldst, 0.0, work_, n_);
-      qel_lapack_dlacpy('F', n_, m, work_, n_, Q_.at(1, j1), Q_.ld);
+      qel_lapack_dlacpy(Region::Full, n_, m, work_, n_, Q_.at(1, j1), Q_.ld);
     }
     if (wantz_) {
       product(Op::NoTrans, Op::NoTrans, n_, m, m, 1.0, Z_.at(1, j1), Z_.ld, ir_, ldst, 0.0, work_, n_);
-      qel_lapack_dlacpy('F', n_, m, work_, n_, Z_.at(1, j1), Z_.ld);
+      qel_lapack_dlacpy(Region::Full, n_, m, work_, n_, Z_.at(1, j1), Z_.ld);
     }
     const Int right = j1 + m;
     if (right <= n_) {
       for (const auto& M : {A_, B_}) {
         product(Op::Trans, Op::NoTrans, m, n_ - right + 1, m, 1.0, li_, ldst, M.at(j1, right), M.ld, 0.0,
                 work_, m);
-        qel_lapack_dlacpy('F', m, n_ - right + 1, work_, m, M.at(j1, right), M.ld);
+        qel_lapack_dlacpy(Region::Full, m, n_ - right + 1, work_, m, M.at(j1, right), M.ld);
       }
     }
     const Int above = j1 - 1;
     if (above > 0) {
       for (const auto& M : {A_, B_}) {
         product(Op::NoTrans, Op::NoTrans, above, m, m, 1.0, M.at(1, j1), M.ld, ir_, ldst, 0.0, work_, above);
-        qel_lapack_dlacpy('F', above, m, work_, above, M.at(1, j1), M.ld);
+        qel_lapack_dlacpy(Region::Full, above, m, work_, above, M.at(1, j1), M.ld);
       }
     }
   }

@@ -39,8 +39,8 @@ void qel_lapack_ztgex2(bool wantq, bool wantz, Int n, zcomplex* a, Int lda, zcom
   zcomplex work[8];
   zcomplex* const s = work;
   zcomplex* const t = work + 4;
-  qel_lapack_zlacpy('F', 2, 2, A.at(j1, j1), lda, s, 2);
-  qel_lapack_zlacpy('F', 2, 2, B.at(j1, j1), ldb, t, 2);
+  qel_lapack_zlacpy(Region::Full, 2, 2, A.at(j1, j1), lda, s, 2);
+  qel_lapack_zlacpy(Region::Full, 2, 2, B.at(j1, j1), ldb, t, 2);
   const MatrixView<zcomplex> S{s, 2}, T{t, 2};
 
   const double eps = qel_lapack_dlamch('P');

@@ -169,8 +169,8 @@ void qel_lapack_dtgsen(Int ijob, bool wantq, bool wantz, const Int* select, Int 
   Int ierr = 0;
   if (wantp) {
     // (R, L) of A11 R - L A22 = A12, B11 R - L B22 = B12.
-    qel_lapack_dlacpy('F', n1, n2, A.at(1, i), lda, work, n1);
-    qel_lapack_dlacpy('F', n1, n2, B.at(1, i), ldb, work + nn, n1);
+    qel_lapack_dlacpy(Region::Full, n1, n2, A.at(1, i), lda, work, n1);
+    qel_lapack_dlacpy(Region::Full, n1, n2, B.at(1, i), ldb, work + nn, n1);
     qel_lapack_dtgsyl('N', 0, n1, n2, a, lda, A.at(i, i), lda, work, n1, b, ldb, B.at(i, i), ldb, work + nn,
                       n1, dscale, unused, work + 2 * nn, lwork - 2 * nn, iwork, ierr);
     pl = projection(nn, work, dscale);

@@ -188,9 +188,9 @@ void tgsja(char jobu, char jobv, char jobq, Int m, Int p, Int n, Int k, Int l, T
     return;
   }
   const T zero{}, one{1.0};
-  if (iu == 3) laset<T>('F', m, m, zero, one, u, ldu);
-  if (iv == 3) laset<T>('F', p, p, zero, one, v, ldv);
-  if (iq == 3) laset<T>('F', n, n, zero, one, q, ldq);
+  if (iu == 3) laset<T>(Region::Full, m, m, zero, one, u, ldu);
+  if (iv == 3) laset<T>(Region::Full, p, p, zero, one, v, ldv);
+  if (iq == 3) laset<T>(Region::Full, n, n, zero, one, q, ldq);
 
   Pair<T> pair{m, p, n, k, l, {a, lda}, {b, ldb}, {u, ldu}, {v, ldv}, {q, ldq}, wantu, wantv, wantq};
   const double tol = std::min(tola, tolb);

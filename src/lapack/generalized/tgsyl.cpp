@@ -256,8 +256,8 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
   if (notran) {
     if (ijob >= 3) {
       ifunc = ijob - 2;
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, c, ldc);
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, f, ldf);
+      qel_lapack_dlaset(Region::Full, m, n, 0.0, 0.0, c, ldc);
+      qel_lapack_dlaset(Region::Full, m, n, 0.0, 0.0, f, ldf);
     } else if (ijob >= 1) {
       isolve = 2;
     }
@@ -276,13 +276,13 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
     if (pass == 1) {
       if (notran) ifunc = ijob;
       scale2 = scale;
-      qel_lapack_dlacpy('F', m, n, c, ldc, work, m);
-      qel_lapack_dlacpy('F', m, n, f, ldf, work + m * n, m);
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, c, ldc);
-      qel_lapack_dlaset('F', m, n, 0.0, 0.0, f, ldf);
+      qel_lapack_dlacpy(Region::Full, m, n, c, ldc, work, m);
+      qel_lapack_dlacpy(Region::Full, m, n, f, ldf, work + m * n, m);
+      qel_lapack_dlaset(Region::Full, m, n, 0.0, 0.0, c, ldc);
+      qel_lapack_dlaset(Region::Full, m, n, 0.0, 0.0, f, ldf);
     } else {
-      qel_lapack_dlacpy('F', m, n, work, m, c, ldc);
-      qel_lapack_dlacpy('F', m, n, work + m * n, m, f, ldf);
+      qel_lapack_dlacpy(Region::Full, m, n, work, m, c, ldc);
+      qel_lapack_dlacpy(Region::Full, m, n, work + m * n, m, f, ldf);
       scale = scale2;
     }
   };

@@ -246,10 +246,10 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
     T* v = wantvl ? vl : vr;
     const Int ldv = wantvl ? ldvl : ldvr;
     side = wantvl ? (wantvr ? 'B' : 'L') : 'R';
-    lacpy('L', n, n, a, lda, v, ldv);
+    lacpy(Region::Lower, n, n, a, lda, v, ldv);
     orghr(n, ilo, ihi, v, ldv, lay.tau, lay.reduce, lay.lreduce, ierr);
     hseqr('S', 'V', n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr, info);
-    if (wantvl && wantvr) lacpy('F', n, n, vl, ldvl, vr, ldvr);
+    if (wantvl && wantvr) lacpy(Region::Full, n, n, vl, ldvl, vr, ldvr);
   } else {
     hseqr('E', 'N', n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr, lay.lqr, info);
   }
@@ -407,7 +407,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   gebal('P', n, a, lda, ilo, ihi, lay.scale, ierr);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
   if (wantvs) {
-    lacpy('L', n, n, a, lda, vs, ldvs);
+    lacpy(Region::Lower, n, n, a, lda, vs, ldvs);
     orghr(n, ilo, ihi, vs, ldvs, lay.tau, lay.reduce, lay.lreduce, ierr);
   }
   Int ieval = 0;

@@ -105,7 +105,7 @@ void lahr2(Int n, Int k, Int nb, T* a, Int lda, T* tau, T* t, Int ldt_, T* y, In
   }
   A(k + nb, nb) = ei;
   // The top k rows of Y = A(1:k, :) * V * T.
-  lacpy<T>('A', k, nb, A.at(1, 2), lda, y, ldy);
+  lacpy<T>(Region::Full, k, nb, A.at(1, 2), lda, y, ldy);
   trmm(Side::Right, Uplo::Lower, Op::NoTrans, Diag::Unit, k, nb, one<T>, A.at(k + 1, 1), lda, y, ldy);
   if (n > k + nb) {
     gemm(Op::NoTrans, Op::NoTrans, k, nb, n - k - nb, one<T>, A.at(1, nb + 2), lda, A.at(k + nb + 1, 1), lda,

@@ -84,7 +84,7 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
   }
   const MatrixView<T> H{h, ldh};
   isolated(n, ilo, ihi, H, w);
-  if (initz) laset('A', n, n, T{}, orth::one<T>, z, ldz);
+  if (initz) laset(Region::Full, n, n, T{}, orth::one<T>, z, ldz);
   if (ilo == ihi) {
     store_diagonal(H, w, ilo);
     return;
@@ -105,15 +105,15 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
         hqr::laqr0(wantt, wantz, n, ilo, kbot, h, ldh, w, ilo, ihi, z, ldz, work, lwork, info);
       } else {
         T hl[nl * nl], workl[nl];
-        lacpy('A', n, n, h, ldh, hl, nl);
+        lacpy(Region::Full, n, n, h, ldh, hl, nl);
         hl[n + (n - 1) * nl] = T{};
-        laset('A', nl, nl - n, T{}, T{}, hl + n * nl, nl);
+        laset(Region::Full, nl, nl - n, T{}, T{}, hl + n * nl, nl);
         hqr::laqr0(wantt, wantz, nl, ilo, kbot, hl, nl, w, ilo, ihi, z, ldz, workl, nl, info);
-        if (wantt || info != 0) lacpy('A', n, n, hl, nl, h, ldh);
+        if (wantt || info != 0) lacpy(Region::Full, n, n, hl, nl, h, ldh);
       }
     }
   }
-  if ((wantt || info != 0) && n > 2) laset('L', n - 2, n - 2, T{}, T{}, H.at(3, 1), ldh);
+  if ((wantt || info != 0) && n > 2) laset(Region::Lower, n - 2, n - 2, T{}, T{}, H.at(3, 1), ldh);
   work[0] = size_answer(n, work[0]);
 }
 

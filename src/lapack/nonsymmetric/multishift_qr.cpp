@@ -195,9 +195,9 @@ void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, In
     return;
   }
   // The window's Schur form, its transformation accumulated in V.
-  lacpy('U', jw, jw, H.at(kwtop, kwtop), ldh, t, ldt);
+  lacpy(Region::Upper, jw, jw, H.at(kwtop, kwtop), ldh, t, ldt);
   orth::copy(jw - 1, H.at(kwtop + 1, kwtop), ldh + 1, W.at(2, 1), ldt + 1);
-  laset('A', jw, jw, T{}, orth::one<T>, v, ldv);
+  laset(Region::Full, jw, jw, T{}, orth::one<T>, v, ldv);
   Int infqr = 0;
   bool nested = false;
   if constexpr (Top) {
@@ -219,7 +219,7 @@ void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, In
       T beta = work[0], tau{};
       larfg(ns, beta, work + 1, 1, tau);
       work[0] = orth::one<T>;
-      laset('L', jw - 2, jw - 2, T{}, T{}, W.at(3, 1), ldt);
+      laset(Region::Lower, jw - 2, jw - 2, T{}, T{}, W.at(3, 1), ldt);
       larf(Side::Left, ns, jw, work, 1, conj(tau), t, ldt, work + jw);
       larf(Side::Right, ns, ns, work, 1, tau, t, ldt, work + jw);
       larf(Side::Right, jw, ns, work, 1, tau, v, ldv, work + jw);
@@ -227,26 +227,26 @@ void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, In
       gehrd(jw, 1, ns, t, ldt, work, work + jw, lwork - jw, info);
     }
     if (kwtop > 1) H(kwtop, kwtop - 1) = s * conj(V(1, 1));
-    lacpy('U', jw, jw, t, ldt, H.at(kwtop, kwtop), ldh);
+    lacpy(Region::Upper, jw, jw, t, ldt, H.at(kwtop, kwtop), ldh);
     orth::copy(jw - 1, W.at(2, 1), ldt + 1, H.at(kwtop + 1, kwtop), ldh + 1);
     const T one = orth::one<T>, zero = orth::zero<T>;
     if (reflect) {
       Int info = 0;
       orghr(jw, 1, ns, t, ldt, work, work + jw, lwork - jw, info);
       orth::gemm(Op::NoTrans, Op::NoTrans, jw, ns, ns, one, v, ldv, t, ldt, zero, wv, ldwv);
-      lacpy('A', jw, ns, wv, ldwv, v, ldv);
+      lacpy(Region::Full, jw, ns, wv, ldwv, v, ldv);
     }
     const Int ltop = wantt ? 1 : ktop;
     for (Int krow = ltop; krow <= kwtop - 1; krow += nv) {
       const Int kln = std::min(nv, kwtop - krow);
       orth::gemm(Op::NoTrans, Op::NoTrans, kln, jw, jw, one, H.at(krow, kwtop), ldh, v, ldv, zero, wv, ldwv);
-      lacpy('A', kln, jw, wv, ldwv, H.at(krow, kwtop), ldh);
+      lacpy(Region::Full, kln, jw, wv, ldwv, H.at(krow, kwtop), ldh);
     }
     if (wantt) {
       for (Int kcol = kbot + 1; kcol <= n; kcol += nh) {
         const Int kln = std::min(nh, n - kcol + 1);
         orth::gemm(op_c<T>, Op::NoTrans, jw, kln, jw, one, v, ldv, H.at(kwtop, kcol), ldh, zero, t, ldt);
-        lacpy('A', jw, kln, t, ldt, H.at(kwtop, kcol), ldh);
+        lacpy(Region::Full, jw, kln, t, ldt, H.at(kwtop, kcol), ldh);
       }
     }
     if (wantz) {
@@ -254,7 +254,7 @@ void deflate(bool wantt, bool wantz, Int n, Int ktop, Int kbot, Int nw, T* h, In
         const Int kln = std::min(nv, ihiz - krow + 1);
         orth::gemm(Op::NoTrans, Op::NoTrans, kln, jw, jw, one, Z.at(krow, kwtop), ldz, v, ldv, zero, wv,
                    ldwv);
-        lacpy('A', kln, jw, wv, ldwv, Z.at(krow, kwtop), ldz);
+        lacpy(Region::Full, kln, jw, wv, ldwv, Z.at(krow, kwtop), ldz);
       }
     }
   }
@@ -284,7 +284,7 @@ void sort_shifts(Spectrum<T> w, Int ks, Int kbot) {
 template <Scalar T, bool Top>
 Int extra_shifts(Int n, MatrixView<T> H, Int ks, Int ns, Int nmin, Spectrum<T> w, T* work, Int lwork) {
   const Int kt = n - ns + 1;
-  lacpy('A', ns, ns, H.at(ks, ks), H.ld, H.at(kt, 1), H.ld);
+  lacpy(Region::Full, ns, ns, H.at(ks, ks), H.ld, H.at(kt, 1), H.ld);
   T zdum[1] = {};
   Int inf = 0;
   if (Top && ns > nmin) {

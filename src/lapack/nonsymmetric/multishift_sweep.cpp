@@ -215,7 +215,7 @@ struct Sweep {
       const Int jlen = std::min(nv, last - jrow + 1);
       orth::gemm(Op::NoTrans, Op::NoTrans, jlen, nu, nu, orth::one<T>, M.at(jrow, col), M.ld, U.at(k1, k1),
                  U.ld, orth::zero<T>, WV.data, WV.ld);
-      lacpy('A', jlen, nu, WV.data, WV.ld, M.at(jrow, col), M.ld);
+      lacpy(Region::Full, jlen, nu, WV.data, WV.ld, M.at(jrow, col), M.ld);
     }
   }
 
@@ -225,18 +225,18 @@ struct Sweep {
     const T one = orth::one<T>;
     for (Int jrow = first; jrow <= last; jrow += nv) {
       const Int jlen = std::min(nv, last - jrow + 1);
-      lacpy('A', jlen, knz, M.at(jrow, incol + 1 + j2), M.ld, WV.at(1, kzs + 1), WV.ld);
-      laset('A', jlen, kzs, T{}, T{}, WV.data, WV.ld);
+      lacpy(Region::Full, jlen, knz, M.at(jrow, incol + 1 + j2), M.ld, WV.at(1, kzs + 1), WV.ld);
+      laset(Region::Full, jlen, kzs, T{}, T{}, WV.data, WV.ld);
       orth::trmm(Side::Right, Uplo::Upper, Op::NoTrans, Diag::NonUnit, jlen, knz, one, U.at(j2 + 1, kzs + 1),
                  U.ld, WV.at(1, kzs + 1), WV.ld);
       orth::gemm(Op::NoTrans, Op::NoTrans, jlen, i2, j2, one, M.at(jrow, incol + 1), M.ld, U.data, U.ld, one,
                  WV.data, WV.ld);
-      lacpy('A', jlen, j2, M.at(jrow, incol + 1), M.ld, WV.at(1, i2 + 1), WV.ld);
+      lacpy(Region::Full, jlen, j2, M.at(jrow, incol + 1), M.ld, WV.at(1, i2 + 1), WV.ld);
       orth::trmm(Side::Right, Uplo::Lower, Op::NoTrans, Diag::NonUnit, jlen, i4 - i2, one, U.at(1, i2 + 1),
                  U.ld, WV.at(1, i2 + 1), WV.ld);
       orth::gemm(Op::NoTrans, Op::NoTrans, jlen, i4 - i2, j4 - j2, one, M.at(jrow, incol + 1 + j2), M.ld,
                  U.at(j2 + 1, i2 + 1), U.ld, one, WV.at(1, i2 + 1), WV.ld);
-      lacpy('A', jlen, kdu, WV.data, WV.ld, M.at(jrow, incol + 1), M.ld);
+      lacpy(Region::Full, jlen, kdu, WV.data, WV.ld, M.at(jrow, incol + 1), M.ld);
     }
   }
 
@@ -249,18 +249,18 @@ struct Sweep {
       const Int kzs = (j4 - j2) - (ns + 1), knz = ns + 1;
       for (Int jcol = ndcol + 1; jcol <= jbot; jcol += nh) {
         const Int jlen = std::min(nh, jbot - jcol + 1);
-        lacpy('A', knz, jlen, H.at(incol + 1 + j2, jcol), H.ld, WH.at(kzs + 1, 1), WH.ld);
-        laset('A', kzs, jlen, T{}, T{}, WH.data, WH.ld);
+        lacpy(Region::Full, knz, jlen, H.at(incol + 1 + j2, jcol), H.ld, WH.at(kzs + 1, 1), WH.ld);
+        laset(Region::Full, kzs, jlen, T{}, T{}, WH.data, WH.ld);
         orth::trmm(Side::Left, Uplo::Upper, op_c<T>, Diag::NonUnit, knz, jlen, one, U.at(j2 + 1, kzs + 1),
                    U.ld, WH.at(kzs + 1, 1), WH.ld);
         orth::gemm(op_c<T>, Op::NoTrans, i2, jlen, j2, one, U.data, U.ld, H.at(incol + 1, jcol), H.ld, one,
                    WH.data, WH.ld);
-        lacpy('A', j2, jlen, H.at(incol + 1, jcol), H.ld, WH.at(i2 + 1, 1), WH.ld);
+        lacpy(Region::Full, j2, jlen, H.at(incol + 1, jcol), H.ld, WH.at(i2 + 1, 1), WH.ld);
         orth::trmm(Side::Left, Uplo::Lower, op_c<T>, Diag::NonUnit, j2, jlen, one, U.at(1, i2 + 1), U.ld,
                    WH.at(i2 + 1, 1), WH.ld);
         orth::gemm(op_c<T>, Op::NoTrans, i4 - i2, jlen, j4 - j2, one, U.at(j2 + 1, i2 + 1), U.ld,
                    H.at(incol + 1 + j2, jcol), H.ld, one, WH.at(i2 + 1, 1), WH.ld);
-        lacpy('A', kdu, jlen, WH.data, WH.ld, H.at(incol + 1, jcol), H.ld);
+        lacpy(Region::Full, kdu, jlen, WH.data, WH.ld, H.at(incol + 1, jcol), H.ld);
       }
       right_blocked(H, jtop, vlast, incol, i2, i4, j2, j4, kzs, knz);
       if (wantz) right_blocked(Z, iloz, ihiz, incol, i2, i4, j2, j4, kzs, knz);
@@ -272,7 +272,7 @@ struct Sweep {
       const Int jlen = std::min(nh, jbot - jcol + 1);
       orth::gemm(op_c<T>, Op::NoTrans, nu, jlen, nu, one, U.at(k1, k1), U.ld, H.at(incol + k1, jcol), H.ld,
                  orth::zero<T>, WH.data, WH.ld);
-      lacpy('A', nu, jlen, WH.data, WH.ld, H.at(incol + k1, jcol), H.ld);
+      lacpy(Region::Full, nu, jlen, WH.data, WH.ld, H.at(incol + k1, jcol), H.ld);
     }
     right_general(H, jtop, vlast, incol + k1, k1, nu);
     if (wantz) right_general(Z, iloz, ihiz, incol + k1, k1, nu);
@@ -328,7 +328,7 @@ void laqr5(bool wantt, bool wantz, Int kacc22, Int n, Int ktop, Int kbot, Int ns
   if (ktop + 2 <= kbot) sw.H(ktop + 2, ktop) = T{};
   for (Int incol = ktop + 2 - 3 * nbmps; incol <= kbot - 2; incol += 3 * nbmps - 2) {
     const Int ndcol = incol + kdu;
-    if (accum) laset('A', kdu, kdu, T{}, orth::one<T>, u, ldu);
+    if (accum) laset(Region::Full, kdu, kdu, T{}, orth::one<T>, u, ldu);
     const Int last = std::min(incol + 3 * nbmps - 3, kbot - 2);
     for (Int krcol = incol; krcol <= last; ++krcol) sw.chain_step(incol, ndcol, krcol);
     if (accum) sw.far_update(incol, ndcol);

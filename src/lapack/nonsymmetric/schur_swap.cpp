@@ -215,7 +215,7 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
   const Int nd = n1 + n2;
   double d[16] = {};
   const MatrixView<double> D{d, 4};
-  qel_lapack_dlacpy('F', nd, nd, T.at(j1, j1), ldt, d, 4);
+  qel_lapack_dlacpy(Region::Full, nd, nd, T.at(j1, j1), ldt, d, 4);
   const double dnorm = qel_lapack_dlange('M', nd, nd, d, 4, work);
   const double eps = qel_lapack_dlamch('P');
   const double smlnum = qel_lapack_dlamch('S') / eps;

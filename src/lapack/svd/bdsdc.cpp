@@ -148,15 +148,15 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     double* uu = icompq == 2 ? u : lay.q(q, lay.iu(), 1);
     double* vv = icompq == 2 ? vt : lay.q(q, lay.ivt(), 1);
     const Int lu = icompq == 2 ? ldu : n, lv = icompq == 2 ? ldvt : n;
-    qel_lapack_dlaset('A', n, n, 0.0, 1.0, uu, lu);
-    qel_lapack_dlaset('A', n, n, 0.0, 1.0, vv, lv);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, uu, lu);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vv, lv);
     qel_lapack_dlasdq('U', 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
     finish();
     return;
   }
   if (icompq == 2) {
-    qel_lapack_dlaset('A', n, n, 0.0, 1.0, u, ldu);
-    qel_lapack_dlaset('A', n, n, 0.0, 1.0, vt, ldvt);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, u, ldu);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, ldvt);
   }
   const double orgnrm = qel_lapack_dlanst('M', n, dp, ep);
   if (orgnrm == 0.0) return;

@@ -191,7 +191,7 @@ void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, d
   double rho = qel_blas_xdnrm2(k, z.at(1), 1);
   qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
   rho = rho * rho;
-  qel_lapack_dlaset('A', k, 1, 1.0, 1.0, w3 + 1, k);
+  qel_lapack_dlaset(Region::Full, k, 1, 1.0, 1.0, w3 + 1, k);
   for (Int j = 1; j <= k; ++j) {
     qel_lapack_dlasd4(k, j, dsigma.at(1), z.at(1), w1.at(1), rho, d(j), w2 + 1, info);
     if (info != 0) return;
@@ -322,14 +322,14 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
     double* const vfi = vf + (first - 1);
     double* const vli = vl + (first - 1);
     if (icompq == 0) {
-      qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, nwork1, smlszp);
+      qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, nwork1, smlszp);
       qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, d.at(first), e.at(first), nwork1, smlszp, nwork2, rows,
                         nwork2, rows, nwork2, info);
       qel_blas_xdcopy(cols, nwork1, 1, vfi, 1);
       qel_blas_xdcopy(cols, nwork1 + (cols - 1) * smlszp, 1, vli, 1);
     } else {
-      qel_lapack_dlaset('A', rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
-      qel_lapack_dlaset('A', cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
+      qel_lapack_dlaset(Region::Full, rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
+      qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
       qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, d.at(first), e.at(first), VT.at(first, 1), ldu,
                         U.at(first, 1), ldu, U.at(first, 1), ldu, nwork1, info);
       qel_blas_xdcopy(cols, VT.at(first, 1), 1, vfi, 1);
@@ -440,7 +440,8 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
         qel_lapack_dlascl('G', 0, 0, temp, 1.0, 1, nrhs, B.at(j, 1), ldb, info);
       }
     }
-    if (k < std::max(m, n)) qel_lapack_dlacpy('A', n - k, nrhs, BX.at(k + 1, 1), ldbx, B.at(k + 1, 1), ldb);
+    if (k < std::max(m, n))
+      qel_lapack_dlacpy(Region::Full, n - k, nrhs, BX.at(k + 1, 1), ldbx, B.at(k + 1, 1), ldb);
     return;
   }
   if (k == 1) {
@@ -464,7 +465,8 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
     qel_blas_xdcopy(nrhs, B.at(m, 1), ldb, BX.at(m, 1), ldbx);
     qel_blas_xdrot(nrhs, BX.at(1, 1), ldbx, BX.at(m, 1), ldbx, c, s);
   }
-  if (k < std::max(m, n)) qel_lapack_dlacpy('A', n - k, nrhs, B.at(k + 1, 1), ldb, BX.at(k + 1, 1), ldbx);
+  if (k < std::max(m, n))
+    qel_lapack_dlacpy(Region::Full, n - k, nrhs, B.at(k + 1, 1), ldb, BX.at(k + 1, 1), ldbx);
   qel_blas_xdcopy(nrhs, BX.at(1, 1), ldbx, B.at(nl + 1, 1), ldb);
   if (sqre == 1) qel_blas_xdcopy(nrhs, BX.at(m, 1), ldbx, B.at(m, 1), ldb);
   for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, BX.at(i, 1), ldbx, B.at(perm(i), 1), ldb);

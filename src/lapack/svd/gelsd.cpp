@@ -77,7 +77,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   if (n == 0) return;
   if (n == 1) {
     if (d(1) == 0.0) {
-      qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, b, ldb);
+      qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, b, ldb);
     } else {
       rank = 1;
       qel_lapack_dlascl('G', 0, 0, d(1), 1.0, 1, nrhs, b, ldb, info);
@@ -105,7 +105,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const Int nm1 = n - 1;
   const double orgnrm = qel_lapack_dlanst('M', n, dp, ep);
   if (orgnrm == 0.0) {
-    qel_lapack_dlaset('A', n, nrhs, 0.0, 0.0, b, ldb);
+    qel_lapack_dlaset(Region::Full, n, nrhs, 0.0, 0.0, b, ldb);
     return;
   }
   qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, dp, n, info);
@@ -114,20 +114,20 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   if (n <= smlsiz) {
     double* const vt = work;
     double* const nwork = work + n * n;
-    qel_lapack_dlaset('A', n, n, 0.0, 1.0, vt, n);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, n);
     qel_lapack_dlasdq('U', 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
     if (info != 0) return;
     const double tol = rcnd * std::fabs(d(idamax(n, dp)));
     for (Int i = 1; i <= n; ++i) {
       if (d(i) <= tol) {
-        qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, B.at(i, 1), ldb);
+        qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, B.at(i, 1), ldb);
       } else {
         qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, B.at(i, 1), ldb, info);
         rank += 1;
       }
     }
     qel_blas_dgemm(Op::Trans, Op::NoTrans, n, nrhs, n, 1.0, vt, n, b, ldb, 0.0, nwork, n);
-    qel_lapack_dlacpy('A', n, nrhs, nwork, n, b, ldb);
+    qel_lapack_dlacpy(Region::Full, n, nrhs, nwork, n, b, ldb);
     qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
     qel_lapack_dlasrt('D', n, dp, info);
     qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
@@ -184,11 +184,11 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     if (nsize == 1) {
       qel_blas_xdcopy(nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else if (nsize <= smlsiz) {
-      qel_lapack_dlaset('A', nsize, nsize, 0.0, 1.0, vt + o, n);
+      qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, vt + o, n);
       qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), vt + o, n, nwork, n, B.at(st, 1),
                         ldb, nwork, info);
       if (info != 0) return;
-      qel_lapack_dlacpy('A', nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
+      qel_lapack_dlacpy(Region::Full, nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else {
       qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(st), e.at(st), u + o, n, vt + o, kk + o, difl + o, difr + o,
                         z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o, c + o, s + o,
@@ -206,7 +206,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const double tol = rcnd * std::fabs(d(idamax(n, dp)));
   for (Int i = 1; i <= n; ++i) {
     if (std::fabs(d(i)) <= tol) {
-      qel_lapack_dlaset('A', 1, nrhs, 0.0, 0.0, BX.at(i, 1), n);
+      qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, BX.at(i, 1), n);
     } else {
       rank += 1;
       qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, BX.at(i, 1), n, info);
@@ -341,8 +341,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     qel_lapack_dlascl('G', 0, 0, anrm, bignum, m, n, a, lda, info);
     iascl = 2;
   } else if (anrm == 0.0) {
-    qel_lapack_dlaset('F', maxmn, nrhs, 0.0, 0.0, b, ldb);
-    qel_lapack_dlaset('F', minmn, 1, 0.0, 0.0, s, 1);
+    qel_lapack_dlaset(Region::Full, maxmn, nrhs, 0.0, 0.0, b, ldb);
+    qel_lapack_dlaset(Region::Full, minmn, 1, 0.0, 0.0, s, 1);
     rank = 0;
     work[0] = maxwrk;
     return;
@@ -359,7 +359,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     }
   }
   const MatrixView<double> A{a, lda}, B{b, ldb};
-  if (m < n && nrhs > 0) qel_lapack_dlaset('F', n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
+  if (m < n && nrhs > 0) qel_lapack_dlaset(Region::Full, n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
 
   Int ierr = 0;
   const auto w = [&](Int pos) { return work + (pos - 1); };
@@ -380,7 +380,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       qel_lapack_dgeqrf(m, n, a, lda, w(itau), w(nwork0), lwork - n, info);
       if (nrhs > 0)
         qel_lapack_dormqr('L', 'T', m, nrhs, n, a, lda, w(itau), b, ldb, w(nwork0), lwork - n, info);
-      if (n > 1) qel_lapack_dlaset('L', n - 1, n - 1, 0.0, 0.0, A.at(2, 1), lda);
+      if (n > 1) qel_lapack_dlaset(Region::Lower, n - 1, n - 1, 0.0, 0.0, A.at(2, 1), lda);
       mm = n;
     }
     const Int ie = 1, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
@@ -404,8 +404,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int itau = 1;
       qel_lapack_dgelqf(m, n, a, lda, w(itau), w(m + 1), lwork - m, info);
       const Int il = m + 1;
-      qel_lapack_dlacpy('L', m, m, a, lda, w(il), ldwork);
-      qel_lapack_dlaset('U', m - 1, m - 1, 0.0, 0.0, w(il + ldwork), ldwork);
+      qel_lapack_dlacpy(Region::Lower, m, m, a, lda, w(il), ldwork);
+      qel_lapack_dlaset(Region::Upper, m - 1, m - 1, 0.0, 0.0, w(il + ldwork), ldwork);
       const Int ie = il + ldwork * m, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
       qel_lapack_dgebrd(m, m, w(il), ldwork, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
       if (nrhs == 0) {
@@ -420,7 +420,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
         }
         qel_lapack_dormbr('P', 'L', 'N', m, nrhs, m, w(il), ldwork, w(itaup), b, ldb, w(nwork), left(nwork),
                           info);
-        qel_lapack_dlaset('F', n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
+        qel_lapack_dlaset(Region::Full, n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
         qel_lapack_dormlq('L', 'T', n, nrhs, m, a, lda, w(itau), b, ldb, w(m + 1), lwork - m, info);
       }
     } else {

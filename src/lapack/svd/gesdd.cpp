@@ -173,7 +173,7 @@ void Svd::tall_direct() const {
       const bool large = lwork >= m * n + 3 * n + bdspac;
       if (large) {
         ldwrku = m;
-        laset('F', m, n, w(iu), ldwrku);
+        laset(Region::Full, m, n, w(iu), ldwrku);
       } else {
         ir = iu + ldwrku * n;
         ldwrkr = (lwork - n * n - 3 * n) / n;
@@ -183,27 +183,27 @@ void Svd::tall_direct() const {
       ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
         ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
-        qel_lapack_dlacpy('F', m, n, w(iu), ldwrku, A.data, lda);
+        qel_lapack_dlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
         orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrkr) {
           const Int chunk = std::min(m - i + 1, ldwrkr);
           gemm(chunk, n, n, A.at(i, 1), lda, w(iu), ldwrku, w(ir), ldwrkr);
-          qel_lapack_dlacpy('F', chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
+          qel_lapack_dlacpy(Region::Full, chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
         }
       }
       return;
     }
     case Job::S:
-      laset('F', m, n, U.data, U.ld);
+      laset(Region::Full, m, n, U.data, U.ld);
       vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     case Job::A:
-      laset('F', m, m, U.data, U.ld);
+      laset(Region::Full, m, m, U.data, U.ld);
       vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
-      if (m > n) laset('F', m - n, m - n, U.at(n + 1, n + 1), U.ld, 1.0);
+      if (m > n) laset(Region::Full, m - n, m - n, U.at(n + 1, n + 1), U.ld, 1.0);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
@@ -223,7 +223,7 @@ void Svd::wide_direct() const {
       const bool large = lwork >= m * n + 3 * m + bdspac;
       Int nwork2, il = 0, chunk = 0;
       if (large) {
-        laset('F', m, n, w(ivt), ldwkvt);
+        laset(Region::Full, m, n, w(ivt), ldwkvt);
         nwork2 = ivt + ldwkvt * n;
       } else {
         nwork2 = ivt + ldwkvt * m;
@@ -234,27 +234,27 @@ void Svd::wide_direct() const {
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
         ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
-        qel_lapack_dlacpy('F', m, n, w(ivt), ldwkvt, A.data, lda);
+        qel_lapack_dlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
         orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), m);
-          qel_lapack_dlacpy('F', m, blk, w(il), m, A.at(1, i), lda);
+          qel_lapack_dlacpy(Region::Full, m, blk, w(il), m, A.at(1, i), lda);
         }
       }
       return;
     }
     case Job::S:
-      laset('F', m, n, VT.data, VT.ld);
+      laset(Region::Full, m, n, VT.data, VT.ld);
       vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     case Job::A:
-      laset('F', n, n, VT.data, VT.ld);
+      laset(Region::Full, n, n, VT.data, VT.ld);
       vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
-      if (n > m) laset('F', n - m, n - m, VT.at(m + 1, m + 1), VT.ld, 1.0);
+      if (n > m) laset(Region::Full, n - m, n - m, VT.at(m + 1, m + 1), VT.ld, 1.0);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;

@@ -105,8 +105,8 @@ struct Call {
     typed::gemm(Op::NoTrans, Op::NoTrans, mm, nn, k, typed::one<T>, x, ldx, y, ldy, T{}, z, ldz);
   }
   /// The selected part of the mm x nn block at a := 0 (and the diagonal := diag).
-  static void laset(char uplo, Int mm, Int nn, T* a, Int lda, double diag = 0.0) {
-    qel::laset(uplo, mm, nn, T{}, T{diag}, a, lda);
+  static void laset(Region part, Int mm, Int nn, T* a, Int lda, double diag = 0.0) {
+    qel::laset(part, mm, nn, T{}, T{diag}, a, lda);
   }
 
   /// The singular values of the bidiagonal matrix of order k, the solver's work at pos.
@@ -138,10 +138,10 @@ struct Call {
   /// The left (right) vectors of `vectors` into the k x k block at dst; nothing for real data,
   /// whose solver wrote them in place.
   void take_left(const Bidiag& bd, Int k, T* dst, Int ld) const {
-    if constexpr (is_complex<T>) qel_lapack_zlacp2('F', k, k, r(bd.ie + k), k, dst, ld);
+    if constexpr (is_complex<T>) qel_lapack_zlacp2(Region::Full, k, k, r(bd.ie + k), k, dst, ld);
   }
   void take_right(const Bidiag& bd, Int k, T* dst, Int ld) const {
-    if constexpr (is_complex<T>) qel_lapack_zlacp2('F', k, k, r(bd.ie + k + k * k), k, dst, ld);
+    if constexpr (is_complex<T>) qel_lapack_zlacp2(Region::Full, k, k, r(bd.ie + k + k * k), k, dst, ld);
   }
 
   /// m >= n, far from square: A = Q*R, then the SVD of R.

@@ -14,7 +14,7 @@ void Call<T>::tall_qr() const {
   if (job == Job::N) {
     const Int itau = 1, nwork0 = itau + n;
     geqrf(itau, nwork0);
-    laset('L', n - 1, n - 1, A.at(2, 1), lda);
+    laset(Region::Lower, n - 1, n - 1, A.at(2, 1), lda);
     const Bidiag bd = bidiag(1, n);
     gebrd(n, n, A.data, lda, bd);
     values('U', n, bd.ie, bd.ie + n);
@@ -24,9 +24,9 @@ void Call<T>::tall_qr() const {
     // The whole Q in U; the small U at iu.
     const Int iu = 1, ldwrku = n, itau = iu + ldwrku * n, nwork0 = itau + n;
     geqrf(itau, nwork0);
-    qel::lacpy('L', m, n, A.data, lda, U.data, U.ld);
+    qel::lacpy(Region::Lower, m, n, A.data, lda, U.data, U.ld);
     orgqr(m, m, n, U.data, U.ld, itau, nwork0);
-    laset('L', n - 1, n - 1, A.at(2, 1), lda);
+    laset(Region::Lower, n - 1, n - 1, A.at(2, 1), lda);
     const Bidiag bd = bidiag(itau, n);
     gebrd(n, n, A.data, lda, bd);
     vectors('U', n, bd, w(iu), n, VT.data, VT.ld, bd.nwork);
@@ -35,15 +35,15 @@ void Call<T>::tall_qr() const {
     take_right(bd, n, VT.data, VT.ld);
     ormbr('P', 'R', kTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
     gemm(m, n, n, U.data, U.ld, w(iu), ldwrku, A.data, lda);
-    qel::lacpy('F', m, n, A.data, lda, U.data, U.ld);
+    qel::lacpy(Region::Full, m, n, A.data, lda, U.data, U.ld);
     return;
   }
   if (job == Job::S) {
     // R at ir; Q overwrites A.
     const Int ir = 1, ldwrkr = n, itau = ir + ldwrkr * n, nwork0 = itau + n;
     geqrf(itau, nwork0);
-    qel::lacpy('U', n, n, A.data, lda, w(ir), ldwrkr);
-    laset('L', n - 1, n - 1, w(ir + 1), ldwrkr);
+    qel::lacpy(Region::Upper, n, n, A.data, lda, w(ir), ldwrkr);
+    laset(Region::Lower, n - 1, n - 1, w(ir + 1), ldwrkr);
     orgqr(m, n, n, A.data, lda, itau, nwork0);
     const Bidiag bd = bidiag(itau, n);
     gebrd(n, n, w(ir), ldwrkr, bd);
@@ -52,7 +52,7 @@ void Call<T>::tall_qr() const {
     ormbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, n, VT.data, VT.ld);
     ormbr('P', 'R', kTrans, n, n, n, w(ir), ldwrkr, bd.itaup, VT.data, VT.ld, bd.nwork);
-    qel::lacpy('F', n, n, U.data, U.ld, w(ir), ldwrkr);
+    qel::lacpy(Region::Full, n, n, U.data, U.ld, w(ir), ldwrkr);
     gemm(m, n, n, A.data, lda, w(ir), ldwrkr, U.data, U.ld);
     return;
   }
@@ -69,8 +69,8 @@ void Call<T>::tall_qr() const {
   const Bidiag bd = bidiag(itau, n);
   const Int iu = is_complex<T> ? 1 : bd.nwork, nwork = is_complex<T> ? bd.nwork : iu + n * n;
   geqrf(itau, nwork0);
-  qel::lacpy('U', n, n, A.data, lda, w(ir), ldwrkr);
-  laset('L', n - 1, n - 1, w(ir + 1), ldwrkr);
+  qel::lacpy(Region::Upper, n, n, A.data, lda, w(ir), ldwrkr);
+  laset(Region::Lower, n - 1, n - 1, w(ir + 1), ldwrkr);
   orgqr(m, n, n, A.data, lda, itau, nwork0);
   gebrd(n, n, w(ir), ldwrkr, bd);
   vectors('U', n, bd, w(iu), n, VT.data, VT.ld, nwork);
@@ -81,7 +81,7 @@ void Call<T>::tall_qr() const {
   for (Int i = 1; i <= m; i += ldwrkr) {
     const Int chunk = std::min(m - i + 1, ldwrkr);
     gemm(chunk, n, n, A.at(i, 1), lda, w(iu), n, w(ir), ldwrkr);
-    qel::lacpy('F', chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
+    qel::lacpy(Region::Full, chunk, n, w(ir), ldwrkr, A.at(i, 1), lda);
   }
 }
 
@@ -91,7 +91,7 @@ void Call<T>::wide_lq() const {
   if (job == Job::N) {
     const Int itau = 1, nwork0 = itau + m;
     gelqf(itau, nwork0);
-    laset('U', m - 1, m - 1, A.at(1, 2), lda);
+    laset(Region::Upper, m - 1, m - 1, A.at(1, 2), lda);
     const Bidiag bd = bidiag(1, m);
     gebrd(m, m, A.data, lda, bd);
     values('U', m, bd.ie, bd.ie + m);
@@ -101,9 +101,9 @@ void Call<T>::wide_lq() const {
     // The whole Q in VT; the small VT at ivt.
     const Int ivt = 1, ldwkvt = m, itau = ivt + ldwkvt * m, nwork0 = itau + m;
     gelqf(itau, nwork0);
-    qel::lacpy('U', m, n, A.data, lda, VT.data, VT.ld);
+    qel::lacpy(Region::Upper, m, n, A.data, lda, VT.data, VT.ld);
     orglq(n, n, m, VT.data, VT.ld, itau, nwork0);
-    laset('U', m - 1, m - 1, A.at(1, 2), lda);
+    laset(Region::Upper, m - 1, m - 1, A.at(1, 2), lda);
     const Bidiag bd = bidiag(itau, m);
     gebrd(m, m, A.data, lda, bd);
     vectors('U', m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
@@ -112,15 +112,15 @@ void Call<T>::wide_lq() const {
     take_right(bd, m, w(ivt), ldwkvt);
     ormbr('P', 'R', kTrans, m, m, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, bd.nwork);
     gemm(m, n, m, w(ivt), ldwkvt, VT.data, VT.ld, A.data, lda);
-    qel::lacpy('F', m, n, A.data, lda, VT.data, VT.ld);
+    qel::lacpy(Region::Full, m, n, A.data, lda, VT.data, VT.ld);
     return;
   }
   if (job == Job::S) {
     // L at il; Q overwrites A.
     const Int il = 1, ldwrkl = m, itau = il + ldwrkl * m, nwork0 = itau + m;
     gelqf(itau, nwork0);
-    qel::lacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-    laset('U', m - 1, m - 1, w(il + ldwrkl), ldwrkl);
+    qel::lacpy(Region::Lower, m, m, A.data, lda, w(il), ldwrkl);
+    laset(Region::Upper, m - 1, m - 1, w(il + ldwrkl), ldwrkl);
     orglq(m, n, m, A.data, lda, itau, nwork0);
     const Bidiag bd = bidiag(itau, m);
     gebrd(m, m, w(il), ldwrkl, bd);
@@ -129,7 +129,7 @@ void Call<T>::wide_lq() const {
     ormbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, m, VT.data, VT.ld);
     ormbr('P', 'R', kTrans, m, m, m, w(il), ldwrkl, bd.itaup, VT.data, VT.ld, bd.nwork);
-    qel::lacpy('F', m, m, VT.data, VT.ld, w(il), ldwrkl);
+    qel::lacpy(Region::Full, m, m, VT.data, VT.ld, w(il), ldwrkl);
     gemm(m, n, m, w(il), ldwrkl, A.data, lda, VT.data, VT.ld);
     return;
   }
@@ -146,8 +146,8 @@ void Call<T>::wide_lq() const {
   }
   const Int nwork0 = itau + m;
   gelqf(itau, nwork0);
-  qel::lacpy('L', m, m, A.data, lda, w(il), ldwrkl);
-  laset('U', m - 1, m - 1, w(il + ldwrkl), ldwrkl);
+  qel::lacpy(Region::Lower, m, m, A.data, lda, w(il), ldwrkl);
+  laset(Region::Upper, m - 1, m - 1, w(il + ldwrkl), ldwrkl);
   orglq(m, n, m, A.data, lda, itau, nwork0);
   const Bidiag bd = bidiag(itau, m);
   gebrd(m, m, w(il), ldwrkl, bd);
@@ -159,7 +159,7 @@ void Call<T>::wide_lq() const {
   for (Int i = 1; i <= n; i += chunk) {
     const Int blk = std::min(n - i + 1, chunk);
     gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), ldwrkl);
-    qel::lacpy('F', m, blk, w(il), ldwrkl, A.at(1, i), lda);
+    qel::lacpy(Region::Full, m, blk, w(il), ldwrkl, A.at(1, i), lda);
   }
 }
 

@@ -174,7 +174,7 @@ void qel_lapack_dlasd2(Int nl, Int nr, Int sqre, Int& k, double* dp, double* zp,
   }
   qel_blas_xdcopy(k - 1, U2.at(2, 1), 1, z.at(2), 1);
 
-  qel_lapack_dlaset('A', n, 1, 0.0, 0.0, u2p, ldu2);
+  qel_lapack_dlaset(Region::Full, n, 1, 0.0, 0.0, u2p, ldu2);
   U2(nlp1, 1) = 1.0;
   if (m > n) {
     for (Int i = 1; i <= nlp1; ++i) {
@@ -192,8 +192,8 @@ void qel_lapack_dlasd2(Int nl, Int nr, Int sqre, Int& k, double* dp, double* zp,
 
   if (n > k) {
     qel_blas_xdcopy(n - k, dsigma.at(k + 1), 1, d.at(k + 1), 1);
-    qel_lapack_dlacpy('A', n, n - k, U2.at(1, k + 1), ldu2, U.at(1, k + 1), ldu);
-    qel_lapack_dlacpy('A', n - k, m, VT2.at(k + 1, 1), ldvt2, VT.at(k + 1, 1), ldvt);
+    qel_lapack_dlacpy(Region::Full, n, n - k, U2.at(1, k + 1), ldu2, U.at(1, k + 1), ldu);
+    qel_lapack_dlacpy(Region::Full, n - k, m, VT2.at(k + 1, 1), ldvt2, VT.at(k + 1, 1), ldvt);
   }
   for (Int t = 1; t <= 4; ++t) coltyp(t) = ctot[t];
 }
@@ -299,7 +299,7 @@ void qel_lapack_dlasd3(Int nl, Int nr, Int sqre, Int k, double* dp, double* qp, 
       qel_blas_dgemm(Op::NoTrans, Op::NoTrans, nl, k, ctot(3), 1.0, U2.at(1, ktemp), ldu2, Q.at(ktemp, 1),
                      ldq, 0.0, U.at(1, 1), ldu);
     } else {
-      qel_lapack_dlacpy('F', nl, k, U2.at(1, 1), ldu2, U.at(1, 1), ldu);
+      qel_lapack_dlacpy(Region::Full, nl, k, U2.at(1, 1), ldu2, U.at(1, 1), ldu);
     }
     qel_blas_xdcopy(k, Q.at(1, 1), ldq, U.at(nlp1, 1), ldu);
     const Int ktemp = 2 + ctot(1);

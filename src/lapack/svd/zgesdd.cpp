@@ -214,32 +214,32 @@ void Zsvd::tall_formed() const {
   }
   const Int iru = bd.ie + n, irvt = iru + n * n, nrwork = irvt + n * n;
   if (job == Job::O) {
-    qel_lapack_zlacpy('U', n, n, A.data, lda, VT.data, VT.ld);
+    qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
     orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
     orgbr('Q', m, n, n, A.data, lda, bd.itauq, bd.nwork);
     const Int iu = bd.nwork;
     const Int ldwrku = lwork >= m * n + 3 * n ? m : (lwork - 3 * n) / n;
     real_vectors('U', n, iru, irvt);
     qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, w(iu), ldwrku, r(nrwork));
-    qel_lapack_zlacpy('F', n, n, w(iu), ldwrku, VT.data, VT.ld);
+    qel_lapack_zlacpy(Region::Full, n, n, w(iu), ldwrku, VT.data, VT.ld);
     // Q times the small U, ldwrku rows at a time.
     for (Int i = 1; i <= m; i += ldwrku) {
       const Int chunk = std::min(m - i + 1, ldwrku);
       qel_lapack_zlacrm(chunk, n, A.at(i, 1), lda, r(iru), n, w(iu), ldwrku, r(irvt));
-      qel_lapack_zlacpy('F', chunk, n, w(iu), ldwrku, A.at(i, 1), lda);
+      qel_lapack_zlacpy(Region::Full, chunk, n, w(iu), ldwrku, A.at(i, 1), lda);
     }
     return;
   }
   // "S" and "A": P^H in VT, Q (m x n or m x m) in U.
-  qel_lapack_zlacpy('U', n, n, A.data, lda, VT.data, VT.ld);
+  qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
   orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
-  qel_lapack_zlacpy('L', m, n, A.data, lda, U.data, U.ld);
+  qel_lapack_zlacpy(Region::Lower, m, n, A.data, lda, U.data, U.ld);
   orgbr('Q', m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
   real_vectors('U', n, iru, irvt);
   qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, A.data, lda, r(nrwork));
-  qel_lapack_zlacpy('F', n, n, A.data, lda, VT.data, VT.ld);
+  qel_lapack_zlacpy(Region::Full, n, n, A.data, lda, VT.data, VT.ld);
   qel_lapack_zlacrm(m, n, U.data, U.ld, r(iru), n, A.data, lda, r(irvt));
-  qel_lapack_zlacpy('F', m, n, A.data, lda, U.data, U.ld);
+  qel_lapack_zlacpy(Region::Full, m, n, A.data, lda, U.data, U.ld);
 }
 
 void Zsvd::tall_applied() const {
@@ -258,38 +258,38 @@ void Zsvd::tall_applied() const {
       const Int ldwrku = large ? m : (lwork - 3 * n) / n;
       const Int nwork2 = iu + ldwrku * n;
       real_vectors('U', n, iru, irvt);
-      qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
+      qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
       ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
-        qel_lapack_zlaset('F', m, n, kZero, kZero, w(iu), ldwrku);
-        qel_lapack_zlacp2('F', n, n, r(iru), n, w(iu), ldwrku);
+        qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, w(iu), ldwrku);
+        qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, w(iu), ldwrku);
         ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
-        qel_lapack_zlacpy('F', m, n, w(iu), ldwrku, A.data, lda);
+        qel_lapack_zlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
         orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrku) {
           const Int chunk = std::min(m - i + 1, ldwrku);
           qel_lapack_zlacrm(chunk, n, A.at(i, 1), lda, r(iru), n, w(iu), ldwrku, r(irvt));
-          qel_lapack_zlacpy('F', chunk, n, w(iu), ldwrku, A.at(i, 1), lda);
+          qel_lapack_zlacpy(Region::Full, chunk, n, w(iu), ldwrku, A.at(i, 1), lda);
         }
       }
       return;
     }
     case Job::S:
       real_vectors('U', n, iru, irvt);
-      qel_lapack_zlaset('F', m, n, kZero, kZero, U.data, U.ld);
-      qel_lapack_zlacp2('F', n, n, r(iru), n, U.data, U.ld);
+      qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, U.data, U.ld);
+      qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
       ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
+      qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
       ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     default:
       real_vectors('U', n, iru, irvt);
-      qel_lapack_zlaset('F', m, m, kZero, kZero, U.data, U.ld);
-      if (m > n) qel_lapack_zlaset('F', m - n, m - n, kZero, kOne, U.at(n + 1, n + 1), U.ld);
-      qel_lapack_zlacp2('F', n, n, r(iru), n, U.data, U.ld);
+      qel_lapack_zlaset(Region::Full, m, m, kZero, kZero, U.data, U.ld);
+      if (m > n) qel_lapack_zlaset(Region::Full, m - n, m - n, kZero, kOne, U.at(n + 1, n + 1), U.ld);
+      qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      qel_lapack_zlacp2('F', n, n, r(irvt), n, VT.data, VT.ld);
+      qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
       ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }
@@ -306,32 +306,32 @@ void Zsvd::wide_formed() const {
   // The right vectors' block comes first here.
   const Int irvt = bd.ie + m, iru = irvt + m * m, nrwork = iru + m * m;
   if (job == Job::O) {
-    qel_lapack_zlacpy('L', m, m, A.data, lda, U.data, U.ld);
+    qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
     orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
     orgbr('P', m, n, m, A.data, lda, bd.itaup, bd.nwork);
     const Int ivt = bd.nwork, ldwkvt = m;
     const Int chunk = lwork >= m * n + 3 * m ? n : (lwork - 3 * m) / m;
     real_vectors('L', m, iru, irvt);
     qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, w(ivt), ldwkvt, r(nrwork));
-    qel_lapack_zlacpy('F', m, m, w(ivt), ldwkvt, U.data, U.ld);
+    qel_lapack_zlacpy(Region::Full, m, m, w(ivt), ldwkvt, U.data, U.ld);
     // The small VT times P^H, chunk columns at a time.
     for (Int i = 1; i <= n; i += chunk) {
       const Int blk = std::min(n - i + 1, chunk);
       qel_lapack_zlarcm(m, blk, r(irvt), m, A.at(1, i), lda, w(ivt), ldwkvt, r(iru));
-      qel_lapack_zlacpy('F', m, blk, w(ivt), ldwkvt, A.at(1, i), lda);
+      qel_lapack_zlacpy(Region::Full, m, blk, w(ivt), ldwkvt, A.at(1, i), lda);
     }
     return;
   }
   // "S" and "A": Q in U, P^H (m x n or n x n) in VT.
-  qel_lapack_zlacpy('L', m, m, A.data, lda, U.data, U.ld);
+  qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
   orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
-  qel_lapack_zlacpy('U', m, n, A.data, lda, VT.data, VT.ld);
+  qel_lapack_zlacpy(Region::Upper, m, n, A.data, lda, VT.data, VT.ld);
   orgbr('P', job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
   real_vectors('L', m, iru, irvt);
   qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, A.data, lda, r(nrwork));
-  qel_lapack_zlacpy('F', m, m, A.data, lda, U.data, U.ld);
+  qel_lapack_zlacpy(Region::Full, m, m, A.data, lda, U.data, U.ld);
   qel_lapack_zlarcm(m, n, r(irvt), m, VT.data, VT.ld, A.data, lda, r(iru));
-  qel_lapack_zlacpy('F', m, n, A.data, lda, VT.data, VT.ld);
+  qel_lapack_zlacpy(Region::Full, m, n, A.data, lda, VT.data, VT.ld);
 }
 
 void Zsvd::wide_applied() const {
@@ -349,44 +349,44 @@ void Zsvd::wide_applied() const {
       const bool large = lwork >= m * n + 3 * m;
       Int chunk = 0, nwork2 = 0;
       if (large) {
-        qel_lapack_zlaset('F', m, n, kZero, kZero, w(ivt), ldwkvt);
+        qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, w(ivt), ldwkvt);
         nwork2 = ivt + ldwkvt * n;
       } else {
         chunk = (lwork - 3 * m) / m;
         nwork2 = ivt + ldwkvt * chunk;
       }
       real_vectors('L', m, iru, irvt);
-      qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
+      qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
-        qel_lapack_zlacp2('F', m, m, r(irvt), m, w(ivt), ldwkvt);
+        qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, w(ivt), ldwkvt);
         ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
-        qel_lapack_zlacpy('F', m, n, w(ivt), ldwkvt, A.data, lda);
+        qel_lapack_zlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
         orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           qel_lapack_zlarcm(m, blk, r(irvt), m, A.at(1, i), lda, w(ivt), ldwkvt, r(iru));
-          qel_lapack_zlacpy('F', m, blk, w(ivt), ldwkvt, A.at(1, i), lda);
+          qel_lapack_zlacpy(Region::Full, m, blk, w(ivt), ldwkvt, A.at(1, i), lda);
         }
       }
       return;
     }
     case Job::S:
       real_vectors('L', m, iru, irvt);
-      qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
+      qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      qel_lapack_zlaset('F', m, n, kZero, kZero, VT.data, VT.ld);
-      qel_lapack_zlacp2('F', m, m, r(irvt), m, VT.data, VT.ld);
+      qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, VT.data, VT.ld);
+      qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, VT.data, VT.ld);
       ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
     default:
       real_vectors('L', m, iru, irvt);
-      qel_lapack_zlacp2('F', m, m, r(iru), m, U.data, U.ld);
+      qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      qel_lapack_zlaset('F', n, n, kZero, kZero, VT.data, VT.ld);
-      if (n > m) qel_lapack_zlaset('F', n - m, n - m, kZero, kOne, VT.at(m + 1, m + 1), VT.ld);
-      qel_lapack_zlacp2('F', m, m, r(irvt), m, VT.data, VT.ld);
+      qel_lapack_zlaset(Region::Full, n, n, kZero, kZero, VT.data, VT.ld);
+      if (n > m) qel_lapack_zlaset(Region::Full, n - m, n - m, kZero, kOne, VT.at(m + 1, m + 1), VT.ld);
+      qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, VT.data, VT.ld);
       ormbr('P', 'R', 'C', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
       return;
   }

@@ -80,9 +80,9 @@ void tri(const Frame& f, Uplo uplo, Int r1, Int r2, Int c1, Lines x) {
 /// target := source, q lines.
 void copy(const Frame& f, Lines target, Int q, Lines source) {
   if (f.left) {
-    qel_lapack_dlacpy('A', q, f.count, source.p, source.ld, target.p, target.ld);
+    qel_lapack_dlacpy(Region::Full, q, f.count, source.p, source.ld, target.p, target.ld);
   } else {
-    qel_lapack_dlacpy('A', f.count, q, source.p, source.ld, target.p, target.ld);
+    qel_lapack_dlacpy(Region::Full, f.count, q, source.p, source.ld, target.p, target.ld);
   }
 }
 
@@ -196,7 +196,7 @@ void apply_window(const Frame& f, bool forward, const Window& win, Int len) {
 void accumulate(bool left, bool forward, const Window& win, Int k, Int len, Int nbm, const double* cs,
                 Int ldcs, double* w) {
   const Int ldw = 2 * k, order = win.order;
-  qel_lapack_dlaset('A', order, order, 0.0, 1.0, w, ldw);
+  qel_lapack_dlaset(Region::Full, order, order, 0.0, 1.0, w, ldw);
   const bool skip = win.kind == Kind::Single || (forward ? win.kind == Kind::Last : win.kind == Kind::First);
   const auto rotate = [&](Int l, Int g, Int j, Int lo, Int hi) {
     const double c = cs[(g - 1) + (2 * j - 2) * ldcs], s = cs[(g - 1) + (2 * j - 1) * ldcs];

@@ -73,7 +73,7 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
       PM[j] = IQ[IX[j]];
       if (with_vectors) copy(qsiz, Q(PM[j]), Q2(j));
     }
-    if (with_vectors) lacpy<T>('A', qsiz, n, q2, ldq2, q, ldq);
+    if (with_vectors) lacpy<T>(Region::Full, qsiz, n, q2, ldq2, q, ldq);
     return;
   }
   k = 0;
@@ -102,7 +102,7 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
   }
   if (k < n) {
     qel_blas_xdcopy(n - k, &DL[k + 1], 1, &D[k + 1], 1);
-    if (with_vectors) lacpy<T>('A', qsiz, n - k, Q2(k + 1), ldq2, Q(k + 1), ldq);
+    if (with_vectors) lacpy<T>(Region::Full, qsiz, n - k, Q2(k + 1), ldq2, Q(k + 1), ldq);
   }
 }
 

@@ -104,7 +104,7 @@ void qel_lapack_dlaed2(Int& k, Int n, Int n1, double* d, double* q, Int ldq, Int
       qel_blas_xdcopy(n, Q(1, i), 1, q2 + (j - 1) * n, 1);
       DL[j] = D[i];
     }
-    qel_lapack_dlacpy('A', n, n, q2, n, q, ldq);
+    qel_lapack_dlacpy(Region::Full, n, n, q2, n, q, ldq);
     qel_blas_xdcopy(n, dlamda, 1, d, 1);
     return;
   }
@@ -162,7 +162,7 @@ void qel_lapack_dlaed2(Int& k, Int n, Int n1, double* d, double* q, Int ldq, Int
     qel_blas_xdcopy(n, Q(1, js), 1, q2 + iq2, 1);
     Z[i] = D[js];
   }
-  qel_lapack_dlacpy('A', n, ctot[3], q2 + iq1, n, Q(1, k + 1), ldq);
+  qel_lapack_dlacpy(Region::Full, n, ctot[3], q2 + iq1, n, Q(1, k + 1), ldq);
   qel_blas_xdcopy(n - k, &Z[k + 1], 1, &D[k + 1], 1);
   for (Int jj = 0; jj < 4; ++jj) coltyp[jj] = ctot[jj];
 }
@@ -201,18 +201,18 @@ void qel_lapack_dlaed3(Int k, Int n, Int n1, double* d, double* q, Int ldq, doub
     }
   }
   const Int n2 = n - n1, n12 = ctot[0] + ctot[1], n23 = ctot[1] + ctot[2];
-  qel_lapack_dlacpy('A', n23, k, &Q(ctot[0] + 1, 1), ldq, s, n23);
+  qel_lapack_dlacpy(Region::Full, n23, k, &Q(ctot[0] + 1, 1), ldq, s, n23);
   if (n23 != 0) {
     qel_blas_dgemm(Op::NoTrans, Op::NoTrans, n2, k, n23, 1.0, q2 + n1 * n12, n2, s, n23, 0.0, &Q(n1 + 1, 1),
                    ldq);
   } else {
-    qel_lapack_dlaset('A', n2, k, 0.0, 0.0, &Q(n1 + 1, 1), ldq);
+    qel_lapack_dlaset(Region::Full, n2, k, 0.0, 0.0, &Q(n1 + 1, 1), ldq);
   }
-  qel_lapack_dlacpy('A', n12, k, q, ldq, s, n12);
+  qel_lapack_dlacpy(Region::Full, n12, k, q, ldq, s, n12);
   if (n12 != 0) {
     qel_blas_dgemm(Op::NoTrans, Op::NoTrans, n1, k, n12, 1.0, q2, n1, s, n12, 0.0, q, ldq);
   } else {
-    qel_lapack_dlaset('A', n1, k, 0.0, 0.0, q, ldq);
+    qel_lapack_dlaset(Region::Full, n1, k, 0.0, 0.0, q, ldq);
   }
 }
 

@@ -103,7 +103,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     return;
   }
   const Int storez = icompz == 1 ? n * n : 0;  // 0-based offset of the tree's own work
-  if (icompz == 2) qel_lapack_dlaset('F', n, n, 0.0, 1.0, z, ldz);
+  if (icompz == 2) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
   const double orgnrm = qel_lapack_dlanst('M', n, d, e);
   if (orgnrm == 0.0 || orgnrm != orgnrm) return;
   const double eps = qel_lapack_dlamch('E');
@@ -132,7 +132,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
         qel_lapack_dsteqr('I', m, &D[start], &E[start], Z(start, start), ldz, work, info);
       } else {
         qel_lapack_dsteqr('I', m, &D[start], &E[start], work, m, work + m * m, info);
-        qel_lapack_dlacpy('A', n, m, Z(1, start), ldz, work + storez, n);
+        qel_lapack_dlacpy(Region::Full, n, m, Z(1, start), ldz, work + storez, n);
         qel_blas_dgemm(Op::NoTrans, Op::NoTrans, n, m, m, 1.0, work + storez, n, work, m, 0.0, Z(1, start),
                        ldz);
       }
@@ -204,7 +204,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
   }
   const auto Z = [&](Int i, Int j) { return z + (i - 1) + (j - 1) * ldz; };
   if (icompz == 2) {
-    qel_lapack_dlaset('F', n, n, 0.0, 1.0, rwork, n);
+    qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, rwork, n);
     const Int ll = n * n + 1;
     qel_lapack_dstedc('I', n, d, e, rwork, n, rwork + (ll - 1), lrwork - ll + 1, iwork, liwork, info);
     for (Int j = 1; j <= n; ++j)
@@ -234,7 +234,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     } else if (m > 1) {
       qel_lapack_dsteqr('I', m, &D[start], &E[start], rwork, m, rwork + m * m, info);
       qel_lapack_zlacrm(n, m, Z(1, start), ldz, rwork, m, work, n, rwork + m * m);
-      qel_lapack_zlacpy('A', n, m, work, n, Z(1, start), ldz);
+      qel_lapack_zlacpy(Region::Full, n, m, work, n, Z(1, start), ldz);
       if (info > 0) {
         info = start * (n + 1) + finish;
         return;

@@ -122,7 +122,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
   SweepStore<T> store{n, nb, ldz, z, block.as<double>(), nullptr};
   if (use_store) store.work = store.cols + 2 * nb * (n - 1);
   store.reset();
-  if (icompz == 2) laset<T>('F', n, n, T{}, T{1.0}, z, ldz);
+  if (icompz == 2) laset<T>(Region::Full, n, n, T{}, T{1.0}, z, ldz);
 
   const Int nmaxit = n * 30;
   Int jtot = 0, l1 = 1;

@@ -125,7 +125,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
       qel_lapack_dstedc('I', n, w, e, zmat, n, wrk, lwrk, iwork, liwork, info);
     }
     ormtr<T>('L', uplo, 'N', n, n, a, lda, tau, zmat, n, wrk, lwrk, sub);
-    lacpy<T>('A', n, n, zmat, n, a, lda);
+    lacpy<T>(Region::Full, n, n, zmat, n, a, lda);
     if constexpr (cplx) {
       lopt = std::max(lopt, n + n * n + static_cast<Int>(real(wrk[0])));
     } else {

@@ -170,18 +170,18 @@ TEST(Lascl, ArgumentErrorsTouchNothing) {
 TEST(Copies, TrianglesAndFills) {
   const double a[] = {1, 2, 3, 4, 5, 6};  // 2 x 3
   double b[6] = {0, 0, 0, 0, 0, 0};
-  qel_lapack_dlacpy('u', 2, 3, a, 2, b, 2);
+  qel_lapack_dlacpy(Region::Upper, 2, 3, a, 2, b, 2);
   EXPECT_EQ(std::vector<double>(b, b + 6), (std::vector<double>{1, 0, 3, 4, 5, 6}));
   double l[6] = {0, 0, 0, 0, 0, 0};
-  qel_lapack_dlacpy('L', 2, 3, a, 2, l, 2);
+  qel_lapack_dlacpy(Region::Lower, 2, 3, a, 2, l, 2);
   EXPECT_EQ(std::vector<double>(l, l + 6), (std::vector<double>{1, 2, 0, 4, 0, 0}));
   double s[6] = {9, 9, 9, 9, 9, 9};
-  qel_lapack_dlaset('U', 2, 3, 7.0, 1.0, s, 2);
+  qel_lapack_dlaset(Region::Upper, 2, 3, 7.0, 1.0, s, 2);
   EXPECT_EQ(std::vector<double>(s, s + 6), (std::vector<double>{1, 9, 7, 1, 7, 7}));
-  qel_lapack_dlaset('X', 2, 3, 0.0, 5.0, s, 2);
+  qel_lapack_dlaset(Region::Full, 2, 3, 0.0, 5.0, s, 2);
   EXPECT_EQ(std::vector<double>(s, s + 6), (std::vector<double>{5, 0, 0, 5, 0, 0}));
   zcomplex z[3];
-  qel_lapack_zlacp2('A', 3, 1, a, 3, z, 3);
+  qel_lapack_zlacp2(Region::Full, 3, 1, a, 3, z, 3);
   EXPECT_EQ(z[2], (zcomplex{3, 0}));
   EXPECT_FALSE(std::signbit(z[2].im));
   zcomplex v[5] = {{1, -0.0}, {0, 9}, {2, 3}, {0, 9}, {4, 5}};
