@@ -46,25 +46,24 @@ void lassq(Int n, const T* x, Int incx, double& scale, double& sumsq) {
 }
 
 template <Scalar T>
-double lange(char norm, Int m, Int n, const T* a, Int lda, double* work) {
+double lange(Norm norm, Int m, Int n, const T* a, Int lda, double* work) {
   if ((m < n ? m : n) <= 0) return 0.0;
-  const char c = upper(norm);
   double value = 0.0;
-  if (c == 'M') {
+  if (norm == Norm::Max) {
     for (Int j = 0; j < n; ++j)
       for (Int i = 0; i < m; ++i) value = nan_max(value, magnitude(a[i + j * lda]));
-  } else if (c == 'O' || norm == '1') {
+  } else if (norm == Norm::One) {
     for (Int j = 0; j < n; ++j) {
       double sum = 0.0;
       for (Int i = 0; i < m; ++i) sum += magnitude(a[i + j * lda]);
       value = nan_max(value, sum);
     }
-  } else if (c == 'I') {
+  } else if (norm == Norm::Inf) {
     for (Int i = 0; i < m; ++i) work[i] = 0.0;
     for (Int j = 0; j < n; ++j)
       for (Int i = 0; i < m; ++i) work[i] += magnitude(a[i + j * lda]);
     for (Int i = 0; i < m; ++i) value = nan_max(value, work[i]);
-  } else if (c == 'F' || c == 'E') {
+  } else {
     double scale = 0.0, sumsq = 1.0;
     for (Int j = 0; j < n; ++j) lassq<T>(m, a + j * lda, 1, scale, sumsq);
     value = scale * std::sqrt(sumsq);
@@ -109,8 +108,8 @@ bool all_finite(Int m, Int n, const T* a, Int lda) {
 
 template bool all_finite<double>(Int, Int, const double*, Int);
 template bool all_finite<zcomplex>(Int, Int, const zcomplex*, Int);
-template double lange<double>(char, Int, Int, const double*, Int, double*);
-template double lange<zcomplex>(char, Int, Int, const zcomplex*, Int, double*);
+template double lange<double>(Norm, Int, Int, const double*, Int, double*);
+template double lange<zcomplex>(Norm, Int, Int, const zcomplex*, Int, double*);
 template void lassq<double>(Int, const double*, Int, double&, double&);
 template void lassq<zcomplex>(Int, const zcomplex*, Int, double&, double&);
 

@@ -9,15 +9,20 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/types.h"
 
 namespace qel {
 
-/// The norm of the m x n matrix a selected by `norm` ("M", "O" or "1", "I", "F" or "E", any
-/// case); 0 for an empty matrix or another letter. work holds m doubles for "I" only.
+/// A matrix norm: the largest absolute entry, the one-norm (largest column sum), the
+/// infinity-norm (largest row sum) or the Frobenius norm.
+enum class Norm : std::uint8_t { Max, One, Inf, Frobenius };
+
+/// The `norm` of the m x n matrix a; 0 for an empty matrix. work holds m doubles, written for
+/// the infinity-norm only.
 template <Scalar T>
-double lange(char norm, Int m, Int n, const T* a, Int lda, double* work);
+double lange(Norm norm, Int m, Int n, const T* a, Int lda, double* work);
 inline constexpr auto& qel_lapack_dlange = lange<double>;
 inline constexpr auto& qel_lapack_zlange = lange<zcomplex>;
 

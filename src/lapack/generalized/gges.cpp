@@ -88,8 +88,8 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   const double smlnum = std::sqrt(safmin) / eps, bignum = 1.0 / smlnum;
 
   // An infinity or a NaN would keep the iteration from converging: report it as a bad argument.
-  const double anrm = qel_lapack_dlange('M', n, n, a, lda, work);
-  const double bnrm = qel_lapack_dlange('M', n, n, b, ldb, work);
+  const double anrm = qel_lapack_dlange(Norm::Max, n, n, a, lda, work);
+  const double bnrm = qel_lapack_dlange(Norm::Max, n, n, b, ldb, work);
   if (!std::isfinite(anrm) || !std::isfinite(bnrm)) {
     info = std::isfinite(anrm) ? -8 : -6;
     qel_serv_xerbla("DGGES ", -info);

@@ -138,8 +138,8 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
     rwork = work;
 
   // An infinity or a NaN would keep the iteration from converging: report it as a bad argument.
-  const double anrm = lange<T>('M', n, n, a, lda, rwork);
-  const double bnrm = lange<T>('M', n, n, b, ldb, rwork);
+  const double anrm = lange<T>(Norm::Max, n, n, a, lda, rwork);
+  const double bnrm = lange<T>(Norm::Max, n, n, b, ldb, rwork);
   if (!std::isfinite(anrm) || !std::isfinite(bnrm)) {
     info = std::isfinite(anrm) ? -6 : -4;
     qel_serv_xerbla(name, -info);

@@ -94,8 +94,8 @@ void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l,
     real_scratch = rwork;
   else
     real_scratch = work;
-  const double anorm = lange<T>('1', m, n, a, lda, real_scratch);
-  const double bnorm = lange<T>('1', p, n, b, ldb, real_scratch);
+  const double anorm = lange<T>(Norm::One, m, n, a, lda, real_scratch);
+  const double bnorm = lange<T>(Norm::One, p, n, b, ldb, real_scratch);
   const double ulp = qel_lapack_dlamch('P'), unfl = qel_lapack_dlamch('S');
   const double tola = rank_tolerance(std::max(m, n), anorm, unfl, ulp);
   const double tolb = rank_tolerance(std::max(p, n), bnorm, unfl, ulp);

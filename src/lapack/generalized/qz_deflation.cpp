@@ -26,8 +26,8 @@ void QzDeflation<T>::tolerances(double* work) {
   const Int in = ihi_ + 1 - ilo_;
   safmin_ = qel_lapack_dlamch('S');
   ulp_ = qel_lapack_dlamch('E') * qel_lapack_dlamch('B');
-  const double anorm = lanhs<T>('F', in, H_.at(ilo_, ilo_), H_.ld, work);
-  const double bnorm = lanhs<T>('F', in, T_.at(ilo_, ilo_), T_.ld, work);
+  const double anorm = lanhs<T>(Norm::Frobenius, in, H_.at(ilo_, ilo_), H_.ld, work);
+  const double bnorm = lanhs<T>(Norm::Frobenius, in, T_.at(ilo_, ilo_), T_.ld, work);
   atol_ = std::max(safmin_, ulp_ * anorm);
   btol_ = std::max(safmin_, ulp_ * bnorm);
   ascale_ = 1.0 / std::max(safmin_, anorm);

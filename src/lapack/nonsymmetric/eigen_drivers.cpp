@@ -73,7 +73,7 @@ Scaling choose_scaling(Int n, const T* a, Int lda) {
   bignum = 1.0 / smlnum;
   Scaling s;
   s.smlnum = smlnum;
-  s.anrm = lange('M', n, n, a, lda, nullptr);
+  s.anrm = lange(Norm::Max, n, n, a, lda, nullptr);
   if (s.anrm > 0.0 && s.anrm < smlnum) {
     s.scalea = true, s.cscale = smlnum;
   } else if (s.anrm > bignum) {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "core/view.h"
-#include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 
 namespace qel {
@@ -20,27 +19,27 @@ double keep_larger(double value, double x) { return value > x ? value : x; }
 }  // namespace
 
 template <Scalar T>
-double lanhs(char norm, Int n, const T* a, Int lda, double* work) {
+double lanhs(Norm norm, Int n, const T* a, Int lda, double* work) {
   if (n <= 0) return 0.0;
   const MatrixView<const T> A{a, lda};
   double value = 0.0;
-  if (qel_serv_lsame(norm, 'M')) {
+  if (norm == Norm::Max) {
     for (Int j = 1; j <= n; ++j) {
       for (Int i = 1; i <= std::min(n, j + 1); ++i) value = keep_larger(value, size_of(A(i, j)));
     }
-  } else if (qel_serv_lsame(norm, 'O') || norm == '1') {
+  } else if (norm == Norm::One) {
     for (Int j = 1; j <= n; ++j) {
       double s = 0.0;
       for (Int i = 1; i <= std::min(n, j + 1); ++i) s += size_of(A(i, j));
       value = keep_larger(value, s);
     }
-  } else if (qel_serv_lsame(norm, 'I')) {
+  } else if (norm == Norm::Inf) {
     std::fill(work, work + n, 0.0);
     for (Int j = 1; j <= n; ++j) {
       for (Int i = 1; i <= std::min(n, j + 1); ++i) work[i - 1] += size_of(A(i, j));
     }
     for (Int i = 1; i <= n; ++i) value = keep_larger(value, work[i - 1]);
-  } else if (qel_serv_lsame(norm, 'F') || qel_serv_lsame(norm, 'E')) {
+  } else {
     double scale = 0.0, sumsq = 1.0;
     for (Int j = 1; j <= n; ++j) lassq<T>(std::min(n, j + 1), A.at(1, j), 1, scale, sumsq);
     value = scale * std::sqrt(sumsq);
@@ -48,7 +47,7 @@ double lanhs(char norm, Int n, const T* a, Int lda, double* work) {
   return value;
 }
 
-template double lanhs<double>(char, Int, const double*, Int, double*);
-template double lanhs<zcomplex>(char, Int, const zcomplex*, Int, double*);
+template double lanhs<double>(Norm, Int, const double*, Int, double*);
+template double lanhs<zcomplex>(Norm, Int, const zcomplex*, Int, double*);
 
 }  // namespace qel

@@ -78,7 +78,7 @@ void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, 
     // R solves T11 R - R T22 = scale T12; s = 1 / sqrt(1 + ||R||^2) up to the scale.
     lacpy<T>(Region::Full, n1, n2, Tm.at(1, n1 + 1), ldt, work, n1);
     trsyl(Op::NoTrans, Op::NoTrans, n1, n2, t, ldt, t22, ldt, work, n1, scale);
-    const double rnorm = lange<T>('F', n1, n2, work, n1, nullptr);
+    const double rnorm = lange<T>(Norm::Frobenius, n1, n2, work, n1, nullptr);
     s = rnorm == 0.0 ? 1.0 : scale / (std::sqrt(scale * scale / rnorm + rnorm) * std::sqrt(rnorm));
   }
   if (want.sep) {
@@ -106,7 +106,7 @@ void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, 
 template <Scalar T>
 void trivial_estimates(const Wanted& want, Int n, const T* t, Int ldt, double& s, double& sep) {
   if (want.s) s = 1.0;
-  if (want.sep) sep = lange<T>('1', n, n, t, ldt, nullptr);
+  if (want.sep) sep = lange<T>(Norm::One, n, n, t, ldt, nullptr);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
   double d[16] = {};
   const MatrixView<double> D{d, 4};
   qel_lapack_dlacpy(Region::Full, nd, nd, T.at(j1, j1), ldt, d, 4);
-  const double dnorm = qel_lapack_dlange('M', nd, nd, d, 4, work);
+  const double dnorm = qel_lapack_dlange(Norm::Max, nd, nd, d, 4, work);
   const double eps = qel_lapack_dlamch('P');
   const double smlnum = qel_lapack_dlamch('S') / eps;
   const double thresh = std::max(10.0 * eps * dnorm, smlnum);

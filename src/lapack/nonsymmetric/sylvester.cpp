@@ -67,8 +67,8 @@ void qel_lapack_dtrsyl(Op trana, Op tranb, Int isgn, Int m, Int n, const double*
   bignum = 1.0 / smlnum;
   // smin from the entries the solve reads (on and above the first subdiagonal), so that whatever
   // lies below cannot perturb the pivots.
-  const double smin = std::max({smlnum, eps * qel_lapack_dlanhs('M', m, a, lda, nullptr),
-                                eps * qel_lapack_dlanhs('M', n, b, ldb, nullptr)});
+  const double smin = std::max({smlnum, eps * qel_lapack_dlanhs(Norm::Max, m, a, lda, nullptr),
+                                eps * qel_lapack_dlanhs(Norm::Max, n, b, ldb, nullptr)});
   scale = 1.0;
   const double sgn = static_cast<double>(isgn);
   const MatrixView<const double> A{a, lda}, B{b, ldb};

@@ -158,7 +158,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, u, ldu);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, ldvt);
   }
-  const double orgnrm = qel_lapack_dlanst('M', n, dp, ep);
+  const double orgnrm = qel_lapack_dlanst(Norm::Max, n, dp, ep);
   if (orgnrm == 0.0) return;
   Int ierr = 0;
   qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, dp, n, ierr);

@@ -103,7 +103,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
           qel_blas_xdrot(1, B.at(i, j), 1, B.at(i + 1, j), 1, work[2 * i - 2], work[2 * i - 1]);
   }
   const Int nm1 = n - 1;
-  const double orgnrm = qel_lapack_dlanst('M', n, dp, ep);
+  const double orgnrm = qel_lapack_dlanst(Norm::Max, n, dp, ep);
   if (orgnrm == 0.0) {
     qel_lapack_dlaset(Region::Full, n, nrhs, 0.0, 0.0, b, ldb);
     return;
@@ -332,7 +332,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
   const double sfmin = qel_lapack_dlamch('S');
   double smlnum = sfmin / eps, bignum = 1.0 / smlnum;
   qel_lapack_dlabad(smlnum, bignum);
-  const double anrm = qel_lapack_dlange('M', m, n, a, lda, work);
+  const double anrm = qel_lapack_dlange(Norm::Max, m, n, a, lda, work);
   int iascl = 0;
   if (anrm > 0.0 && anrm < smlnum) {
     qel_lapack_dlascl('G', 0, 0, anrm, smlnum, m, n, a, lda, info);
@@ -347,7 +347,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     work[0] = maxwrk;
     return;
   }
-  const double bnrm = nrhs > 0 ? qel_lapack_dlange('M', m, nrhs, b, ldb, work) : 0.0;
+  const double bnrm = nrhs > 0 ? qel_lapack_dlange(Norm::Max, m, nrhs, b, ldb, work) : 0.0;
   int ibscl = 0;
   if (std::isfinite(bnrm)) {
     if (bnrm > 0.0 && bnrm < smlnum) {

@@ -99,7 +99,7 @@ Scaling scale_into_range(Int m, Int n, T* a, Int lda) {
   Scaling sc{0.0, std::sqrt(qel_lapack_dlamch('S')) / eps, 0.0, false};
   sc.bignum = 1.0 / sc.smlnum;
   double dum[1] = {0.0};
-  sc.anrm = lange('M', m, n, a, lda, dum);
+  sc.anrm = lange(Norm::Max, m, n, a, lda, dum);
   Int ierr = 0;
   if (sc.anrm > 0.0 && sc.anrm < sc.smlnum) {
     sc.scaled = true;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/view.h"
-#include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 
 namespace qel {
@@ -23,19 +22,19 @@ double abs_diag(T v) {
 }  // namespace
 
 template <Scalar T>
-double lansy(char norm, Uplo uplo, Int n, const T* a, Int lda, double* work) {
+double lansy(Norm norm, Uplo uplo, Int n, const T* a, Int lda, double* work) {
   if (n <= 0) return 0.0;
   const MatrixView<const T> A{a, lda};
   double value = 0.0;
   const bool up = uplo == Uplo::Upper;
-  if (qel_serv_lsame(norm, 'M')) {
+  if (norm == Norm::Max) {
     for (Int j = 1; j <= n; ++j) {
       if (!up) value = nan_max(value, abs_diag(A(j, j)));
       const Int i0 = up ? 1 : j + 1, i1 = up ? j - 1 : n;
       for (Int i = i0; i <= i1; ++i) value = nan_max(value, abs_of(A(i, j)));
       if (up) value = nan_max(value, abs_diag(A(j, j)));
     }
-  } else if (qel_serv_lsame(norm, 'O') || norm == '1' || qel_serv_lsame(norm, 'I')) {
+  } else if (norm == Norm::One || norm == Norm::Inf) {
     if (up) {
       for (Int j = 1; j <= n; ++j) {
         double sum = 0.0;
@@ -59,7 +58,7 @@ double lansy(char norm, Uplo uplo, Int n, const T* a, Int lda, double* work) {
         value = nan_max(value, sum);
       }
     }
-  } else if (qel_serv_lsame(norm, 'F') || qel_serv_lsame(norm, 'E')) {
+  } else {
     double scale = 0.0, sumsq = 1.0;
     if (up) {
       for (Int j = 2; j <= n; ++j) lassq<T>(j - 1, A.at(1, j), 1, scale, sumsq);
@@ -89,24 +88,24 @@ double lansy(char norm, Uplo uplo, Int n, const T* a, Int lda, double* work) {
   return value;
 }
 
-template double lansy<double>(char, Uplo, Int, const double*, Int, double*);
-template double lansy<zcomplex>(char, Uplo, Int, const zcomplex*, Int, double*);
+template double lansy<double>(Norm, Uplo, Int, const double*, Int, double*);
+template double lansy<zcomplex>(Norm, Uplo, Int, const zcomplex*, Int, double*);
 
-double qel_lapack_dlanst(char norm, Int n, const double* d, const double* e) {
+double qel_lapack_dlanst(Norm norm, Int n, const double* d, const double* e) {
   if (n < 1) return 0.0;
   double value = 0.0;
-  if (qel_serv_lsame(norm, 'M')) {
+  if (norm == Norm::Max) {
     value = std::fabs(d[n - 1]);
     for (Int i = 0; i < n - 1; ++i) {
       value = nan_max(value, std::fabs(d[i]));
       value = nan_max(value, std::fabs(e[i]));
     }
-  } else if (qel_serv_lsame(norm, 'O') || norm == '1' || qel_serv_lsame(norm, 'I')) {
+  } else if (norm == Norm::One || norm == Norm::Inf) {
     if (n == 1) return std::fabs(d[0]);
     value = nan_max(std::fabs(d[0]) + std::fabs(e[0]), std::fabs(e[n - 2]) + std::fabs(d[n - 1]));
     for (Int i = 1; i < n - 1; ++i)
       value = nan_max(value, std::fabs(d[i]) + std::fabs(e[i]) + std::fabs(e[i - 1]));
-  } else if (qel_serv_lsame(norm, 'F') || qel_serv_lsame(norm, 'E')) {
+  } else {
     double scale = 0.0, sumsq = 1.0;
     if (n > 1) {
       lassq<double>(n - 1, e, 1, scale, sumsq);

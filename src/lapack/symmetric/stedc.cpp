@@ -104,7 +104,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
   }
   const Int storez = icompz == 1 ? n * n : 0;  // 0-based offset of the tree's own work
   if (icompz == 2) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
-  const double orgnrm = qel_lapack_dlanst('M', n, d, e);
+  const double orgnrm = qel_lapack_dlanst(Norm::Max, n, d, e);
   if (orgnrm == 0.0 || orgnrm != orgnrm) return;
   const double eps = qel_lapack_dlamch('E');
   double* const D = d - 1;
@@ -116,7 +116,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     const Int finish = block_end(start, n, D, E, eps);
     m = finish - start + 1;
     if (m > smlsiz) {
-      const double nrm = qel_lapack_dlanst('M', m, &D[start], &E[start]);
+      const double nrm = qel_lapack_dlanst(Norm::Max, m, &D[start], &E[start]);
       qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
       qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
       const Int r = icompz == 1 ? 1 : start;
@@ -211,7 +211,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
       for (Int i = 1; i <= n; ++i) *Z(i, j) = zcomplex{rwork[(j - 1) * n + i - 1], 0.0};
     return;
   }
-  const double orgnrm = qel_lapack_dlanst('M', n, d, e);
+  const double orgnrm = qel_lapack_dlanst(Norm::Max, n, d, e);
   if (orgnrm == 0.0 || orgnrm != orgnrm) return;
   const double eps = qel_lapack_dlamch('E');
   double* const D = d - 1;
@@ -222,7 +222,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     const Int finish = block_end(start, n, D, E, eps);
     m = finish - start + 1;
     if (m > smlsiz) {
-      const double nrm = qel_lapack_dlanst('M', m, &D[start], &E[start]);
+      const double nrm = qel_lapack_dlanst(Norm::Max, m, &D[start], &E[start]);
       qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
       qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
       qel_lapack_zlaed0(n, m, &D[start], &E[start], Z(1, start), ldz, work, n, rwork, iwork, info);

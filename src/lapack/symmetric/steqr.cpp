@@ -143,7 +143,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
     const Int lendsv = lend;
     l1 = m + 1;
     if (lend == l) continue;
-    const double anorm = qel_lapack_dlanst('I', lend - l + 1, &D[l], &E[l]);
+    const double anorm = qel_lapack_dlanst(Norm::Inf, lend - l + 1, &D[l], &E[l]);
     if (anorm == 0.0) continue;
     int iscale = 0;
     if (anorm > ssfmax) {

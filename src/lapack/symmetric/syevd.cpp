@@ -83,7 +83,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   const double smlnum = safmin / eps, bignum = 1.0 / smlnum;
   const double rmin = std::sqrt(smlnum), rmax = std::sqrt(bignum);
   double* const norm_work = cplx ? rwork : reinterpret_cast<double*>(work);
-  const double anrm = lansy<T>('M', lower ? Uplo::Lower : Uplo::Upper, n, a, lda, norm_work);
+  const double anrm = lansy<T>(Norm::Max, lower ? Uplo::Lower : Uplo::Upper, n, a, lda, norm_work);
   if (!std::isfinite(anrm)) {
     // A NaN or an infinity would reach the iteration and the sort; report it instead.
     std::fill_n(w, n, std::numeric_limits<double>::quiet_NaN());

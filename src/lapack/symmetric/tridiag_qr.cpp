@@ -234,7 +234,7 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info) {
     const Int lendsv = lend;
     l1 = m + 1;
     if (lend == l) continue;
-    const double anorm = qel_lapack_dlanst('I', lend - l + 1, &D[l], &E[l]);
+    const double anorm = qel_lapack_dlanst(Norm::Inf, lend - l + 1, &D[l], &E[l]);
     int iscale = 0;
     if (anorm > ssfmax) {
       iscale = 1;

@@ -21,18 +21,15 @@ TEST(Lange, NormsOfASmallMatrix) {
   // [1 -4; -2 3; 0 5] column-major with a padding row.
   const double a[] = {1, -2, 0, 99, -4, 3, 5, 99};
   double work[3] = {7, 7, 7};
-  EXPECT_EQ(qel_lapack_dlange('M', 3, 2, a, 4, work), 5.0);
-  EXPECT_EQ(qel_lapack_dlange('o', 3, 2, a, 4, work), 12.0);
-  EXPECT_EQ(qel_lapack_dlange('1', 3, 2, a, 4, work), 12.0);
+  EXPECT_EQ(qel_lapack_dlange(Norm::Max, 3, 2, a, 4, work), 5.0);
+  EXPECT_EQ(qel_lapack_dlange(Norm::One, 3, 2, a, 4, work), 12.0);
   EXPECT_EQ(work[0], 7.0) << "only the infinity norm writes work";
-  EXPECT_EQ(qel_lapack_dlange('I', 3, 2, a, 4, work), 5.0);
+  EXPECT_EQ(qel_lapack_dlange(Norm::Inf, 3, 2, a, 4, work), 5.0);
   EXPECT_EQ(work[0], 5.0);
   EXPECT_EQ(work[1], 5.0);
   EXPECT_EQ(work[2], 5.0);
-  EXPECT_DOUBLE_EQ(qel_lapack_dlange('F', 3, 2, a, 4, work), std::sqrt(55.0));
-  EXPECT_DOUBLE_EQ(qel_lapack_dlange('e', 3, 2, a, 4, work), std::sqrt(55.0));
-  EXPECT_EQ(qel_lapack_dlange('X', 3, 2, a, 4, work), 0.0);
-  for (char norm : {'M', 'O', 'I', 'F', 'X'}) {
+  EXPECT_DOUBLE_EQ(qel_lapack_dlange(Norm::Frobenius, 3, 2, a, 4, work), std::sqrt(55.0));
+  for (const Norm norm : {Norm::Max, Norm::One, Norm::Inf, Norm::Frobenius}) {
     EXPECT_EQ(qel_lapack_dlange(norm, 0, 2, a, 4, work), 0.0);
     EXPECT_EQ(qel_lapack_dlange(norm, 3, -1, a, 4, work), 0.0);
   }
@@ -41,20 +38,20 @@ TEST(Lange, NormsOfASmallMatrix) {
 TEST(Lange, NanReachesMaximaButNotTheFrobeniusNorm) {
   const double a[] = {1, nan, 2, 3};
   double work[2];
-  EXPECT_TRUE(std::isnan(qel_lapack_dlange('M', 2, 2, a, 2, work)));
-  EXPECT_TRUE(std::isnan(qel_lapack_dlange('O', 2, 2, a, 2, work)));
-  EXPECT_TRUE(std::isnan(qel_lapack_dlange('I', 2, 2, a, 2, work)));
-  EXPECT_DOUBLE_EQ(qel_lapack_dlange('F', 2, 2, a, 2, work), std::sqrt(14.0));
+  EXPECT_TRUE(std::isnan(qel_lapack_dlange(Norm::Max, 2, 2, a, 2, work)));
+  EXPECT_TRUE(std::isnan(qel_lapack_dlange(Norm::One, 2, 2, a, 2, work)));
+  EXPECT_TRUE(std::isnan(qel_lapack_dlange(Norm::Inf, 2, 2, a, 2, work)));
+  EXPECT_DOUBLE_EQ(qel_lapack_dlange(Norm::Frobenius, 2, 2, a, 2, work), std::sqrt(14.0));
 }
 
 TEST(Lange, FrobeniusOfHugeEntriesStaysFinite) {
   std::vector<double> a(12, 1e300);
   double work[1];
-  EXPECT_DOUBLE_EQ(qel_lapack_dlange('F', 3, 4, a.data(), 3, work), 1e300 * std::sqrt(12.0));
+  EXPECT_DOUBLE_EQ(qel_lapack_dlange(Norm::Frobenius, 3, 4, a.data(), 3, work), 1e300 * std::sqrt(12.0));
   const zcomplex z[] = {{3e300, 4e300}, {0, 0}};
   double zwork[2];
-  EXPECT_DOUBLE_EQ(qel_lapack_zlange('M', 2, 1, z, 2, zwork), 5e300);
-  EXPECT_DOUBLE_EQ(qel_lapack_zlange('F', 2, 1, z, 2, zwork), 5e300);
+  EXPECT_DOUBLE_EQ(qel_lapack_zlange(Norm::Max, 2, 1, z, 2, zwork), 5e300);
+  EXPECT_DOUBLE_EQ(qel_lapack_zlange(Norm::Frobenius, 2, 1, z, 2, zwork), 5e300);
 }
 
 TEST(Lassq, AbsorbsAndSkips) {

@@ -132,9 +132,9 @@ Preprocessed<T> preprocess(const Shape& s, unsigned seed, double tolb_factor = 1
   r.q.assign(static_cast<std::size_t>(ldq * ldq), T{});
   const double ulp = qel_lapack_dlamch('P'), unfl = qel_lapack_dlamch('S');
   r.tola = static_cast<double>(std::max(s.m, s.n)) *
-           std::max(lange<T>('1', s.m, s.n, r.a.data(), lda, nullptr), unfl) * ulp;
+           std::max(lange<T>(Norm::One, s.m, s.n, r.a.data(), lda, nullptr), unfl) * ulp;
   r.tolb = tolb_factor * static_cast<double>(std::max(s.p, s.n)) *
-           std::max(lange<T>('1', s.p, s.n, r.b.data(), ldb, nullptr), unfl) * ulp;
+           std::max(lange<T>(Norm::One, s.p, s.n, r.b.data(), ldb, nullptr), unfl) * ulp;
   std::vector<Int> iwork(static_cast<std::size_t>(std::max<Int>(1, s.n)));
   std::vector<double> rwork(static_cast<std::size_t>(2 * std::max<Int>(1, s.n)));
   std::vector<T> tau(iwork.size()), work(static_cast<std::size_t>(std::max({3 * s.n, s.m, s.p, Int{1}})));

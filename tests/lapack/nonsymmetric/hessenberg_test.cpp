@@ -218,34 +218,32 @@ TEST(Lanhs, NormsReadOnlyTheHessenbergPart) {
   // Rows (1 -2 3), (4 -5 6), (NaN 8 -9): the NaN lies below the subdiagonal.
   const double a[9] = {1, 4, nan, -2, -5, 8, 3, 6, -9};
   double work[3] = {};
-  struct Case {
-    char norm;
-    double expected;
-  };
-  const Case cases[] = {{'M', 9}, {'m', 9}, {'O', 18}, {'o', 18}, {'1', 18}, {'I', 17}, {'i', 17}, {'X', 0}};
-  for (const auto& c : cases) EXPECT_EQ(qel_lapack_dlanhs(c.norm, 3, a, 3, work), c.expected) << c.norm;
-  for (char f : {'F', 'e'}) EXPECT_NEAR(qel_lapack_dlanhs(f, 3, a, 3, work), std::sqrt(236.0), 1e-14 * 16);
-  EXPECT_EQ(qel_lapack_dlanhs('?', 0, a, 3, work), 0.0);
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::Max, 3, a, 3, work), 9.0);
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::One, 3, a, 3, work), 18.0);
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::Inf, 3, a, 3, work), 17.0);
+  EXPECT_NEAR(qel_lapack_dlanhs(Norm::Frobenius, 3, a, 3, work), std::sqrt(236.0), 1e-14 * 16);
   const zcomplex z[4] = {{3, 4}, {0, 1}, {0, 0}, {6, 8}};
-  EXPECT_EQ(qel_lapack_zlanhs('O', 2, z, 2, work), 10.0);  // moduli, not |re| + |im|
-  EXPECT_EQ(qel_lapack_zlanhs('I', 2, z, 2, work), 11.0);
-  EXPECT_EQ(qel_lapack_zlanhs('M', 2, z, 2, work), 10.0);
-  EXPECT_NEAR(qel_lapack_zlanhs('F', 2, z, 2, work), std::sqrt(126.0), 4 * test::eps * std::sqrt(126.0));
+  EXPECT_EQ(qel_lapack_zlanhs(Norm::One, 2, z, 2, work), 10.0);  // moduli, not |re| + |im|
+  EXPECT_EQ(qel_lapack_zlanhs(Norm::Inf, 2, z, 2, work), 11.0);
+  EXPECT_EQ(qel_lapack_zlanhs(Norm::Max, 2, z, 2, work), 10.0);
+  EXPECT_NEAR(qel_lapack_zlanhs(Norm::Frobenius, 2, z, 2, work), std::sqrt(126.0),
+              4 * test::eps * std::sqrt(126.0));
   // A negative order is an empty matrix; the infinity norm writes its row sums even when they are 0.
-  for (char norm : {'M', 'O', 'I', 'F'}) EXPECT_EQ(qel_lapack_dlanhs(norm, -2, a, 3, work), 0.0) << norm;
+  for (const Norm norm : {Norm::Max, Norm::One, Norm::Inf, Norm::Frobenius})
+    EXPECT_EQ(qel_lapack_dlanhs(norm, -2, a, 3, work), 0.0) << static_cast<int>(norm);
   const double zeros[9] = {0, 0, nan, 0, 0, 0, 0, 0, 0};
   double sums[3] = {7, 7, 7};
-  EXPECT_EQ(qel_lapack_dlanhs('I', 3, zeros, 3, sums), 0.0);
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::Inf, 3, zeros, 3, sums), 0.0);
   for (double x : sums) EXPECT_EQ(x, 0.0);
 }
 
 TEST(Lanhs, ANaNCandidateReplacesTheRunningValueAndIsReplacedByTheNext) {
   const double last[4] = {1, 2, 3, nan}, first[4] = {1, nan, 2, 3};
   double work[2];
-  EXPECT_TRUE(std::isnan(qel_lapack_dlanhs('M', 2, last, 2, work)));
-  EXPECT_TRUE(std::isnan(qel_lapack_dlanhs('O', 2, last, 2, work)));
-  EXPECT_EQ(qel_lapack_dlanhs('M', 2, first, 2, work), 3.0);
-  EXPECT_EQ(qel_lapack_dlanhs('O', 2, first, 2, work), 5.0);
+  EXPECT_TRUE(std::isnan(qel_lapack_dlanhs(Norm::Max, 2, last, 2, work)));
+  EXPECT_TRUE(std::isnan(qel_lapack_dlanhs(Norm::One, 2, last, 2, work)));
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::Max, 2, first, 2, work), 3.0);
+  EXPECT_EQ(qel_lapack_dlanhs(Norm::One, 2, first, 2, work), 5.0);
 }
 
 }  // namespace
