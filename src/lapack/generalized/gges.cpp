@@ -98,17 +98,18 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   Int ierr = 0;
   double anrmto = 0.0, bnrmto = 0.0;
   const bool ilascl = safe_scale(anrm, smlnum, bignum, anrmto);
-  if (ilascl) qel_lapack_dlascl('G', 0, 0, anrm, anrmto, n, n, a, lda, ierr);
+  if (ilascl) lascl<double>(MatrixKind::General, 0, 0, anrm, anrmto, n, n, a, lda, ierr);
   const bool ilbscl = safe_scale(bnrm, smlnum, bignum, bnrmto);
-  if (ilbscl) qel_lapack_dlascl('G', 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
+  if (ilbscl) lascl<double>(MatrixKind::General, 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
   // Eigenvalues first..n back to the caller's scale, entry by entry.
   const auto unscale = [&](Int first) {
     const Int count = n + 1 - first;
     if (ilascl) {
-      qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, alphar + (first - 1), count, ierr);
-      qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, alphai + (first - 1), count, ierr);
+      lascl<double>(MatrixKind::General, 0, 0, anrmto, anrm, count, 1, alphar + (first - 1), count, ierr);
+      lascl<double>(MatrixKind::General, 0, 0, anrmto, anrm, count, 1, alphai + (first - 1), count, ierr);
     }
-    if (ilbscl) qel_lapack_dlascl('G', 0, 0, bnrmto, bnrm, count, 1, beta + (first - 1), count, ierr);
+    if (ilbscl)
+      lascl<double>(MatrixKind::General, 0, 0, bnrmto, bnrm, count, 1, beta + (first - 1), count, ierr);
   };
 
   // The workspace: the two permutation records, then the QR scalars and the callees' space.
@@ -189,13 +190,13 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     }
   }
   if (ilascl) {
-    qel_lapack_dlascl('H', 0, 0, anrmto, anrm, n, n, a, lda, ierr);
-    qel_lapack_dlascl('G', 0, 0, anrmto, anrm, n, 1, alphar, n, ierr);
-    qel_lapack_dlascl('G', 0, 0, anrmto, anrm, n, 1, alphai, n, ierr);
+    lascl<double>(MatrixKind::Hessenberg, 0, 0, anrmto, anrm, n, n, a, lda, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, anrmto, anrm, n, 1, alphar, n, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, anrmto, anrm, n, 1, alphai, n, ierr);
   }
   if (ilbscl) {
-    qel_lapack_dlascl('U', 0, 0, bnrmto, bnrm, n, n, b, ldb, ierr);
-    qel_lapack_dlascl('G', 0, 0, bnrmto, bnrm, n, 1, beta, n, ierr);
+    lascl<double>(MatrixKind::Upper, 0, 0, bnrmto, bnrm, n, n, b, ldb, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, bnrmto, bnrm, n, 1, beta, n, ierr);
   }
 
   if (wantst) {

@@ -148,9 +148,9 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   Int ierr = 0;
   double anrmto = 0.0, bnrmto = 0.0;
   const bool ilascl = safe_scale(anrm, smlnum, bignum, anrmto);
-  if (ilascl) lascl<T>('G', 0, 0, anrm, anrmto, n, n, a, lda, ierr);
+  if (ilascl) lascl<T>(MatrixKind::General, 0, 0, anrm, anrmto, n, n, a, lda, ierr);
   const bool ilbscl = safe_scale(bnrm, smlnum, bignum, bnrmto);
-  if (ilbscl) lascl<T>('G', 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
+  if (ilbscl) lascl<T>(MatrixKind::General, 0, 0, bnrm, bnrmto, n, n, b, ldb, ierr);
 
   // The workspace: the two permutation records, then the QR scalars and the callees' space.
   const Int ileft = 1, iright = n + 1;
@@ -192,11 +192,12 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
     // Eigenvalues first..n back to the caller's scale.
     const Int count = n + 1 - first;
     if (ilascl) {
-      lascl<T>('G', 0, 0, anrmto, anrm, count, 1, e.alpha + (first - 1), count, ierr);
+      lascl<T>(MatrixKind::General, 0, 0, anrmto, anrm, count, 1, e.alpha + (first - 1), count, ierr);
       if constexpr (!cplx)
-        qel_lapack_dlascl('G', 0, 0, anrmto, anrm, count, 1, e.alphai + (first - 1), count, ierr);
+        lascl<double>(MatrixKind::General, 0, 0, anrmto, anrm, count, 1, e.alphai + (first - 1), count, ierr);
     }
-    if (ilbscl) lascl<T>('G', 0, 0, bnrmto, bnrm, count, 1, e.beta + (first - 1), count, ierr);
+    if (ilbscl)
+      lascl<T>(MatrixKind::General, 0, 0, bnrmto, bnrm, count, 1, e.beta + (first - 1), count, ierr);
   };
   if (ierr != 0) {
     // The QZ iteration stopped: eigenvalues ierr+1..n are correct, and are given unscaled.

@@ -106,7 +106,7 @@ void fill_nan(Int n, Spectrum<zcomplex> w) {
 template <Scalar T>
 void rescale(double from, double to, Int m, T* x, Int ld) {
   Int ierr = 0;
-  lascl('G', 0, 0, from, to, m, 1, x, ld, ierr);
+  lascl(MatrixKind::General, 0, 0, from, to, m, 1, x, ld, ierr);
 }
 void rescale(double from, double to, Int m, Spectrum<double> w, Int first, Int ld) {
   rescale(from, to, m, w.re + first, ld);
@@ -236,7 +236,7 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
   }
   const Scaling sc = *scaling;
   Int ierr = 0;
-  if (sc.scalea) lascl('G', 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
+  if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
   gebal('B', n, a, lda, ilo, ihi, lay.scale, ierr);
@@ -401,7 +401,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   }
   const Scaling sc = *scaling;
   Int ierr = 0;
-  if (sc.scalea) lascl('G', 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
+  if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
   gebal('P', n, a, lda, ilo, ihi, lay.scale, ierr);
@@ -426,10 +426,10 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   if (wantvs) gebak('P', 'R', n, ilo, ihi, lay.scale, n, vs, ldvs, ierr);
   if (sc.scalea) {
     if constexpr (cx) {
-      lascl('U', 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);
+      lascl(MatrixKind::Upper, 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);
       qel_blas_xzcopy(n, a, lda + 1, w.w, 1);
     } else {
-      lascl('H', 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);
+      lascl(MatrixKind::Hessenberg, 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);
       qel_blas_xdcopy(n, a, lda + 1, w.re, 1);
       if (sc.cscale == sc.smlnum) {
         Int i1, i2;

@@ -161,8 +161,8 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   const double orgnrm = qel_lapack_dlanst(Norm::Max, n, dp, ep);
   if (orgnrm == 0.0) return;
   Int ierr = 0;
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, dp, n, ierr);
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, ierr);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, dp, n, ierr);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, ierr);
   const double eps = qel_lapack_dlamch('E');
   for (Int i = 1; i <= n; ++i)
     if (std::fabs(d(i)) < eps) d(i) = fsign(eps, d(i));
@@ -202,7 +202,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     if (info != 0) return;
     start = i + 1;
   }
-  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, dp, n, ierr);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, ierr);
   finish();
 }
 

@@ -189,7 +189,7 @@ void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, d
   double* const w2 = work + k - 1;      // sums
   double* const w3 = work + 2 * k - 1;  // products for the new z
   double rho = qel_blas_xdnrm2(k, z.at(1), 1);
-  qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
+  lascl<double>(MatrixKind::General, 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
   rho = rho * rho;
   qel_lapack_dlaset(Region::Full, k, 1, 1.0, 1.0, w3 + 1, k);
   for (Int j = 1; j <= k; ++j) {
@@ -258,7 +258,7 @@ void qel_lapack_dlasd6(Int icompq, Int nl, Int nr, Int sqre, double* d, double* 
   double orgnrm = std::max(std::fabs(alpha), std::fabs(beta));
   d[nl] = 0.0;
   for (Int i = 0; i < n; ++i) orgnrm = std::max(orgnrm, std::fabs(d[i]));
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, d, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, d, n, info);
   alpha = alpha / orgnrm;
   beta = beta / orgnrm;
   qel_lapack_dlasd7(icompq, nl, nr, sqre, k, d, z, zw, vf, vfw, vl, vlw, alpha, beta, dsigma, idx, idxp, idxq,
@@ -269,7 +269,7 @@ void qel_lapack_dlasd6(Int icompq, Int nl, Int nr, Int sqre, double* d, double* 
     qel_blas_xdcopy(k, d, 1, poles, 1);
     qel_blas_xdcopy(k, dsigma, 1, poles + ldgnum, 1);
   }
-  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, d, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, d, n, info);
   qel_lapack_dlamrg(k, n - k, d, 1, -1, idxq);
 }
 
@@ -437,7 +437,7 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
         w(1) = -1.0;
         const double temp = qel_blas_xdnrm2(k, work, 1);
         qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, bx, ldbx, work, 1, 0.0, B.at(j, 1), ldb);
-        qel_lapack_dlascl('G', 0, 0, temp, 1.0, 1, nrhs, B.at(j, 1), ldb, info);
+        lascl<double>(MatrixKind::General, 0, 0, temp, 1.0, 1, nrhs, B.at(j, 1), ldb, info);
       }
     }
     if (k < std::max(m, n))

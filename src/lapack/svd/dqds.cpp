@@ -652,13 +652,13 @@ void qel_lapack_dlasq1(Int n, double* d, const double* e, double* work, Int& inf
   // The squares of the scaled entries, interleaved q1, e1, q2, ...
   qel_blas_xdcopy(n, d, 1, work, 2);
   qel_blas_xdcopy(n - 1, e, 1, work + 1, 2);
-  qel_lapack_dlascl('G', 0, 0, amax, scale, 2 * n - 1, 1, work, 2 * n - 1, iinfo);
+  lascl<double>(MatrixKind::General, 0, 0, amax, scale, 2 * n - 1, 1, work, 2 * n - 1, iinfo);
   for (Int i = 0; i < 2 * n - 1; ++i) work[i] = work[i] * work[i];
   work[2 * n - 1] = 0.0;
   qel_lapack_dlasq2(n, work, info);
   if (info == 0) {
     for (Int i = 0; i < n; ++i) d[i] = std::sqrt(work[i]);
-    qel_lapack_dlascl('G', 0, 0, scale, amax, n, 1, d, n, iinfo);
+    lascl<double>(MatrixKind::General, 0, 0, scale, amax, n, 1, d, n, iinfo);
   }
 }
 

@@ -80,7 +80,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, b, ldb);
     } else {
       rank = 1;
-      qel_lapack_dlascl('G', 0, 0, d(1), 1.0, 1, nrhs, b, ldb, info);
+      lascl<double>(MatrixKind::General, 0, 0, d(1), 1.0, 1, nrhs, b, ldb, info);
       d(1) = std::fabs(d(1));
     }
     return;
@@ -108,8 +108,8 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     qel_lapack_dlaset(Region::Full, n, nrhs, 0.0, 0.0, b, ldb);
     return;
   }
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, dp, n, info);
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, info);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, dp, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, info);
 
   if (n <= smlsiz) {
     double* const vt = work;
@@ -122,15 +122,15 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       if (d(i) <= tol) {
         qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, B.at(i, 1), ldb);
       } else {
-        qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, B.at(i, 1), ldb, info);
+        lascl<double>(MatrixKind::General, 0, 0, d(i), 1.0, 1, nrhs, B.at(i, 1), ldb, info);
         rank += 1;
       }
     }
     qel_blas_dgemm(Op::Trans, Op::NoTrans, n, nrhs, n, 1.0, vt, n, b, ldb, 0.0, nwork, n);
     qel_lapack_dlacpy(Region::Full, n, nrhs, nwork, n, b, ldb);
-    qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
+    lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
     qel_lapack_dlasrt('D', n, dp, info);
-    qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
+    lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
     return;
   }
 
@@ -209,7 +209,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       qel_lapack_dlaset(Region::Full, 1, nrhs, 0.0, 0.0, BX.at(i, 1), n);
     } else {
       rank += 1;
-      qel_lapack_dlascl('G', 0, 0, d(i), 1.0, 1, nrhs, BX.at(i, 1), n, info);
+      lascl<double>(MatrixKind::General, 0, 0, d(i), 1.0, 1, nrhs, BX.at(i, 1), n, info);
     }
     d(i) = std::fabs(d(i));
   }
@@ -230,9 +230,9 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       if (info != 0) return;
     }
   }
-  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
   qel_lapack_dlasrt('D', n, dp, info);
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
 }
 
 namespace {
@@ -335,10 +335,10 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
   const double anrm = qel_lapack_dlange(Norm::Max, m, n, a, lda, work);
   int iascl = 0;
   if (anrm > 0.0 && anrm < smlnum) {
-    qel_lapack_dlascl('G', 0, 0, anrm, smlnum, m, n, a, lda, info);
+    lascl<double>(MatrixKind::General, 0, 0, anrm, smlnum, m, n, a, lda, info);
     iascl = 1;
   } else if (anrm > bignum) {
-    qel_lapack_dlascl('G', 0, 0, anrm, bignum, m, n, a, lda, info);
+    lascl<double>(MatrixKind::General, 0, 0, anrm, bignum, m, n, a, lda, info);
     iascl = 2;
   } else if (anrm == 0.0) {
     qel_lapack_dlaset(Region::Full, maxmn, nrhs, 0.0, 0.0, b, ldb);
@@ -351,10 +351,10 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
   int ibscl = 0;
   if (std::isfinite(bnrm)) {
     if (bnrm > 0.0 && bnrm < smlnum) {
-      qel_lapack_dlascl('G', 0, 0, bnrm, smlnum, m, nrhs, b, ldb, info);
+      lascl<double>(MatrixKind::General, 0, 0, bnrm, smlnum, m, nrhs, b, ldb, info);
       ibscl = 1;
     } else if (bnrm > bignum) {
-      qel_lapack_dlascl('G', 0, 0, bnrm, bignum, m, nrhs, b, ldb, info);
+      lascl<double>(MatrixKind::General, 0, 0, bnrm, bignum, m, nrhs, b, ldb, info);
       ibscl = 2;
     }
   }
@@ -446,16 +446,16 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
 
   const Int k = std::min(m, n);
   if (iascl == 1) {
-    if (nrhs > 0) qel_lapack_dlascl('G', 0, 0, anrm, smlnum, n, nrhs, b, ldb, ierr);
-    qel_lapack_dlascl('G', 0, 0, smlnum, anrm, k, 1, s, k, ierr);
+    if (nrhs > 0) lascl<double>(MatrixKind::General, 0, 0, anrm, smlnum, n, nrhs, b, ldb, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, smlnum, anrm, k, 1, s, k, ierr);
   } else if (iascl == 2) {
-    if (nrhs > 0) qel_lapack_dlascl('G', 0, 0, anrm, bignum, n, nrhs, b, ldb, ierr);
-    qel_lapack_dlascl('G', 0, 0, bignum, anrm, k, 1, s, k, ierr);
+    if (nrhs > 0) lascl<double>(MatrixKind::General, 0, 0, anrm, bignum, n, nrhs, b, ldb, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, bignum, anrm, k, 1, s, k, ierr);
   }
   if (ibscl == 1) {
-    qel_lapack_dlascl('G', 0, 0, smlnum, bnrm, n, nrhs, b, ldb, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, smlnum, bnrm, n, nrhs, b, ldb, ierr);
   } else if (ibscl == 2) {
-    qel_lapack_dlascl('G', 0, 0, bignum, bnrm, n, nrhs, b, ldb, ierr);
+    lascl<double>(MatrixKind::General, 0, 0, bignum, bnrm, n, nrhs, b, ldb, ierr);
   }
   info = 0;
   work[0] = maxwrk;

@@ -103,10 +103,10 @@ Scaling scale_into_range(Int m, Int n, T* a, Int lda) {
   Int ierr = 0;
   if (sc.anrm > 0.0 && sc.anrm < sc.smlnum) {
     sc.scaled = true;
-    lascl('G', 0, 0, sc.anrm, sc.smlnum, m, n, a, lda, ierr);
+    lascl(MatrixKind::General, 0, 0, sc.anrm, sc.smlnum, m, n, a, lda, ierr);
   } else if (sc.anrm > sc.bignum) {
     sc.scaled = true;
-    lascl('G', 0, 0, sc.anrm, sc.bignum, m, n, a, lda, ierr);
+    lascl(MatrixKind::General, 0, 0, sc.anrm, sc.bignum, m, n, a, lda, ierr);
   }
   return sc;
 }
@@ -114,8 +114,10 @@ Scaling scale_into_range(Int m, Int n, T* a, Int lda) {
 void scale_back(const Scaling& sc, Int minmn, double* s) {
   if (!sc.scaled) return;
   Int ierr = 0;
-  if (sc.anrm > sc.bignum) qel_lapack_dlascl('G', 0, 0, sc.bignum, sc.anrm, minmn, 1, s, minmn, ierr);
-  if (sc.anrm < sc.smlnum) qel_lapack_dlascl('G', 0, 0, sc.smlnum, sc.anrm, minmn, 1, s, minmn, ierr);
+  if (sc.anrm > sc.bignum)
+    lascl<double>(MatrixKind::General, 0, 0, sc.bignum, sc.anrm, minmn, 1, s, minmn, ierr);
+  if (sc.anrm < sc.smlnum)
+    lascl<double>(MatrixKind::General, 0, 0, sc.smlnum, sc.anrm, minmn, 1, s, minmn, ierr);
 }
 
 template bool enter<double>(std::string_view, char, Int, Int, Int, Int, Int, Int, double*,

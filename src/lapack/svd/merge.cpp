@@ -250,7 +250,7 @@ void qel_lapack_dlasd3(Int nl, Int nr, Int sqre, Int k, double* dp, double* qp, 
 
   qel_blas_xdcopy(k, z.at(1), 1, Q.at(1, 1), 1);
   double rho = qel_blas_xdnrm2(k, z.at(1), 1);
-  qel_lapack_dlascl('G', 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
+  lascl<double>(MatrixKind::General, 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
   rho = rho * rho;
 
   for (Int j = 1; j <= k; ++j) {
@@ -366,7 +366,7 @@ void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* d, double& alpha, doubl
   double orgnrm = std::max(std::fabs(alpha), std::fabs(beta));
   d[nl] = 0.0;
   for (Int i = 0; i < n; ++i) orgnrm = std::max(orgnrm, std::fabs(d[i]));
-  qel_lapack_dlascl('G', 0, 0, orgnrm, 1.0, n, 1, d, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, d, n, info);
   alpha = alpha / orgnrm;
   beta = beta / orgnrm;
 
@@ -375,7 +375,7 @@ void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* d, double& alpha, doubl
                     idxc, idxq, coltyp, info);
   qel_lapack_dlasd3(nl, nr, sqre, k, d, q, k, dsigma, u, ldu, u2, n, vt, ldvt, vt2, m, idxc, coltyp, z, info);
   if (info != 0) return;
-  qel_lapack_dlascl('G', 0, 0, 1.0, orgnrm, n, 1, d, n, info);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, d, n, info);
   qel_lapack_dlamrg(k, n - k, d, 1, -1, idxq);
 }
 

@@ -117,8 +117,8 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     m = finish - start + 1;
     if (m > smlsiz) {
       const double nrm = qel_lapack_dlanst(Norm::Max, m, &D[start], &E[start]);
-      qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
-      qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
+      lascl<double>(MatrixKind::General, 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
+      lascl<double>(MatrixKind::General, 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
       const Int r = icompz == 1 ? 1 : start;
       qel_lapack_dlaed0(icompz, n, m, &D[start], &E[start], Z(r, start), ldz, work, n, work + storez, iwork,
                         info);
@@ -126,7 +126,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
         info = (info / (m + 1) + start - 1) * (n + 1) + (info % (m + 1)) + start - 1;
         return;
       }
-      qel_lapack_dlascl('G', 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
+      lascl<double>(MatrixKind::General, 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
     } else if (m > 1) {
       if (icompz == 2) {
         qel_lapack_dsteqr('I', m, &D[start], &E[start], Z(start, start), ldz, work, info);
@@ -223,14 +223,14 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     m = finish - start + 1;
     if (m > smlsiz) {
       const double nrm = qel_lapack_dlanst(Norm::Max, m, &D[start], &E[start]);
-      qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
-      qel_lapack_dlascl('G', 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
+      lascl<double>(MatrixKind::General, 0, 0, nrm, 1.0, m, 1, &D[start], m, info);
+      lascl<double>(MatrixKind::General, 0, 0, nrm, 1.0, m - 1, 1, &E[start], m - 1, info);
       qel_lapack_zlaed0(n, m, &D[start], &E[start], Z(1, start), ldz, work, n, rwork, iwork, info);
       if (info > 0) {
         info = (info / (m + 1) + start - 1) * (n + 1) + (info % (m + 1)) + start - 1;
         return;
       }
-      qel_lapack_dlascl('G', 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
+      lascl<double>(MatrixKind::General, 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
     } else if (m > 1) {
       qel_lapack_dsteqr('I', m, &D[start], &E[start], rwork, m, rwork + m * m, info);
       qel_lapack_zlacrm(n, m, Z(1, start), ldz, rwork, m, work, n, rwork + m * m);

@@ -148,12 +148,12 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
     int iscale = 0;
     if (anorm > ssfmax) {
       iscale = 1;
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmax, lend - l + 1, 1, &D[l], n, info);
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmax, lend - l, 1, &E[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmax, lend - l + 1, 1, &D[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmax, lend - l, 1, &E[l], n, info);
     } else if (anorm < ssfmin) {
       iscale = 2;
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmin, lend - l + 1, 1, &D[l], n, info);
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmin, lend - l, 1, &E[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmin, lend - l + 1, 1, &D[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmin, lend - l, 1, &E[l], n, info);
     }
     if (std::fabs(D[lend]) < std::fabs(D[l])) {
       lend = lsv;
@@ -269,11 +269,11 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
       if (use_store) store.flush('F');
     }
     if (iscale == 1) {
-      qel_lapack_dlascl('G', 0, 0, ssfmax, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
-      qel_lapack_dlascl('G', 0, 0, ssfmax, anorm, lendsv - lsv, 1, &E[lsv], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, ssfmax, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, ssfmax, anorm, lendsv - lsv, 1, &E[lsv], n, info);
     } else if (iscale == 2) {
-      qel_lapack_dlascl('G', 0, 0, ssfmin, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
-      qel_lapack_dlascl('G', 0, 0, ssfmin, anorm, lendsv - lsv, 1, &E[lsv], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, ssfmin, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, ssfmin, anorm, lendsv - lsv, 1, &E[lsv], n, info);
     }
     if (jtot >= nmaxit) {
       // The last allowed sweep may have finished the matrix; only what is left unsplit fails.

@@ -100,7 +100,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     scaled = true;
     sigma = rmax / anrm;
   }
-  if (scaled) lascl<T>(uplo, 0, 0, 1.0, sigma, n, n, a, lda, info);
+  if (scaled) lascl<T>(lower ? MatrixKind::Lower : MatrixKind::Upper, 0, 0, 1.0, sigma, n, n, a, lda, info);
   // The pieces of the workspace.
   const Int head = cplx ? n : 2 * n;  // e and tau (real), tau (complex)
   double* const e = cplx ? rwork : reinterpret_cast<double*>(work);

@@ -238,12 +238,12 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info) {
     int iscale = 0;
     if (anorm > ssfmax) {
       iscale = 1;
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmax, lend - l + 1, 1, &D[l], n, info);
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmax, lend - l, 1, &E[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmax, lend - l + 1, 1, &D[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmax, lend - l, 1, &E[l], n, info);
     } else if (anorm < ssfmin) {
       iscale = 2;
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmin, lend - l + 1, 1, &D[l], n, info);
-      qel_lapack_dlascl('G', 0, 0, anorm, ssfmin, lend - l, 1, &E[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmin, lend - l + 1, 1, &D[l], n, info);
+      lascl<double>(MatrixKind::General, 0, 0, anorm, ssfmin, lend - l, 1, &E[l], n, info);
     }
     for (Int i = l; i <= lend - 1; ++i) E[i] *= E[i];
     if (std::fabs(D[lend]) < std::fabs(D[l])) {
@@ -341,8 +341,10 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info) {
         D[l] = sigma + gamma;
       }
     }
-    if (iscale == 1) qel_lapack_dlascl('G', 0, 0, ssfmax, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
-    if (iscale == 2) qel_lapack_dlascl('G', 0, 0, ssfmin, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
+    if (iscale == 1)
+      lascl<double>(MatrixKind::General, 0, 0, ssfmax, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
+    if (iscale == 2)
+      lascl<double>(MatrixKind::General, 0, 0, ssfmin, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
     if (jtot >= nmaxit) {
       // The limit may have been reached by the sweep that finished the matrix: only a nonzero
       // off-diagonal entry left means failure.
