@@ -71,7 +71,7 @@ void form_qr_factor(Int rows, Int c, const MatrixView<T>& X, const MatrixView<T>
 // The three factorizations, in the order they must run, on the caller's matrices.
 template <Scalar T>
 struct Preprocessing {
-  static constexpr char trans = is_complex<T> ? 'C' : 'T';
+  static constexpr Op trans = is_complex<T> ? Op::ConjTrans : Op::Trans;
   Int m, p, n;
   MatrixView<T> A, B, U, V, Q;
   bool wantu, wantv, wantq;
@@ -95,9 +95,11 @@ struct Preprocessing {
     }
     if (p >= l && n != l) {
       gerq2<T>(l, n, B.data, B.ld, tau, work, info);
-      orm2x<T, ReflectorLayout::RQ>('R', trans, m, n, l, B.data, B.ld, tau, A.data, A.ld, work, info);
+      apply_reflectors<T, ReflectorLayout::RQ>(Side::Right, trans, m, n, l, B.data, B.ld, tau, A.data, A.ld,
+                                               work);
       if (wantq)
-        orm2x<T, ReflectorLayout::RQ>('R', trans, n, n, l, B.data, B.ld, tau, Q.data, Q.ld, work, info);
+        apply_reflectors<T, ReflectorLayout::RQ>(Side::Right, trans, n, n, l, B.data, B.ld, tau, Q.data, Q.ld,
+                                                 work);
       clear_left_of_triangle(l, n, B);
     }
     return l;
@@ -109,15 +111,16 @@ struct Preprocessing {
     Int info;
     pivoted_qr<T>(m, n - l, A.data, A.ld, iwork, tau, work, rwork, info);
     const Int k = numerical_rank(m, n - l, A, tola);
-    orm2x<T, ReflectorLayout::QR>('L', trans, m, l, std::min(m, n - l), A.data, A.ld, tau, A.at(1, n - l + 1),
-                                  A.ld, work, info);
+    apply_reflectors<T, ReflectorLayout::QR>(Side::Left, trans, m, l, std::min(m, n - l), A.data, A.ld, tau,
+                                             A.at(1, n - l + 1), A.ld, work);
     if (wantu) form_qr_factor(m, n - l, A, U, tau, work);
     if (wantq) lapmt<T>(true, n, n - l, Q.data, Q.ld, iwork);
     clear_below_triangle(m, n - l, k, A);
     if (n - l > k) {
       gerq2<T>(k, n - l, A.data, A.ld, tau, work, info);
       if (wantq)
-        orm2x<T, ReflectorLayout::RQ>('R', trans, n, n - l, k, A.data, A.ld, tau, Q.data, Q.ld, work, info);
+        apply_reflectors<T, ReflectorLayout::RQ>(Side::Right, trans, n, n - l, k, A.data, A.ld, tau, Q.data,
+                                                 Q.ld, work);
       clear_left_of_triangle(k, n - l, A);
     }
     return k;
@@ -129,8 +132,8 @@ struct Preprocessing {
     Int info;
     geqr2<T>(m - k, l, A.at(k + 1, n - l + 1), A.ld, tau, work, info);
     if (wantu) {
-      orm2x<T, ReflectorLayout::QR>('R', 'N', m, m - k, std::min(m - k, l), A.at(k + 1, n - l + 1), A.ld, tau,
-                                    U.at(1, k + 1), U.ld, work, info);
+      apply_reflectors<T, ReflectorLayout::QR>(Side::Right, Op::NoTrans, m, m - k, std::min(m - k, l),
+                                               A.at(k + 1, n - l + 1), A.ld, tau, U.at(1, k + 1), U.ld, work);
     }
     for (Int j = n - l + 1; j <= n; ++j)
       for (Int i = j - n + k + l + 1; i <= m; ++i) A(i, j) = T{};

@@ -209,18 +209,20 @@ class Swap {
     Int linfo = 0;
     qel_lapack_dgerq2(m, m, t_, ldst, taur_, work_, linfo);
     if (linfo != 0) return false;
-    qel_lapack_dormr2('R', 'T', m, m, m, t_, ldst, taur_, s_, ldst, work_, linfo);
-    if (linfo != 0) return false;
-    qel_lapack_dormr2('L', 'N', m, m, m, t_, ldst, taur_, ir_, ldst, work_, linfo);
-    if (linfo != 0) return false;
+    apply_reflectors<double, ReflectorLayout::RQ>(Side::Right, Op::Trans, m, m, m, t_, ldst, taur_, s_, ldst,
+                                                  work_);
+    apply_reflectors<double, ReflectorLayout::RQ>(Side::Left, Op::NoTrans, m, m, m, t_, ldst, taur_, ir_,
+                                                  ldst, work_);
     double dscale = 0.0, dsum = 1.0;
     add_squares(n1, n2, S.at(n2 + 1, 1), ldst, dscale, dsum);
     const double brqa21 = dscale * std::sqrt(dsum);
 
     qel_lapack_dgeqr2(m, m, scpy_t, ldst, taul_, work_, linfo);
     if (linfo != 0) return false;
-    qel_lapack_dorm2r('L', 'T', m, m, m, scpy_t, ldst, taul_, scpy_, ldst, work_, linfo);
-    qel_lapack_dorm2r('R', 'N', m, m, m, scpy_t, ldst, taul_, licop, ldst, work_, linfo);
+    apply_reflectors<double, ReflectorLayout::QR>(Side::Left, Op::Trans, m, m, m, scpy_t, ldst, taul_, scpy_,
+                                                  ldst, work_);
+    apply_reflectors<double, ReflectorLayout::QR>(Side::Right, Op::NoTrans, m, m, m, scpy_t, ldst, taul_,
+                                                  licop, ldst, work_);
     dscale = 0.0;
     dsum = 1.0;
     add_squares(n1, n2, SC.at(n2 + 1, 1), ldst, dscale, dsum);
