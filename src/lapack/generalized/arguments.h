@@ -3,31 +3,56 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/types.h"
 #include "lapack/base/machine.h"
 
 namespace qel::generalized {
 
-/// The code of a vector option: 1 for 'N' (none), 2 for `update` (update the given matrix,
-/// usually 'V'), 3 for 'I' (start from the identity), 0 for anything else.
-inline int job_code(char c, char update = 'V') {
-  return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, update) ? 2 : qel_serv_lsame(c, 'I') ? 3 : 0;
+/// What a routine does with an orthogonal factor that it may accumulate: nothing, update the
+/// matrix that the caller gives, or start that matrix from the identity.
+enum class VectorJob : std::uint8_t { None, Update, FromIdentity };
+
+/// Whether the factor is accumulated at all.
+constexpr bool accumulates(VectorJob job) { return job != VectorJob::None; }
+
+/// A vector option: "N" none, `update` (usually "V") update, "I" from the identity, any case;
+/// false for any other letter.
+inline bool read_job(char letter, VectorJob& job, char update = 'V') {
+  job = qel_serv_lsame(letter, 'N')      ? VectorJob::None
+        : qel_serv_lsame(letter, update) ? VectorJob::Update
+                                         : VectorJob::FromIdentity;
+  return job != VectorJob::FromIdentity || qel_serv_lsame(letter, 'I');
 }
 
-/// The code of a driver's vector option, which takes no 'I': 1 for 'N', 2 for 'V', 0 for
-/// anything else.
-inline int driver_job_code(char c) { return qel_serv_lsame(c, 'N') ? 1 : qel_serv_lsame(c, 'V') ? 2 : 0; }
+/// A driver's vector option, which takes no "I": "N" none, "V" the vectors (an update of the
+/// matrix the driver starts), any case; false for any other letter.
+inline bool read_driver_job(char letter, VectorJob& job) {
+  job = qel_serv_lsame(letter, 'V') ? VectorJob::Update : VectorJob::None;
+  return job == VectorJob::Update || qel_serv_lsame(letter, 'N');
+}
 
-/// The first bad argument of the QZ iteration as -position, or 0. ldq_position is the position of
-/// ldq (the real routine's two eigenvalue arrays put it one place later than the complex one's);
-/// ldz and lwork follow two and four places after it.
-inline Int qz_argument_error(int ijob, int icompq, int icompz, Int n, Int ilo, Int ihi, Int ldh, Int ldt,
-                             Int ldq, Int ldz, Int lwork, Int ldq_position) {
-  const bool ilq = icompq > 1, ilz = icompz > 1;
-  if (ijob == 0) return -1;
-  if (icompq == 0) return -2;
-  if (icompz == 0) return -3;
+/// What the QZ iteration computes: the eigenvalues alone, or the generalized Schur form too.
+enum class QzJob : std::uint8_t { Eigenvalues, Schur };
+
+/// The QZ job: "E" the eigenvalues, "S" the Schur form, any case; false for any other letter.
+inline bool read_qz_job(char letter, QzJob& job) {
+  job = qel_serv_lsame(letter, 'S') ? QzJob::Schur : QzJob::Eigenvalues;
+  return job == QzJob::Schur || qel_serv_lsame(letter, 'E');
+}
+
+/// Parses the QZ iteration's job, compq and compz into `parsed_job`, `jobq` and `jobz` and
+/// answers the first bad argument as -position, or 0. ldq_position is the position of ldq (the
+/// real routine's two eigenvalue arrays put it one place later than the complex one's); ldz and
+/// lwork follow two and four places after it.
+inline Int qz_argument_error(char job, char compq, char compz, Int n, Int ilo, Int ihi, Int ldh, Int ldt,
+                             Int ldq, Int ldz, Int lwork, Int ldq_position, QzJob& parsed_job,
+                             VectorJob& jobq, VectorJob& jobz) {
+  if (!read_qz_job(job, parsed_job)) return -1;
+  if (!read_job(compq, jobq)) return -2;
+  if (!read_job(compz, jobz)) return -3;
+  const bool ilq = accumulates(jobq), ilz = accumulates(jobz);
   if (n < 0) return -4;
   if (ilo < 1) return -5;
   if (ihi > n || ihi < ilo - 1) return -6;

@@ -41,15 +41,18 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
                       double* b, Int ldb, Int& sdim, double* alphar, double* alphai, double* beta,
                       double* vsl, Int ldvsl, double* vsr, Int ldvsr, double* work, Int lwork, Int* bwork,
                       Int& info) {
-  const int ijobvl = generalized::driver_job_code(jobvsl), ijobvr = generalized::driver_job_code(jobvsr);
-  const bool ilvsl = ijobvl == 2, ilvsr = ijobvr == 2;
+  using generalized::VectorJob;
+  VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
+  const bool okl = generalized::read_driver_job(jobvsl, jobl),
+             okr = generalized::read_driver_job(jobvsr, jobr);
+  const bool ilvsl = jobl == VectorJob::Update, ilvsr = jobr == VectorJob::Update;
   const bool wantst = qel_serv_lsame(sort, 'S');
   const bool lquery = lwork == -1;
   sdim = 0;
   info = 0;
-  if (ijobvl == 0) {
+  if (!okl) {
     info = -1;
-  } else if (ijobvr == 0) {
+  } else if (!okr) {
     info = -2;
   } else if (!wantst && !qel_serv_lsame(sort, 'N')) {
     info = -3;

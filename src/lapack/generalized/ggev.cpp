@@ -86,13 +86,15 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   const char* const name = cplx ? "ZGGEV " : "DGGEV ";
   T* const work = e.work;
   const Int lwork = e.lwork;
-  const int ijobvl = generalized::driver_job_code(jobvl), ijobvr = generalized::driver_job_code(jobvr);
-  const bool ilvl = ijobvl == 2, ilvr = ijobvr == 2, ilv = ilvl || ilvr;
+  using generalized::VectorJob;
+  VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
+  const bool okl = generalized::read_driver_job(jobvl, jobl), okr = generalized::read_driver_job(jobvr, jobr);
+  const bool ilvl = jobl == VectorJob::Update, ilvr = jobr == VectorJob::Update, ilv = ilvl || ilvr;
   const bool lquery = lwork == -1;
   info = 0;
-  if (ijobvl == 0) {
+  if (!okl) {
     info = -1;
-  } else if (ijobvr == 0) {
+  } else if (!okr) {
     info = -2;
   } else if (n < 0) {
     info = -3;

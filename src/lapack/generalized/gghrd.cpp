@@ -17,11 +17,12 @@ namespace qel {
 template <Scalar T>
 void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z,
            Int ldz, Int& info) {
-  const int icompq = generalized::job_code(compq), icompz = generalized::job_code(compz);
+  using generalized::VectorJob;
+  VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   info = 0;
-  if (icompq == 0) {
+  if (!generalized::read_job(compq, jobq)) {
     info = -1;
-  } else if (icompz == 0) {
+  } else if (!generalized::read_job(compz, jobz)) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -33,9 +34,9 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
     info = -7;
   } else if (ldb < std::max<Int>(1, n)) {
     info = -9;
-  } else if ((icompq > 1 && ldq < n) || ldq < 1) {
+  } else if ((generalized::accumulates(jobq) && ldq < n) || ldq < 1) {
     info = -11;
-  } else if ((icompz > 1 && ldz < n) || ldz < 1) {
+  } else if ((generalized::accumulates(jobz) && ldz < n) || ldz < 1) {
     info = -13;
   }
   if (info != 0) {
@@ -43,15 +44,15 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
     return;
   }
   const T zero{}, one{1.0};
-  if (icompq == 3) laset<T>(Region::Full, n, n, zero, one, q, ldq);
-  if (icompz == 3) laset<T>(Region::Full, n, n, zero, one, z, ldz);
+  if (jobq == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, q, ldq);
+  if (jobz == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, z, ldz);
   if (n <= 1) return;
 
   const MatrixView<T> A{a, lda}, B{b, ldb}, Q{q, ldq}, Z{z, ldz};
   for (Int j = 1; j <= n - 1; ++j)
     for (Int i = j + 1; i <= n; ++i) B(i, j) = zero;
 
-  const bool wantq = icompq > 1, wantz = icompz > 1;
+  const bool wantq = generalized::accumulates(jobq), wantz = generalized::accumulates(jobz);
   for (Int jcol = ilo; jcol <= ihi - 2; ++jcol) {
     for (Int jrow = ihi; jrow >= jcol + 2; --jrow) {
       // Rows jrow-1, jrow: zero A(jrow, jcol).

@@ -180,11 +180,12 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
-  const int ijob = qel_serv_lsame(job, 'E') ? 1 : qel_serv_lsame(job, 'S') ? 2 : 0;
-  const int icompq = generalized::job_code(compq), icompz = generalized::job_code(compz);
-  const bool ilq = icompq > 1, ilz = icompz > 1;
+  using generalized::VectorJob;
+  generalized::QzJob parsed_job = generalized::QzJob::Eigenvalues;
+  VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
-  info = generalized::qz_argument_error(ijob, icompq, icompz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 14);
+  info = generalized::qz_argument_error(job, compq, compz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 14,
+                                        parsed_job, jobq, jobz);
   if (info != 0) {
     qel_serv_xerbla("ZHGEQZ", -info);
     return;
@@ -195,10 +196,12 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     return;
   }
   const zcomplex zero{}, one{1.0, 0.0};
-  if (icompq == 3) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
-  if (icompz == 3) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
+  const bool ilq = generalized::accumulates(jobq), ilz = generalized::accumulates(jobz);
+  if (jobq == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
+  if (jobz == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
 
-  ComplexQz qz(ijob == 2, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alpha, beta);
+  ComplexQz qz(parsed_job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz,
+               alpha, beta);
   qz.tolerances(rwork);
   qz.normalize_outside(ihi + 1, n);
   if (ihi >= ilo) {

@@ -453,11 +453,12 @@ class RealQz : public generalized::QzDeflation<double> {
 void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh,
                        double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
                        double* z, Int ldz, double* work, Int lwork, Int& info) {
-  const int ijob = qel_serv_lsame(job, 'E') ? 1 : qel_serv_lsame(job, 'S') ? 2 : 0;
-  const int icompq = generalized::job_code(compq), icompz = generalized::job_code(compz);
-  const bool ilq = icompq > 1, ilz = icompz > 1;
+  using generalized::VectorJob;
+  generalized::QzJob parsed_job = generalized::QzJob::Eigenvalues;
+  VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   work[0] = static_cast<double>(std::max<Int>(1, n));
-  info = generalized::qz_argument_error(ijob, icompq, icompz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 15);
+  info = generalized::qz_argument_error(job, compq, compz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 15,
+                                        parsed_job, jobq, jobz);
   if (info != 0) {
     qel_serv_xerbla("DHGEQZ", -info);
     return;
@@ -467,10 +468,12 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     work[0] = 1.0;
     return;
   }
-  if (icompq == 3) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, q, ldq);
-  if (icompz == 3) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
+  const bool ilq = generalized::accumulates(jobq), ilz = generalized::accumulates(jobz);
+  if (jobq == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, q, ldq);
+  if (jobz == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
 
-  RealQz qz(ijob == 2, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alphar, alphai, beta);
+  RealQz qz(parsed_job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz,
+            alphar, alphai, beta);
   qz.tolerances(work);
   qz.standardize_outside(ihi + 1, n);
   if (ihi >= ilo) {

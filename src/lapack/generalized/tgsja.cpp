@@ -156,15 +156,18 @@ template <Scalar T>
 void tgsja(char jobu, char jobv, char jobq, Int m, Int p, Int n, Int k, Int l, T* a, Int lda, T* b, Int ldb,
            double tola, double tolb, double* alpha, double* beta, T* u, Int ldu, T* v, Int ldv, T* q, Int ldq,
            T* work, Int& ncycle, Int& info) {
-  const int iu = generalized::job_code(jobu, 'U'), iv = generalized::job_code(jobv, 'V'),
-            iq = generalized::job_code(jobq, 'Q');
-  const bool wantu = iu > 1, wantv = iv > 1, wantq = iq > 1;
+  using generalized::VectorJob;
+  VectorJob ju = VectorJob::None, jv = VectorJob::None, jq = VectorJob::None;
+  const bool oku = generalized::read_job(jobu, ju, 'U'), okv = generalized::read_job(jobv, jv, 'V'),
+             okq = generalized::read_job(jobq, jq, 'Q');
+  const bool wantu = generalized::accumulates(ju), wantv = generalized::accumulates(jv),
+             wantq = generalized::accumulates(jq);
   info = 0;
-  if (iu == 0) {
+  if (!oku) {
     info = -1;
-  } else if (iv == 0) {
+  } else if (!okv) {
     info = -2;
-  } else if (iq == 0) {
+  } else if (!okq) {
     info = -3;
   } else if (m < 0) {
     info = -4;
@@ -188,9 +191,9 @@ void tgsja(char jobu, char jobv, char jobq, Int m, Int p, Int n, Int k, Int l, T
     return;
   }
   const T zero{}, one{1.0};
-  if (iu == 3) laset<T>(Region::Full, m, m, zero, one, u, ldu);
-  if (iv == 3) laset<T>(Region::Full, p, p, zero, one, v, ldv);
-  if (iq == 3) laset<T>(Region::Full, n, n, zero, one, q, ldq);
+  if (ju == VectorJob::FromIdentity) laset<T>(Region::Full, m, m, zero, one, u, ldu);
+  if (jv == VectorJob::FromIdentity) laset<T>(Region::Full, p, p, zero, one, v, ldv);
+  if (jq == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, q, ldq);
 
   Pair<T> pair{m, p, n, k, l, {a, lda}, {b, ldb}, {u, ldu}, {v, ldv}, {q, ldq}, wantu, wantv, wantq};
   const double tol = std::min(tola, tolb);
