@@ -12,6 +12,7 @@
 // transpose of the side-L one, its lines are columns, and every product W(r, c)*X becomes
 // X*W_R(c, r), every triangular factor the opposite triangle on the right.
 #include <algorithm>
+#include <optional>
 
 #include "blas/dispatch/level1.h"
 #include "blas/drivers/dgemm_omp.h"
@@ -331,61 +332,84 @@ void wavefront(bool forward, Int m, Int n, Int k, const double* cs, Int ldcs, do
   }
 }
 
-/// Side L on short rows: all k sweeps on one block of columns before the next.
-void column_blocks(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs, Int ldcs,
-                   double* a, Int lda) {
+/// Side L on short rows: all k sweeps on one block of columns before the next. The direction
+/// goes to `lasr` as the caller's letter.
+void column_blocks(char direct, Int m, Int n, Int k, const double* cs, Int ldcs, double* a, Int lda) {
   const Int rb = std::max<Int>(8, (32768 / n) / 8 * 8);
   for (Int col = 0; col < n; col += rb) {
     const Int width = std::min(rb, n - col);
     for (Int j = 1; j <= k; ++j) {
-      qel_lapack_dlasr(side, pivot, direct, m, width, cs + (2 * j - 2) * ldcs, cs + (2 * j - 1) * ldcs,
+      qel_lapack_dlasr('L', 'V', direct, m, width, cs + (2 * j - 2) * ldcs, cs + (2 * j - 1) * ldcs,
                        a + col * lda, lda);
     }
   }
+}
+
+/// The options of a call, read once by their first byte and compared exactly with the upper-case
+/// letters: side "L" rotates rows and any other byte columns; only pivot "V" with direction "F"
+/// or "B" rotates anything, except that the column blocks hand the direction letter on unread.
+struct SweepOptions {
+  Side side;
+  bool pivot_v;
+  std::optional<Direct> direct;
+  char direct_letter;
+
+  SweepOptions(char side_byte, char pivot_byte, char direct_byte)
+      : side(side_byte == 'L' ? Side::Left : Side::Right),
+        pivot_v(pivot_byte == 'V'),
+        direct(direct_byte == 'F'   ? std::optional<Direct>(Direct::Forward)
+               : direct_byte == 'B' ? std::optional<Direct>(Direct::Backward)
+                                    : std::nullopt),
+        direct_letter(direct_byte) {}
+
+  bool served() const { return pivot_v && direct.has_value(); }
+  bool forward() const { return direct == Direct::Forward; }
+};
+
+/// The one-thread path: wavefront, column blocks or accumulated windows.
+void one_thread(const SweepOptions& o, Int m, Int n, Int k, const double* cs, Int ldcs, double* a, Int lda,
+                double* work) {
+  if (k < 1) return;
+  const bool left = o.side == Side::Left;
+  const Int c1 = qel_lapack_ilaenv(3, "DSTEQR", " ", 2, -1, -1, -1);
+  if (left || m <= c1) {
+    const Int c2 = qel_lapack_ilaenv(3, "DBDSQR", " ", 2, -1, -1, -1);
+    if (!left) {
+      if (o.served()) wavefront(o.forward(), m, n, k, cs, ldcs, a, lda);
+      return;
+    }
+    if (n <= c2) {
+      if (o.pivot_v && n >= 1) column_blocks(o.direct_letter, m, n, k, cs, ldcs, a, lda);
+      return;
+    }
+  }
+  if (o.served()) windows(left, o.forward(), m, n, k, cs, ldcs, a, lda, work, 1);
 }
 
 }  // namespace
 
 void qel_lapack_dlasr3_seq(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs,
                            Int ldcs, double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
-  if (k < 1) return;
-  const bool left = side == 'L';
-  const bool pivot_v = pivot == 'V', fwd = direct == 'F', bwd = direct == 'B';
-  const Int c1 = qel_lapack_ilaenv(3, "DSTEQR", " ", 2, -1, -1, -1);
-  bool window_mode = !left && m > c1;
-  if (!window_mode) {
-    const Int c2 = qel_lapack_ilaenv(3, "DBDSQR", " ", 2, -1, -1, -1);
-    if (!left) {
-      if (pivot_v && (fwd || bwd)) wavefront(fwd, m, n, k, cs, ldcs, a, lda);
-      return;
-    }
-    if (n <= c2) {
-      if (pivot_v && n >= 1) column_blocks(side, pivot, direct, m, n, k, cs, ldcs, a, lda);
-      return;
-    }
-    window_mode = true;
-  }
-  if (pivot_v && (fwd || bwd)) windows(left, fwd, m, n, k, cs, ldcs, a, lda, work, 1);
+  one_thread(SweepOptions(side, pivot, direct), m, n, k, cs, ldcs, a, lda, work);
 }
 
 void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs, Int ldcs,
-                       double* a, Int lda, double* work, Int lwork, Int& info) {
-  const bool left = side == 'L';
+                       double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
+  const SweepOptions o(side, pivot, direct);
+  const bool left = o.side == Side::Left;
   if ((left ? m : n) <= 1 || k < 1 || m < 1 || n < 1) return;
   const Int c1 = qel_lapack_ilaenv(3, "DSTEQR", " ", 1, -1, -1, -1);
-  bool one_thread = !left && m <= c1;
-  if (!one_thread) {
+  bool one_thread_path = !left && m <= c1;
+  if (!one_thread_path) {
     const Int c2 = qel_lapack_ilaenv(3, "DBDSQR", " ", 1, -1, -1, -1);
-    one_thread = left && n <= c2;
+    one_thread_path = left && n <= c2;
   }
-  const Int nthr = one_thread ? 1 : qel_serv_get_max_threads();
+  const Int nthr = one_thread_path ? 1 : qel_serv_get_max_threads();
   if (nthr <= 1) {
-    qel_lapack_dlasr3_seq(side, pivot, direct, m, n, k, cs, ldcs, a, lda, work, lwork, info);
+    one_thread(o, m, n, k, cs, ldcs, a, lda, work);
     return;
   }
-  if (pivot == 'V' && (direct == 'F' || direct == 'B')) {
-    windows(left, direct == 'F', m, n, k, cs, ldcs, a, lda, work, nthr);
-  }
+  if (o.served()) windows(left, o.forward(), m, n, k, cs, ldcs, a, lda, work, nthr);
 }
 
 }  // namespace qel
