@@ -12,9 +12,9 @@
 #include "blas/drivers/dgemm_omp.h"
 #include "blas/drivers/trxm_omp.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/getrf.h"
-#include "lapack/linear/options.h"
 #include "service/threads.h"
 
 namespace qel {
@@ -58,7 +58,7 @@ Slabs plan_slabs(Int nthr, Int m, Int n, Int j, Int jb, Int nb) {
 }  // namespace
 
 Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
-  if (!lin::lu_args_ok("DGETRF", m, n, lda, info)) return 0;
+  if (!shape_args_ok("DGETRF", m, n, lda, info)) return 0;
   if (m == 0 || n == 0) return 0;
   if (qel_lapack_ilaenv(3, "DGETRF", "P", m, n, -1, -1) >= n)
     return qel_lapack_dgetrf_seq_body(m, n, a, lda, ipiv, info, thread, offset);

@@ -29,10 +29,10 @@
 #include "blas/drivers/zgemm_omp.h"
 #include "blas/drivers/ztrxm_omp.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/getrf.h"
 #include "lapack/linear/getrf_table.h"
-#include "lapack/linear/options.h"
 #include "service/memory.h"
 #include "service/threads.h"
 
@@ -203,7 +203,7 @@ void run_tasks(const TaskLoop<T>& s) {
 template <Scalar T>
 void getrf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info) {
   using Ops = LuOps<T>;
-  if (!lin::lu_args_ok(Ops::name, m, n, lda, info)) return;
+  if (!shape_args_ok(Ops::name, m, n, lda, info)) return;
   if (m == 0 || n == 0) return;
   if (qel_lapack_ilaenv(3, Ops::name, " ", m, n, -1, -1) >= n) {
     Ops::seq(m, n, a, lda, ipiv, info);

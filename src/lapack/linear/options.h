@@ -1,7 +1,6 @@
-// The option letters of the linear-system routines, the argument checks of the routines on one
-// triangle of a square matrix, full or packed, and that of the LU factorizations. A routine parses its
-// letters here, once, where it checks them; its body and the routines it calls inside the library take the
-// parsed form.
+// The option letters of the linear-system routines and the argument checks of the routines on one
+// triangle of a square matrix, full or packed. A routine parses its letters here, once, where it
+// checks them; its body and the routines it calls inside the library take the parsed form.
 #pragma once
 
 #include <algorithm>
@@ -72,21 +71,6 @@ inline bool packed_args_ok(std::string_view name, char uplo, Int n, Uplo& parsed
 inline bool triangle_args_ok(std::string_view name, char uplo, Int n, Int lda, Int& info) {
   Uplo parsed = Uplo::Upper;
   return triangle_args_ok(name, uplo, n, lda, parsed, info);
-}
-
-/// The checks of an LU factorization of an m x n A: m (-1), n (-2) and lda >= max(1, m) (-4).
-/// Sets info, reports the first failure under `name` and answers whether all pass.
-inline bool lu_args_ok(std::string_view name, Int m, Int n, Int lda, Int& info) {
-  info = 0;
-  if (m < 0) {
-    info = -1;
-  } else if (n < 0) {
-    info = -2;
-  } else if (lda < std::max<Int>(1, m)) {
-    info = -4;
-  }
-  if (info != 0) qel_serv_xerbla(name, -info);
-  return info == 0;
 }
 
 }  // namespace qel::lin

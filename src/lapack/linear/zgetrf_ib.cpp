@@ -12,8 +12,8 @@
 #include "blas/drivers/zgemm_omp.h"
 #include "blas/drivers/ztrxm_omp.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/linear/getrf.h"
-#include "lapack/linear/options.h"
 #include "service/threads.h"
 
 namespace qel {
@@ -31,7 +31,7 @@ constexpr zcomplex minus_one{-1.0, 0.0}, one{1.0, 0.0};
 }  // namespace
 
 Int qel_lapack_zgetrf_ib(Int m, Int n, zcomplex* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset) {
-  if (!lin::lu_args_ok("ZGETRF", m, n, lda, info)) return 0;
+  if (!shape_args_ok("ZGETRF", m, n, lda, info)) return 0;
   if (m == 0 || n == 0) return 0;
   const std::int32_t nthr = qel_serv_get_max_threads();
   if (nthr > 1) return qel_lapack_zgetrf_ib_omp(nthr, m, n, a, lda, ipiv, info, thread, offset);

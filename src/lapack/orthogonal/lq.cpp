@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
@@ -16,7 +17,7 @@ namespace qel {
 template <Scalar T>
 void gelq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
   using namespace orth;
-  if (!unblocked_args_ok(is_complex<T> ? "ZGELQ2" : "DGELQ2", m, n, lda, info)) return;
+  if (!shape_args_ok(is_complex<T> ? "ZGELQ2" : "DGELQ2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
   const MatrixView<T> A{a, lda};
   for (Int i = 1; i <= k; ++i) {
@@ -36,7 +37,7 @@ void gelq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
 template <Scalar T>
 void gerq2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
   using namespace orth;
-  if (!unblocked_args_ok(is_complex<T> ? "ZGERQ2" : "DGERQ2", m, n, lda, info)) return;
+  if (!shape_args_ok(is_complex<T> ? "ZGERQ2" : "DGERQ2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
   const MatrixView<T> A{a, lda};
   for (Int i = k; i >= 1; --i) {

@@ -8,11 +8,11 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 #include "lapack/orthogonal/blas_calls.h"
-#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/qr.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
@@ -193,7 +193,7 @@ Int fixed_to_front(Int m, Int n, const MatrixView<T>& A, Int* jpvt) {
 /// The older driver: norms in vn (2n), larf_work n elements.
 template <Scalar T>
 void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, T* larf_work, Int& info) {
-  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEQPF" : "DGEQPF", m, n, lda, info)) return;
+  if (!shape_args_ok(is_complex<T> ? "ZGEQPF" : "DGEQPF", m, n, lda, info)) return;
   const MatrixView<T> A{a, lda};
   const Int mn = std::min(m, n);
   const Int itemp = fixed_to_front(m, n, A, jpvt);
@@ -253,7 +253,7 @@ void geqp3(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, Int lwork, d
   Int nb = qel_lapack_ilaenv(1, z ? "ZLAQPS" : "DLAQPS", " ", m, n, -1, -1);
   const Int lwkopt = lead + (n + 1) * nb;
   work[0] = size_value<T>(lwkopt);
-  info = orth::shape_error(m, n, lda);
+  info = shape_error(m, n, lda);
   if (info == 0 && lwork < iws && lwork != -1) info = -8;
   if (info != 0) {
     qel_serv_xerbla(z ? "ZGEQP3" : "DGEQP3", -info);

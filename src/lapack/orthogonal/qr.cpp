@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/block_reflector.h"
-#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/progress.h"
 
@@ -15,7 +15,7 @@ namespace qel {
 
 template <Scalar T>
 void geqr2(Int m, Int n, T* a, Int lda, T* tau, T* work, Int& info) {
-  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEQR2" : "DGEQR2", m, n, lda, info)) return;
+  if (!shape_args_ok(is_complex<T> ? "ZGEQR2" : "DGEQR2", m, n, lda, info)) return;
   const Int k = std::min(m, n);
   const MatrixView<T> A{a, lda};
   for (Int i = 1; i <= k; ++i) {

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/blas_calls.h"
-#include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
@@ -26,7 +26,7 @@ using orth::gemm;
 
 template <Scalar T>
 void gebd2(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, T* work, Int& info) {
-  if (!orth::unblocked_args_ok(is_complex<T> ? "ZGEBD2" : "DGEBD2", m, n, lda, info)) return;
+  if (!shape_args_ok(is_complex<T> ? "ZGEBD2" : "DGEBD2", m, n, lda, info)) return;
   const MatrixView<T> A{a, lda};
   const VectorView<double> D{d}, E{e};
   const VectorView<T> TQ{tauq}, TP{taup};
@@ -84,7 +84,7 @@ void gebrd(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, 
   Int nb = std::max<Int>(1, qel_lapack_ilaenv(1, name, " ", m, n, -1, -1));
   const Int lwkopt = (m + n) * nb;
   work[0] = orth::size_value<T>(lwkopt);
-  info = orth::shape_error(m, n, lda);
+  info = shape_error(m, n, lda);
   if (info == 0 && lwork < std::max<Int>({1, m, n}) && lwork != -1) info = -10;
   if (info != 0) {
     qel_serv_xerbla(name, -info);
