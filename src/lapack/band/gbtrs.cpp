@@ -17,6 +17,7 @@
 
 #include "core/view.h"
 #include "lapack/band/band_blas.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "service/error.h"
@@ -29,28 +30,11 @@ namespace {
 template <Scalar T>
 constexpr std::string_view name = is_complex<T> ? "ZGBTRS" : "DGBTRS";
 
-/// The operation of a trans letter; false for a letter that names none.
-bool parse_trans(char c, Op& op) {
-  switch (upper(c)) {
-    case 'N':
-      op = Op::NoTrans;
-      return true;
-    case 'T':
-      op = Op::Trans;
-      return true;
-    case 'C':
-      op = Op::ConjTrans;
-      return true;
-    default:
-      return false;
-  }
-}
-
 /// Sets info and reports the first bad argument; true when there is one.
 template <Scalar T>
 bool bad_arguments(char trans, Int n, Int kl, Int ku, Int nrhs, Int ldab, Int ldb, Op& op, Int& info) {
   info = 0;
-  if (!parse_trans(trans, op)) {
+  if (!read_trans<T>(trans, op)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -67,12 +51,6 @@ bool bad_arguments(char trans, Int n, Int kl, Int ku, Int nrhs, Int ldab, Int ld
   }
   if (info != 0) qel_serv_xerbla(name<T>, -info);
   return info != 0;
-}
-
-/// The real transpose is the only one; complex keeps the conjugate transpose apart.
-template <Scalar T>
-Op effective(Op op) {
-  return (!is_complex<T> && op == Op::ConjTrans) ? Op::Trans : op;
 }
 
 /// B(j, 1..cols) := B(j, 1..cols) - B(j+1..j+lm, 1..cols)^op * l, op the transpose or the
@@ -100,7 +78,6 @@ void gbtrs_unb(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int lda
   Op op = Op::NoTrans;
   if (bad_arguments<T>(trans, n, kl, ku, nrhs, ldab, ldb, op, info)) return;
   if (n == 0 || nrhs == 0) return;
-  op = effective<T>(op);
   const MatrixView<const T> AB{ab, ldab};
   const MatrixView<T> B{b, ldb};
   const Int kd = kl + ku + 1;
@@ -131,7 +108,6 @@ void gbtrs_seq(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int lda
   Op op = Op::NoTrans;
   if (bad_arguments<T>(trans, n, kl, ku, nrhs, ldab, ldb, op, info)) return;
   if (n == 0 || nrhs == 0) return;
-  op = effective<T>(op);
   const Int kv = kl + ku, kd = kv + 1, ldr = ldab - 1;
   Int nb = std::min(qel_lapack_ilaenv(1, name<T>, " ", n, kv, nrhs, -1), kv);
   if (nb < 2) nb = 1;

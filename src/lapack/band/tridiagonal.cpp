@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/pivot.h"
 #include "service/error.h"
@@ -86,17 +87,17 @@ void solve(Int itrans, Int n, const Factors& f, const Pivot<Reciprocal>& piv, Ve
   }
 }
 
-/// The position of the first bad argument of the solve, or 0.
-Int check_solve(char trans, Int n, Int nrhs, Int ldb) {
-  if (trans != 'N' && trans != 'n' && trans != 'T' && trans != 't' && trans != 'C' && trans != 'c') return 1;
+/// The position of the first bad argument of the solve, or 0; op receives the parsed trans.
+Int check_solve(char trans, Int n, Int nrhs, Int ldb, Op& op) {
+  if (!read_trans<double>(trans, op)) return 1;
   if (n < 0) return 2;
   if (nrhs < 0) return 3;
   if (ldb < std::max<Int>(1, n)) return 10;
   return 0;
 }
 
-bool bad_solve_arguments(char trans, Int n, Int nrhs, Int ldb, Int& info) {
-  info = -check_solve(trans, n, nrhs, ldb);
+bool bad_solve_arguments(char trans, Int n, Int nrhs, Int ldb, Op& op, Int& info) {
+  info = -check_solve(trans, n, nrhs, ldb, op);
   if (info != 0) qel_serv_xerbla("DGTTRS", -info);
   return info != 0;
 }
@@ -174,9 +175,10 @@ void qel_lapack_dgtts2(Int itrans, Int n, Int nrhs, const double* dl, const doub
 
 void qel_lapack_dgttrs_seq(char trans, Int n, Int nrhs, const double* dl, const double* d, const double* du,
                            const double* du2, const Int* ipiv, double* b, Int ldb, Int& info) {
-  if (bad_solve_arguments(trans, n, nrhs, ldb, info)) return;
+  Op op = Op::NoTrans;
+  if (bad_solve_arguments(trans, n, nrhs, ldb, op, info)) return;
   if (n == 0 || nrhs == 0) return;
-  const Int itrans = (trans == 'N' || trans == 'n') ? 0 : 1;
+  const Int itrans = op == Op::NoTrans ? 0 : 1;
   const Int nb =
       nrhs == 1
           ? 1
@@ -191,7 +193,8 @@ void qel_lapack_dgttrs_seq(char trans, Int n, Int nrhs, const double* dl, const 
 
 void qel_lapack_dgttrs(char trans, Int n, Int nrhs, const double* dl, const double* d, const double* du,
                        const double* du2, const Int* ipiv, double* b, Int ldb, Int& info) {
-  if (bad_solve_arguments(trans, n, nrhs, ldb, info)) return;
+  Op op = Op::NoTrans;
+  if (bad_solve_arguments(trans, n, nrhs, ldb, op, info)) return;
   if (n == 0 || nrhs == 0) return;
   const Int nx = qel_lapack_ilaenv(3, "DGTTRS", " ", n, nrhs, -1, -1);
   const Int nthr = qel_serv_get_max_threads();

@@ -1,14 +1,41 @@
-// The argument checks that the LAPACK families share: the shape of a general m x n matrix A with
-// which the LU, QR, LQ, RQ and bidiagonal factorizations all start.
+// The option letters and the argument checks that the LAPACK families share: the parsers of the
+// uplo, diag and trans letters into the enums of core, and the shape of a general m x n matrix A
+// with which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses its
+// letters once, where it checks them, and works on the parsed form.
 #pragma once
 
 #include <algorithm>
 #include <string_view>
 
 #include "core/types.h"
+#include "lapack/base/machine.h"
 #include "service/error.h"
 
 namespace qel {
+
+/// uplo "U" or "L", any case; false for any other letter.
+inline bool read_uplo(char letter, Uplo& uplo) {
+  uplo = qel_serv_lsame(letter, 'U') ? Uplo::Upper : Uplo::Lower;
+  return uplo == Uplo::Upper || qel_serv_lsame(letter, 'L');
+}
+
+/// diag "N" (non-unit) or "U" (unit), any case; false for any other letter.
+inline bool read_diag(char letter, Diag& diag) {
+  diag = qel_serv_lsame(letter, 'N') ? Diag::NonUnit : Diag::Unit;
+  return diag == Diag::NonUnit || qel_serv_lsame(letter, 'U');
+}
+
+/// trans "N", "T" or "C", any case. "C" is the conjugate transpose of complex data and the plain
+/// transpose of real data; false for any other letter.
+template <Scalar T>
+bool read_trans(char letter, Op& op) {
+  if (qel_serv_lsame(letter, 'N')) {
+    op = Op::NoTrans;
+    return true;
+  }
+  op = is_complex<T> && qel_serv_lsame(letter, 'C') ? Op::ConjTrans : Op::Trans;
+  return qel_serv_lsame(letter, 'T') || qel_serv_lsame(letter, 'C');
+}
 
 /// The first bad one of m (-1), n (-2) and lda >= max(1, m) (-4) as -position, or 0.
 inline Int shape_error(Int m, Int n, Int lda) {

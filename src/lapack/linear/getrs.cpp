@@ -7,8 +7,8 @@
 #include "blas/dispatch/level2.h"
 #include "blas/drivers/trxm_omp.h"
 #include "blas/drivers/ztrxm_omp.h"
+#include "lapack/base/arguments.h"
 #include "lapack/linear/getrf.h"
-#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
@@ -43,7 +43,7 @@ void getrs(char trans, Int n, Int nrhs, const T* a, Int lda, const Int* ipiv, T*
   info = 0;
   Op op = Op::NoTrans;
   Int bad = 0;
-  if (!lin::read_trans<T>(trans, op)) {
+  if (!read_trans<T>(trans, op)) {
     bad = 1;
   } else if (n < 0) {
     bad = 2;

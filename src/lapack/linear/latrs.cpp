@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
 #include "lapack/linear/blas_calls.h"
-#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
@@ -131,11 +131,11 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
   Diag dg = Diag::NonUnit;
   const bool norms_given = qel_serv_lsame(normin, 'Y');
   Int bad = 0;
-  if (!lin::read_uplo(uplo, ul)) {
+  if (!read_uplo(uplo, ul)) {
     bad = 1;
-  } else if (!lin::read_trans<T>(trans, op)) {
+  } else if (!read_trans<T>(trans, op)) {
     bad = 2;
-  } else if (!lin::read_diag(diag, dg)) {
+  } else if (!read_diag(diag, dg)) {
     bad = 3;
   } else if (!norms_given && !qel_serv_lsame(normin, 'N')) {
     bad = 4;

@@ -1,40 +1,17 @@
-// The option letters of the linear-system routines and the argument checks of the routines on one
-// triangle of a square matrix, full or packed. A routine parses its letters here, once, where it
-// checks them; its body and the routines it calls inside the library take the parsed form.
+// The argument checks of the linear-system routines on one triangle of a square matrix, full or
+// packed, and the letter of a triangle for the block-size queries. A routine parses its letters
+// once, where it checks them; its body and the routines it calls inside the library take the
+// parsed form.
 #pragma once
 
 #include <algorithm>
 #include <string_view>
 
 #include "core/types.h"
-#include "lapack/base/machine.h"
+#include "lapack/base/arguments.h"
 #include "service/error.h"
 
 namespace qel::lin {
-
-/// uplo "U" or "L", any case; false for any other letter.
-inline bool read_uplo(char letter, Uplo& uplo) {
-  uplo = qel_serv_lsame(letter, 'U') ? Uplo::Upper : Uplo::Lower;
-  return uplo == Uplo::Upper || qel_serv_lsame(letter, 'L');
-}
-
-/// diag "N" (non-unit) or "U" (unit), any case; false for any other letter.
-inline bool read_diag(char letter, Diag& diag) {
-  diag = qel_serv_lsame(letter, 'N') ? Diag::NonUnit : Diag::Unit;
-  return diag == Diag::NonUnit || qel_serv_lsame(letter, 'U');
-}
-
-/// trans "N", "T" or "C", any case. "C" is the conjugate transpose of complex data and the plain
-/// transpose of real data; false for any other letter.
-template <Scalar T>
-bool read_trans(char letter, Op& op) {
-  if (qel_serv_lsame(letter, 'N')) {
-    op = Op::NoTrans;
-    return true;
-  }
-  op = is_complex<T> && qel_serv_lsame(letter, 'C') ? Op::ConjTrans : Op::Trans;
-  return qel_serv_lsame(letter, 'T') || qel_serv_lsame(letter, 'C');
-}
 
 /// The letter of a triangle, for the block-size queries that take the option string.
 constexpr char option_letter(Uplo uplo) { return uplo == Uplo::Upper ? 'U' : 'L'; }

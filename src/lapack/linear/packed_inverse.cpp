@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/linear/blas_calls.h"
 #include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
@@ -14,9 +15,9 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
   info = 0;
   Uplo ul = Uplo::Upper;
   Diag d = Diag::NonUnit;
-  if (!lin::read_uplo(uplo, ul)) {
+  if (!read_uplo(uplo, ul)) {
     info = -1;
-  } else if (!lin::read_diag(diag, d)) {
+  } else if (!read_diag(diag, d)) {
     info = -2;
   } else if (n < 0) {
     info = -3;

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "lapack/base/arguments.h"
 #include "lapack/linear/blas3_calls.h"
 #include "lapack/linear/cholesky.h"
-#include "lapack/linear/options.h"
 #include "service/error.h"
 
 namespace qel {
@@ -12,7 +12,7 @@ namespace {
 
 /// The checks that both routines share, in their order; 0 when all pass. ul receives the triangle.
 Int check(char uplo, Int n, Int nrhs, Int lda, Int ldb, Uplo& ul) {
-  if (!lin::read_uplo(uplo, ul)) return -1;
+  if (!read_uplo(uplo, ul)) return -1;
   if (n < 0) return -2;
   if (nrhs < 0) return -3;
   if (lda < std::max<Int>(1, n)) return -5;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
 #include "lapack/linear/packed_solve.h"
 #include "service/error.h"
@@ -23,7 +23,7 @@ constexpr std::string_view pptrs_name = is_complex<T> ? "ZPPTRS" : "DPPTRS";
 template <Scalar T>
 bool checked(char uplo, Int n, Int nrhs, Int ldb, Uplo& ul, Int& info) {
   info = 0;
-  if (!lin::read_uplo(uplo, ul)) {
+  if (!read_uplo(uplo, ul)) {
     info = -1;
   } else if (n < 0) {
     info = -2;

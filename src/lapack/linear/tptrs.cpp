@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/options.h"
 #include "lapack/linear/packed.h"
@@ -32,11 +33,11 @@ struct Options {
 template <Scalar T>
 bool checked(char uplo, char trans, char diag, Int n, Int nrhs, Int ldb, Options& o, Int& info) {
   info = 0;
-  if (!lin::read_uplo(uplo, o.uplo)) {
+  if (!read_uplo(uplo, o.uplo)) {
     info = -1;
-  } else if (!lin::read_trans<T>(trans, o.op)) {
+  } else if (!read_trans<T>(trans, o.op)) {
     info = -2;
-  } else if (!lin::read_diag(diag, o.diag)) {
+  } else if (!read_diag(diag, o.diag)) {
     info = -3;
   } else if (n < 0) {
     info = -4;

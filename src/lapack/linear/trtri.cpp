@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/linear/blas3_calls.h"
 #include "lapack/linear/options.h"
@@ -17,8 +18,8 @@ namespace {
 
 /// The position of the first bad argument, 0 when all are good; ul and d receive the options.
 Int first_bad(char uplo, char diag, Int n, Int lda, Uplo& ul, Diag& d) {
-  if (!lin::read_uplo(uplo, ul)) return 1;
-  if (!lin::read_diag(diag, d)) return 2;
+  if (!read_uplo(uplo, ul)) return 1;
+  if (!read_diag(diag, d)) return 2;
   if (n < 0) return 3;
   if (lda < std::max<Int>(1, n)) return 5;
   return 0;

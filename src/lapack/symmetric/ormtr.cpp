@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/orthogonal/apply_blocked.h"
@@ -43,11 +44,14 @@ void ormtr(char side, char uplo, char trans, Int m, Int n, T* a, Int lda, const 
   constexpr bool cplx = is_complex<T>;
   const std::string_view name = cplx ? "ZUNMTR" : "DORMTR";
   info = 0;
-  const bool left = qel_serv_lsame(side, 'L'), up = qel_serv_lsame(uplo, 'U'), lquery = lwork == -1;
+  const bool left = qel_serv_lsame(side, 'L'), lquery = lwork == -1;
+  Uplo ul = Uplo::Lower;
+  const bool uplo_ok = read_uplo(uplo, ul);
+  const bool up = ul == Uplo::Upper;
   const Int nq = left ? m : n, nw = left ? n : m;
   if (!left && !qel_serv_lsame(side, 'R')) {
     info = -1;
-  } else if (!up && !qel_serv_lsame(uplo, 'L')) {
+  } else if (!uplo_ok) {
     info = -2;
   } else if (!qel_serv_lsame(trans, 'N') && !qel_serv_lsame(trans, cplx ? 'C' : 'T')) {
     info = -3;

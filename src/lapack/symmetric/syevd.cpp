@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "blas/dispatch/level1.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/scale.h"
@@ -24,7 +25,9 @@ template <Scalar T>
 void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int lwork, double* rwork,
            Int lrwork, Int* iwork, Int liwork, Int& info) {
   constexpr bool cplx = is_complex<T>;
-  const bool wantz = qel_serv_lsame(jobz, 'V'), lower = qel_serv_lsame(uplo, 'L');
+  const bool wantz = qel_serv_lsame(jobz, 'V');
+  Uplo ul = Uplo::Upper;
+  const bool uplo_ok = read_uplo(uplo, ul);
   const bool lquery = lwork == -1 || liwork == -1 || (cplx && lrwork == -1);
   info = 0;
   Int lwmin = 1, lrwmin = 1, liwmin = 1, lopt = 1;
@@ -50,7 +53,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   }
   if (!wantz && !qel_serv_lsame(jobz, 'N')) {
     info = -1;
-  } else if (!lower && !qel_serv_lsame(uplo, 'U')) {
+  } else if (!uplo_ok) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -83,7 +86,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   const double smlnum = safmin / eps, bignum = 1.0 / smlnum;
   const double rmin = std::sqrt(smlnum), rmax = std::sqrt(bignum);
   double* const norm_work = cplx ? rwork : reinterpret_cast<double*>(work);
-  const double anrm = lansy<T>(Norm::Max, lower ? Uplo::Lower : Uplo::Upper, n, a, lda, norm_work);
+  const double anrm = lansy<T>(Norm::Max, ul, n, a, lda, norm_work);
   if (!std::isfinite(anrm)) {
     // A NaN or an infinity would reach the iteration and the sort; report it instead.
     std::fill_n(w, n, std::numeric_limits<double>::quiet_NaN());
@@ -100,7 +103,8 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     scaled = true;
     sigma = rmax / anrm;
   }
-  if (scaled) lascl<T>(lower ? MatrixKind::Lower : MatrixKind::Upper, 0, 0, 1.0, sigma, n, n, a, lda, info);
+  if (scaled)
+    lascl<T>(ul == Uplo::Lower ? MatrixKind::Lower : MatrixKind::Upper, 0, 0, 1.0, sigma, n, n, a, lda, info);
   // The pieces of the workspace.
   const Int head = cplx ? n : 2 * n;  // e and tau (real), tau (complex)
   double* const e = cplx ? rwork : reinterpret_cast<double*>(work);

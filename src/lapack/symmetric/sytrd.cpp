@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/symmetric/block_split.h"
 #include "lapack/symmetric/reduce.h"
 #include "lapack/symmetric/tridiag_calls.h"
@@ -34,9 +34,7 @@ void store_size(T* work, Int size) {
 template <Scalar T>
 bool check(char uplo, Int n, Int lda, Int lwork, Uplo& ul, Int& info) {
   info = 0;
-  const bool upper = qel_serv_lsame(uplo, 'U');
-  ul = upper ? Uplo::Upper : Uplo::Lower;
-  if (!upper && !qel_serv_lsame(uplo, 'L')) {
+  if (!read_uplo(uplo, ul)) {
     info = -1;
   } else if (n < 0) {
     info = -2;

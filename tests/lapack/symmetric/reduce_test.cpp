@@ -186,6 +186,11 @@ TEST(BackTransformation, WorkspaceAnswersAndArgumentErrors) {
     EXPECT_EQ(info, 0);
     EXPECT_EQ(work[0], want) << m;
   }
+  qel_lapack_dormtr('L', 'u', 'N', 65, 65, a.data(), 65, tau.data(), c.data(), 65, work, -1, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 1040.0);
+  qel_lapack_dormtr('L', 'X', 'N', 4, 4, a.data(), 4, tau.data(), c.data(), 4, work, -1, info);
+  EXPECT_EQ(info, -2);
   qel_lapack_dormtr('L', 'U', 'C', 4, 4, a.data(), 4, tau.data(), c.data(), 4, work, -1, info);
   EXPECT_EQ(info, -3);
   qel_lapack_dormtr('L', 'L', 'T', 4, 4, a.data(), 4, tau.data(), c.data(), 3, work, -1, info);
