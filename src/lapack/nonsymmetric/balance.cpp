@@ -16,9 +16,6 @@ namespace qel {
 
 namespace {
 
-double size_of(double x) { return std::fabs(x); }
-double size_of(zcomplex z) { return modulus(z); }
-
 using typed::iamax;
 using typed::rscal;
 using typed::swap;
@@ -91,9 +88,9 @@ void scale_block(Int n, MatrixView<T> A, Int k, Int l, double* scale) {
         r += abs1(A(i, j));
       }
       const Int ica = iamax(l, A.at(1, i), 1);
-      double ca = size_of(A(ica, i));
+      double ca = magnitude(A(ica, i));
       const Int ira = iamax(n - k + 1, A.at(i, k), A.ld);
-      double ra = size_of(A(i, ira + k - 1));
+      double ra = magnitude(A(i, ira + k - 1));
       if (c == 0.0 || r == 0.0) continue;
       double g = r / 2.0, f = 1.0;
       const double s = c + r;

@@ -12,8 +12,6 @@ namespace qel {
 
 namespace {
 
-double size_of(double x) { return std::fabs(x); }
-double size_of(zcomplex z) { return modulus(z); }
 double keep_larger(double value, double x) { return value > x ? value : x; }
 
 }  // namespace
@@ -25,18 +23,18 @@ double lanhs(Norm norm, Int n, const T* a, Int lda, double* work) {
   double value = 0.0;
   if (norm == Norm::Max) {
     for (Int j = 1; j <= n; ++j) {
-      for (Int i = 1; i <= std::min(n, j + 1); ++i) value = keep_larger(value, size_of(A(i, j)));
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) value = keep_larger(value, magnitude(A(i, j)));
     }
   } else if (norm == Norm::One) {
     for (Int j = 1; j <= n; ++j) {
       double s = 0.0;
-      for (Int i = 1; i <= std::min(n, j + 1); ++i) s += size_of(A(i, j));
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) s += magnitude(A(i, j));
       value = keep_larger(value, s);
     }
   } else if (norm == Norm::Inf) {
     std::fill(work, work + n, 0.0);
     for (Int j = 1; j <= n; ++j) {
-      for (Int i = 1; i <= std::min(n, j + 1); ++i) work[i - 1] += size_of(A(i, j));
+      for (Int i = 1; i <= std::min(n, j + 1); ++i) work[i - 1] += magnitude(A(i, j));
     }
     for (Int i = 1; i <= n; ++i) value = keep_larger(value, work[i - 1]);
   } else {
