@@ -53,6 +53,24 @@ inline void axpy(Int n, double alpha, const double* x, Int incx, double* y, Int 
 inline void axpy(Int n, zcomplex alpha, const zcomplex* x, Int incx, zcomplex* y, Int incy) {
   qel_blas_xzaxpy(n, alpha, x, incx, y, incy);
 }
+/// x^H y, the first vector conjugated (real data: x^T y).
+inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
+  return qel_blas_xddot(n, x, incx, y, incy);
+}
+inline zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+  zcomplex r{};
+  qel_blas_xzdotc(&r, n, x, incx, y, incy);
+  return r;
+}
+/// x^T y, without conjugation.
+inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) {
+  return qel_blas_xddot(n, x, incx, y, incy);
+}
+inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
+  zcomplex r{};
+  qel_blas_xzdotu(&r, n, x, incx, y, incy);
+  return r;
+}
 
 // Level 2.
 inline void gemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,

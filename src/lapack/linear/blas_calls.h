@@ -14,6 +14,8 @@ namespace qel::lin {
 
 using typed::axpy;
 using typed::copy;
+using typed::dotc;
+using typed::dotu;
 using typed::gemv;
 using typed::iamax;
 using typed::rscal;
@@ -36,13 +38,6 @@ using qel::reciprocal;
 using qel::zero_or_nan;
 
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.
-inline double dotc(Int n, const double* x, Int incx, const double* y, Int incy) {
-  return qel_blas_xddot(n, x, incx, y, incy);
-}
-/// x^T y, without conjugation.
-inline double dotu(Int n, const double* x, Int incx, const double* y, Int incy) {
-  return qel_blas_xddot(n, x, incx, y, incy);
-}
 /// The sum of the magnitudes, |re| + |im| for complex elements.
 inline double asum(Int n, const double* x, Int incx) { return qel_blas_xdasum(n, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const double* a, Int lda, double* x, Int incx) {
@@ -59,17 +54,7 @@ inline void hpr(Uplo uplo, Int n, double alpha, const double* x, Int incx, doubl
   qel_blas_xdspr(uplo, n, alpha, x, incx, ap);
 }
 
-// The complex twins. dotc conjugates its first vector.
-inline zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
-  zcomplex r;
-  qel_blas_xzdotc(&r, n, x, incx, y, incy);
-  return r;
-}
-inline zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
-  zcomplex r;
-  qel_blas_xzdotu(&r, n, x, incx, y, incy);
-  return r;
-}
+// The complex twins.
 inline double asum(Int n, const zcomplex* x, Int incx) { return qel_blas_xdzasum(n, x, incx); }
 inline void trsv(Uplo uplo, Op trans, Diag diag, Int n, const zcomplex* a, Int lda, zcomplex* x, Int incx) {
   qel_blas_xztrsv(uplo, trans, diag, n, a, lda, x, incx);

@@ -8,6 +8,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
@@ -26,16 +27,8 @@ double upper_max(Int n, const zcomplex* a, Int lda) {
   return value;
 }
 
-zcomplex dotu(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
-  zcomplex r{};
-  qel_blas_xzdotu(&r, n, x, incx, y, incy);
-  return r;
-}
-zcomplex dotc(Int n, const zcomplex* x, Int incx, const zcomplex* y, Int incy) {
-  zcomplex r{};
-  qel_blas_xzdotc(&r, n, x, incx, y, incy);
-  return r;
-}
+using typed::dotc;
+using typed::dotu;
 
 }  // namespace
 
