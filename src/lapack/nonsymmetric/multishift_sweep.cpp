@@ -4,9 +4,9 @@
 // negligible entry, and fills in the row under each bulge. With accumulation, the far parts of H
 // and Z are updated once per chunk of chain steps by multiplies with the accumulated U.
 //
-// "Nonzero" below means ordered and unequal to zero, so a NaN counts as zero in every test; a
-// complex value is nonzero when either part is. Sizes are |x| for real data and |Re| + |Im| for
-// complex data; the reflectors are I - tau w w^H, which for real data is I - tau w w^T.
+// The zero tests below are `zero_or_nan`, so a NaN counts as zero in every test; a complex value
+// is zero when both parts are. Sizes are |x| for real data and |Re| + |Im| for complex data; the
+// reflectors are I - tau w w^H, which for real data is I - tau w w^T.
 #include "lapack/nonsymmetric/multishift_sweep.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/base/pivot.h"
 #include "lapack/nonsymmetric/spectrum.h"
 #include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
@@ -26,9 +27,6 @@ namespace qel {
 namespace {
 
 using orth::op_c;
-
-bool nonzero(double x) { return x < 0.0 || x > 0.0; }
-bool nonzero(zcomplex x) { return nonzero(x.re) || nonzero(x.im); }
 
 void refl3(Int n, double* x, double* y, double* z, double tau, double w2, double w3) {
   qel_lapack_xdrefl3(n, x, 1, y, 1, z, 1, tau, w2, w3);
@@ -66,12 +64,14 @@ struct Sweep {
     V(3, m) = H(k + 3, k);
     larfg(3, beta, V.at(2, m), 1, V(1, m));
     const bool stands =
-        nonzero(V(1, m)) && (nonzero(V(3, m)) || (!nonzero(H(k + 3, k + 1)) && !nonzero(H(k + 3, k + 2))));
+        !zero_or_nan(V(1, m)) &&
+        (!zero_or_nan(V(3, m)) || (zero_or_nan(H(k + 3, k + 1)) && zero_or_nan(H(k + 3, k + 2))));
     if (!stands) {
       T vt[3];
       laqr1(3, H.at(k + 1, k + 1), H.ld, shifts, 2 * m - 2, vt);
       const double sigma = abs1(vt[0]) + abs1(vt[1]) + abs1(vt[2]);
-      if (nonzero(sigma)) vt[0] = over(vt[0], sigma), vt[1] = over(vt[1], sigma), vt[2] = over(vt[2], sigma);
+      if (!zero_or_nan(sigma))
+        vt[0] = over(vt[0], sigma), vt[1] = over(vt[1], sigma), vt[2] = over(vt[2], sigma);
       const double lhs = abs1(H(k + 1, k)) * (abs1(vt[1]) + abs1(vt[2]));
       const double rhs = ulp * abs1(vt[0]) * (abs1(H(k, k)) + abs1(H(k + 1, k + 1)) + abs1(H(k + 2, k + 2)));
       if (!(lhs > rhs)) {
@@ -84,7 +84,7 @@ struct Sweep {
         V(1, m) = tau, V(2, m) = vt[1], V(3, m) = vt[2];
         return;
       }
-      if (!nonzero(V(2, m)) && !nonzero(V(3, m))) {
+      if (zero_or_nan(V(2, m)) && zero_or_nan(V(3, m))) {
         V(1, m) = T{};
         return;
       }
@@ -96,9 +96,9 @@ struct Sweep {
 
   /// Sets H(k+1, k) to zero when it is negligible by the two-sided test.
   void vigilant(Int k) {
-    if (!nonzero(H(k + 1, k))) return;
+    if (zero_or_nan(H(k + 1, k))) return;
     double tst1 = abs1(H(k, k)) + abs1(H(k + 1, k + 1));
-    if (!nonzero(tst1)) {
+    if (zero_or_nan(tst1)) {
       if (k >= ktop + 1) tst1 += abs1(H(k, k - 1));
       if (k >= ktop + 2) tst1 += abs1(H(k, k - 2));
       if (k >= ktop + 3) tst1 += abs1(H(k, k - 3));
@@ -113,7 +113,7 @@ struct Sweep {
     const double h11 = std::max(dkk, diff), h22 = std::min(dkk, diff);
     const double scl = h12 + h11;
     const double tst2 = h22 * (h11 / scl);
-    if (!nonzero(tst2) || !(h21 * (h12 / scl) > std::max(ulp * tst2, smlnum))) H(k + 1, k) = T{};
+    if (zero_or_nan(tst2) || !(h21 * (h12 / scl) > std::max(ulp * tst2, smlnum))) H(k + 1, k) = T{};
   }
 
   void chain_step(Int incol, Int ndcol, Int krcol) {
@@ -171,7 +171,7 @@ struct Sweep {
     const Int jtop = accum ? std::max(ktop, incol) : wantt ? 1 : ktop;
     const Int urow = std::max<Int>(1, ktop - incol);
     for (Int m = mtop; m <= mbot; ++m) {
-      if (!nonzero(V(1, m))) continue;
+      if (zero_or_nan(V(1, m))) continue;
       const Int k = krcol + 3 * (m - 1);
       refl3(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), H.at(jtop, k + 3),
             V(1, m), V(2, m), V(3, m));
@@ -184,7 +184,7 @@ struct Sweep {
               V(3, m));
       }
     }
-    if (bmp22 && nonzero(V(1, m22))) {
+    if (bmp22 && !zero_or_nan(V(1, m22))) {
       const Int k = krcol + 3 * (m22 - 1);
       refl2(std::min(kbot, k + 3) - jtop + 1, H.at(jtop, k + 1), H.at(jtop, k + 2), V(1, m22), V(2, m22));
       if (accum) {
@@ -342,7 +342,7 @@ void qel_lapack_dlaqr1(Int n, const double* h, Int ldh, double sr1, double si1, 
   const MatrixView<const double> H{h, ldh};
   if (n == 2) {
     const double s = std::fabs(si2) + std::fabs(H(1, 1) - sr2) + std::fabs(H(2, 1));
-    if (!nonzero(s)) {
+    if (zero_or_nan(s)) {
       v[0] = v[1] = 0.0;
       return;
     }
@@ -352,7 +352,7 @@ void qel_lapack_dlaqr1(Int n, const double* h, Int ldh, double sr1, double si1, 
     return;
   }
   const double s = std::fabs(si2) + std::fabs(H(1, 1) - sr2) + std::fabs(H(2, 1)) + std::fabs(H(3, 1));
-  if (!nonzero(s)) {
+  if (zero_or_nan(s)) {
     v[0] = v[1] = v[2] = 0.0;
     return;
   }
@@ -367,7 +367,7 @@ void qel_lapack_zlaqr1(Int n, const zcomplex* h, Int ldh, zcomplex s1, zcomplex 
   const zcomplex h11s1 = H(1, 1) - s1, h11s2 = H(1, 1) - s2;
   if (n == 2) {
     const double s = abs1(h11s2) + abs1(H(2, 1));
-    if (!nonzero(s)) {
+    if (zero_or_nan(s)) {
       v[0] = v[1] = zcomplex{};
       return;
     }
@@ -377,7 +377,7 @@ void qel_lapack_zlaqr1(Int n, const zcomplex* h, Int ldh, zcomplex s1, zcomplex 
     return;
   }
   const double s = abs1(h11s2) + abs1(H(2, 1)) + abs1(H(3, 1));
-  if (!nonzero(s)) {
+  if (zero_or_nan(s)) {
     v[0] = v[1] = v[2] = zcomplex{};
     return;
   }
