@@ -28,6 +28,11 @@ inline constexpr T minus_one = [] {
   }
 }();
 
+/// The transposing option of the reflector and factor algebra: the conjugate transpose for complex
+/// data, the plain transpose for real data.
+template <Scalar T>
+inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
+
 // Level 1.
 /// The first element of largest magnitude (complex: |re| + |im|), counted from 1.
 inline Int iamax(Int n, const double* x, Int incx) { return qel_blas_xidamax(n, x, incx); }

@@ -18,14 +18,10 @@ using typed::dotc;
 using typed::dotu;
 using typed::gemv;
 using typed::iamax;
+using typed::op_c;
 using typed::rscal;
 using typed::scal;
 using typed::trmv;
-
-/// The transposing option of the factor: the conjugate transpose, which the real BLAS reads as
-/// the transpose.
-template <Scalar T>
-inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
 
 // The scalars of the level-3 steps: 1 and -1, the complex -1 as (-1.0, -0.0); a real number as
 // an element (imaginary part +0.0: the packed, LU and inverse routines pass their -1 as (-1, 0)).

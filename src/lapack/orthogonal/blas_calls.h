@@ -17,20 +17,16 @@ using typed::axpy;
 using typed::copy;
 using typed::gemm;
 using typed::gemv;
+using typed::one;
+using typed::op_c;
 using typed::scal;
 using typed::swap;
 using typed::trmm;
 using typed::trmv;
 
-/// The transposing form of the reflector algebra: the conjugate transpose for complex data, the
-/// plain transpose for real data (what the real routines have always passed).
-template <Scalar T>
-inline constexpr Op op_c = is_complex<T> ? Op::ConjTrans : Op::Trans;
-
 template <Scalar T>
 inline constexpr T zero = T{};
-template <Scalar T>
-inline constexpr T one = T{1.0};
+/// -1 with a positive-zero imaginary part for complex data, unlike `typed::minus_one`.
 template <Scalar T>
 inline constexpr T minus_one = T{-1.0};
 
