@@ -30,6 +30,12 @@ Int qel_iface_zselect1(const zcomplex* w) {
 
 namespace {
 constexpr std::int32_t narrow(Int v) { return static_cast<std::int32_t>(v); }
+/// A workspace size for a 32-bit caller: one past its range is answered as the largest count it
+/// can name, not as the wrapped (possibly negative) low half.
+constexpr std::int32_t narrow_size(Int v) {
+  return static_cast<std::int32_t>(
+      std::clamp<Int>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 }  // namespace
 
 LapackFrame::LapackFrame(std::string_view name, std::int32_t* info,
@@ -95,7 +101,7 @@ void LapackFrame::finish() {
           if (!query_) std::transform(t.block, t.block + t.count, t.to, narrow);
           break;
         case Kind::int_work:
-          t.to[0] = narrow(t.block[0]);
+          t.to[0] = narrow_size(t.block[0]);
           break;
         case Kind::bool_work:
           if (!query_) t.to[0] = narrow(t.block[0]);

@@ -48,7 +48,8 @@
 //   stored, the arrays copied back as their kinds say, and info is stored last.
 // - A negative info (a bad argument) copies no array back: the temporaries may hold anything.
 // - A workspace query makes one-entry temporaries, copies no array in, and copies back only
-//   entry 0 of an integer workspace, which carries the answer. Callers may pass dummies.
+//   entry 0 of an integer workspace, which carries the answer. Callers may pass dummies. An
+//   answer beyond the 32-bit range is stored as the range's end, never as its wrapped low half.
 // - Entry 0 of every temporary starts as 0; a workspace's entry 0 is copied back only when its
 //   count is at least 1, so a caller's empty array is never written.
 // - Only bit 0 of a logical counts; the frame itself tests none.

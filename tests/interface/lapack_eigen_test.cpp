@@ -1,8 +1,10 @@
 // The symmetric eigensolver export through its 32-bit interface: a small matrix with a known
-// spectrum, the workspace query and an argument error.
+// spectrum, the workspace query (also at the largest orders) and an argument error.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "qel/lapack.h"
@@ -63,6 +65,41 @@ TEST(EigenExports, ZheevdSolvesAKnownMatrix) {
   lrwork = 18;
   zheevd("V", "U", &n, a, &lda, w, work, &lwork, rwork, &lrwork, iwork, &liwork, &info);
   EXPECT_EQ(info, -10);
+}
+
+/// The exact size a + b*n + c*n^2 as a 64-bit answer gives it: the end of the range past it.
+double answer64(int a, int b, int c, long long n) {
+  const auto exact = static_cast<unsigned __int128>(a) + static_cast<unsigned __int128>(b) * n +
+                     static_cast<unsigned __int128>(c) * n * n;
+  const auto top = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<double>(static_cast<std::int64_t>(exact < top ? exact : top));
+}
+/// The same size for a 32-bit integer workspace answer.
+int answer32(int a, int b, long long n) {
+  const long long exact = a + b * n;
+  return exact < std::numeric_limits<int>::max() ? static_cast<int>(exact) : std::numeric_limits<int>::max();
+}
+
+TEST(EigenExports, QueriesAtTheLargestOrdersAnswerSizesThatDoNotWrap) {
+  // With eigenvectors the sizes grow as n^2: up to n = 2^31 - 1 each answer is the exact size,
+  // or, past the range of its type, that range's end, never a wrapped or negative count.
+  // 429496728 is the last order whose integer size 3 + 5n fits 32 bits.
+  for (const int n : {429496728, 1 << 30, std::numeric_limits<int>::max()}) {
+    int nn = n, lda = n, query = -1, info = -7, isize = -5;
+    double a = 0, w = 0, size = -5;
+    dsyevd("V", "U", &nn, &a, &lda, &w, &size, &query, &isize, &query, &info);
+    EXPECT_EQ(info, 0) << n;
+    EXPECT_EQ(size, answer64(1, 6, 2, n)) << n;
+    EXPECT_EQ(isize, answer32(3, 5, n)) << n;
+    double zsize[2] = {-5, -5}, rsize = -5;
+    info = -7;
+    isize = -5;
+    zheevd("V", "U", &nn, &a, &lda, &w, zsize, &query, &rsize, &query, &isize, &query, &info);
+    EXPECT_EQ(info, 0) << n;
+    EXPECT_EQ(zsize[0], answer64(0, 33, 1, n)) << n;  // n^2 + 33n: the back-transformation's optimum
+    EXPECT_EQ(rsize, answer64(1, 5, 2, n)) << n;
+    EXPECT_EQ(isize, answer32(3, 5, n)) << n;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,19 @@ TEST_F(LapackFrameTest, QueryUsesOneEntryAndCarriesOnlyTheAnswer) {
   EXPECT_EQ(iwork, 555);
   EXPECT_EQ(sdim, 42);
   EXPECT_EQ(info, 0);
+}
+
+TEST_F(LapackFrameTest, AnIntegerWorkspaceAnswerBeyondTheRangeIsItsEnd) {
+  // A 64-bit answer past what the caller's 32 bits hold comes back as the largest count, not as
+  // its low half (which 2^32 + 5 would make 5, and 3 * 2^31 negative).
+  for (const Int answer : {Int{1} << 31, (Int{1} << 32) + 5, 3 * (Int{1} << 31), Int{1} << 62}) {
+    i32 n = 3, lwork = -1, iwork = untouched, sdim = 42, ifst = 2, info = 7;
+    script.iwork0 = answer;
+    fake_export("S", "S", &n, &lwork, nullptr, nullptr, nullptr, &iwork, nullptr, nullptr, &sdim, &ifst,
+                &select_one, &info);
+    EXPECT_EQ(iwork, std::numeric_limits<i32>::max()) << answer;
+    EXPECT_EQ(info, 0);
+  }
 }
 
 TEST_F(LapackFrameTest, UnchangedScalarsAreNotStored) {

@@ -1,9 +1,10 @@
 // The SVD and least-squares exports through their 32-bit interface: decompositions that
 // reproduce A (real and complex), a least-squares solution, the queries (with the integer
-// workspace size of dgelsd) and argument errors at their positions.
+// workspace size of dgelsd, also at the largest sizes) and argument errors at their positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -129,6 +130,34 @@ TEST(SvdExports, GelsdSolvesAndReportsItsIntegerWorkspace) {
   dgelsd(&m, &n, &nrhs, a.data(), &lda, b.data(), &zero, s.data(), &rcond, &rank, work.data(), &lwork,
          iwork.data(), &info);
   EXPECT_EQ(info, -7);
+}
+
+TEST(SvdExports, QueriesAtTheLargestSizesAnswerSizesThatDoNotWrap) {
+  // m = n = 2^31 - 1. The real driver's minimum with vectors, 3n^2 + 7n and more, is past the
+  // 64-bit range: it is answered as the range's end (2^63 as a double). The complex driver's
+  // sizes stay in the range: at least its minimum 3n, and at least n^2 for "O".
+  const int big = std::numeric_limits<int>::max();
+  const double n2 = static_cast<double>(big) * big, top = 9223372036854775808.0;
+  for (const char* job : {"A", "S", "O"}) {
+    int m = big, n = big, ld = big, query = -1, info = -7, iwork[1] = {-5};
+    double a[2] = {0, 0}, s[1], u[1], vt[1], work[2] = {-5, -5};
+    dgesdd(job, &m, &n, a, &ld, s, u, &ld, vt, &ld, work, &query, iwork, &info);
+    EXPECT_EQ(info, 0) << job;
+    EXPECT_EQ(work[0], top) << job;
+    work[0] = -5;
+    double rwork[1];
+    zgesdd(job, &m, &n, a, &ld, s, u, &ld, vt, &ld, work, &query, rwork, iwork, &info);
+    EXPECT_EQ(info, 0) << job;
+    EXPECT_GE(work[0], *job == 'O' ? n2 : 3.0 * big) << job;
+    EXPECT_LT(work[0], top) << job;
+  }
+  // The least-squares driver's integer workspace, about 95n, is past 32 bits: the largest count.
+  int m = big, n = big, nrhs = big, ld = big, query = -1, rank = -1, info = -7, isize = -5;
+  double a = 0, b = 0, s = 0, rcond = -1.0, size = -5;
+  dgelsd(&m, &n, &nrhs, &a, &ld, &b, &ld, &s, &rcond, &rank, &size, &query, &isize, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_GE(size, n2);  // the n x nrhs right-hand sides take part of it
+  EXPECT_EQ(isize, big);
 }
 
 }  // namespace

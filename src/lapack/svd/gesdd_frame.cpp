@@ -23,7 +23,7 @@ Int Term::at(Int rows, Int cols) const {
   if (!name.empty()) {
     const Int nb =
         qel_lapack_ilaenv(1, name, opts, dim(a1, rows, cols), dim(a2, rows, cols), dim(a3, rows, cols), -1);
-    v += mult.at(rows, cols) * nb;
+    v = (WorkSize(v) + WorkSize(mult.at(rows, cols)) * nb).value();
   }
   return v;
 }
@@ -33,7 +33,7 @@ SvdWork evaluate(const SizeRow& row, Int m, Int n) {
   for (const Term& t : row.terms)
     if (!t.name.empty() || t.base.at(m, n) != 0) wrkbl = std::max(wrkbl, t.at(m, n));
   const Int minwrk = std::max(row.minwrk[0].at(m, n), row.minwrk[1].at(m, n));
-  return {minwrk, std::max(wrkbl + row.extra.at(m, n), minwrk)};
+  return {minwrk, std::max((WorkSize(wrkbl) + row.extra.at(m, n)).value(), minwrk)};
 }
 
 JobLetter parse_job(char jobz) {

@@ -8,17 +8,20 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "lapack/base/work_size.h"
 #include "lapack/svd/gesdd.h"
 
 namespace qel::svd {
 
 enum class Job : std::uint8_t { N, O, S, A };
 
-/// A size polynomial in the matrix dimensions: mm*M^2 + nn*N^2 + mn*M*N + m*M + n*N.
+/// A size polynomial in the matrix dimensions: mm*M^2 + nn*N^2 + mn*M*N + m*M + n*N, stopping
+/// at the end of the range for the largest dimensions.
 struct Poly {
   int mm = 0, nn = 0, mn = 0, m = 0, n = 0;
   Int at(Int rows, Int cols) const {
-    return mm * rows * rows + nn * cols * cols + mn * rows * cols + m * rows + n * cols;
+    const WorkSize r = rows, c = cols;
+    return (mm * r * r + nn * c * c + mn * r * c + m * r + n * c).value();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "lapack/base/mixed_product.h"
 #include "lapack/base/scale.h"
 #include "lapack/base/sort.h"
+#include "lapack/base/work_size.h"
 #include "lapack/symmetric/divide.h"
 #include "lapack/symmetric/norms.h"
 #include "lapack/symmetric/tridiag_qr.h"
@@ -64,13 +65,14 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     }
   } else {
     const Int lgn = workspace_lgn(n);
+    const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
     if (icompz == 1) {
       // The last merge needs up to n^2 doubles behind the tree's other work: 4n^2 in all.
-      lwmin = 1 + 3 * n + 2 * n * lgn + 4 * n * n;
-      liwmin = 6 + 6 * n + 5 * n * lgn;
+      lwmin = (1 + 3 * order + 2 * order * lgn + 4 * order * order).value();
+      liwmin = (6 + 6 * order + 5 * order * lgn).value();
     } else {
-      lwmin = 1 + 4 * n + n * n;
-      liwmin = 3 + 5 * n;
+      lwmin = (1 + 4 * order + order * order).value();
+      liwmin = (3 + 5 * order).value();
     }
   }
   if (info == 0) {
@@ -162,13 +164,15 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     }
   } else if (icompz == 1) {
     const Int lgn = workspace_lgn(n);
-    lwmin = n * n;
-    lrwmin = 1 + 3 * n + 2 * n * lgn + 3 * n * n;
-    liwmin = 6 + 6 * n + 5 * n * lgn;
+    const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
+    lwmin = (order * order).value();
+    lrwmin = (1 + 3 * order + 2 * order * lgn + 3 * order * order).value();
+    liwmin = (6 + 6 * order + 5 * order * lgn).value();
   } else {
+    const WorkSize order = n;
     lwmin = 1;
-    lrwmin = 1 + 4 * n + 2 * n * n;
-    liwmin = 3 + 5 * n;
+    lrwmin = (1 + 4 * order + 2 * order * order).value();
+    liwmin = (3 + 5 * order).value();
   }
   if (info == 0) {
     if (ldz < 1 || (icompz > 0 && ldz < std::max<Int>(1, n))) {

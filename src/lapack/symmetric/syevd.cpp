@@ -13,6 +13,7 @@
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/scale.h"
+#include "lapack/base/work_size.h"
 #include "lapack/symmetric/divide.h"
 #include "lapack/symmetric/norms.h"
 #include "lapack/symmetric/reduce.h"
@@ -34,14 +35,16 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   if (n > 1) {
     Int sub = 0;
     if (wantz) {
-      liwmin = 3 + 5 * n;
+      // Past the range for the largest orders: the sizes stop at its end.
+      const WorkSize order = n;
+      liwmin = (3 + 5 * order).value();
       if constexpr (cplx) {
-        lwmin = 2 * n + n * n;
-        lrwmin = 1 + 5 * n + 2 * n * n;
+        lwmin = (2 * order + order * order).value();
+        lrwmin = (1 + 5 * order + 2 * order * order).value();
         qel_lapack_zunmtr('L', 'U', 'N', n, n, a, n, work, work, n, work, -1, sub);
-        lopt = n + n * n + std::max<Int>(static_cast<Int>(real(work[0])), n);
+        lopt = (order + order * order + std::max<Int>(static_cast<Int>(real(work[0])), n)).value();
       } else {
-        lwmin = 1 + 6 * n + 2 * n * n;
+        lwmin = (1 + 6 * order + 2 * order * order).value();
         lopt = lwmin;
       }
     } else {
@@ -133,7 +136,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     if constexpr (cplx) {
       lopt = std::max(lopt, n + n * n + static_cast<Int>(real(wrk[0])));
     } else {
-      lopt = std::max(1 + 6 * n + 2 * n * n, lopt);
+      lopt = std::max(lwmin, lopt);
     }
   }
   if (scaled) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -275,6 +276,25 @@ TEST(Zgesdd, MinimumWorkspacesOfTheTables) {
                         {10, 17, 'O', 137}, {10, 12, 'N', 32},  {0, 5, 'A', 1}};
   for (const Case& c : cases)
     EXPECT_EQ(qel_lapack_zgesdd_sizes(c.job, c.m, c.n).minwrk, c.minwrk) << c.m << "x" << c.n << c.job;
+}
+
+TEST(Gesdd, SizesPastTheRangeStopAtItsEndAndNoWorkspaceIsEnough) {
+  // The n^2 terms of the tables leave the 64-bit range for the largest sizes: the minimum is then
+  // the range's end, not a wrapped count, so the largest lwork is refused before A is read (A has
+  // one element here).
+  const Int top = std::numeric_limits<Int>::max(), big = 2147483647;
+  for (char job : {'A', 'S', 'O'}) {
+    EXPECT_EQ(qel_lapack_dgesdd_sizes(job, big, big).minwrk, top) << job;
+    EXPECT_EQ(qel_lapack_dgesdd_sizes(job, big, big).maxwrk, top) << job;
+    double a[1] = {0.0}, s[1], u[1], vt[1], work[1];
+    Int iwork[1], info = 0;
+    qel_lapack_dgesdd(job, big, big, a, big, s, u, big, vt, big, work, big, iwork, info);
+    EXPECT_EQ(info, -12) << job;
+    EXPECT_EQ(work[0], 9223372036854775808.0) << job;
+  }
+  // The complex tables only leave it past 32-bit sizes: n^2 + 3n for "O" at n = 2^32.
+  EXPECT_EQ(qel_lapack_zgesdd_sizes('O', Int{1} << 32, Int{1} << 32).minwrk, top);
+  EXPECT_EQ(qel_lapack_zgesdd_sizes('N', Int{1} << 32, Int{1} << 32).minwrk, 3 * (Int{1} << 32));
 }
 
 }  // namespace

@@ -711,5 +711,46 @@ TEST(DivideAndConquer, WorkspaceAnswersSplitsAndErrors) {
   }
 }
 
+TEST(DivideAndConquer, QueriesAtTheLargestOrdersAnswerSizesThatDoNotWrap) {
+  // The sizes grow as n^2: each answer is the exact size a + b*n + c*n*lgn + d*n^2 (lgn the
+  // levels of the tree: 30 for n = 2^30, 31 for 2^31 - 1), or the end of the 64-bit range past
+  // it, never a wrapped or negative count.
+  struct Size {
+    int a, b, c, d;
+    Int at(Int n, Int lgn) const {
+      const auto exact = static_cast<__int128>(a) + static_cast<__int128>(b) * n +
+                         static_cast<__int128>(c) * n * lgn + static_cast<__int128>(d) * n * n;
+      return exact < std::numeric_limits<Int>::max() ? static_cast<Int>(exact)
+                                                     : std::numeric_limits<Int>::max();
+    }
+  };
+  struct Query {
+    bool cplx;
+    char compz;
+    Size work, rwork, iwork;
+  };
+  const Query queries[] = {{false, 'V', {1, 3, 2, 4}, {}, {6, 6, 5, 0}},
+                           {false, 'I', {1, 4, 0, 1}, {}, {3, 5, 0, 0}},
+                           {true, 'V', {0, 0, 0, 1}, {1, 3, 2, 3}, {6, 6, 5, 0}},
+                           {true, 'I', {1, 0, 0, 0}, {1, 4, 0, 2}, {3, 5, 0, 0}}};
+  for (const Int n : {Int{1} << 30, Int{2147483647}})
+    for (const Query& q : queries) {
+      const Int lgn = n == Int{1} << 30 ? 30 : 31;
+      Int iw[1] = {-5}, info = -7;
+      double w[1] = {-5}, rw[1] = {-5};
+      zcomplex zw[1] = {{-5, -5}};
+      if (q.cplx) {
+        qel_lapack_zstedc(q.compz, n, nullptr, nullptr, nullptr, n, zw, -1, rw, -1, iw, -1, info);
+        w[0] = zw[0].re;
+        EXPECT_EQ(rw[0], static_cast<double>(q.rwork.at(n, lgn))) << q.compz << " n " << n;
+      } else {
+        qel_lapack_dstedc(q.compz, n, nullptr, nullptr, nullptr, n, w, -1, iw, -1, info);
+      }
+      EXPECT_EQ(info, 0);
+      EXPECT_EQ(w[0], static_cast<double>(q.work.at(n, lgn))) << q.cplx << q.compz << " n " << n;
+      EXPECT_EQ(iw[0], q.iwork.at(n, lgn)) << q.cplx << q.compz << " n " << n;
+    }
+}
+
 }  // namespace
 }  // namespace qel
