@@ -67,7 +67,9 @@ TEST(PotrfSequential, FactorsThroughBlocksAndLeaves) {
 }
 
 TEST(PotrfThreaded, FactorsOnTeamsOfEverySize) {
-  for (int team : {1, 2, 3, 4, 8})
+  // 13 threads outnumber the first tile row of n = 129 (tiles of 16, nt = 9): five start without
+  // a task.
+  for (int team : {1, 2, 3, 4, 8, 13})
     for (bool upper : {true, false})
       for (Int n : {127, 128, 129, 300, 1001}) {
         if (n == 1001 && team != 4 && team != 8) continue;
