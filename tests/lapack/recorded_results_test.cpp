@@ -18,7 +18,9 @@
 #include "lapack/linear/gecon.h"
 #include "lapack/linear/latrs.h"
 #include "lapack/orthogonal/apply_blocked.h"
+#include "lapack/svd/bdsdc.h"
 #include "lapack/svd/bdsqr.h"
+#include "lapack/svd/gelsd.h"
 #include "lapack/svd/gesdd.h"
 #include "lapack/symmetric/divide.h"
 #include "service/threads.h"
@@ -421,6 +423,112 @@ void bdsqr_cases() {
   }
 }
 
+/// The bidiagonal divide and conquer with vectors, explicit and compact: upper and lower, on
+/// sizes below the leaf size and over one, two and three tree levels, with random entries,
+/// negligible off-diagonal entries (the last one among them, which leaves a row of its own) and
+/// zero diagonal entries. Q and IQ are hashed whole, so that an entry put in the wrong place shows.
+void bdsdc_cases() {
+  for (Int n : {1, 2, 20, 26, 60, 130}) {
+    Hash h;
+    for (char compq : {'I', 'P'})
+      for (char uplo : {'U', 'L'})
+        for (int kind = 0; kind < 3; ++kind) {
+          Stream r{23u + static_cast<std::uint64_t>(n * 3 + kind)};
+          std::vector<double> d(n), e(std::max<Int>(1, n - 1));
+          for (auto& v : d) v = r.next();
+          for (auto& v : e) v = r.next();
+          for (Int i = 0; i + 1 < n; ++i)
+            if (kind == 1 && (i % 9 == 4 || i == n - 2)) e[i] = e[i] * 1e-18;
+          for (Int i = 0; i < n; i += 7)
+            if (kind == 2) d[i] = 0.0;
+          const Int ld = n + 1;
+          const bool compact = compq == 'P';
+          std::vector<double> u(ld * n, 0.0), vt(ld * n, 0.0), q(compact ? 128 * n : 1, 0.0);
+          std::vector<double> work(3 * n * n + 8 * n + 800, 0.0);
+          std::vector<Int> iq(compact ? 32 * n : 1, 0), iwork(8 * n, 0);
+          Int info = -99;
+          qel_lapack_dbdsdc(uplo, compq, n, d.data(), e.data(), u.data(), ld, vt.data(), ld, q.data(),
+                            iq.data(), work.data(), iwork.data(), info);
+          EXPECT_EQ(info, 0) << "n " << n << " " << compq << uplo << " kind " << kind;
+          h.add(d);
+          h.add(e);
+          h.add(u);
+          h.add(vt);
+          h.add(q);
+          h.add(iq);
+          h.add(info);
+        }
+    expect("dbdsdc n" + std::to_string(n), h);
+  }
+}
+
+/// The smallest lwork the least-squares driver accepts, found by asking it with a zero matrix
+/// (which returns right after the workspace test).
+Int gelsd_minimum(Int m, Int n, Int nrhs, Int lda, Int ldb, Int top) {
+  std::vector<double> a(lda * n, 0.0), b(ldb * std::max<Int>(1, nrhs)), s(std::max<Int>(1, std::min(m, n)));
+  std::vector<double> w(std::max<Int>(1, top));
+  std::vector<Int> iw(std::max<Int>(1, qel_lapack_dgelsd_liwork(m, n)));
+  Int lo = 1, hi = top;
+  testing::internal::CaptureStdout();
+  while (lo < hi) {
+    const Int mid = (lo + hi) / 2;
+    Int rank = 0, info = 0;
+    qel_lapack_dgelsd(m, n, nrhs, a.data(), lda, b.data(), ldb, s.data(), -1.0, rank, w.data(), mid,
+                      iw.data(), info);
+    if (info == -12) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  testing::internal::GetCapturedStdout();
+  return lo;
+}
+
+/// The least-squares driver over its paths (QR first, tall direct, LQ first, wide direct, with
+/// the divide and conquer tree once min(m, n) passes the leaf size) at the smallest accepted,
+/// the queried and a larger workspace (which gives the copy of L the leading dimension of A), on
+/// full and deficient rank, with 0, 1 and 3 right-hand sides.
+void gelsd_cases() {
+  constexpr Int shapes[][2] = {{40, 10}, {17, 10}, {12, 10}, {10, 12}, {10, 17}, {10, 40}, {7, 1},
+                               {1, 7},   {80, 30}, {40, 30}, {30, 30}, {30, 40}, {30, 80}, {60, 61}};
+  for (const auto& sh : shapes) {
+    const Int m = sh[0], n = sh[1], k = std::min(m, n);
+    const Int lda = m + 1, ldb = std::max(m, n) + 2;
+    Hash h;
+    for (Int nrhs : {0, 1, 3})
+      for (int kind = 0; kind < 2; ++kind) {
+        double wq = 0;
+        Int rank = -1, info = -99, iwq = 0;
+        qel_lapack_dgelsd(m, n, nrhs, nullptr, lda, nullptr, ldb, nullptr, -1.0, rank, &wq, -1, &iwq, info);
+        const Int top = static_cast<Int>(wq);
+        for (const Int lwork : {gelsd_minimum(m, n, nrhs, lda, ldb, top), top, top + m * lda}) {
+          Stream r{31u + static_cast<std::uint64_t>(m * 67 + n * 5 + nrhs)};
+          std::vector<double> a(lda * n), b(ldb * std::max<Int>(1, nrhs)), s(k), work(lwork);
+          for (auto& v : a) v = r.next();
+          for (auto& v : b) v = r.next();
+          // Every third column a copy of the one before: the rank falls to about 2n/3.
+          if (kind == 1)
+            for (Int j = 2; j < n; j += 3)
+              for (Int i = 0; i < m; ++i) a[i + j * lda] = a[i + (j - 1) * lda];
+          std::vector<Int> iwork(std::max<Int>(1, qel_lapack_dgelsd_liwork(m, n)));
+          rank = -1;
+          info = -99;
+          qel_lapack_dgelsd(m, n, nrhs, a.data(), lda, b.data(), ldb, s.data(), kind == 1 ? 1e-10 : -1.0,
+                            rank, work.data(), lwork, iwork.data(), info);
+          EXPECT_EQ(info, 0) << m << "x" << n << " nrhs " << nrhs << " lwork " << lwork;
+          h.add(a);
+          h.add(b);
+          h.add(s);
+          h.add(rank);
+          h.add(info);
+          h.add(work[0]);
+        }
+      }
+    expect("dgelsd " + std::to_string(m) + "x" + std::to_string(n), h);
+  }
+}
+
 TEST_F(RecordedResults, ScaledTriangularSolve) {
   latrs_cases<double>("dlatrs");
   latrs_cases<zcomplex>("zlatrs");
@@ -453,6 +561,8 @@ TEST_F(RecordedResults, SingularValueDecomposition) {
   gesdd_cases<double>("dgesdd");
   gesdd_cases<zcomplex>("zgesdd");
   bdsqr_cases();
+  bdsdc_cases();
+  gelsd_cases();
 }
 
 const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded() {
