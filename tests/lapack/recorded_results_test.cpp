@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "lapack/svd/gesdd.h"
 #include "lapack/symmetric/divide.h"
 #include "service/threads.h"
+#include "support/heap.h"
 #include "support/profiles.h"
 
 namespace qel {
@@ -393,9 +395,12 @@ void gesdd_cases(const char* routine) {
 }
 
 /// The bidiagonal QR iteration: upper and lower, values only (handed to dqds) and with each set
-/// of vectors, on sizes below and above the batch of stored sweeps.
-void bdsqr_cases() {
+/// of vectors, on sizes below and above the batch of stored sweeps; unbatched, each sweep applied
+/// at once from the caller's work, as when the batch block is refused.
+void bdsqr_cases(bool unbatched) {
   for (Int n : {1, 2, 9, 40, 130}) {
+    std::optional<test::HeapFailure> refuse;
+    if (unbatched) refuse.emplace(0);
     Hash h;
     for (char uplo : {'U', 'L'})
       for (int vectors = 0; vectors < 4; ++vectors) {
@@ -419,7 +424,11 @@ void bdsqr_cases() {
         h.add(c);
         h.add(info);
       }
-    expect("dbdsqr n" + std::to_string(n), h);
+    // Every order above 1 with vectors asks for the batch block, and is refused it.
+    if (unbatched && n > 1) {
+      EXPECT_GT(refuse->requests(), 0);
+    }
+    expect("dbdsqr n" + std::to_string(n) + (unbatched ? " unbatched" : ""), h);
   }
 }
 
@@ -560,7 +569,8 @@ TEST_F(RecordedResults, QzIteration) {
 TEST_F(RecordedResults, SingularValueDecomposition) {
   gesdd_cases<double>("dgesdd");
   gesdd_cases<zcomplex>("zgesdd");
-  bdsqr_cases();
+  bdsqr_cases(false);
+  bdsqr_cases(true);
   bdsdc_cases();
   gelsd_cases();
 }
