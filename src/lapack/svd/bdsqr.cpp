@@ -1,9 +1,12 @@
 // The bidiagonal QR iteration: split search, convergence tests, shift choice, sweeps, the batch of
 // stored rotations and its flushes, the sign fix and the sort.
 //
-// Rotations of a batch are kept in 4*nb columns of n-1 entries indexed by absolute row, sweep j
-// in columns 2j-1, 2j (for U and C) and 2nb+2j-1, 2nb+2j (for VT). Every stored sweep covers the
-// common rows lo..hi-1, identity rotations filling what its own block did not touch.
+// The caller's work is four columns of n-1 entries: the rotations of the lower-to-upper
+// conversion in the first two, one sweep's two pairs in all four when there is no batch. The
+// rotations of a batch are kept in 4*nb such columns indexed by absolute row, sweep j in columns
+// 2j-1, 2j (for U and C) and 2nb+2j-1, 2nb+2j (for VT), with the applier's scratch behind them.
+// Every stored sweep covers the common rows lo..hi-1, identity rotations filling what its own
+// block did not touch.
 #include "lapack/svd/bdsqr.h"
 
 #include <algorithm>
@@ -42,7 +45,7 @@ class Iteration {
         vt_{vt, ldvt},
         u_{u, ldu},
         c_{c, ldc},
-        work_(work) {}
+        pairs_{work, n - 1} {}
 
   /// Takes the batch buffer (none is no error) and transposes a square VT and C.
   void begin() {
@@ -51,7 +54,12 @@ class Iteration {
     const Int wide = std::max({ncvt_, nru_, ncc_});
     scratch_ = 4 * nb_ * nb_ + nb_ * wide;
     batch_.emplace(static_cast<std::size_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * sizeof(double), 128);
-    buf_ = batch_->as<double>();
+    double* const buf = batch_->as<double>();
+    batching_ = buf != nullptr;
+    if (batching_) {
+      rot_ = {buf, nm1_};
+      scratch_area_ = VectorView<double>{buf}.at(4 * nb_ * n_ + 1);
+    }
     k_ = 0;
     lo_ = n_;
     hi_ = 1;
@@ -63,7 +71,7 @@ class Iteration {
 
   /// Frees the buffer and transposes VT and C back.
   void end() {
-    buf_ = nullptr;
+    batching_ = false;
     batch_.reset();
     if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
     if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
@@ -71,11 +79,11 @@ class Iteration {
 
   /// Applies the stored sweeps, in their order, and empties the batch.
   void flush() {
-    if (buf_ == nullptr || k_ == 0) return;
+    if (!batching_ || k_ == 0) return;
     const Int rows = hi_ - lo_ + 1;
-    const double* rot_uc = column(1) + (lo_ - 1);
-    const double* rot_vt = column(2 * nb_ + 1) + (lo_ - 1);
-    double* scratch = buf_ + 4 * nb_ * n_;
+    const double* rot_uc = rot_.at(lo_, 1);
+    const double* rot_vt = rot_.at(lo_, 2 * nb_ + 1);
+    double* const scratch = scratch_area_;
     Int info = 0;
     if (ncvt_ > 0) {
       if (vt_t_) {
@@ -105,25 +113,25 @@ class Iteration {
 
   /// Where the next sweep's kernel writes (its first pair) and the pair step.
   double* target(bool top_down, Int ll, Int& p) {
-    if (buf_ == nullptr) {
+    if (!batching_) {
       p = 1;
-      return work_;
+      return pairs_.at(1, 1);
     }
     dir_ = top_down ? 'F' : 'B';
     p = top_down ? -nb_ : nb_;
-    return (top_down ? column(2 * nb_ + 2 * k_ + 1) : column(2 * k_ + 1)) + (ll - 1);
+    return top_down ? rot_.at(ll, 2 * nb_ + 2 * k_ + 1) : rot_.at(ll, 2 * k_ + 1);
   }
 
   /// After a sweep on rows ll..m: applies it at once, or files it in the batch.
   void commit(bool top_down, Int ll, Int m) {
     const Int rows = m - ll + 1;
     const Direct dir = top_down ? Direct::Forward : Direct::Backward;
-    if (buf_ == nullptr) {
-      // Pairs in work: first (cos, sin) at 1 and n, second at 2n-1 and 3n-2.
-      const double* first_c = work_;
-      const double* first_s = work_ + nm1_;
-      const double* second_c = work_ + 2 * nm1_;
-      const double* second_s = work_ + 3 * nm1_;
+    if (!batching_) {
+      // The first pair (cosines, sines) in columns 1 and 2 of work, the second in 3 and 4.
+      const double* first_c = pairs_.at(1, 1);
+      const double* first_s = pairs_.at(1, 2);
+      const double* second_c = pairs_.at(1, 3);
+      const double* second_s = pairs_.at(1, 4);
       const double* vc = top_down ? first_c : second_c;
       const double* vs = top_down ? first_s : second_s;
       const double* uc = top_down ? second_c : first_c;
@@ -168,7 +176,7 @@ class Iteration {
     if (k_ == nb_) flush();
   }
 
-  bool pending() const { return buf_ != nullptr && k_ > 0; }
+  bool pending() const { return batching_ && k_ > 0; }
 
   /// Rotates rows (columns when transposed) i and j of VT, columns of U, rows of C.
   void rotate_pair(Int i, Int j, double cosr, double sinr, double cosl, double sinl) const {
@@ -217,26 +225,23 @@ class Iteration {
   }
 
  private:
-  double* column(Int col) const { return buf_ + (col - 1) * nm1_; }
-
   /// Rows r0..r1 of the four columns of sweeps j0..j1 become identity rotations.
   void identity(Int j0, Int j1, Int r0, Int r1) const {
     for (Int j = j0; j <= j1; ++j)
-      for (const Int col : {2 * j - 1, 2 * nb_ + 2 * j - 1}) {
-        double* cs = column(col);
-        double* sn = column(col + 1);
+      for (const Int col : {2 * j - 1, 2 * nb_ + 2 * j - 1})
         for (Int r = r0; r <= r1; ++r) {
-          cs[r - 1] = 1.0;
-          sn[r - 1] = 0.0;
+          rot_(r, col) = 1.0;
+          rot_(r, col + 1) = 0.0;
         }
-      }
   }
 
   Int n_, nm1_, ncvt_, nru_, ncc_;
   MatrixView<double> vt_, u_, c_;
-  double* work_;
+  MatrixView<double> pairs_;        // the caller's work: one sweep's pairs without a batch
   std::optional<WorkBlock> batch_;  // the batch of stored sweeps, held from begin to end
-  double* buf_ = nullptr;           // its start, null when there is none
+  bool batching_ = false;           // the batch block was granted
+  MatrixView<double> rot_{};        // its rotation area, 4*nb columns of n-1 rows
+  double* scratch_area_ = nullptr;  // the applier's scratch behind them, scratch_ doubles
   Int nb_ = 1, scratch_ = 0, k_ = 0, lo_ = 0, hi_ = 0;
   char dir_ = 'F';
   bool vt_t_ = false, c_t_ = false;
@@ -308,6 +313,8 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   const Int nm1 = n - 1;
+  // The conversion's cosines and sines in the first two columns of work.
+  const MatrixView<double> rot{work, nm1};
   const double eps = qel_lapack_dlamch('E');
   const double unfl = qel_lapack_dlamch('S');
 
@@ -316,15 +323,15 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     for (Int i = 1; i <= n - 1; ++i) {
       double cs, sn;
       svd::bidiagonal_rotation(d, e, i, cs, sn);
-      work[i - 1] = cs;
-      work[nm1 + i - 1] = sn;
+      rot(i, 1) = cs;
+      rot(i, 2) = sn;
     }
     if (nru > 0)
-      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, n, work, work + nm1, u,
-                         ldu);
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, n, rot.at(1, 1),
+                         rot.at(1, 2), u, ldu);
     if (ncc > 0)
-      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, n, ncc, work, work + nm1, c,
-                         ldc);
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, n, ncc, rot.at(1, 1),
+                         rot.at(1, 2), c, ldc);
   }
 
   const double tolmul = std::max(qel_lapack_dlamch('T'), 10.0);
