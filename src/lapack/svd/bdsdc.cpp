@@ -23,10 +23,13 @@ namespace qel {
 
 namespace {
 
-/// Where the compact form of "P" keeps its arrays: offsets of the Q columns (from qstart on)
-/// and of the IQ columns, for mlvl tree levels.
+/// Where the compact form of "P" keeps the tree's arrays in Q and IQ (both n rows to a column),
+/// for mlvl tree levels: the array at offset x starts in column x + qstart - 1 of Q, or in column
+/// x + 1 of IQ.
 struct CompactLayout {
-  Int n, qstart, smlsiz, mlvl;
+  MatrixView<double> Q;
+  MatrixView<Int> IQ;
+  Int qstart, smlsiz, mlvl;
   Int iu() const { return 1; }
   Int ivt() const { return smlsiz + 1; }
   Int difl() const { return 2 * smlsiz + 2; }
@@ -38,9 +41,9 @@ struct CompactLayout {
   Int givnum() const { return poles() + 2 * mlvl; }
   static constexpr Int k = 1, givptr = 2, perm = 3;
   Int givcol() const { return perm + mlvl; }
-  /// Q's array at offset x, row `start`.
-  double* q(double* qp, Int x, Int start) const { return qp + (start - 1) + (x + qstart - 2) * n; }
-  Int* iq(Int* iqp, Int x, Int start) const { return iqp + (start - 1) + x * n; }
+  /// The array at offset x, from row `start`.
+  double* q(Int x, Int start) const { return Q.at(start, x + qstart - 1); }
+  Int* iq(Int x, Int start) const { return IQ.at(start, x + 1); }
 };
 
 }  // namespace
@@ -71,12 +74,17 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   if (n == 0) return;
   const Int smlsiz = qel_lapack_ilaenv(9, "DBDSDC", " ", 0, 0, 0, 0);
   const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
+  // The compact form: the copies of d and e in columns 1 and 2 of Q, the rotations of a lower
+  // matrix in columns 3 and 4, the tree from column qstart on; the sort's exchange record and the
+  // upper flag in column 1 of IQ, the tree behind it.
+  const MatrixView<double> Q{q, n};
+  const MatrixView<Int> IQ{iq, n};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   if (n == 1) {
     if (icompq == 1) {
-      q[0] = fsign(1.0, d(1));
-      q[smlsiz * n] = 1.0;
+      Q(1, 1) = fsign(1.0, d(1));
+      Q(1, smlsiz + 1) = 1.0;
     } else if (icompq == 2) {
       U(1, 1) = fsign(1.0, d(1));
       VT(1, 1) = 1.0;
@@ -85,10 +93,12 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     return;
   }
   const Int nm1 = n - 1;
+  // With "I" the rotations of a lower matrix in the first two columns of work (n-1 rows each).
+  const MatrixView<double> rot{work, nm1};
   Int wstart = 1, qstart = 3;
   if (icompq == 1) {
-    qel_blas_xdcopy(n, dp, 1, q, 1);
-    qel_blas_xdcopy(nm1, ep, 1, q + n, 1);
+    qel_blas_xdcopy(n, dp, 1, Q.at(1, 1), 1);
+    qel_blas_xdcopy(nm1, ep, 1, Q.at(1, 2), 1);
   }
   if (iuplo == 2) {
     // Rotations from the left make B upper; U takes them at the end. Without vectors none is
@@ -99,15 +109,15 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
       double cs, sn;
       svd::bidiagonal_rotation(d, e, i, cs, sn);
       if (icompq == 1) {
-        q[i + 2 * n - 1] = cs;
-        q[i + 3 * n - 1] = sn;
+        Q(i, 3) = cs;
+        Q(i, 4) = sn;
       } else if (icompq == 2) {
-        work[i - 1] = cs;
-        work[nm1 + i - 1] = -sn;
+        rot(i, 1) = cs;
+        rot(i, 2) = -sn;
       }
     }
   }
-  double* const ws = work + (wstart - 1);
+  double* const ws = VectorView<double>{work}.at(wstart);
   const auto finish = [&] {
     // Decreasing order, the first of equal maxima kept in front.
     for (Int i = 1; i <= n - 1; ++i) {
@@ -119,7 +129,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
           p = d(j);
         }
       }
-      if (icompq == 1) iq[i - 1] = kk;
+      if (icompq == 1) IQ(i, 1) = kk;
       if (kk != i) {
         d(kk) = d(i);
         d(i) = p;
@@ -129,10 +139,10 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
         }
       }
     }
-    if (icompq == 1) iq[n - 1] = iuplo == 1 ? 1 : 0;
+    if (icompq == 1) IQ(n, 1) = iuplo == 1 ? 1 : 0;
     if (iuplo == 2 && icompq == 2)
-      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Backward, n, n, work, work + nm1, u,
-                         ldu);
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Backward, n, n, rot.at(1, 1),
+                         rot.at(1, 2), u, ldu);
   };
 
   if (icompq == 0) {
@@ -142,11 +152,11 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   }
   const double mlvl_real =
       std::log(static_cast<double>(n) / static_cast<double>(smlsiz + 1)) / 0.6931471805599453;
-  const CompactLayout lay{n, qstart, smlsiz, static_cast<Int>(mlvl_real) + 1};
+  const CompactLayout lay{Q, IQ, qstart, smlsiz, static_cast<Int>(mlvl_real) + 1};
   if (n <= smlsiz) {
     // The left vectors at the left-vector column, the right ones smlsiz columns after.
-    double* uu = icompq == 2 ? u : lay.q(q, lay.iu(), 1);
-    double* vv = icompq == 2 ? vt : lay.q(q, lay.ivt(), 1);
+    double* uu = icompq == 2 ? u : lay.q(lay.iu(), 1);
+    double* vv = icompq == 2 ? vt : lay.q(lay.ivt(), 1);
     const Int lu = icompq == 2 ? ldu : n, lv = icompq == 2 ? ldvt : n;
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, uu, lu);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vv, lv);
@@ -183,8 +193,8 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
         U(n, n) = fsign(1.0, d(n));
         VT(n, n) = 1.0;
       } else {
-        q[n + (qstart - 1) * n - 1] = fsign(1.0, d(n));
-        q[n + (smlsiz + qstart - 1) * n - 1] = 1.0;
+        *lay.q(lay.iu(), n) = fsign(1.0, d(n));
+        *lay.q(lay.ivt(), n) = 1.0;
       }
       d(n) = std::fabs(d(n));
     }
@@ -192,12 +202,12 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
       qel_lapack_dlasd0(nsize, 0, d.at(start), e.at(start), U.at(start, start), ldu, VT.at(start, start),
                         ldvt, smlsiz, iwork, ws, info);
     } else {
-      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(start), e.at(start), lay.q(q, lay.iu(), start), n,
-                        lay.q(q, lay.ivt(), start), lay.iq(iq, lay.k, start), lay.q(q, lay.difl(), start),
-                        lay.q(q, lay.difr(), start), lay.q(q, lay.z(), start), lay.q(q, lay.poles(), start),
-                        lay.iq(iq, lay.givptr, start), lay.iq(iq, lay.givcol(), start), n,
-                        lay.iq(iq, lay.perm, start), lay.q(q, lay.givnum(), start), lay.q(q, lay.ic(), start),
-                        lay.q(q, lay.is(), start), ws, iwork, info);
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(start), e.at(start), lay.q(lay.iu(), start), n,
+                        lay.q(lay.ivt(), start), lay.iq(lay.k, start), lay.q(lay.difl(), start),
+                        lay.q(lay.difr(), start), lay.q(lay.z(), start), lay.q(lay.poles(), start),
+                        lay.iq(lay.givptr, start), lay.iq(lay.givcol(), start), n, lay.iq(lay.perm, start),
+                        lay.q(lay.givnum(), start), lay.q(lay.ic(), start), lay.q(lay.is(), start), ws, iwork,
+                        info);
     }
     if (info != 0) return;
     start = i + 1;
