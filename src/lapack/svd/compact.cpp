@@ -185,25 +185,26 @@ void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, d
     return;
   }
   for (Int i = 1; i <= k; ++i) dsigma(i) = qel_lapack_dlamc3(dsigma(i), dsigma(i)) - dsigma(i);
-  const VectorView<double> w1{work};    // differences
-  double* const w2 = work + k - 1;      // sums
-  double* const w3 = work + 2 * k - 1;  // products for the new z
+  // Three pieces of k entries: differences, sums, products for the new z.
+  const VectorView<double> w{work};
+  const Int iwk1 = 1, iwk2 = 1 + k, iwk3 = 1 + 2 * k;
+  const VectorView<double> w1{w.at(iwk1)}, w2{w.at(iwk2)}, w3{w.at(iwk3)};
   double rho = qel_blas_xdnrm2(k, z.at(1), 1);
   lascl<double>(MatrixKind::General, 0, 0, rho, 1.0, k, 1, z.at(1), k, info);
   rho = rho * rho;
-  qel_lapack_dlaset(Region::Full, k, 1, 1.0, 1.0, w3 + 1, k);
+  qel_lapack_dlaset(Region::Full, k, 1, 1.0, 1.0, w3.at(1), k);
   for (Int j = 1; j <= k; ++j) {
-    qel_lapack_dlasd4(k, j, dsigma.at(1), z.at(1), w1.at(1), rho, d(j), w2 + 1, info);
+    qel_lapack_dlasd4(k, j, dsigma.at(1), z.at(1), w1.at(1), rho, d(j), w2.at(1), info);
     if (info != 0) return;
-    w3[j] = w3[j] * w1(j) * w2[j];
+    w3(j) = w3(j) * w1(j) * w2(j);
     difl(j) = -w1(j);
     DR(j, 1) = -w1(j + 1);
     for (Int i = 1; i <= j - 1; ++i)
-      w3[i] = w3[i] * w1(i) * w2[i] / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
+      w3(i) = w3(i) * w1(i) * w2(i) / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
     for (Int i = j + 1; i <= k; ++i)
-      w3[i] = w3[i] * w1(i) * w2[i] / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
+      w3(i) = w3(i) * w1(i) * w2(i) / (dsigma(i) - dsigma(j)) / (dsigma(i) + dsigma(j));
   }
-  for (Int i = 1; i <= k; ++i) z(i) = fsign(std::sqrt(std::fabs(w3[i])), z(i));
+  for (Int i = 1; i <= k; ++i) z(i) = fsign(std::sqrt(std::fabs(w3(i))), z(i));
   for (Int j = 1; j <= k; ++j) {
     const double diflj = difl(j), dj = d(j), dsigj = -dsigma(j);
     double difrj = 0.0, dsigjp = 0.0;
@@ -217,18 +218,18 @@ void qel_lapack_dlasd8(Int icompq, Int k, double* dp, double* zp, double* vfp, d
     for (Int i = j + 1; i <= k; ++i)
       w1(i) = z(i) / (qel_lapack_dlamc3(dsigma(i), dsigjp) + difrj) / (dsigma(i) + dj);
     const double temp = qel_blas_xdnrm2(k, w1.at(1), 1);
-    w2[j] = qel_blas_xddot(k, w1.at(1), 1, vfp, 1) / temp;
-    w3[j] = qel_blas_xddot(k, w1.at(1), 1, vlp, 1) / temp;
+    w2(j) = qel_blas_xddot(k, w1.at(1), 1, vfp, 1) / temp;
+    w3(j) = qel_blas_xddot(k, w1.at(1), 1, vlp, 1) / temp;
     if (icompq == 1) DR(j, 2) = temp;
   }
-  qel_blas_xdcopy(k, w2 + 1, 1, vfp, 1);
-  qel_blas_xdcopy(k, w3 + 1, 1, vlp, 1);
+  qel_blas_xdcopy(k, w2.at(1), 1, vfp, 1);
+  qel_blas_xdcopy(k, w3.at(1), 1, vlp, 1);
 }
 
-void qel_lapack_dlasd6(Int icompq, Int nl, Int nr, Int sqre, double* d, double* vf, double* vl, double& alpha,
-                       double& beta, Int* idxq, Int* perm, Int& givptr, Int* givcol, Int ldgcol,
-                       double* givnum, Int ldgnum, double* poles, double* difl, double* difr, double* z,
-                       Int& k, double& c, double& s, double* work, Int* iwork, Int& info) {
+void qel_lapack_dlasd6(Int icompq, Int nl, Int nr, Int sqre, double* dp, double* vf, double* vl,
+                       double& alpha, double& beta, Int* idxq, Int* perm, Int& givptr, Int* givcol,
+                       Int ldgcol, double* givnum, Int ldgnum, double* poles, double* difl, double* difr,
+                       double* z, Int& k, double& c, double& s, double* work, Int* iwork, Int& info) {
   info = 0;
   const Int n = nl + nr + 1, m = n + sqre;
   if (icompq < 0 || icompq > 1) {
@@ -248,29 +249,35 @@ void qel_lapack_dlasd6(Int icompq, Int nl, Int nr, Int sqre, double* d, double* 
     qel_serv_xerbla("DLASD6", -info);
     return;
   }
-  double* const dsigma = work;
-  double* const zw = dsigma + n;
-  double* const vfw = zw + m;
-  double* const vlw = vfw + m;
-  Int* const idx = iwork;
-  Int* const idxp = iwork + 2 * n;
+  // work: the poles (n), z's copy and later the secular work (m), the copies of vf and vl (m
+  // each); iwork: the merge's permutation (n) and, 2n on, the deflation's (n).
+  const Int isigma = 1, iw = isigma + n, ivfw = iw + m, ivlw = ivfw + m;
+  const Int idx = 1, idxp = 1 + 2 * n;
+  const VectorView<double> w{work};
+  const VectorView<Int> iwv{iwork};
+  double* const dsigma = w.at(isigma);
+  double* const zw = w.at(iw);
+  double* const vfw = w.at(ivfw);
+  double* const vlw = w.at(ivlw);
+  const VectorView<double> d{dp};
+  const MatrixView<double> POLES{poles, ldgnum};
 
   double orgnrm = std::max(std::fabs(alpha), std::fabs(beta));
-  d[nl] = 0.0;
-  for (Int i = 0; i < n; ++i) orgnrm = std::max(orgnrm, std::fabs(d[i]));
-  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, d, n, info);
+  d(nl + 1) = 0.0;
+  for (Int i = 1; i <= n; ++i) orgnrm = std::max(orgnrm, std::fabs(d(i)));
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, dp, n, info);
   alpha = alpha / orgnrm;
   beta = beta / orgnrm;
-  qel_lapack_dlasd7(icompq, nl, nr, sqre, k, d, z, zw, vf, vfw, vl, vlw, alpha, beta, dsigma, idx, idxp, idxq,
-                    perm, givptr, givcol, ldgcol, givnum, ldgnum, c, s, info);
-  qel_lapack_dlasd8(icompq, k, d, z, vf, vl, difl, difr, ldgnum, dsigma, zw, info);
+  qel_lapack_dlasd7(icompq, nl, nr, sqre, k, dp, z, zw, vf, vfw, vl, vlw, alpha, beta, dsigma, iwv.at(idx),
+                    iwv.at(idxp), idxq, perm, givptr, givcol, ldgcol, givnum, ldgnum, c, s, info);
+  qel_lapack_dlasd8(icompq, k, dp, z, vf, vl, difl, difr, ldgnum, dsigma, zw, info);
   if (info != 0) return;
   if (icompq == 1) {
-    qel_blas_xdcopy(k, d, 1, poles, 1);
-    qel_blas_xdcopy(k, dsigma, 1, poles + ldgnum, 1);
+    qel_blas_xdcopy(k, dp, 1, POLES.at(1, 1), 1);
+    qel_blas_xdcopy(k, dsigma, 1, POLES.at(1, 2), 1);
   }
-  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, d, n, info);
-  qel_lapack_dlamrg(k, n - k, d, 1, -1, idxq);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
+  qel_lapack_dlamrg(k, n - k, dp, 1, -1, idxq);
 }
 
 void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, double* ep, double* u, Int ldu,
@@ -304,11 +311,19 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
     }
     return;
   }
-  double* const vf = work;
-  double* const vl = work + m;
-  double* const nwork1 = work + 2 * m;
+  // work: vf and vl, the first and last entries of the right vectors (m each); nwork1, the
+  // scratch of the leaves and the merges; nwork2, behind a square of smlsiz+1 at nwork1, the
+  // leaves' scratch when no vectors are kept.
   const Int smlszp = smlsiz + 1;
-  double* const nwork2 = nwork1 + smlszp * smlszp;
+  const Int ivf = 1, ivl = 1 + m, inwork1 = 1 + 2 * m, inwork2 = inwork1 + smlszp * smlszp;
+  const VectorView<double> w{work};
+  const VectorView<double> vf{w.at(ivf)}, vl{w.at(ivl)};
+  double* const nwork1 = w.at(inwork1);
+  double* const nwork2 = w.at(inwork2);
+  // Without vectors kept, a leaf's right vectors go to the square of smlsiz+1 rows at nwork1.
+  const MatrixView<double> LEAF{nwork1, smlszp};
+  const VectorView<Int> K{k}, GIVPTR{givptr};
+  const VectorView<double> C{c}, S{s};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   const MatrixView<double> U{u, ldu}, VT{vt, ldu}, DIFL{difl, ldu}, DIFR{difr, ldu}, Z{z, ldu},
@@ -319,14 +334,14 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   // also its vectors, from column 1 of U and VT.
   const auto leaf = [&](Int first, Int rows, Int sqrei) {
     const Int cols = rows + sqrei;
-    double* const vfi = vf + (first - 1);
-    double* const vli = vl + (first - 1);
+    double* const vfi = vf.at(first);
+    double* const vli = vl.at(first);
     if (icompq == 0) {
       qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, nwork1, smlszp);
       qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, d.at(first), e.at(first), nwork1, smlszp, nwork2, rows,
                         nwork2, rows, nwork2, info);
-      qel_blas_xdcopy(cols, nwork1, 1, vfi, 1);
-      qel_blas_xdcopy(cols, nwork1 + (cols - 1) * smlszp, 1, vli, 1);
+      qel_blas_xdcopy(cols, LEAF.at(1, 1), 1, vfi, 1);
+      qel_blas_xdcopy(cols, LEAF.at(1, cols), 1, vli, 1);
     } else {
       qel_lapack_dlaset(Region::Full, rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
       qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
@@ -341,17 +356,17 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   const auto merge = [&](const svd::TreeNode& node) {
     const Int nlf = node.nlf, lvl = node.lvl, lvl2 = 2 * lvl - 1, j = node.j;
     double alpha = d(node.ic), beta = e(node.ic);
-    double* const vfi = vf + (nlf - 1);
-    double* const vli = vl + (nlf - 1);
+    double* const vfi = vf.at(nlf);
+    double* const vli = vl.at(nlf);
     if (icompq == 0) {
       qel_lapack_dlasd6(0, node.nl, node.nr, node.sqrei, d.at(nlf), vfi, vli, alpha, beta, node.idxq, perm,
-                        givptr[0], givcol, ldgcol, givnum, ldu, poles, difl, difr, z, k[0], c[0], s[0],
+                        GIVPTR(1), givcol, ldgcol, givnum, ldu, poles, difl, difr, z, K(1), C(1), S(1),
                         nwork1, node.iwk, info);
     } else {
       qel_lapack_dlasd6(1, node.nl, node.nr, node.sqrei, d.at(nlf), vfi, vli, alpha, beta, node.idxq,
-                        PERM.at(nlf, lvl), givptr[j - 1], GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2),
-                        ldu, POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl),
-                        k[j - 1], c[j - 1], s[j - 1], nwork1, node.iwk, info);
+                        PERM.at(nlf, lvl), GIVPTR(j), GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2), ldu,
+                        POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl), K(j),
+                        C(j), S(j), nwork1, node.iwk, info);
     }
   };
   svd::walk_tree(n, sqre, smlsiz, iwork, leaf, merge, info);
@@ -405,8 +420,8 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
     qel_blas_xdcopy(nrhs, B.at(nl + 1, 1), ldb, BX.at(1, 1), ldbx);
     for (Int i = 2; i <= n; ++i) qel_blas_xdcopy(nrhs, B.at(perm(i), 1), ldb, BX.at(i, 1), ldbx);
     if (k == 1) {
-      qel_blas_xdcopy(nrhs, bx, ldbx, b, ldb);
-      if (z(1) < 0.0) qel_blas_xdscal(nrhs, -1.0, b, ldb);
+      qel_blas_xdcopy(nrhs, BX.at(1, 1), ldbx, B.at(1, 1), ldb);
+      if (z(1) < 0.0) qel_blas_xdscal(nrhs, -1.0, B.at(1, 1), ldb);
     } else {
       for (Int j = 1; j <= k; ++j) {
         const double diflj = difl(j), dj = PO(j, 1), dsigj = -PO(j, 2);
@@ -435,8 +450,8 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
           }
         }
         w(1) = -1.0;
-        const double temp = qel_blas_xdnrm2(k, work, 1);
-        qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, bx, ldbx, work, 1, 0.0, B.at(j, 1), ldb);
+        const double temp = qel_blas_xdnrm2(k, w.at(1), 1);
+        qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, BX.at(1, 1), ldbx, w.at(1), 1, 0.0, B.at(j, 1), ldb);
         lascl<double>(MatrixKind::General, 0, 0, temp, 1.0, 1, nrhs, B.at(j, 1), ldb, info);
       }
     }
@@ -445,7 +460,7 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
     return;
   }
   if (k == 1) {
-    qel_blas_xdcopy(nrhs, b, ldb, bx, ldbx);
+    qel_blas_xdcopy(nrhs, B.at(1, 1), ldb, BX.at(1, 1), ldbx);
   } else {
     for (Int j = 1; j <= k; ++j) {
       const double dsigj = PO(j, 2);
@@ -458,7 +473,7 @@ void qel_lapack_dlals0(Int icompq, Int nl, Int nr, Int sqre, Int nrhs, double* b
         for (Int i = j + 1; i <= k; ++i)
           w(i) = z(j) / (qel_lapack_dlamc3(dsigj, -PO(i, 2)) - difl(i)) / (dsigj + PO(i, 1)) / DR(i, 2);
       }
-      qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, b, ldb, work, 1, 0.0, BX.at(j, 1), ldbx);
+      qel_blas_xdgemv(Op::Trans, k, nrhs, 1.0, B.at(1, 1), ldb, w.at(1), 1, 0.0, BX.at(j, 1), ldbx);
     }
   }
   if (sqre == 1) {
@@ -501,31 +516,34 @@ void qel_lapack_dlalsa(Int icompq, Int smlsiz, Int n, Int nrhs, double* b, Int l
     qel_serv_xerbla("DLALSA", -info);
     return;
   }
-  Int* const inode = iwork;
-  Int* const ndiml = inode + n;
-  Int* const ndimr = ndiml + n;
+  // iwork: the tree's centre rows and its left and right part sizes, n each.
+  const Int inode = 1, ndiml = inode + n, ndimr = ndiml + n;
+  const VectorView<Int> iw{iwork};
+  const VectorView<const Int> INODE{iw.at(inode)}, NDIML{iw.at(ndiml)}, NDIMR{iw.at(ndimr)};
+  const VectorView<const Int> K{k}, GIVPTR{givptr};
+  const VectorView<const double> C{c}, S{s};
   const MatrixView<double> B{b, ldb}, BX{bx, ldbx};
   const MatrixView<const double> U{u, ldu}, VT{vt, ldu}, DIFL{difl, ldu}, DIFR{difr, ldu}, Z{z, ldu},
       POLES{poles, ldu}, GIVNUM{givnum, ldu};
   const MatrixView<const Int> PERM{perm, ldgcol}, GIVCOL{givcol, ldgcol};
   Int nlvl = 0, nd = 0;
-  qel_lapack_dlasdt(n, nlvl, nd, inode, ndiml, ndimr, smlsiz);
+  qel_lapack_dlasdt(n, nlvl, nd, iw.at(inode), iw.at(ndiml), iw.at(ndimr), smlsiz);
   const auto node = [&](Int i, Int& ic, Int& nl, Int& nr, Int& nlf) {
-    ic = inode[i - 1];
-    nl = ndiml[i - 1];
-    nr = ndimr[i - 1];
+    ic = INODE(i);
+    nl = NDIML(i);
+    nr = NDIMR(i);
     nlf = ic - nl;
   };
-  const auto merge = [&](Int mode, Int lvl, Int i, Int sqrei, Int j, double* from, Int ldfrom, double* to,
-                         Int ldto) {
+  const auto merge = [&](Int mode, Int lvl, Int i, Int sqrei, Int j, MatrixView<double> from,
+                         MatrixView<double> to) {
     Int ic, nl, nr, nlf;
     node(i, ic, nl, nr, nlf);
     const Int lvl2 = 2 * lvl - 1;
     Int inf = 0;
-    qel_lapack_dlals0(mode, nl, nr, sqrei, nrhs, from + (nlf - 1), ldfrom, to + (nlf - 1), ldto,
-                      PERM.at(nlf, lvl), givptr[j - 1], GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2),
-                      ldu, POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl),
-                      k[j - 1], c[j - 1], s[j - 1], work, inf);
+    qel_lapack_dlals0(mode, nl, nr, sqrei, nrhs, from.at(nlf, 1), from.ld, to.at(nlf, 1), to.ld,
+                      PERM.at(nlf, lvl), GIVPTR(j), GIVCOL.at(nlf, lvl2), ldgcol, GIVNUM.at(nlf, lvl2), ldu,
+                      POLES.at(nlf, lvl2), DIFL.at(nlf, lvl), DIFR.at(nlf, lvl2), Z.at(nlf, lvl), K(j), C(j),
+                      S(j), work, inf);
   };
   if (icompq == 0) {
     for (Int i = (nd + 1) / 2; i <= nd; ++i) {
@@ -538,7 +556,7 @@ void qel_lapack_dlalsa(Int icompq, Int smlsiz, Int n, Int nrhs, double* b, Int l
                      BX.at(nrf, 1), ldbx);
     }
     for (Int i = 1; i <= nd; ++i) {
-      const Int ic = inode[i - 1];
+      const Int ic = INODE(i);
       qel_blas_xdcopy(nrhs, B.at(ic, 1), ldb, BX.at(ic, 1), ldbx);
     }
     Int j = Int{1} << nlvl;
@@ -547,7 +565,7 @@ void qel_lapack_dlalsa(Int icompq, Int smlsiz, Int n, Int nrhs, double* b, Int l
       const Int ll = 2 * lf - 1;
       for (Int i = lf; i <= ll; ++i) {
         j -= 1;
-        merge(0, lvl, i, 0, j, bx, ldbx, b, ldb);
+        merge(0, lvl, i, 0, j, BX, B);
       }
     }
     return;
@@ -559,7 +577,7 @@ void qel_lapack_dlalsa(Int icompq, Int smlsiz, Int n, Int nrhs, double* b, Int l
     for (Int i = ll; i >= lf; --i) {
       const Int sqrei = i == ll ? 0 : 1;
       j += 1;
-      merge(1, lvl, i, sqrei, j, b, ldb, bx, ldbx);
+      merge(1, lvl, i, sqrei, j, B, BX);
     }
   }
   for (Int i = (nd + 1) / 2; i <= nd; ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "core/view.h"
 #include "lapack/svd/merge.h"
 
 namespace qel::svd {
@@ -29,23 +30,21 @@ struct TreeNode {
 /// columns; merge(node) merges one node. Each sets info; a non-zero info ends the walk at once.
 template <class Leaf, class Merge>
 void walk_tree(Int n, Int sqre, Int smlsiz, Int* iwork, const Leaf& leaf, const Merge& merge, Int& info) {
-  Int* const inode = iwork;
-  Int* const ndiml = inode + n;
-  Int* const ndimr = ndiml + n;
-  Int* const idxq = ndimr + n;
-  Int* const iwk = idxq + n;
+  const Int inode = 1, ndiml = inode + n, ndimr = ndiml + n, idxq = ndimr + n, iwk = idxq + n;
+  const VectorView<Int> iw{iwork};
+  const VectorView<Int> INODE{iw.at(inode)}, NDIML{iw.at(ndiml)}, NDIMR{iw.at(ndimr)}, IDXQ{iw.at(idxq)};
   Int nlvl = 0, nd = 0;
-  qel_lapack_dlasdt(n, nlvl, nd, inode, ndiml, ndimr, smlsiz);
+  qel_lapack_dlasdt(n, nlvl, nd, INODE.at(1), NDIML.at(1), NDIMR.at(1), smlsiz);
 
   // A leaf's values come out increasing, so its permutation is the identity.
   const auto solve_leaf = [&](Int first, Int rows, Int sqrei) {
     leaf(first, rows, sqrei);
     if (info != 0) return false;
-    for (Int j = 1; j <= rows; ++j) idxq[first - 2 + j] = j;
+    for (Int j = 1; j <= rows; ++j) IDXQ(first - 1 + j) = j;
     return true;
   };
   for (Int i = (nd + 1) / 2; i <= nd; ++i) {
-    const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
+    const Int ic = INODE(i), nl = NDIML(i), nr = NDIMR(i);
     if (!solve_leaf(ic - nl, nl, 1)) return;
     if (!solve_leaf(ic + 1, nr, i == nd ? sqre : 1)) return;
   }
@@ -55,10 +54,10 @@ void walk_tree(Int n, Int sqre, Int smlsiz, Int* iwork, const Leaf& leaf, const 
     const Int lf = Int{1} << (lvl - 1);
     const Int ll = 2 * lf - 1;
     for (Int i = lf; i <= ll; ++i) {
-      const Int ic = inode[i - 1], nl = ndiml[i - 1], nr = ndimr[i - 1];
+      const Int ic = INODE(i), nl = NDIML(i), nr = NDIMR(i);
       const Int nlf = ic - nl;
       j -= 1;
-      merge(TreeNode{lvl, j, ic, nl, nr, nlf, i == ll ? sqre : 1, &idxq[nlf - 1], iwk});
+      merge(TreeNode{lvl, j, ic, nl, nr, nlf, i == ll ? sqre : 1, IDXQ.at(nlf), iw.at(iwk)});
       if (info != 0) return;
     }
   }
