@@ -74,6 +74,8 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   const MatrixView<double> B{b, ldb};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
+  const VectorView<double> w{work};
+  const VectorView<Int> iw{iwork};
   if (n == 0) return;
   if (n == 1) {
     if (d(1) == 0.0) {
@@ -93,14 +95,14 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       if (nrhs == 1) {
         qel_blas_xdrot(1, B.at(i, 1), 1, B.at(i + 1, 1), 1, cs, sn);
       } else {
-        work[2 * i - 2] = cs;
-        work[2 * i - 1] = sn;
+        w(2 * i - 1) = cs;
+        w(2 * i) = sn;
       }
     }
     if (nrhs > 1)
       for (Int j = 1; j <= nrhs; ++j)
         for (Int i = 1; i <= n - 1; ++i)
-          qel_blas_xdrot(1, B.at(i, j), 1, B.at(i + 1, j), 1, work[2 * i - 2], work[2 * i - 1]);
+          qel_blas_xdrot(1, B.at(i, j), 1, B.at(i + 1, j), 1, w(2 * i - 1), w(2 * i));
   }
   const Int nm1 = n - 1;
   const double orgnrm = qel_lapack_dlanst(Norm::Max, n, dp, ep);
@@ -112,8 +114,9 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, nm1, 1, ep, nm1, info);
 
   if (n <= smlsiz) {
-    double* const vt = work;
-    double* const nwork = work + n * n;
+    // The right vectors (n x n), then the solver's work and the product.
+    double* const vt = w.at(1);
+    double* const nwork = w.at(1 + n * n);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, n);
     qel_lapack_dlasdq('U', 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
     if (info != 0) return;
@@ -134,28 +137,18 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     return;
   }
 
-  // The compact trees of all pieces side by side, leading dimension n.
+  // The compact trees of all pieces side by side, leading dimension n, each piece's arrays from
+  // its first row on; the pieces' first rows and sizes, and BX, the right-hand sides in the
+  // basis of the singular vectors.
   const Int nlvl = tree_levels(n, smlsiz);
   const Int smlszp = smlsiz + 1;
-  double* const u = work;
-  double* const vt = u + smlsiz * n;
-  double* const difl = vt + smlszp * n;
-  double* const difr = difl + nlvl * n;
-  double* const z = difr + 2 * nlvl * n;
-  double* const c = z + nlvl * n;
-  double* const s = c + n;
-  double* const poles = s + n;
-  double* const givnum = poles + 2 * nlvl * n;
-  double* const bx = givnum + 2 * nlvl * n;
-  double* const nwork = bx + n * nrhs;
-  Int* const starts = iwork;
-  Int* const sizei = starts + n;
-  Int* const kk = sizei + n;
-  Int* const givptr = kk + n;
-  Int* const perm = givptr + n;
-  Int* const givcol = perm + nlvl * n;
-  Int* const iwk = givcol + 2 * nlvl * n;
-  const MatrixView<double> BX{bx, n};
+  const Int u = 1, vt = u + smlsiz * n, difl = vt + smlszp * n, difr = difl + nlvl * n,
+            z = difr + 2 * nlvl * n, c = z + nlvl * n, s = c + n, poles = s + n,
+            givnum = poles + 2 * nlvl * n, bx = givnum + 2 * nlvl * n, nwork = bx + n * nrhs;
+  const Int starts = 1, sizei = starts + n, k = sizei + n, givptr = k + n, perm = givptr + n,
+            givcol = perm + nlvl * n, iwk = givcol + 2 * nlvl * n;
+  const VectorView<Int> STARTS{iw.at(starts)}, SIZEI{iw.at(sizei)};
+  const MatrixView<double> BX{w.at(bx), n};
 
   for (Int i = 1; i <= n; ++i)
     if (std::fabs(d(i)) < eps) d(i) = fsign(eps, d(i));
@@ -164,39 +157,42 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   for (Int i = 1; i <= nm1; ++i) {
     if (!(std::fabs(e(i)) < eps) && i != nm1) continue;
     nsub += 1;
-    starts[nsub - 1] = st;
+    STARTS(nsub) = st;
     Int nsize;
     if (i < nm1) {
       nsize = i - st + 1;
-      sizei[nsub - 1] = nsize;
+      SIZEI(nsub) = nsize;
     } else if (std::fabs(e(i)) >= eps) {
       nsize = n - st + 1;
-      sizei[nsub - 1] = nsize;
+      SIZEI(nsub) = nsize;
     } else {
       nsize = i - st + 1;
-      sizei[nsub - 1] = nsize;
+      SIZEI(nsub) = nsize;
       nsub += 1;
-      starts[nsub - 1] = n;
-      sizei[nsub - 1] = 1;
+      STARTS(nsub) = n;
+      SIZEI(nsub) = 1;
       qel_blas_xdcopy(nrhs, B.at(n, 1), ldb, BX.at(n, 1), n);
     }
-    const Int o = st - 1;
     if (nsize == 1) {
       qel_blas_xdcopy(nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else if (nsize <= smlsiz) {
-      qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, vt + o, n);
-      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), vt + o, n, nwork, n, B.at(st, 1),
-                        ldb, nwork, info);
+      qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, w.at(vt + st - 1), n);
+      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), w.at(vt + st - 1), n, w.at(nwork),
+                        n, B.at(st, 1), ldb, w.at(nwork), info);
       if (info != 0) return;
       qel_lapack_dlacpy(Region::Full, nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else {
-      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(st), e.at(st), u + o, n, vt + o, kk + o, difl + o, difr + o,
-                        z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o, c + o, s + o,
-                        nwork, iwk, info);
+      qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(st), e.at(st), w.at(u + st - 1), n, w.at(vt + st - 1),
+                        iw.at(k + st - 1), w.at(difl + st - 1), w.at(difr + st - 1), w.at(z + st - 1),
+                        w.at(poles + st - 1), iw.at(givptr + st - 1), iw.at(givcol + st - 1), n,
+                        iw.at(perm + st - 1), w.at(givnum + st - 1), w.at(c + st - 1), w.at(s + st - 1),
+                        w.at(nwork), iw.at(iwk), info);
       if (info != 0) return;
-      qel_lapack_dlalsa(0, smlsiz, nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n, u + o, n, vt + o, kk + o,
-                        difl + o, difr + o, z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o,
-                        c + o, s + o, nwork, iwk, info);
+      qel_lapack_dlalsa(0, smlsiz, nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n, w.at(u + st - 1), n,
+                        w.at(vt + st - 1), iw.at(k + st - 1), w.at(difl + st - 1), w.at(difr + st - 1),
+                        w.at(z + st - 1), w.at(poles + st - 1), iw.at(givptr + st - 1),
+                        iw.at(givcol + st - 1), n, iw.at(perm + st - 1), w.at(givnum + st - 1),
+                        w.at(c + st - 1), w.at(s + st - 1), w.at(nwork), iw.at(iwk), info);
       if (info != 0) return;
     }
     st = i + 1;
@@ -215,18 +211,19 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
   }
 
   for (Int p = 1; p <= nsub; ++p) {
-    st = starts[p - 1];
-    const Int nsize = sizei[p - 1];
-    const Int o = st - 1;
+    st = STARTS(p);
+    const Int nsize = SIZEI(p);
     if (nsize == 1) {
       qel_blas_xdcopy(nrhs, BX.at(st, 1), n, B.at(st, 1), ldb);
     } else if (nsize <= smlsiz) {
-      qel_blas_dgemm(Op::Trans, Op::NoTrans, nsize, nrhs, nsize, 1.0, vt + o, n, BX.at(st, 1), n, 0.0,
-                     B.at(st, 1), ldb);
+      qel_blas_dgemm(Op::Trans, Op::NoTrans, nsize, nrhs, nsize, 1.0, w.at(vt + st - 1), n, BX.at(st, 1), n,
+                     0.0, B.at(st, 1), ldb);
     } else {
-      qel_lapack_dlalsa(1, smlsiz, nsize, nrhs, BX.at(st, 1), n, B.at(st, 1), ldb, u + o, n, vt + o, kk + o,
-                        difl + o, difr + o, z + o, poles + o, givptr + o, givcol + o, n, perm + o, givnum + o,
-                        c + o, s + o, nwork, iwk, info);
+      qel_lapack_dlalsa(1, smlsiz, nsize, nrhs, BX.at(st, 1), n, B.at(st, 1), ldb, w.at(u + st - 1), n,
+                        w.at(vt + st - 1), iw.at(k + st - 1), w.at(difl + st - 1), w.at(difr + st - 1),
+                        w.at(z + st - 1), w.at(poles + st - 1), iw.at(givptr + st - 1),
+                        iw.at(givcol + st - 1), n, iw.at(perm + st - 1), w.at(givnum + st - 1),
+                        w.at(c + st - 1), w.at(s + st - 1), w.at(nwork), iw.at(iwk), info);
       if (info != 0) return;
     }
   }
@@ -369,9 +366,10 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     qel_lapack_dbdsqr(uplo, k, 0, 0, 0, s, w(ie), nullptr, 1, nullptr, 1, nullptr, 1, w(nwork), info);
     if (info != 0) return;
     const double rcnd = (rcond > 0.0 && rcond < 1.0) ? rcond : qel_lapack_dlamch('E');
+    const VectorView<double> sv{s};
     rank = 0;
-    for (Int i = 0; i < k; ++i)
-      if (s[i] > rcnd * s[0]) rank += 1;
+    for (Int i = 1; i <= k; ++i)
+      if (sv(i) > rcnd * sv(1)) rank += 1;
   };
   if (m >= n) {
     Int mm = m;
