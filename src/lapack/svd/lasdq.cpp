@@ -45,7 +45,9 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
   if (n == 0) return;
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
+  // The cosines of the conversion's rotations from 1 in work, their sines from n + 1.
   const VectorView<double> w{work};
+  const MatrixView<double> VT{vt, ldvt}, U{u, ldu}, C{c, ldc};
   const bool rotate = ncvt > 0 || nru > 0 || ncc > 0;
   const Int np1 = n + 1;
   Int sqre1 = sqre;
@@ -73,8 +75,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     lower = true;
     sqre1 = 0;
     if (ncvt > 0)
-      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, np1, ncvt, work, work + n, vt,
-                         ldvt);
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, np1, ncvt, w.at(1),
+                         w.at(n + 1), vt, ldvt);
   }
   if (lower) {
     // Rotations from the left make it upper.
@@ -90,11 +92,11 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     }
     const Int ncols = sqre1 == 0 ? n : n + 1;
     if (nru > 0)
-      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, ncols, work, work + n, u,
-                         ldu);
+      lasr_apply<double>(Side::Right, RotationPivot::Variable, Direct::Forward, nru, ncols, w.at(1),
+                         w.at(n + 1), u, ldu);
     if (ncc > 0)
-      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, ncols, ncc, work, work + n, c,
-                         ldc);
+      lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, ncols, ncc, w.at(1),
+                         w.at(n + 1), c, ldc);
   }
   qel_lapack_dbdsqr('U', n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
 
@@ -111,9 +113,9 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     if (isub != i) {
       d(isub) = d(i);
       d(i) = smin;
-      if (ncvt > 0) qel_blas_xdswap(ncvt, vt + (isub - 1), ldvt, vt + (i - 1), ldvt);
-      if (nru > 0) qel_blas_xdswap(nru, u + (isub - 1) * ldu, 1, u + (i - 1) * ldu, 1);
-      if (ncc > 0) qel_blas_xdswap(ncc, c + (isub - 1), ldc, c + (i - 1), ldc);
+      if (ncvt > 0) qel_blas_xdswap(ncvt, VT.at(isub, 1), ldvt, VT.at(i, 1), ldvt);
+      if (nru > 0) qel_blas_xdswap(nru, U.at(1, isub), 1, U.at(1, i), 1);
+      if (ncc > 0) qel_blas_xdswap(ncc, C.at(isub, 1), ldc, C.at(i, 1), ldc);
     }
   }
 }
