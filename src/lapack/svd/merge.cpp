@@ -337,7 +337,7 @@ void qel_lapack_dlasd3(Int nl, Int nr, Int sqre, Int k, double* dp, double* qp, 
                  ldvt2, 0.0, VT.at(1, nlp2), ldvt);
 }
 
-void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* d, double& alpha, double& beta, double* u, Int ldu,
+void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* dp, double& alpha, double& beta, double* u, Int ldu,
                        double* vt, Int ldvt, Int* idxq, Int* iwork, double* work, Int& info) {
   info = 0;
   if (nl < 1) {
@@ -352,31 +352,34 @@ void qel_lapack_dlasd1(Int nl, Int nr, Int sqre, double* d, double& alpha, doubl
     return;
   }
   const Int n = nl + nr + 1, m = n + sqre;
-  // Work layout: z, the poles, U2, VT2, the reduced problem's Q.
-  double* const z = work;
-  double* const dsigma = z + m;
-  double* const u2 = dsigma + n;
-  double* const vt2 = u2 + n * n;
-  double* const q = vt2 + m * m;
-  Int* const idx = iwork;
-  Int* const idxc = idx + n;
-  Int* const coltyp = idxc + n;
-  Int* const idxp = coltyp + n;
+  // work: z (m), the poles (n), U2 (n x n), VT2 (m x m), the reduced problem's Q (k x k); iwork:
+  // the four permutations and the column types, n each.
+  const Int iz = 1, isigma = iz + m, iu2 = isigma + n, ivt2 = iu2 + n * n, iq = ivt2 + m * m;
+  const Int idx = 1, idxc = 1 + n, coltyp = 1 + 2 * n, idxp = 1 + 3 * n;
+  const VectorView<double> w{work};
+  const VectorView<Int> iw{iwork};
+  double* const z = w.at(iz);
+  double* const dsigma = w.at(isigma);
+  double* const u2 = w.at(iu2);
+  double* const vt2 = w.at(ivt2);
+  double* const q = w.at(iq);
+  const VectorView<double> d{dp};
 
   double orgnrm = std::max(std::fabs(alpha), std::fabs(beta));
-  d[nl] = 0.0;
-  for (Int i = 0; i < n; ++i) orgnrm = std::max(orgnrm, std::fabs(d[i]));
-  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, d, n, info);
+  d(nl + 1) = 0.0;
+  for (Int i = 1; i <= n; ++i) orgnrm = std::max(orgnrm, std::fabs(d(i)));
+  lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, 1, dp, n, info);
   alpha = alpha / orgnrm;
   beta = beta / orgnrm;
 
   Int k = 0;
-  qel_lapack_dlasd2(nl, nr, sqre, k, d, z, alpha, beta, u, ldu, vt, ldvt, dsigma, u2, n, vt2, m, idxp, idx,
-                    idxc, idxq, coltyp, info);
-  qel_lapack_dlasd3(nl, nr, sqre, k, d, q, k, dsigma, u, ldu, u2, n, vt, ldvt, vt2, m, idxc, coltyp, z, info);
+  qel_lapack_dlasd2(nl, nr, sqre, k, dp, z, alpha, beta, u, ldu, vt, ldvt, dsigma, u2, n, vt2, m, iw.at(idxp),
+                    iw.at(idx), iw.at(idxc), idxq, iw.at(coltyp), info);
+  qel_lapack_dlasd3(nl, nr, sqre, k, dp, q, k, dsigma, u, ldu, u2, n, vt, ldvt, vt2, m, iw.at(idxc),
+                    iw.at(coltyp), z, info);
   if (info != 0) return;
-  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, d, n, info);
-  qel_lapack_dlamrg(k, n - k, d, 1, -1, idxq);
+  lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
+  qel_lapack_dlamrg(k, n - k, dp, 1, -1, idxq);
 }
 
 void qel_lapack_dlasd0(Int n, Int sqre, double* dp, double* ep, double* u, Int ldu, double* vt, Int ldvt,
