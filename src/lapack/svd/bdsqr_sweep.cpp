@@ -58,17 +58,18 @@ struct Rotator {
   }
 };
 
-/// The two rotation pairs of a sweep at 1-based position i.
+/// The two rotation pairs of a sweep at position i: the first pair's cosine and sine at w(i) and
+/// w(ldw + i), the second's p pairs of columns on (before them when p < 0).
 struct Out {
-  double* w;
+  VectorView<double> w;
   Int ldw, p;
   void first(Int i, double cs, double sn) const {
-    w[i - 1] = cs;
-    w[ldw + i - 1] = sn;
+    w(i) = cs;
+    w(ldw + i) = sn;
   }
   void second(Int i, double cs, double sn) const {
-    w[2 * p * ldw + i - 1] = cs;
-    w[(2 * p + 1) * ldw + i - 1] = sn;
+    w(2 * p * ldw + i) = cs;
+    w((2 * p + 1) * ldw + i) = sn;
   }
 };
 
@@ -81,7 +82,7 @@ double shifted_start(double d, double shift) {
 
 void qel_lapack_dbdsqr_shift_topdown(Int k, double* dp, double* ep, double shift, double* w, Int ldw, Int p) {
   const Rotator rot;
-  const Out out{w, ldw, p};
+  const Out out{{w}, ldw, p};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   double f = shifted_start(d(1), shift), g = e(1);
@@ -110,7 +111,7 @@ void qel_lapack_dbdsqr_shift_topdown(Int k, double* dp, double* ep, double shift
 void qel_lapack_dbdsqr_shift_bottomup(Int l, double* dp, double* ep, double shift, double* w, Int ldw,
                                       Int p) {
   const Rotator rot;
-  const Out out{w, ldw, p};
+  const Out out{{w}, ldw, p};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   double f = shifted_start(d(l), shift), g = e(l - 1);
@@ -138,7 +139,7 @@ void qel_lapack_dbdsqr_shift_bottomup(Int l, double* dp, double* ep, double shif
 
 void qel_lapack_dbdsqr_zero_topdown(Int k, double* dp, double* ep, double* w, Int ldw, Int p) {
   const Rotator rot;
-  const Out out{w, ldw, p};
+  const Out out{{w}, ldw, p};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   double cs = 1.0, oldcs = 1.0, oldsn = 0.0;
@@ -157,7 +158,7 @@ void qel_lapack_dbdsqr_zero_topdown(Int k, double* dp, double* ep, double* w, In
 
 void qel_lapack_dbdsqr_zero_bottomup(Int l, double* dp, double* ep, double* w, Int ldw, Int p) {
   const Rotator rot;
-  const Out out{w, ldw, p};
+  const Out out{{w}, ldw, p};
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   double cs = 1.0, oldcs = 1.0, oldsn = 0.0;
