@@ -620,7 +620,7 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
   z(2 * n + 5) = 100.0 * static_cast<double>(s.nfail) / static_cast<double>(s.iter);
 }
 
-void qel_lapack_dlasq1(Int n, double* d, const double* e, double* work, Int& info) {
+void qel_lapack_dlasq1(Int n, double* dp, const double* ep, double* work, Int& info) {
   info = 0;
   if (n < 0) {
     info = -2;
@@ -628,37 +628,40 @@ void qel_lapack_dlasq1(Int n, double* d, const double* e, double* work, Int& inf
     return;
   }
   if (n == 0) return;
+  const VectorView<double> d{dp};
+  const VectorView<const double> e{ep};
   if (n == 1) {
-    d[0] = std::fabs(d[0]);
+    d(1) = std::fabs(d(1));
     return;
   }
   if (n == 2) {
     double ssmin, ssmax;
-    qel_lapack_dlas2(d[0], e[0], d[1], ssmin, ssmax);
-    d[0] = ssmax;
-    d[1] = ssmin;
+    qel_lapack_dlas2(d(1), e(1), d(2), ssmin, ssmax);
+    d(1) = ssmax;
+    d(2) = ssmin;
     return;
   }
   double amax = 0.0;
-  for (Int i = 0; i < n; ++i) d[i] = std::fabs(d[i]);
-  for (Int i = 0; i < n - 1; ++i) amax = std::max(amax, std::fabs(e[i]));
+  for (Int i = 1; i <= n; ++i) d(i) = std::fabs(d(i));
+  for (Int i = 1; i <= n - 1; ++i) amax = std::max(amax, std::fabs(e(i)));
   Int iinfo = 0;
   if (amax == 0.0) {
-    qel_lapack_dlasrt('D', n, d, iinfo);
+    qel_lapack_dlasrt('D', n, dp, iinfo);
     return;
   }
-  for (Int i = 0; i < n; ++i) amax = std::max(amax, d[i]);
+  for (Int i = 1; i <= n; ++i) amax = std::max(amax, d(i));
   const double scale = std::sqrt(qel_lapack_dlamch('P') / qel_lapack_dlamch('S'));
   // The squares of the scaled entries, interleaved q1, e1, q2, ...
-  qel_blas_xdcopy(n, d, 1, work, 2);
-  qel_blas_xdcopy(n - 1, e, 1, work + 1, 2);
-  lascl<double>(MatrixKind::General, 0, 0, amax, scale, 2 * n - 1, 1, work, 2 * n - 1, iinfo);
-  for (Int i = 0; i < 2 * n - 1; ++i) work[i] = work[i] * work[i];
-  work[2 * n - 1] = 0.0;
+  const VectorView<double> w{work};
+  qel_blas_xdcopy(n, dp, 1, w.at(1), 2);
+  qel_blas_xdcopy(n - 1, ep, 1, w.at(2), 2);
+  lascl<double>(MatrixKind::General, 0, 0, amax, scale, 2 * n - 1, 1, w.at(1), 2 * n - 1, iinfo);
+  for (Int i = 1; i <= 2 * n - 1; ++i) w(i) = w(i) * w(i);
+  w(2 * n) = 0.0;
   qel_lapack_dlasq2(n, work, info);
   if (info == 0) {
-    for (Int i = 0; i < n; ++i) d[i] = std::sqrt(work[i]);
-    lascl<double>(MatrixKind::General, 0, 0, scale, amax, n, 1, d, n, iinfo);
+    for (Int i = 1; i <= n; ++i) d(i) = std::sqrt(w(i));
+    lascl<double>(MatrixKind::General, 0, 0, scale, amax, n, 1, dp, n, iinfo);
   }
 }
 
