@@ -176,8 +176,6 @@ class Iteration {
     if (k_ == nb_) flush();
   }
 
-  bool pending() const { return batching_ && k_ > 0; }
-
   /// Rotates rows (columns when transposed) i and j of VT, columns of U, rows of C.
   void rotate_pair(Int i, Int j, double cosr, double sinr, double cosl, double sinl) const {
     if (ncvt_ > 0) {
