@@ -1,0 +1,241 @@
+// Spin-then-sleep semaphores and mutex locks for the Windows module's OpenMP runtime.
+//
+// The module links GCC's OpenMP runtime statically, from the POSIX-threads flavour of MinGW-w64.
+// It starts and ends every parallel region, and passes every barrier, through winpthreads'
+// semaphores and mutexes, which sleep in the system at once; under Wine every sleep, wake and
+// release is a request to one server process that serves all threads in turn. The module's link
+// binds the runtime's calls of the names in windows_waits.wrap to the __wrap_ forms below: a post
+// that finds nobody asleep makes no system call, and a waiter spins a bounded while before it
+// sleeps. Who waits for whom, and so every result and schedule, stays as it was.
+//
+// A semaphore is a pointer-sized word that the runtime only hands to these functions. It points
+// to a count with a system semaphore behind it, or, when sem_init could have neither, holds an
+// odd word with the count in its upper bits.
+#include <windows.h>
+// After windows.h: pthread.h defines macros for names that the system headers declare.
+#include <immintrin.h>
+#include <pthread.h>
+#include <semaphore.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <new>
+
+#include "platform/windows_waits.h"
+
+// winpthreads' own lock, which the link leaves under this name.
+extern "C" int __real_pthread_mutex_lock(pthread_mutex_t* mutex);
+
+namespace qel::platform {
+namespace {
+
+static_assert(std::atomic_ref<void*>::required_alignment == alignof(void*));
+
+std::int64_t now_ticks() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+// The spin bound in performance-counter ticks, worked out on first use. Relaxed: every thread
+// that finds 0 computes the same value from the counter's fixed frequency.
+std::int64_t spin_ticks() {
+  static constinit std::atomic<std::int64_t> ticks{0};
+  std::int64_t t = ticks.load(std::memory_order_relaxed);
+  if (t == 0) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    t = f.QuadPart * wait_spin_microseconds / 1000000;
+    if (t < 1) t = 1;
+    ticks.store(t, std::memory_order_relaxed);
+  }
+  return t;
+}
+
+// Calls `attempt` until it succeeds, with Pauses pause instructions between tries, or until the
+// spin bound has passed; true when it succeeded. The clock is read every 64 pauses. After the
+// first eighth of the bound the thread also offers its processor to another ready thread at each
+// reading, so that a host with more threads than processors loses little to a spinning one.
+template <int Pauses, class Attempt>
+bool spin(Attempt attempt) {
+  if (attempt()) return true;
+  const std::int64_t start = now_ticks(), bound = spin_ticks();
+  for (;;) {
+    for (int i = 0; i < 64 / Pauses; ++i) {
+      for (int p = 0; p < Pauses; ++p) _mm_pause();
+      if (attempt()) return true;
+    }
+    const std::int64_t spent = now_ticks() - start;
+    if (spent >= bound) return false;
+    if (spent >= bound / 8) SwitchToThread();
+  }
+}
+
+int fail(int error) {
+  errno = error;
+  return -1;
+}
+
+// A count with a system semaphore behind it. The count holds the free tokens, or minus the number
+// of threads asleep on `sleep`; only a post that finds sleepers releases `sleep`, once for one of
+// them. A cache line of its own, so that the spinning on one semaphore leaves the others alone.
+struct alignas(64) Semaphore {
+  std::atomic<std::int64_t> count{0};
+  HANDLE sleep = nullptr;
+};
+
+// Takes a free token by compare-and-swap; false when none is free. Acquire on success: the
+// thread sees what the poster of the token wrote before its post.
+bool take(Semaphore& s) {
+  std::int64_t c = s.count.load(std::memory_order_relaxed);
+  while (c > 0)
+    if (s.count.compare_exchange_weak(c, c - 1, std::memory_order_acquire, std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
+// The in-word form: the count doubled, plus one, so that the word is odd and never a pointer.
+bool in_word(void* w) { return (reinterpret_cast<std::uintptr_t>(w) & 1) != 0; }
+std::int64_t word_count(void* w) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(w) >> 1);
+}
+void* count_word(std::int64_t count) {
+  return reinterpret_cast<void*>((static_cast<std::uintptr_t>(count) << 1) | 1);
+}
+
+// As take, on the word itself; acquire on success for the same reason.
+bool take_in_word(std::atomic_ref<void*> word) {
+  void* w = word.load(std::memory_order_relaxed);
+  while (word_count(w) > 0)
+    if (word.compare_exchange_weak(w, count_word(word_count(w) - 1), std::memory_order_acquire,
+                                   std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
+// The word of `sem`: relaxed loads are enough, since a semaphore reaches other threads only
+// after its sem_init, through the runtime's own synchronization, and its form never changes.
+void* load_word(sem_t* sem) { return std::atomic_ref<void*>(*sem).load(std::memory_order_relaxed); }
+
+}  // namespace
+
+void semaphore_init_in_word(void** sem, unsigned value) {
+  std::atomic_ref<void*>(*sem).store(count_word(value), std::memory_order_relaxed);
+}
+
+std::int64_t semaphore_count(void* const* sem) {
+  void* w = std::atomic_ref<void*>(*const_cast<void**>(sem)).load(std::memory_order_relaxed);
+  if (w == nullptr) return 0;
+  if (in_word(w)) return word_count(w);
+  return static_cast<Semaphore*>(w)->count.load(std::memory_order_relaxed);
+}
+
+// The forms that the link binds the runtime's calls to, with C linkage under the __wrap_ names.
+
+extern "C" int __wrap_sem_init(sem_t* sem, int pshared, unsigned value) {
+  if (sem == nullptr || value > static_cast<unsigned>(SEM_VALUE_MAX)) return fail(EINVAL);
+  // As winpthreads: no semaphores shared between processes.
+  if (pshared != 0) return fail(EPERM);
+  // The runtime does not look at what sem_init returns, so a semaphore that cannot have its
+  // memory or its system semaphore keeps its count in the word and polls: slower, never wrong.
+  Semaphore* s = new (std::nothrow) Semaphore;
+  const HANDLE handle = s != nullptr ? CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr) : nullptr;
+  if (handle == nullptr) {
+    delete s;
+    semaphore_init_in_word(sem, value);
+    return 0;
+  }
+  s->count.store(value, std::memory_order_relaxed);
+  s->sleep = handle;
+  std::atomic_ref<void*>(*sem).store(s, std::memory_order_relaxed);
+  return 0;
+}
+
+extern "C" int __wrap_sem_destroy(sem_t* sem) {
+  if (sem == nullptr) return fail(EINVAL);
+  void* w = load_word(sem);
+  if (w == nullptr) return fail(EINVAL);
+  if (!in_word(w)) {
+    Semaphore* s = static_cast<Semaphore*>(w);
+    if (s->count.load(std::memory_order_relaxed) < 0) return fail(EBUSY);
+    CloseHandle(s->sleep);
+    delete s;
+  }
+  std::atomic_ref<void*>(*sem).store(nullptr, std::memory_order_relaxed);
+  return 0;
+}
+
+extern "C" int __wrap_sem_wait(sem_t* sem) {
+  if (sem == nullptr) return fail(EINVAL);
+  void* w = load_word(sem);
+  if (w == nullptr) return fail(EINVAL);
+  if (in_word(w)) {
+    const std::atomic_ref<void*> word(*sem);
+    if (spin<1>([&] { return take_in_word(word); })) return 0;
+    while (!take_in_word(word)) Sleep(1);
+    return 0;
+  }
+  Semaphore& s = *static_cast<Semaphore*>(w);
+  if (spin<1>([&] { return take(s); })) return 0;
+  // Takes a token when one has come free meanwhile, or else counts this thread among the
+  // sleepers. Acquire: in the first case this pairs with the post's release, as in take.
+  if (s.count.fetch_sub(1, std::memory_order_acquire) > 0) return 0;
+  // The post that finds this thread counted releases the system semaphore for it. The system's
+  // wait and release order memory themselves, so the poster's writes are seen here.
+  if (WaitForSingleObject(s.sleep, INFINITE) != WAIT_OBJECT_0) return fail(EINVAL);
+  return 0;
+}
+
+extern "C" int __wrap_sem_trywait(sem_t* sem) {
+  if (sem == nullptr) return fail(EINVAL);
+  void* w = load_word(sem);
+  if (w == nullptr) return fail(EINVAL);
+  const bool took =
+      in_word(w) ? take_in_word(std::atomic_ref<void*>(*sem)) : take(*static_cast<Semaphore*>(w));
+  return took ? 0 : fail(EAGAIN);
+}
+
+extern "C" int __wrap_sem_post(sem_t* sem) {
+  if (sem == nullptr) return fail(EINVAL);
+  void* w = load_word(sem);
+  if (w == nullptr) return fail(EINVAL);
+  if (in_word(w)) {
+    // Release: the taker of this token sees what this thread wrote before the post.
+    const std::atomic_ref<void*> word(*sem);
+    while (!word.compare_exchange_weak(w, count_word(word_count(w) + 1), std::memory_order_release,
+                                       std::memory_order_relaxed)) {
+    }
+    return 0;
+  }
+  Semaphore& s = *static_cast<Semaphore*>(w);
+  // The handle is read before the count: once the token is free, its taker may destroy the
+  // semaphore. Release, as above.
+  const HANDLE handle = s.sleep;
+  if (s.count.fetch_add(1, std::memory_order_release) < 0 && !ReleaseSemaphore(handle, 1, nullptr))
+    return fail(EINVAL);
+  return 0;
+}
+
+extern "C" int __wrap_sem_getvalue(sem_t* sem, int* value) {
+  if (sem == nullptr || value == nullptr) return fail(EINVAL);
+  if (load_word(sem) == nullptr) return fail(EINVAL);
+  // Sleepers are not counted below zero: the value is the number of free tokens.
+  const std::int64_t c = semaphore_count(sem);
+  *value = c <= 0 ? 0 : (c < INT_MAX ? static_cast<int>(c) : INT_MAX);
+  return 0;
+}
+
+extern "C" int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex) {
+  // Tries every 16 pauses, which leaves the owner's unlock mostly uncontended. Anything but EBUSY
+  // ends the spin: 0 is the lock taken; an error is one that the blocking lock reports as well.
+  int r = EBUSY;
+  spin<16>([&] {
+    r = pthread_mutex_trylock(mutex);
+    return r != EBUSY;
+  });
+  return r == 0 ? 0 : __real_pthread_mutex_lock(mutex);
+}
+
+}  // namespace qel::platform
