@@ -19,6 +19,7 @@ typedef void (*zhemm_fn)(cblas_layout, cblas_side, cblas_uplo, int, int, const v
                          const void*, int, const void*, void*, int);
 typedef void (*zsyrk_fn)(cblas_layout, cblas_uplo, cblas_transpose, int, int, const void*, const void*, int,
                          const void*, void*, int);
+typedef void (*dgetrf_fn)(const int*, const int*, double*, const int*, int*, int*);
 typedef void (*dgttrf_fn)(const int*, double*, double*, double*, double*, int*, int*);
 typedef void (*dgttrs_fn)(const char*, const int*, const int*, const double*, const double*, const double*,
                           const double*, const int*, double*, const int*, int*);
@@ -145,6 +146,64 @@ static void threaded_complex(HMODULE m) {
   CHECK(wrong == 0, "cblas_zsyrk got %d entries wrong", wrong);
 }
 
+/* The threaded LU of a matrix that needs row interchanges: P*A = L*U to a scaled residual
+ * ||P*A - L*U||_1 / (n eps ||A||_1) below 30. */
+static void threaded_lu(HMODULE m, int threads) {
+  dgetrf_fn dgetrf = (dgetrf_fn)get(m, "dgetrf");
+  if (dgetrf == NULL) return;
+  enum { n = 300 };
+  static double a[n * n], lu[n * n];
+  static int ipiv[n];
+  uint64_t state = 12345;
+  for (int i = 0; i < n * n; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    lu[i] = a[i] = (double)(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+  }
+  const int nn = n;
+  int info = -1;
+  dgetrf(&nn, &nn, lu, &nn, ipiv, &info);
+  CHECK(info == 0, "%d threads: dgetrf gave info %d", threads, info);
+  if (info != 0) return;
+  for (int i = 0; i < n; ++i) {
+    const int p = ipiv[i] - 1;
+    CHECK(p >= i && p < n, "%d threads: pivot %d of row %d", threads, ipiv[i], i + 1);
+    if (p < i || p >= n) return;
+    for (int j = 0; j < n; ++j) {
+      const double t = a[i + j * n];
+      a[i + j * n] = a[p + j * n], a[p + j * n] = t;
+    }
+  }
+  double residual = 0.0, norm = 0.0;
+  for (int j = 0; j < n; ++j) {
+    double col = 0.0, acol = 0.0;
+    for (int i = 0; i < n; ++i) {
+      double sum = i <= j ? lu[i + j * n] : 0.0;
+      const int last = i < j ? i : j;
+      for (int k = 0; k < last + (i > j); ++k) sum += lu[i + k * n] * lu[k + j * n];
+      col += fabs(a[i + j * n] - sum);
+      acol += fabs(a[i + j * n]);
+    }
+    if (!(col <= residual)) residual = col;
+    if (acol > norm) norm = acol;
+  }
+  residual /= n * 2.220446049250313e-16 * norm;
+  CHECK(residual < 30.0, "%d threads: dgetrf's residual is %g", threads, residual);
+}
+
+/* The threaded multiply and LU on teams of 1, 2, 8 and 13 threads, fewer and more than the
+ * processors of most machines, so that every wait of the runtime is met. */
+static void thread_counts(HMODULE m) {
+  threads_fn set_threads = (threads_fn)get(m, "QEL_Set_Num_Threads");
+  if (set_threads == NULL) return;
+  static const int counts[] = {1, 2, 8, 13};
+  for (size_t i = 0; i < sizeof counts / sizeof counts[0]; ++i) {
+    set_threads(counts[i]);
+    threaded_product(m);
+    threaded_lu(m, counts[i]);
+  }
+  set_threads(4);
+}
+
 /* Idle OpenMP workers of a threaded call still run in the module, so the module pins itself
  * before its first region: after such a call the host's FreeLibrary must leave it mapped. Every
  * round loads, calls and frees it; the process must survive them all. */
@@ -170,6 +229,7 @@ int main(void) {
   threaded_call(m);
   threaded_product(m);
   threaded_complex(m);
+  thread_counts(m);
   FreeLibrary(m);
   test_reload();
   return check_report();
