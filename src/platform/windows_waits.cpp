@@ -86,6 +86,34 @@ struct alignas(64) Semaphore {
   HANDLE sleep = nullptr;
 };
 
+// Semaphores given back by sem_destroy, kept with their system semaphores for the next sem_init:
+// the runtime makes and destroys one for every parallel region, and under Wine each creation and
+// each close of a system semaphore is a request to the server. A given-back one has no sleepers
+// and nothing left in its system semaphore, since every release there was taken by a sleeper
+// that has returned. A slot holds one or none; exchange and compare-and-swap hand it over whole.
+constexpr int spare_slots = 16;
+constinit std::atomic<Semaphore*> g_spare[spare_slots]{};
+
+// A spare semaphore, or null. Acquire pairs with the release of spare_give.
+Semaphore* spare_take() {
+  for (std::atomic<Semaphore*>& slot : g_spare)
+    if (slot.load(std::memory_order_relaxed) != nullptr)
+      if (Semaphore* s = slot.exchange(nullptr, std::memory_order_acquire)) return s;
+  return nullptr;
+}
+
+// Keeps `s` for a later sem_init; false when every slot is taken. Release: the thread that takes
+// it sees it as this one left it.
+bool spare_give(Semaphore* s) {
+  for (std::atomic<Semaphore*>& slot : g_spare) {
+    Semaphore* none = nullptr;
+    if (slot.load(std::memory_order_relaxed) == nullptr &&
+        slot.compare_exchange_strong(none, s, std::memory_order_release, std::memory_order_relaxed))
+      return true;
+  }
+  return false;
+}
+
 // Takes a free token by compare-and-swap; false when none is free. Acquire on success: the
 // thread sees what the poster of the token wrote before its post.
 bool take(Semaphore& s) {
@@ -140,15 +168,18 @@ extern "C" int __wrap_sem_init(sem_t* sem, int pshared, unsigned value) {
   if (pshared != 0) return fail(EPERM);
   // The runtime does not look at what sem_init returns, so a semaphore that cannot have its
   // memory or its system semaphore keeps its count in the word and polls: slower, never wrong.
-  Semaphore* s = new (std::nothrow) Semaphore;
-  const HANDLE handle = s != nullptr ? CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr) : nullptr;
-  if (handle == nullptr) {
-    delete s;
-    semaphore_init_in_word(sem, value);
-    return 0;
+  Semaphore* s = spare_take();
+  if (s == nullptr) {
+    s = new (std::nothrow) Semaphore;
+    const HANDLE handle = s != nullptr ? CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr) : nullptr;
+    if (handle == nullptr) {
+      delete s;
+      semaphore_init_in_word(sem, value);
+      return 0;
+    }
+    s->sleep = handle;
   }
   s->count.store(value, std::memory_order_relaxed);
-  s->sleep = handle;
   std::atomic_ref<void*>(*sem).store(s, std::memory_order_relaxed);
   return 0;
 }
@@ -160,8 +191,10 @@ extern "C" int __wrap_sem_destroy(sem_t* sem) {
   if (!in_word(w)) {
     Semaphore* s = static_cast<Semaphore*>(w);
     if (s->count.load(std::memory_order_relaxed) < 0) return fail(EBUSY);
-    CloseHandle(s->sleep);
-    delete s;
+    if (!spare_give(s)) {
+      CloseHandle(s->sleep);
+      delete s;
+    }
   }
   std::atomic_ref<void*>(*sem).store(nullptr, std::memory_order_relaxed);
   return 0;
