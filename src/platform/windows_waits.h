@@ -10,7 +10,7 @@
 namespace qel::platform {
 
 /// How long a waiting thread spins before it sleeps, in microseconds.
-inline constexpr std::int64_t wait_spin_microseconds = 200;
+inline constexpr std::int64_t wait_spin_microseconds = 1000;
 
 /// Makes `*sem` a semaphore of `value` tokens held in the word itself: no memory and no system
 /// semaphore, and waiters that find no token poll instead of sleeping.
