@@ -57,12 +57,10 @@ inline void syr2k_blk(Uplo uplo, Int m, Int k, Int n, const zcomplex* a, Int lda
   qel_lapack_xzher2k_blk(uplo, m, k, n, a, lda, b, ldb, c, ldc);
 }
 
-/// x^H y.
-inline double dotc(Int n, const double* x, const double* y) { return qel_blas_xddot(n, x, 1, y, 1); }
-inline zcomplex dotc(Int n, const zcomplex* x, const zcomplex* y) {
-  zcomplex r;
-  qel_blas_xzdotc(&r, n, x, 1, y, 1);
-  return r;
+/// x^H y, on unit strides.
+template <Scalar T>
+T dotc(Int n, const T* x, const T* y) {
+  return typed::dotc(n, x, 1, y, 1);
 }
 inline void axpy(Int n, double alpha, const double* x, double* y) { qel_blas_xdaxpy(n, alpha, x, 1, y, 1); }
 inline void axpy(Int n, zcomplex alpha, const zcomplex* x, zcomplex* y) {
