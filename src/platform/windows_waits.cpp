@@ -33,44 +33,21 @@ namespace {
 
 static_assert(std::atomic_ref<void*>::required_alignment == alignof(void*));
 
-std::int64_t now_ticks() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
-// The spin bound in performance-counter ticks, worked out on first use. Relaxed: every thread
-// that finds 0 computes the same value from the counter's fixed frequency.
-std::int64_t spin_ticks() {
-  static constinit std::atomic<std::int64_t> ticks{0};
-  std::int64_t t = ticks.load(std::memory_order_relaxed);
-  if (t == 0) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    t = f.QuadPart * wait_spin_microseconds / 1000000;
-    if (t < 1) t = 1;
-    ticks.store(t, std::memory_order_relaxed);
-  }
-  return t;
-}
-
-// Calls `attempt` until it succeeds, with Pauses pause instructions between tries, or until the
-// spin bound has passed; true when it succeeded. The clock is read every 64 pauses. After the
-// first eighth of the bound the thread also offers its processor to another ready thread at each
-// reading, so that a host with more threads than processors loses little to a spinning one.
+// Calls `attempt` until it succeeds, with Pauses pause instructions between tries, or until
+// `wait_spin_pauses` pauses have passed; true when it succeeded. After the first eighth of them the
+// thread also offers its processor to another ready thread every 64 pauses, so that a host with
+// more threads than processors loses little to a spinning one.
 template <int Pauses, class Attempt>
 bool spin(Attempt attempt) {
   if (attempt()) return true;
-  const std::int64_t start = now_ticks(), bound = spin_ticks();
-  for (;;) {
+  for (std::int64_t paused = 0; paused < wait_spin_pauses; paused += 64) {
     for (int i = 0; i < 64 / Pauses; ++i) {
       for (int p = 0; p < Pauses; ++p) _mm_pause();
       if (attempt()) return true;
     }
-    const std::int64_t spent = now_ticks() - start;
-    if (spent >= bound) return false;
-    if (spent >= bound / 8) SwitchToThread();
+    if (paused >= wait_spin_pauses / 8) SwitchToThread();
   }
+  return false;
 }
 
 int fail(int error) {

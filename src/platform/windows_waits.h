@@ -9,8 +9,11 @@
 
 namespace qel::platform {
 
-/// How long a waiting thread spins before it sleeps, in microseconds.
-inline constexpr std::int64_t wait_spin_microseconds = 1000;
+/// How many pause instructions a waiting thread spins through before it sleeps: the count with
+/// which the runtime of the Linux build spins on its futex word, so that the two modules wait
+/// alike on one processor (about 11 ms on the processors measured, where 1 ms left the threads
+/// of a multiply asleep through the uneven ends of their shares).
+inline constexpr std::int64_t wait_spin_pauses = 300000;
 
 /// Makes `*sem` a semaphore of `value` tokens held in the word itself: no memory and no system
 /// semaphore, and waiters that find no token poll instead of sleeping.

@@ -6,11 +6,13 @@
 // that can have neither memory nor a system semaphore.
 #include <windows.h>
 // After windows.h, as in the library.
+#include <immintrin.h>
 #include <pthread.h>
 #include <semaphore.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,20 @@ void make(sem_t* s, Form f, unsigned value) {
     CHECK(sem_init(s, 0, value) == 0, "sem_init failed with errno %d", errno);
   else
     qel::platform::semaphore_init_in_word(s, value);
+}
+
+// How long a waiter spins on this processor before it sleeps, in whole milliseconds and at least
+// one: the time of the spin's pauses, measured once. Sleeps that must outlast a spin are twice it.
+int spin_ms() {
+  static const int ms = [] {
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    for (std::int64_t i = 0; i < qel::platform::wait_spin_pauses; ++i) _mm_pause();
+    QueryPerformanceCounter(&t1);
+    return 1 + static_cast<int>((t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart);
+  }();
+  return ms;
 }
 
 // Polls `done` for up to ten seconds; a lost wake shows as a failure here, not as a hang.
@@ -82,7 +98,7 @@ void test_sleeper(Form f) {
     errno = 0;
     CHECK(sem_destroy(&s) == -1 && errno == EBUSY, "destroy with a sleeper: errno %d", errno);
   } else {
-    Sleep(20 + 2 * static_cast<int>(qel::platform::wait_spin_microseconds / 1000));
+    Sleep(20 + 2 * spin_ms());
   }
   CHECK(!woke.load(), "%s: the waiter returned without a token", name(f));
   sem_post(&s);
@@ -107,7 +123,7 @@ void test_balance(Form f) {
     team.emplace_back([&] {
       for (int i = 1; i <= per_thread; ++i) {
         sem_post(&s);
-        if (i % 2000 == 0) Sleep(2);
+        if (i % 2000 == 0) Sleep(2 * spin_ms());
       }
     });
   for (int c = 0; c < consumers; ++c)
@@ -134,8 +150,8 @@ void test_balance(Form f) {
   sem_destroy(&s);
 }
 
-// Threads add to a plain counter under the lock; one in every thousand holds it long enough that
-// the others spin out and sleep. A statically initialised mutex works as well, and an error of the
+// Threads add to a plain counter under the lock; one in every 4000 holds it long enough that the
+// others spin out and sleep. A statically initialised mutex works as well, and an error of the
 // blocking lock comes through.
 void test_mutex() {
   constexpr int threads = 8, per_thread = 20000;
@@ -147,7 +163,7 @@ void test_mutex() {
       for (int i = 1; i <= per_thread; ++i) {
         pthread_mutex_lock(&shared);
         ++total;
-        if (i % 1000 == 0) Sleep(1);
+        if (i % 4000 == 0) Sleep(2 * spin_ms());
         pthread_mutex_unlock(&shared);
       }
     });
