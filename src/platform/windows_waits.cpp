@@ -120,9 +120,12 @@ bool take_in_word(std::atomic_ref<void*> word) {
   return false;
 }
 
-// The word of `sem`: relaxed loads are enough, since a semaphore reaches other threads only
+// The word of `sem`, or null for a null pointer as for a destroyed semaphore: each entry below
+// reports EINVAL for both. Relaxed loads are enough, since a semaphore reaches other threads only
 // after its sem_init, through the runtime's own synchronization, and its form never changes.
-void* load_word(sem_t* sem) { return std::atomic_ref<void*>(*sem).load(std::memory_order_relaxed); }
+void* load_word(sem_t* sem) {
+  return sem != nullptr ? std::atomic_ref<void*>(*sem).load(std::memory_order_relaxed) : nullptr;
+}
 
 }  // namespace
 
@@ -162,7 +165,6 @@ extern "C" int __wrap_sem_init(sem_t* sem, int pshared, unsigned value) {
 }
 
 extern "C" int __wrap_sem_destroy(sem_t* sem) {
-  if (sem == nullptr) return fail(EINVAL);
   void* w = load_word(sem);
   if (w == nullptr) return fail(EINVAL);
   if (!in_word(w)) {
@@ -178,7 +180,6 @@ extern "C" int __wrap_sem_destroy(sem_t* sem) {
 }
 
 extern "C" int __wrap_sem_wait(sem_t* sem) {
-  if (sem == nullptr) return fail(EINVAL);
   void* w = load_word(sem);
   if (w == nullptr) return fail(EINVAL);
   if (in_word(w)) {
@@ -199,7 +200,6 @@ extern "C" int __wrap_sem_wait(sem_t* sem) {
 }
 
 extern "C" int __wrap_sem_trywait(sem_t* sem) {
-  if (sem == nullptr) return fail(EINVAL);
   void* w = load_word(sem);
   if (w == nullptr) return fail(EINVAL);
   const bool took =
@@ -208,7 +208,6 @@ extern "C" int __wrap_sem_trywait(sem_t* sem) {
 }
 
 extern "C" int __wrap_sem_post(sem_t* sem) {
-  if (sem == nullptr) return fail(EINVAL);
   void* w = load_word(sem);
   if (w == nullptr) return fail(EINVAL);
   if (in_word(w)) {
@@ -229,8 +228,7 @@ extern "C" int __wrap_sem_post(sem_t* sem) {
 }
 
 extern "C" int __wrap_sem_getvalue(sem_t* sem, int* value) {
-  if (sem == nullptr || value == nullptr) return fail(EINVAL);
-  if (load_word(sem) == nullptr) return fail(EINVAL);
+  if (value == nullptr || load_word(sem) == nullptr) return fail(EINVAL);
   // Sleepers are not counted below zero: the value is the number of free tokens.
   const std::int64_t c = semaphore_count(sem);
   *value = c <= 0 ? 0 : (c < INT_MAX ? static_cast<int>(c) : INT_MAX);

@@ -1,9 +1,10 @@
 // The Windows module's spin-then-sleep semaphores and mutex lock, called by the names that the
 // OpenMP runtime calls and bound to them at link time as in the module, and hammered from several
-// threads: counts balance exactly, a waiter asleep after its spin is woken by a later post, and
-// trywait and getvalue see the free tokens. Each semaphore case runs on both forms: a count with
-// a system semaphore behind it, and the count in the word alone, as sem_init leaves a semaphore
-// that can have neither memory nor a system semaphore.
+// threads: counts balance exactly, a waiter asleep after its spin is woken by a later post,
+// trywait and getvalue see the free tokens, and a null or destroyed semaphore is refused. Each
+// semaphore case runs on both forms: a count with a system semaphore behind it, and the count in
+// the word alone, as sem_init leaves a semaphore that can have neither memory nor a system
+// semaphore.
 #include <windows.h>
 // After windows.h, as in the library.
 #include <immintrin.h>
@@ -79,6 +80,39 @@ void test_tokens(Form f) {
         "a value above the maximum: errno %d", errno);
   errno = 0;
   CHECK(sem_init(&s, 1, 0) == -1 && errno == EPERM, "a semaphore shared between processes: errno %d", errno);
+}
+
+// A null pointer and a destroyed semaphore of either form: every call reports EINVAL, and so does
+// getvalue without a place for the value.
+void test_no_semaphore() {
+  const struct {
+    const char* name;
+    int (*call)(sem_t*);
+  } calls[] = {{"wait", [](sem_t* s) { return sem_wait(s); }},
+               {"trywait", [](sem_t* s) { return sem_trywait(s); }},
+               {"post", [](sem_t* s) { return sem_post(s); }},
+               {"destroy", [](sem_t* s) { return sem_destroy(s); }},
+               {"getvalue", [](sem_t* s) {
+                  int v = 0;
+                  return sem_getvalue(s, &v);
+                }}};
+  sem_t destroyed[2];
+  for (int i = 0; i < 2; ++i) {
+    make(&destroyed[i], forms[i], 1);
+    CHECK(sem_destroy(&destroyed[i]) == 0, "%s: destroy failed", name(forms[i]));
+  }
+  for (sem_t* s : {static_cast<sem_t*>(nullptr), &destroyed[0], &destroyed[1]})
+    for (const auto& c : calls) {
+      errno = 0;
+      CHECK(c.call(s) == -1 && errno == EINVAL, "%s on %s: errno %d", c.name,
+            s == nullptr ? "a null pointer" : "a destroyed semaphore", errno);
+    }
+  sem_t s;
+  make(&s, Form::counted, 1);
+  errno = 0;
+  CHECK(sem_getvalue(&s, nullptr) == -1 && errno == EINVAL, "getvalue without a place: errno %d", errno);
+  CHECK(semaphore_count(&s) == 1, "getvalue without a place changed the count");
+  sem_destroy(&s);
 }
 
 // A waiter that has spun out and gone to sleep is woken by a post made afterwards; while it
@@ -191,6 +225,7 @@ int main() {
     test_sleeper(f);
     test_balance(f);
   }
+  test_no_semaphore();
   test_mutex();
   return check_report();
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blas/dispatch/level1.h"
 #include "core/view.h"
 #include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
@@ -21,7 +20,6 @@
 #include "lapack/generalized/arguments.h"
 #include "lapack/generalized/lags2.h"
 #include "lapack/generalized/rotations.h"
-#include "lapack/orthogonal/blas_calls.h"
 #include "lapack/orthogonal/reflector.h"
 #include "service/error.h"
 
@@ -99,8 +97,8 @@ struct Pair {
     const Int c = n - l;
     double error = 0.0;
     for (Int i = 1; i <= std::min(l, m - k); ++i) {
-      orth::copy(l - i + 1, A.at(k + i, c + i), A.ld, work, 1);
-      orth::copy(l - i + 1, B.at(i, c + i), B.ld, work + l, 1);
+      typed::copy(l - i + 1, A.at(k + i, c + i), A.ld, work, 1);
+      typed::copy(l - i + 1, B.at(i, c + i), B.ld, work + l, 1);
       double ssmin;
       lapll<T>(l - i + 1, work, 1, work + l, 1, ssmin);
       error = std::max(error, ssmin);
@@ -131,12 +129,12 @@ struct Pair {
           typed::rscal(len, 1.0 / alpha[k + i - 1], A.at(k + i, c + i), A.ld);
         } else {
           typed::rscal(len, 1.0 / beta[k + i - 1], B.at(i, c + i), B.ld);
-          orth::copy(len, B.at(i, c + i), B.ld, A.at(k + i, c + i), A.ld);
+          typed::copy(len, B.at(i, c + i), B.ld, A.at(k + i, c + i), A.ld);
         }
       } else {
         alpha[k + i - 1] = 0.0;
         beta[k + i - 1] = 1.0;
-        orth::copy(len, B.at(i, c + i), B.ld, A.at(k + i, c + i), A.ld);
+        typed::copy(len, B.at(i, c + i), B.ld, A.at(k + i, c + i), A.ld);
       }
     }
     for (Int i = m + 1; i <= k + l; ++i) {
@@ -223,15 +221,10 @@ void lapll(Int n, T* x, Int incx, T* y, Int incy, double& ssmin) {
   larfg(n, x[0], x + incx, incx, tau);
   const T a11 = x[0];
   x[0] = T{1.0};
-  if constexpr (is_complex<T>) {
-    zcomplex dot;
-    qel_blas_xzdotc(&dot, n, x, incx, y, incy);
-    const zcomplex c = -(conj(tau) * dot);
-    qel_blas_xzaxpy(n, c, x, incx, y, incy);
-  } else {
-    const double c = -tau * qel_blas_xddot(n, x, incx, y, incy);
-    qel_blas_xdaxpy(n, c, x, incx, y, incy);
-  }
+  // y := H*y; the product is negated, not the factor (the two differ in the sign of a complex
+  // zero).
+  const T c = -(conj(tau) * typed::dotc(n, x, incx, y, incy));
+  typed::axpy(n, c, x, incx, y, incy);
   larfg(n - 1, y[incy], y + std::min<Int>(2, n - 1) * incy, incy, tau);
   const T a12 = y[0], a22 = y[incy];
   double ssmax;

@@ -16,6 +16,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/svd2.h"
@@ -276,8 +277,8 @@ void sign_and_sort(Int n, VectorView<double> d, const Iteration& it) {
 void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp, double* ep, double* vt,
                        Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work, Int& info) {
   info = 0;
-  const bool lower = qel_serv_lsame(uplo, 'L');
-  if (!qel_serv_lsame(uplo, 'U') && !lower) {
+  Uplo ul;
+  if (!read_uplo(uplo, ul)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -316,7 +317,7 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
   const double eps = qel_lapack_dlamch('E');
   const double unfl = qel_lapack_dlamch('S');
 
-  if (lower) {
+  if (ul == Uplo::Lower) {
     // Rotations from the left make B upper bidiagonal; U and C take them, VT does not.
     for (Int i = 1; i <= n - 1; ++i) {
       double cs, sn;

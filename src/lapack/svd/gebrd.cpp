@@ -118,31 +118,32 @@ void gebrd(Int m, Int n, T* a, Int lda, double* d, double* e, T* tauq, T* taup, 
   }
 
   const MatrixView<T> A{a, lda};
-  T* const x = work;
-  T* const y = work + ldwrkx * nb;
+  const VectorView<double> D{d}, E{e};
+  const VectorView<T> TQ{tauq}, TP{taup};
+  // The panel's X (m rows) and Y (n rows), nb columns each, in work.
+  const MatrixView<T> X{work, ldwrkx}, Y{work + ldwrkx * nb, ldwrky};
   const T one{1.0};
   Int i = 1;
   for (; i <= minmn - nx; i += nb) {
-    labrd(m - i + 1, n - i + 1, nb, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1), taup + (i - 1),
-          x, ldwrkx, y, ldwrky);
+    labrd(m - i + 1, n - i + 1, nb, A.at(i, i), lda, D.at(i), E.at(i), TQ.at(i), TP.at(i), X.data, ldwrkx,
+          Y.data, ldwrky);
     // A := A - V*Y^H - X*U^H on the trailing block; the rows of A already hold conj(u).
     const Int mr = m - i - nb + 1, nr = n - i - nb + 1;
-    gemm(Op::NoTrans, orth::op_c<T>, mr, nr, nb, typed::minus_one<T>, A.at(i + nb, i), lda, y + nb, ldwrky,
-         one, A.at(i + nb, i + nb), lda);
-    gemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, typed::minus_one<T>, x + nb, ldwrkx, A.at(i, i + nb), lda, one,
-         A.at(i + nb, i + nb), lda);
+    gemm(Op::NoTrans, orth::op_c<T>, mr, nr, nb, typed::minus_one<T>, A.at(i + nb, i), lda, Y.at(nb + 1, 1),
+         ldwrky, one, A.at(i + nb, i + nb), lda);
+    gemm(Op::NoTrans, Op::NoTrans, mr, nr, nb, typed::minus_one<T>, X.at(nb + 1, 1), ldwrkx, A.at(i, i + nb),
+         lda, one, A.at(i + nb, i + nb), lda);
     for (Int j = i; j <= i + nb - 1; ++j) {
-      A(j, j) = T{d[j - 1]};
+      A(j, j) = T{D(j)};
       if (m >= n) {
-        A(j, j + 1) = T{e[j - 1]};
+        A(j, j + 1) = T{E(j)};
       } else {
-        A(j + 1, j) = T{e[j - 1]};
+        A(j + 1, j) = T{E(j)};
       }
     }
   }
   Int iinfo = 0;
-  gebd2(m - i + 1, n - i + 1, A.at(i, i), lda, d + (i - 1), e + (i - 1), tauq + (i - 1), taup + (i - 1), work,
-        iinfo);
+  gebd2(m - i + 1, n - i + 1, A.at(i, i), lda, D.at(i), E.at(i), TQ.at(i), TP.at(i), work, iinfo);
   work[0] = T{ws};
 }
 

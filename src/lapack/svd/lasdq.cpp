@@ -5,6 +5,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/rotation.h"
 #include "lapack/svd/bdsqr.h"
@@ -18,8 +19,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
                        double* vt, Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work,
                        Int& info) {
   info = 0;
-  const int iuplo = qel_serv_lsame(uplo, 'U') ? 1 : (qel_serv_lsame(uplo, 'L') ? 2 : 0);
-  if (iuplo == 0) {
+  Uplo ul;
+  if (!read_uplo(uplo, ul)) {
     info = -1;
   } else if (sqre < 0 || sqre > 1) {
     info = -2;
@@ -60,8 +61,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
       w(n + i) = sn;
     }
   };
-  bool lower = iuplo == 2;
-  if (iuplo == 1 && sqre1 == 1) {
+  bool lower = ul == Uplo::Lower;
+  if (ul == Uplo::Upper && sqre1 == 1) {
     // The extra column rotated in from the right: lower and square.
     for (Int i = 1; i <= n - 1; ++i) chase(i);
     double cs, sn, r;

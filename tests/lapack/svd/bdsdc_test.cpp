@@ -1,12 +1,14 @@
 // Divide and conquer on the bidiagonal: B = U*S*VT in long double, orthogonal U and VT, values
 // against Jacobi, for both triangles, the small path and trees of one and more levels, splits,
-// repeated and exactly zero singular values; the tree layout; single secular roots.
+// repeated and exactly zero singular values; the tree layout; single secular roots; the small
+// solver in both triangles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "lapack/svd/bdsdc.h"
@@ -469,6 +471,43 @@ TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
       err = std::max(err, std::fabs(s - b0[i + j * n]));
     }
   EXPECT_LT(static_cast<double>(err), 50 * test::eps * 4);
+}
+
+// Either triangle, square or with the extra row or column, from a lower-case letter too: B = U S VT
+// from identity factors, the values increasing; a letter that names no triangle is argument 1.
+TEST(Lasdq, BothTrianglesAndTheirLetters) {
+  const Int n = 5;
+  for (const auto& [uplo, sqre] : {std::pair{'u', 0}, std::pair{'l', 0}, std::pair{'L', 1}}) {
+    SCOPED_TRACE(testing::Message() << uplo << sqre);
+    const bool lower = uplo == 'l' || uplo == 'L';
+    const Int rows = n + (lower ? sqre : 0), cols = n + (lower ? 0 : sqre);
+    std::vector<double> d = {1, -2, 3, 0.5, 2}, e = {0.3, 0.2, -0.1, 0.4, 0.6};
+    LDense b(rows * cols, 0.0L);
+    for (Int i = 0; i < n; ++i) b[i + i * rows] = d[i];
+    for (Int i = 0; i < n - 1 + sqre; ++i) b[lower ? i + 1 + i * rows : i + (i + 1) * rows] = e[i];
+    std::vector<double> vt(cols * cols, 0.0), u(rows * rows, 0.0), work(4 * n);
+    for (Int i = 0; i < cols; ++i) vt[i + i * cols] = 1.0;
+    for (Int i = 0; i < rows; ++i) u[i + i * rows] = 1.0;
+    Int info = -1;
+    qel_lapack_dlasdq(uplo, sqre, n, cols, rows, 0, d.data(), e.data(), vt.data(), cols, u.data(), rows,
+                      u.data(), rows, work.data(), info);
+    ASSERT_EQ(info, 0);
+    for (Int i = 1; i < n; ++i) EXPECT_LE(d[i - 1], d[i]);
+    long double err = 0;
+    for (Int j = 0; j < cols; ++j)
+      for (Int i = 0; i < rows; ++i) {
+        long double s = 0;
+        for (Int p = 0; p < n; ++p) s += static_cast<long double>(u[i + p * rows]) * d[p] * vt[p + j * cols];
+        err = std::max(err, std::fabs(s - b[i + j * rows]));
+      }
+    EXPECT_LT(static_cast<double>(err), 50 * test::eps * 4);
+  }
+  double d = 1, e = 0, w[4];
+  Int info = 0;
+  qel_lapack_dlasdq('X', 0, 1, 0, 0, 0, &d, &e, nullptr, 1, nullptr, 1, nullptr, 1, w, info);
+  EXPECT_EQ(info, -1);
+  qel_lapack_dlasdq('U', 2, 1, 0, 0, 0, &d, &e, nullptr, 1, nullptr, 1, nullptr, 1, w, info);
+  EXPECT_EQ(info, -2);
 }
 
 }  // namespace
