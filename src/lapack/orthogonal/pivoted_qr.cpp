@@ -201,8 +201,8 @@ void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, 
     const Int ma = std::min(itemp, m);
     geqr2<T>(m, ma, a, lda, tau, work, info);
     if (ma < n) {
-      orm2x<T, ReflectorLayout::QR>('L', is_complex<T> ? 'C' : 'T', m, n - ma, ma, a, lda, tau,
-                                    A.at(1, ma + 1), lda, work, info);
+      apply_reflectors<T, ReflectorLayout::QR>(Side::Left, op_c<T>, m, n - ma, ma, a, lda, tau,
+                                               A.at(1, ma + 1), lda, work);
     }
   }
   if (itemp >= mn) return;
