@@ -1,7 +1,7 @@
 // The option letters and the argument checks that the LAPACK families share: the parsers of the
-// uplo, diag and trans letters into the enums of core, and the shape of a general m x n matrix A
-// with which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses its
-// letters once, where it checks them, and works on the parsed form.
+// uplo, side, diag and trans letters into the enums of core, and the shape of a general m x n
+// matrix A with which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses
+// its letters once, where it checks them, and works on the parsed form.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,12 @@ namespace qel {
 inline bool read_uplo(char letter, Uplo& uplo) {
   uplo = qel_serv_lsame(letter, 'U') ? Uplo::Upper : Uplo::Lower;
   return uplo == Uplo::Upper || qel_serv_lsame(letter, 'L');
+}
+
+/// side "L" or "R", any case; false for any other letter.
+inline bool read_side(char letter, Side& side) {
+  side = qel_serv_lsame(letter, 'L') ? Side::Left : Side::Right;
+  return side == Side::Left || qel_serv_lsame(letter, 'R');
 }
 
 /// diag "N" (non-unit) or "U" (unit), any case; false for any other letter.
@@ -35,6 +41,16 @@ bool read_trans(char letter, Op& op) {
   }
   op = is_complex<T> && qel_serv_lsame(letter, 'C') ? Op::ConjTrans : Op::Trans;
   return qel_serv_lsame(letter, 'T') || qel_serv_lsame(letter, 'C');
+}
+
+/// trans "N" or the element type's own transposing letter, "T" for real and "C" for complex data,
+/// any case: the stricter form of the routines that apply an orthogonal or unitary Q, which refuse
+/// the other letter. op is Op::NoTrans, Op::Trans (real) or Op::ConjTrans (complex); false for any
+/// other letter.
+template <Scalar T>
+bool read_typed_trans(char letter, Op& op) {
+  return read_trans<T>(letter, op) &&
+         (op == Op::NoTrans || qel_serv_lsame(letter, is_complex<T> ? 'C' : 'T'));
 }
 
 /// The first bad one of m (-1), n (-2) and lda >= max(1, m) (-4) as -position, or 0.

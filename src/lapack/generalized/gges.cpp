@@ -127,8 +127,8 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   const Int itau = 2 * n + 1, iwrk = itau + irows;
   double* const tau = work + (itau - 1);
   qel_lapack_dgeqrf(irows, icols, B.at(ilo, ilo), ldb, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
-  qel_lapack_dormqr('L', 'T', irows, icols, irows, B.at(ilo, ilo), ldb, tau, A.at(ilo, ilo), lda,
-                    work + (iwrk - 1), lwork + 1 - iwrk, ierr);
+  apply_blocked<double, ReflectorLayout::QR>(Side::Left, Op::Trans, irows, icols, irows, B.at(ilo, ilo), ldb,
+                                             tau, A.at(ilo, ilo), lda, work + (iwrk - 1), lwork + 1 - iwrk);
   if (ilvsl) {
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vsl, ldvsl);
     if (irows > 1)

@@ -1,5 +1,6 @@
 // Blocked application of Q, one-thread and threaded: one template over the three layouts that
-// have a blocked form. The two share the checks, the block order, the factor building and the
+// have a blocked form. The letter entries check and parse their arguments and run the bodies on
+// the parsed options. The two bodies share the block order, the factor building and the
 // application of every block to one sub-block of C; the threaded one only adds the slabs.
 #include "lapack/orthogonal/apply_blocked.h"
 
@@ -30,27 +31,34 @@ struct Family {
   static constexpr Storev storev = L == ReflectorLayout::LQ ? Storev::Rowwise : Storev::Columnwise;
 };
 
-/// What the checks and the block-size query settle for one call.
+/// What the parsed options and the block-size query settle for one call.
 struct Plan {
+  Side side;
+  Op trans;
   bool left, notran;
   Int nq, nw, nb;
 };
 
-/// Checks the arguments (reporting the first bad one) and asks the block size.
+/// Asks the block size for the parsed options.
 template <Scalar T, ReflectorLayout L>
-bool plan_call(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int lwork, Int& info, Plan& p) {
-  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, p.left, p.notran);
+Plan plan_call(Side side, Op trans, Int m, Int n, Int k) {
+  Plan p{side, trans, side == Side::Left, trans == Op::NoTrans, 0, 0, 0};
   p.nq = p.left ? m : n;
   p.nw = p.left ? n : m;
   if constexpr (L == ReflectorLayout::QL) p.nw = std::max<Int>(1, p.nw);
-  if (info == 0 && lwork < std::max<Int>(1, p.nw) && lwork != -1) info = -12;
-  if (info != 0) {
-    qel_serv_xerbla(Family<T, L>::name, -info);
-    return false;
-  }
-  const char opts[2] = {side, trans};
-  p.nb = qel_lapack_ilaenv(1, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1);
-  return true;
+  p.nb = qel_lapack_ilaenv(1, Family<T, L>::name, ApplyLetters<T>(side, trans).view(), m, n, k, -1);
+  return p;
+}
+
+/// Checks the arguments of a letter entry, reporting the first bad one, and parses its letters.
+template <Scalar T, ReflectorLayout L>
+bool args_ok(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Int lwork, Int& info,
+             Side& side_op, Op& trans_op) {
+  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, side_op, trans_op);
+  const Int nw = side_op == Side::Left ? n : m;
+  if (info == 0 && lwork < std::max<Int>(1, nw) && lwork != -1) info = -12;
+  if (info != 0) qel_serv_xerbla(Family<T, L>::name, -info);
+  return info == 0;
 }
 
 /// The blocks in application order: QR applies H(1) first for Q^T from the left or Q from the
@@ -108,8 +116,7 @@ constexpr Int sub_width = 256;
 template <Scalar T, ReflectorLayout L>
 void unblocked(const Plan& p, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
                Int lwkopt) {
-  apply_reflectors<T, L>(p.left ? Side::Left : Side::Right, p.notran ? Op::NoTrans : orth::op_c<T>, m, n, k,
-                         a, lda, tau, c, ldc, work);
+  apply_reflectors<T, L>(p.side, p.trans, m, n, k, a, lda, tau, c, ldc, work);
   work[0] = orth::size_value<T>(lwkopt);
 }
 
@@ -117,8 +124,8 @@ void unblocked(const Plan& p, Int m, Int n, Int k, T* a, Int lda, const T* tau, 
 /// workspace query, the empty product, and the unblocked path when the blocks are too narrow or
 /// span all k reflectors. Answers whether the blocked path is to run.
 template <Scalar T, ReflectorLayout L>
-bool wants_blocks(const Plan& p, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau,
-                  T* c, Int ldc, T* work, Int lwork, Int lwkopt) {
+bool wants_blocks(const Plan& p, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+                  Int lwork, Int lwkopt) {
   if (lwork == -1) {
     work[0] = orth::size_value<T>(lwkopt);
     return false;
@@ -128,9 +135,8 @@ bool wants_blocks(const Plan& p, char side, char trans, Int m, Int n, Int k, T* 
     return false;
   }
   work[0] = orth::size_value<T>(lwkopt);
-  const char opts[2] = {side, trans};
-  const Int nbmin =
-      std::max<Int>(2, qel_lapack_ilaenv(2, Family<T, L>::name, std::string_view(opts, 2), m, n, k, -1));
+  const Int nbmin = std::max<Int>(
+      2, qel_lapack_ilaenv(2, Family<T, L>::name, ApplyLetters<T>(p.side, p.trans).view(), m, n, k, -1));
   if (p.nb < nbmin || p.nb >= k) {
     unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
     return false;
@@ -141,12 +147,11 @@ bool wants_blocks(const Plan& p, char side, char trans, Int m, Int n, Int k, T* 
 }  // namespace
 
 template <Scalar T, ReflectorLayout L>
-void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
-               T* work, Int lwork, Int& info) {
-  Plan p{};
-  if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+void apply_blocked_seq(Side side, Op trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+                       T* work, Int lwork) {
+  const Plan p = plan_call<T, L>(side, trans, m, n, k);
   const Int lwkopt = p.nb * (k + p.nw);
-  if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
+  if (!wants_blocks<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
   if (buffer == nullptr) return unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
@@ -163,14 +168,13 @@ void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const 
 }
 
 template <Scalar T, ReflectorLayout L>
-void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
-           Int lwork, Int& info) {
+void apply_blocked(Side side, Op trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+                   T* work, Int lwork) {
   const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
-  if (nthr < 2) return ormxx_seq<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
-  Plan p{};
-  if (!plan_call<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, p)) return;
+  if (nthr < 2) return apply_blocked_seq<T, L>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork);
+  const Plan p = plan_call<T, L>(side, trans, m, n, k);
   const Int lwkopt = p.nb * (k + p.nw * nthr);
-  if (!wants_blocks<T, L>(p, side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
+  if (!wants_blocks<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwork, lwkopt)) return;
   WorkBlock own(lwkopt > lwork ? static_cast<std::size_t>(lwkopt) * sizeof(T) : 0);
   T* buffer = lwkopt > lwork ? own.as<T>() : work;
   if (buffer == nullptr) return unblocked<T, L>(p, m, n, k, a, lda, tau, c, ldc, work, lwkopt);
@@ -193,6 +197,24 @@ void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* t
     }
   }
   work[0] = orth::size_value<T>(lwkopt);
+}
+
+template <Scalar T, ReflectorLayout L>
+void ormxx_seq(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
+               T* work, Int lwork, Int& info) {
+  Side side_op = Side::Left;
+  Op trans_op = Op::NoTrans;
+  if (!args_ok<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, side_op, trans_op)) return;
+  apply_blocked_seq<T, L>(side_op, trans_op, m, n, k, a, lda, tau, c, ldc, work, lwork);
+}
+
+template <Scalar T, ReflectorLayout L>
+void ormxx(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
+           Int lwork, Int& info) {
+  Side side_op = Side::Left;
+  Op trans_op = Op::NoTrans;
+  if (!args_ok<T, L>(side, trans, m, n, k, lda, ldc, lwork, info, side_op, trans_op)) return;
+  apply_blocked<T, L>(side_op, trans_op, m, n, k, a, lda, tau, c, ldc, work, lwork);
 }
 
 template void ormxx_seq<double, ReflectorLayout::QR>(char, char, Int, Int, Int, double*, Int, const double*,
@@ -220,5 +242,33 @@ template void ormxx_seq<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int
                                                        const zcomplex*, zcomplex*, Int, zcomplex*, Int, Int&);
 template void ormxx<zcomplex, ReflectorLayout::QL>(char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*,
                                                    zcomplex*, Int, zcomplex*, Int, Int&);
+
+template void apply_blocked_seq<double, ReflectorLayout::QR>(Side, Op, Int, Int, Int, double*, Int,
+                                                             const double*, double*, Int, double*, Int);
+template void apply_blocked<double, ReflectorLayout::QR>(Side, Op, Int, Int, Int, double*, Int, const double*,
+                                                         double*, Int, double*, Int);
+template void apply_blocked_seq<double, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, double*, Int,
+                                                             const double*, double*, Int, double*, Int);
+template void apply_blocked<double, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, double*, Int, const double*,
+                                                         double*, Int, double*, Int);
+template void apply_blocked_seq<double, ReflectorLayout::QL>(Side, Op, Int, Int, Int, double*, Int,
+                                                             const double*, double*, Int, double*, Int);
+template void apply_blocked<double, ReflectorLayout::QL>(Side, Op, Int, Int, Int, double*, Int, const double*,
+                                                         double*, Int, double*, Int);
+template void apply_blocked_seq<zcomplex, ReflectorLayout::QR>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                               const zcomplex*, zcomplex*, Int, zcomplex*,
+                                                               Int);
+template void apply_blocked<zcomplex, ReflectorLayout::QR>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                           const zcomplex*, zcomplex*, Int, zcomplex*, Int);
+template void apply_blocked_seq<zcomplex, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                               const zcomplex*, zcomplex*, Int, zcomplex*,
+                                                               Int);
+template void apply_blocked<zcomplex, ReflectorLayout::LQ>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                           const zcomplex*, zcomplex*, Int, zcomplex*, Int);
+template void apply_blocked_seq<zcomplex, ReflectorLayout::QL>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                               const zcomplex*, zcomplex*, Int, zcomplex*,
+                                                               Int);
+template void apply_blocked<zcomplex, ReflectorLayout::QL>(Side, Op, Int, Int, Int, zcomplex*, Int,
+                                                           const zcomplex*, zcomplex*, Int, zcomplex*, Int);
 
 }  // namespace qel

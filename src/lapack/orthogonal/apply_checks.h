@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/types.h"
-#include "lapack/base/machine.h"
+#include "lapack/base/arguments.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 
 namespace qel::orth {
@@ -13,15 +13,13 @@ namespace qel::orth {
 /// side "L" (-1), trans "N" or the transpose, "T" for real and "C" for complex data (-2), any
 /// case; m (-3), n (-4), 0 <= k <= nq (-5), lda >= max(1, k) for reflectors in rows and max(1, nq)
 /// for reflectors in columns (-7), ldc >= max(1, m) (-10); nq = m for side "L", n for "R". The
-/// first failure as -position, or 0; left and notran receive the parsed letters.
+/// first failure as -position, or 0; side_op and trans_op receive the parsed letters.
 template <Scalar T, ReflectorLayout L>
-Int apply_error(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, bool& left, bool& notran) {
-  left = qel_serv_lsame(side, 'L');
-  notran = qel_serv_lsame(trans, 'N');
-  const Int nq = left ? m : n;
+Int apply_error(char side, char trans, Int m, Int n, Int k, Int lda, Int ldc, Side& side_op, Op& trans_op) {
+  if (!read_side(side, side_op)) return -1;
+  if (!read_typed_trans<T>(trans, trans_op)) return -2;
+  const Int nq = side_op == Side::Left ? m : n;
   const bool rows = L == ReflectorLayout::LQ || L == ReflectorLayout::RQ;
-  if (!left && !qel_serv_lsame(side, 'R')) return -1;
-  if (!notran && !qel_serv_lsame(trans, is_complex<T> ? 'C' : 'T')) return -2;
   if (m < 0) return -3;
   if (n < 0) return -4;
   if (k < 0 || k > nq) return -5;

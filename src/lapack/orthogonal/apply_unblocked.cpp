@@ -40,14 +40,14 @@ constexpr bool backward(ReflectorLayout l) { return l == ReflectorLayout::QL || 
 template <Scalar T, ReflectorLayout L>
 void orm2x(char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc, T* work,
            Int& info) {
-  bool left = true, notran = true;
-  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, left, notran);
+  Side side_op = Side::Left;
+  Op trans_op = Op::NoTrans;
+  info = orth::apply_error<T, L>(side, trans, m, n, k, lda, ldc, side_op, trans_op);
   if (info != 0) {
     qel_serv_xerbla(orm2x_name<T>(L), -info);
     return;
   }
-  apply_reflectors<T, L>(left ? Side::Left : Side::Right, notran ? Op::NoTrans : orth::op_c<T>, m, n, k, a,
-                         lda, tau, c, ldc, work);
+  apply_reflectors<T, L>(side_op, trans_op, m, n, k, a, lda, tau, c, ldc, work);
 }
 
 template <Scalar T, ReflectorLayout L>

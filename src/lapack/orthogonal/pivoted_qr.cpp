@@ -201,8 +201,8 @@ void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, 
     const Int ma = std::min(itemp, m);
     geqr2<T>(m, ma, a, lda, tau, work, info);
     if (ma < n) {
-      orm2x<T, ReflectorLayout::QR>('L', is_complex<T> ? 'C' : 'T', m, n - ma, ma, a, lda, tau,
-                                    A.at(1, ma + 1), lda, work, info);
+      apply_reflectors<T, ReflectorLayout::QR>(Side::Left, op_c<T>, m, n - ma, ma, a, lda, tau,
+                                               A.at(1, ma + 1), lda, work);
     }
   }
   if (itemp >= mn) return;
@@ -271,8 +271,8 @@ void geqp3(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, Int lwork, d
     geqrf<T>(m, na, a, lda, tau, work, lwork, info);
     iws = std::max(iws, static_cast<Int>(real(work[0])));
     if (na < n) {
-      ormxx<T, ReflectorLayout::QR>('L', z ? 'C' : 'T', m, n - na, na, a, lda, tau, A.at(1, na + 1), lda,
-                                    work, lwork, info);
+      apply_blocked<T, ReflectorLayout::QR>(Side::Left, op_c<T>, m, n - na, na, a, lda, tau, A.at(1, na + 1),
+                                            lda, work, lwork);
       iws = std::max(iws, static_cast<Int>(real(work[0])));
     }
   }

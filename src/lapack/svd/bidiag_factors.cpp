@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
 #include "lapack/orthogonal/apply_blocked.h"
@@ -17,20 +18,20 @@ namespace qel {
 template <Scalar T>
 void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
            T* work, Int lwork, Int& info) {
-  // The transposing letter: "T" for real data, "C" (conjugate transpose) for complex data.
-  constexpr char tr = is_complex<T> ? 'C' : 'T';
   info = 0;
   const bool applyq = qel_serv_lsame(vect, 'Q');
-  const bool left = qel_serv_lsame(side, 'L');
-  const bool notran = qel_serv_lsame(trans, 'N');
+  Side side_op = Side::Left;
+  Op trans_op = Op::NoTrans;
+  const bool side_ok = read_side(side, side_op);
+  const bool left = side_op == Side::Left;
   const bool lquery = lwork == -1;
   const Int nq = left ? m : n;
   const Int nw = left ? n : m;
   if (!applyq && !qel_serv_lsame(vect, 'P')) {
     info = -1;
-  } else if (!left && !qel_serv_lsame(side, 'R')) {
+  } else if (!side_ok) {
     info = -2;
-  } else if (!notran && !qel_serv_lsame(trans, tr)) {
+  } else if (!read_typed_trans<T>(trans, trans_op)) {
     info = -3;
   } else if (m < 0) {
     info = -4;
@@ -49,12 +50,11 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
     qel_serv_xerbla(is_complex<T> ? "ZUNMBR" : "DORMBR", -info);
     return;
   }
-  const char opts[2] = {side, trans};
-  const std::string_view opt(opts, 2);
+  const ApplyLetters<T> opts(side_op, trans_op);
   const std::string_view name =
       is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
-  const Int nb = left ? qel_lapack_ilaenv(1, name, opt, m - 1, n, m - 1, -1)
-                      : qel_lapack_ilaenv(1, name, opt, m, n - 1, n - 1, -1);
+  const Int nb = left ? qel_lapack_ilaenv(1, name, opts.view(), m - 1, n, m - 1, -1)
+                      : qel_lapack_ilaenv(1, name, opts.view(), m, n - 1, n - 1, -1);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
   work[0] = orth::size_value<T>(lwkopt);
   if (lquery) return;
@@ -66,23 +66,22 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
   const Int mi = left ? m - 1 : m, ni = left ? n : n - 1;
   const MatrixView<T> A{a, lda}, C{c, ldc};
   T* const cshift = left ? C.at(2, 1) : C.at(1, 2);
-  Int iinfo = 0;
   work[0] = T{1.0};
   if (applyq) {
     if (nq >= k) {
-      ormxx<T, ReflectorLayout::QR>(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+      apply_blocked<T, ReflectorLayout::QR>(side_op, trans_op, m, n, k, a, lda, tau, c, ldc, work, lwork);
     } else if (nq > 1) {
-      ormxx<T, ReflectorLayout::QR>(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift, ldc, work,
-                                    lwork, iinfo);
+      apply_blocked<T, ReflectorLayout::QR>(side_op, trans_op, mi, ni, nq - 1, A.at(2, 1), lda, tau, cshift,
+                                            ldc, work, lwork);
     }
   } else {
     // P is stored through its (conjugate) transpose.
-    const char transt = notran ? tr : 'N';
+    const Op transt = trans_op == Op::NoTrans ? orth::op_c<T> : Op::NoTrans;
     if (nq > k) {
-      ormxx<T, ReflectorLayout::LQ>(side, transt, m, n, k, a, lda, tau, c, ldc, work, lwork, iinfo);
+      apply_blocked<T, ReflectorLayout::LQ>(side_op, transt, m, n, k, a, lda, tau, c, ldc, work, lwork);
     } else if (nq > 1) {
-      ormxx<T, ReflectorLayout::LQ>(side, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift, ldc, work,
-                                    lwork, iinfo);
+      apply_blocked<T, ReflectorLayout::LQ>(side_op, transt, mi, ni, nq - 1, A.at(1, 2), lda, tau, cshift,
+                                            ldc, work, lwork);
     }
   }
   work[0] = orth::size_value<T>(lwkopt);

@@ -377,7 +377,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int itau = 1, nwork0 = itau + n;
       qel_lapack_dgeqrf(m, n, a, lda, w(itau), w(nwork0), lwork - n, info);
       if (nrhs > 0)
-        qel_lapack_dormqr('L', 'T', m, nrhs, n, a, lda, w(itau), b, ldb, w(nwork0), lwork - n, info);
+        apply_blocked<double, ReflectorLayout::QR>(Side::Left, Op::Trans, m, nrhs, n, a, lda, w(itau), b, ldb,
+                                                   w(nwork0), lwork - n);
       if (n > 1) qel_lapack_dlaset(Region::Lower, n - 1, n - 1, 0.0, 0.0, A.at(2, 1), lda);
       mm = n;
     }
@@ -419,7 +420,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
         qel_lapack_dormbr('P', 'L', 'N', m, nrhs, m, w(il), ldwork, w(itaup), b, ldb, w(nwork), left(nwork),
                           info);
         qel_lapack_dlaset(Region::Full, n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
-        qel_lapack_dormlq('L', 'T', n, nrhs, m, a, lda, w(itau), b, ldb, w(m + 1), lwork - m, info);
+        apply_blocked<double, ReflectorLayout::LQ>(Side::Left, Op::Trans, n, nrhs, m, a, lda, w(itau), b, ldb,
+                                                   w(m + 1), lwork - m);
       }
     } else {
       const Int ie = 1, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;

@@ -1,4 +1,5 @@
-// The back-transformation by the reflectors of a tridiagonal reduction.
+// The back-transformation by the reflectors of a tridiagonal reduction: the letter entry, which
+// checks and parses its arguments, and the body on parsed options.
 //
 // The reflectors of an upper reduction form a QL factorization of order nq-1 stored from column
 // 2 of a; those of a lower reduction a QR factorization stored from row 2. Both go to the
@@ -10,50 +11,27 @@
 #include "core/view.h"
 #include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
-#include "lapack/base/machine.h"
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/symmetric/reduce.h"
 #include "service/error.h"
 
 namespace qel {
 
-namespace {
-
-inline void apply_ql(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau,
-                     double* c, Int ldc, double* work, Int lwork, Int& info) {
-  qel_lapack_dormql(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
-}
-inline void apply_qr(char side, char trans, Int m, Int n, Int k, double* a, Int lda, const double* tau,
-                     double* c, Int ldc, double* work, Int lwork, Int& info) {
-  qel_lapack_dormqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
-}
-inline void apply_ql(char side, char trans, Int m, Int n, Int k, zcomplex* a, Int lda, const zcomplex* tau,
-                     zcomplex* c, Int ldc, zcomplex* work, Int lwork, Int& info) {
-  qel_lapack_zunmql(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
-}
-inline void apply_qr(char side, char trans, Int m, Int n, Int k, zcomplex* a, Int lda, const zcomplex* tau,
-                     zcomplex* c, Int ldc, zcomplex* work, Int lwork, Int& info) {
-  qel_lapack_zunmqr(side, trans, m, n, k, a, lda, tau, c, ldc, work, lwork, info);
-}
-
-}  // namespace
-
 template <Scalar T>
 void ormtr(char side, char uplo, char trans, Int m, Int n, T* a, Int lda, const T* tau, T* c, Int ldc,
            T* work, Int lwork, Int& info) {
-  constexpr bool cplx = is_complex<T>;
-  const std::string_view name = cplx ? "ZUNMTR" : "DORMTR";
   info = 0;
-  const bool left = qel_serv_lsame(side, 'L'), lquery = lwork == -1;
-  Uplo ul = Uplo::Lower;
-  const bool uplo_ok = read_uplo(uplo, ul);
-  const bool up = ul == Uplo::Upper;
+  Side side_op = Side::Left;
+  Uplo uplo_op = Uplo::Lower;
+  Op trans_op = Op::NoTrans;
+  const bool side_ok = read_side(side, side_op);
+  const bool left = side_op == Side::Left, lquery = lwork == -1;
   const Int nq = left ? m : n, nw = left ? n : m;
-  if (!left && !qel_serv_lsame(side, 'R')) {
+  if (!side_ok) {
     info = -1;
-  } else if (!uplo_ok) {
+  } else if (!read_uplo(uplo, uplo_op)) {
     info = -2;
-  } else if (!qel_serv_lsame(trans, 'N') && !qel_serv_lsame(trans, cplx ? 'C' : 'T')) {
+  } else if (!read_typed_trans<T>(trans, trans_op)) {
     info = -3;
   } else if (m < 0) {
     info = -4;
@@ -66,32 +44,38 @@ void ormtr(char side, char uplo, char trans, Int m, Int n, T* a, Int lda, const 
   } else if (lwork < std::max<Int>(1, nw) && !lquery) {
     info = -12;
   }
-  Int lwkopt = 1;
-  if (info == 0) {
-    const char opts[3] = {side, trans, '\0'};
-    const std::string_view routine = up ? (cplx ? "ZUNMQL" : "DORMQL") : (cplx ? "ZUNMQR" : "DORMQR");
-    const Int nb = left ? qel_lapack_ilaenv(1, routine, opts, m - 1, n, m - 1, -1)
-                        : qel_lapack_ilaenv(1, routine, opts, m, n - 1, n - 1, -1);
-    lwkopt = std::max<Int>(1, nw) * nb;
-    work[0] = T{static_cast<double>(lwkopt)};
-  }
   if (info != 0) {
-    qel_serv_xerbla(name, -info);
+    qel_serv_xerbla(is_complex<T> ? "ZUNMTR" : "DORMTR", -info);
     return;
   }
-  if (lquery) return;
+  apply_tridiag_q<T>(side_op, uplo_op, trans_op, m, n, a, lda, tau, c, ldc, work, lwork);
+}
+
+template <Scalar T>
+void apply_tridiag_q(Side side, Uplo uplo, Op trans, Int m, Int n, T* a, Int lda, const T* tau, T* c, Int ldc,
+                     T* work, Int lwork) {
+  constexpr bool cplx = is_complex<T>;
+  const bool left = side == Side::Left, up = uplo == Uplo::Upper;
+  const Int nq = left ? m : n, nw = left ? n : m;
+  const std::string_view routine = up ? (cplx ? "ZUNMQL" : "DORMQL") : (cplx ? "ZUNMQR" : "DORMQR");
+  const ApplyLetters<T> opts(side, trans);
+  const Int nb = left ? qel_lapack_ilaenv(1, routine, opts.view(), m - 1, n, m - 1, -1)
+                      : qel_lapack_ilaenv(1, routine, opts.view(), m, n - 1, n - 1, -1);
+  const Int lwkopt = std::max<Int>(1, nw) * nb;
+  work[0] = T{static_cast<double>(lwkopt)};
+  if (lwork == -1) return;
   if (m == 0 || n == 0 || nq == 1) {
     work[0] = T{1.0};
     return;
   }
   const Int mi = left ? m - 1 : m, ni = left ? n : n - 1;
   const MatrixView<T> A{a, lda}, C{c, ldc};
-  Int local = 0;
   if (up) {
-    apply_ql(side, trans, mi, ni, nq - 1, A.at(1, 2), lda, tau, c, ldc, work, lwork, local);
+    apply_blocked<T, ReflectorLayout::QL>(side, trans, mi, ni, nq - 1, A.at(1, 2), lda, tau, c, ldc, work,
+                                          lwork);
   } else {
-    apply_qr(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau, left ? C.at(2, 1) : C.at(1, 2), ldc, work,
-             lwork, local);
+    apply_blocked<T, ReflectorLayout::QR>(side, trans, mi, ni, nq - 1, A.at(2, 1), lda, tau,
+                                          left ? C.at(2, 1) : C.at(1, 2), ldc, work, lwork);
   }
   work[0] = T{static_cast<double>(lwkopt)};
 }
@@ -100,5 +84,9 @@ template void ormtr<double>(char, char, char, Int, Int, double*, Int, const doub
                             Int, Int&);
 template void ormtr<zcomplex>(char, char, char, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int,
                               zcomplex*, Int, Int&);
+template void apply_tridiag_q<double>(Side, Uplo, Op, Int, Int, double*, Int, const double*, double*, Int,
+                                      double*, Int);
+template void apply_tridiag_q<zcomplex>(Side, Uplo, Op, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
+                                        Int, zcomplex*, Int);
 
 }  // namespace qel

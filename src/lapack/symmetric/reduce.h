@@ -59,6 +59,11 @@ inline constexpr auto& qel_lapack_zhetrd = sytrd<zcomplex>;
 template <Scalar T>
 void ormtr(char side, char uplo, char trans, Int m, Int n, T* a, Int lda, const T* tau, T* c, Int ldc,
            T* work, Int lwork, Int& info);
+/// The same with side, uplo and trans parsed (trans Op::NoTrans or the transposing form of the
+/// element type) and the arguments trusted, lwork included; work(1) answers as above.
+template <Scalar T>
+void apply_tridiag_q(Side side, Uplo uplo, Op trans, Int m, Int n, T* a, Int lda, const T* tau, T* c, Int ldc,
+                     T* work, Int lwork);
 inline constexpr auto& qel_lapack_dormtr = ormtr<double>;
 inline constexpr auto& qel_lapack_zunmtr = ormtr<zcomplex>;
 
@@ -82,5 +87,9 @@ extern template void ormtr<double>(char, char, char, Int, Int, double*, Int, con
                                    double*, Int, Int&);
 extern template void ormtr<zcomplex>(char, char, char, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
                                      Int, zcomplex*, Int, Int&);
+extern template void apply_tridiag_q<double>(Side, Uplo, Op, Int, Int, double*, Int, const double*, double*,
+                                             Int, double*, Int);
+extern template void apply_tridiag_q<zcomplex>(Side, Uplo, Op, Int, Int, zcomplex*, Int, const zcomplex*,
+                                               zcomplex*, Int, zcomplex*, Int);
 
 }  // namespace qel

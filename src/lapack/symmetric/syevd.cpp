@@ -41,7 +41,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
       if constexpr (cplx) {
         lwmin = (2 * order + order * order).value();
         lrwmin = (1 + 5 * order + 2 * order * order).value();
-        qel_lapack_zunmtr('L', 'U', 'N', n, n, a, n, work, work, n, work, -1, sub);
+        apply_tridiag_q<T>(Side::Left, Uplo::Upper, Op::NoTrans, n, n, a, n, work, work, n, work, -1);
         lopt = (order + order * order + std::max<Int>(static_cast<Int>(real(work[0])), n)).value();
       } else {
         lwmin = (1 + 6 * order + 2 * order * order).value();
@@ -131,7 +131,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     } else {
       qel_lapack_dstedc('I', n, w, e, zmat, n, wrk, lwrk, iwork, liwork, info);
     }
-    ormtr<T>('L', uplo, 'N', n, n, a, lda, tau, zmat, n, wrk, lwrk, sub);
+    apply_tridiag_q<T>(Side::Left, ul, Op::NoTrans, n, n, a, lda, tau, zmat, n, wrk, lwrk);
     lacpy<T>(Region::Full, n, n, zmat, n, a, lda);
     if constexpr (cplx) {
       lopt = std::max(lopt, n + n * n + static_cast<Int>(real(wrk[0])));

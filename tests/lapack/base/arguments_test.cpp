@@ -38,13 +38,49 @@ TEST(OptionLetters, TransByElementType) {
   }
 }
 
-TEST(OptionLetters, UploAndDiag) {
+TEST(OptionLetters, TypedTransRefusesTheOtherTypesLetter) {
+  struct Case {
+    char letter;
+    bool real_ok, complex_ok;
+    Op real_op, complex_op;
+  };
+  const Case cases[] = {
+      {'N', true, true, Op::NoTrans, Op::NoTrans},
+      {'n', true, true, Op::NoTrans, Op::NoTrans},
+      {'T', true, false, Op::Trans, {}},
+      {'t', true, false, Op::Trans, {}},
+      {'C', false, true, {}, Op::ConjTrans},
+      {'c', false, true, {}, Op::ConjTrans},
+      {'X', false, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Op op = Op::NoTrans;
+    EXPECT_EQ(read_typed_trans<double>(c.letter, op), c.real_ok) << c.letter;
+    if (c.real_ok) {
+      EXPECT_EQ(op, c.real_op) << c.letter;
+    }
+    EXPECT_EQ(read_typed_trans<zcomplex>(c.letter, op), c.complex_ok) << c.letter;
+    if (c.complex_ok) {
+      EXPECT_EQ(op, c.complex_op) << c.letter;
+    }
+  }
+}
+
+TEST(OptionLetters, UploSideAndDiag) {
   for (const char letter : {'U', 'u', 'L', 'l', 'N', 'X'}) {
     Uplo uplo = Uplo::Upper;
     const bool upper = letter == 'U' || letter == 'u', lower = letter == 'L' || letter == 'l';
     EXPECT_EQ(read_uplo(letter, uplo), upper || lower) << letter;
     if (upper || lower) {
       EXPECT_EQ(uplo, upper ? Uplo::Upper : Uplo::Lower) << letter;
+    }
+  }
+  for (const char letter : {'L', 'l', 'R', 'r', 'U', 'X'}) {
+    Side side = Side::Left;
+    const bool left = letter == 'L' || letter == 'l', right = letter == 'R' || letter == 'r';
+    EXPECT_EQ(read_side(letter, side), left || right) << letter;
+    if (left || right) {
+      EXPECT_EQ(side, left ? Side::Left : Side::Right) << letter;
     }
   }
   for (const char letter : {'N', 'n', 'U', 'u', 'L', 'X'}) {

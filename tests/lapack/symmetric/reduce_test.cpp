@@ -176,6 +176,40 @@ TEST(Reduction, WorkspaceAnswersAndArgumentErrors) {
   EXPECT_EQ(info, -9);
 }
 
+/// Q from the left, then Q^T from the right and from the left: both give I back, so each side
+/// and each trans reaches the reflectors the right way round.
+TEST(BackTransformation, EverySideAndTransInvertsTheLeftProduct) {
+  const Int n = 70;
+  const std::vector<double> a0 = symmetric(n, 1.0, 11);
+  for (const char uplo : {'U', 'l'}) {
+    Reduced r = reduce(Path::SytrdSeq, uplo == 'U' ? 'U' : 'L', n, a0);
+    std::vector<double> q(static_cast<std::size_t>(n * n), 0.0);
+    for (Int i = 0; i < n; ++i) q[i + i * n] = 1.0;
+    std::vector<double> work(static_cast<std::size_t>(n) * 64);
+    const Int lwork = static_cast<Int>(work.size());
+    Int info = -7;
+    qel_lapack_dormtr('L', uplo, 'N', n, n, r.a.data(), n, r.tau.data(), q.data(), n, work.data(), lwork,
+                      info);
+    ASSERT_EQ(info, 0);
+    for (const auto& [side, trans] : {std::pair<char, char>{'R', 'T'}, {'l', 't'}}) {
+      std::vector<double> c = q;
+      qel_lapack_dormtr(side, uplo, trans, n, n, r.a.data(), n, r.tau.data(), c.data(), n, work.data(), -1,
+                        info);
+      const double answer = work[0];
+      EXPECT_EQ(answer, 32.0 * n);
+      // At the minimum workspace: the blocked path on a block of the allocator.
+      qel_lapack_dormtr(side, uplo, trans, n, n, r.a.data(), n, r.tau.data(), c.data(), n, work.data(), n,
+                        info);
+      ASSERT_EQ(info, 0);
+      EXPECT_EQ(work[0], answer);
+      double worst = 0;
+      for (Int j = 0; j < n; ++j)
+        for (Int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(c[i + j * n] - (i == j ? 1.0 : 0.0)));
+      EXPECT_TRUE(test::residual_ok(worst / (n * test::eps), 30)) << uplo << side << trans << ' ' << worst;
+    }
+  }
+}
+
 TEST(BackTransformation, WorkspaceAnswersAndArgumentErrors) {
   std::vector<double> a(1000 * 1000), c(1000 * 1000), tau(1000);
   double work[1] = {0};
