@@ -8,7 +8,9 @@
 // Types 1 to 3 (`Def` false) form every complex product whole before adding it and take the row
 // loop's columns in descending order. Type 0 (`Def` true) adds the products that go into y one
 // real term at a time, takes the columns in ascending order, negates by 0.0 - v, and orders some
-// finishing sums differently; the two-lane forms below give the same bits as those scalar orders.
+// finishing sums differently; the two-lane forms below give the same bits as those scalar orders
+// (the accumulators' whole products x*conj(A) subtract A.im*v where the scalar form adds
+// (0.0 - A.im)*v: see `xca`).
 // The rows outside the diagonal blocks fetch their four columns `kAhead` elements ahead: out of
 // cache that raised the rate by a tenth to a sixth. Every loop over the four columns of a pass is
 // unrolled in full, so that the multipliers and the accumulators are single values rather than
@@ -55,15 +57,15 @@ struct HemvOps {
     }
   }
   /// x*conj(A), formed whole, from the two parts of A in both lanes and {x.re, x.im},
-  /// {-x.im, x.re}: {A.re*x.re + c*(-x.im), A.re*x.im + c*x.re} with c = -A.im, which are the
-  /// products x.re*A.re - x.im*c and x.re*c + x.im*A.re to the bit.
-  static __m128d xca(__m128d re, __m128d im, __m128d xv, __m128d xrot) {
-    if constexpr (Def) {
-      return re * xv + zero_minus(im) * xrot;
-    } else {
-      return re * xv - im * xrot;
-    }
-  }
+  /// {-x.im, x.re}: {A.re*x.re - A.im*(-x.im), A.re*x.im - A.im*x.re}, which are the products
+  /// x.re*A.re - x.im*c and x.re*c + x.im*A.re with c = -A.im to the bit. Type 0 forms c as
+  /// 0.0 - A.im, and its sums come out the same: c*v is -(A.im*v) exactly but for A.im = +0.0,
+  /// where the sign of a zero term differs, and every caller adds the product to an accumulator
+  /// that starts at +0.0, so is never -0.0 and takes either zero alike (rounding to nearest).
+  /// Sparing type 0 the subtraction of every element raised its out-of-cache rate by a tenth. No
+  /// value depends on it; the sign of a NaN may, as it already does on the compiler's order of
+  /// operands.
+  static __m128d xca(__m128d re, __m128d im, __m128d xv, __m128d xrot) { return re * xv - im * xrot; }
   static __m128d xca(const zcomplex* x, const zcomplex* e) {
     const __m128d xv = load(x);
     return xca(Lanes::splat(&e->re), Lanes::splat(&e->im), xv, flip_low(swap(xv)));
