@@ -362,8 +362,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
   const auto w = [&](Int pos) { return work + (pos - 1); };
   const auto left = [&](Int pos) { return lwork - pos + 1; };
   // Without right-hand sides only S and the rank: the values of the bidiagonal by dqds.
-  const auto values_only = [&](char uplo, Int k, Int ie, Int nwork) {
-    qel_lapack_dbdsqr(uplo, k, 0, 0, 0, s, w(ie), nullptr, 1, nullptr, 1, nullptr, 1, w(nwork), info);
+  const auto values_only = [&](Uplo uplo, Int k, Int ie, Int nwork) {
+    bidiag_qr(uplo, k, 0, 0, 0, s, w(ie), nullptr, 1, nullptr, 1, nullptr, 1, w(nwork), info);
     if (info != 0) return;
     const double rcnd = (rcond > 0.0 && rcond < 1.0) ? rcond : qel_lapack_dlamch('E');
     const VectorView<double> sv{s};
@@ -385,7 +385,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     const Int ie = 1, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
     qel_lapack_dgebrd(mm, n, a, lda, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
     if (nrhs == 0) {
-      values_only('U', n, ie, nwork);
+      values_only(Uplo::Upper, n, ie, nwork);
     } else {
       qel_lapack_dormbr('Q', 'L', 'T', mm, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
       qel_lapack_dlalsd(Uplo::Upper, smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
@@ -408,7 +408,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int ie = il + ldwork * m, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
       qel_lapack_dgebrd(m, m, w(il), ldwork, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
       if (nrhs == 0) {
-        values_only('U', m, ie, nwork);
+        values_only(Uplo::Upper, m, ie, nwork);
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, m, w(il), ldwork, w(itauq), b, ldb, w(nwork), left(nwork),
                           info);
@@ -427,7 +427,7 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int ie = 1, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
       qel_lapack_dgebrd(m, n, a, lda, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
       if (nrhs == 0) {
-        values_only('L', m, ie, nwork);
+        values_only(Uplo::Lower, m, ie, nwork);
       } else {
         qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
         qel_lapack_dlalsd(Uplo::Lower, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
