@@ -387,13 +387,15 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     if (nrhs == 0) {
       values_only(Uplo::Upper, n, ie, nwork);
     } else {
-      qel_lapack_dormbr('Q', 'L', 'T', mm, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
+      apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, mm, nrhs, n, a, lda, w(itauq), b,
+                                  ldb, w(nwork), left(nwork));
       qel_lapack_dlalsd(Uplo::Upper, smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
       if (info != 0) {
         work[0] = maxwrk;
         return;
       }
-      qel_lapack_dormbr('P', 'L', 'N', n, nrhs, n, a, lda, w(itaup), b, ldb, w(nwork), left(nwork), info);
+      apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, n, nrhs, n, a, lda, w(itaup), b,
+                                  ldb, w(nwork), left(nwork));
     }
   } else {
     const Int wl = 9 * m + 2 * m * smlsiz + 8 * m * nlvl + m * nrhs + (smlsiz + 1) * (smlsiz + 1);
@@ -410,15 +412,15 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       if (nrhs == 0) {
         values_only(Uplo::Upper, m, ie, nwork);
       } else {
-        qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, m, w(il), ldwork, w(itauq), b, ldb, w(nwork), left(nwork),
-                          info);
+        apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, m, nrhs, m, w(il), ldwork,
+                                    w(itauq), b, ldb, w(nwork), left(nwork));
         qel_lapack_dlalsd(Uplo::Upper, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
         }
-        qel_lapack_dormbr('P', 'L', 'N', m, nrhs, m, w(il), ldwork, w(itaup), b, ldb, w(nwork), left(nwork),
-                          info);
+        apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, m, nrhs, m, w(il), ldwork,
+                                    w(itaup), b, ldb, w(nwork), left(nwork));
         qel_lapack_dlaset(Region::Full, n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
         apply_blocked<double, ReflectorLayout::LQ>(Side::Left, Op::Trans, n, nrhs, m, a, lda, w(itau), b, ldb,
                                                    w(m + 1), lwork - m);
@@ -429,13 +431,15 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       if (nrhs == 0) {
         values_only(Uplo::Lower, m, ie, nwork);
       } else {
-        qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
+        apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, m, nrhs, n, a, lda, w(itauq), b,
+                                    ldb, w(nwork), left(nwork));
         qel_lapack_dlalsd(Uplo::Lower, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
         }
-        qel_lapack_dormbr('P', 'L', 'N', n, nrhs, m, a, lda, w(itaup), b, ldb, w(nwork), left(nwork), info);
+        apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, n, nrhs, m, a, lda, w(itaup), b,
+                                    ldb, w(nwork), left(nwork));
       }
     }
   }
