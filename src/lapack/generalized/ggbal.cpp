@@ -282,6 +282,10 @@ void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, c
   const bool none = qel_serv_lsame(job, 'N'), perm = qel_serv_lsame(job, 'P'),
              scal = qel_serv_lsame(job, 'S'), both = qel_serv_lsame(job, 'B');
   const bool right = qel_serv_lsame(side, 'R'), left = qel_serv_lsame(side, 'L');
+  const BalanceJob parsed = none   ? BalanceJob::None
+                            : perm ? BalanceJob::Permute
+                            : scal ? BalanceJob::Scale
+                                   : BalanceJob::Both;
   if (!none && !perm && !scal && !both) {
     info = -1;
   } else if (!right && !left) {
@@ -301,9 +305,17 @@ void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, c
     qel_serv_xerbla(is_complex<T> ? "ZGGBAK" : "DGGBAK", -info);
     return;
   }
-  if (n == 0 || m == 0 || none) return;
+  undo_pencil_balance(parsed, right ? Side::Right : Side::Left, n, ilo, ihi, lscale, rscale, m, v, ldv);
+}
+
+template <Scalar T>
+void undo_pencil_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* lscale,
+                         const double* rscale, Int m, T* v, Int ldv) {
+  const bool perm = job == BalanceJob::Permute, scal = job == BalanceJob::Scale,
+             both = job == BalanceJob::Both;
+  if (n == 0 || m == 0 || job == BalanceJob::None) return;
   const MatrixView<T> V{v, ldv};
-  const double* s = right ? rscale : lscale;
+  const double* s = side == Side::Right ? rscale : lscale;
   if (ilo != ihi && (scal || both))
     for (Int i = ilo; i <= ihi; ++i) rscal(m, s[i - 1], V.at(i, 1), ldv);
   if (perm || both) {
@@ -320,6 +332,10 @@ template void ggbal<double>(char, Int, double*, Int, double*, Int, Int&, Int&, d
                             Int&);
 template void ggbal<zcomplex>(char, Int, zcomplex*, Int, zcomplex*, Int, Int&, Int&, double*, double*,
                               double*, Int&);
+template void undo_pencil_balance<double>(BalanceJob, Side, Int, Int, Int, const double*, const double*, Int,
+                                          double*, Int);
+template void undo_pencil_balance<zcomplex>(BalanceJob, Side, Int, Int, Int, const double*, const double*,
+                                            Int, zcomplex*, Int);
 template void ggbak<double>(char, char, Int, Int, Int, const double*, const double*, Int, double*, Int, Int&);
 template void ggbak<zcomplex>(char, char, Int, Int, Int, const double*, const double*, Int, zcomplex*, Int,
                               Int&);

@@ -7,6 +7,10 @@
 
 namespace qel {
 
+/// What the balancing did, and so what its undoing does: nothing, the permutations, the
+/// scalings, or both.
+enum class BalanceJob : std::uint8_t { None, Permute, Scale, Both };
+
 /// job 'N' (nothing), 'P' (permute), 'S' (scale) or 'B' (both). lscale(j), rscale(j): outside
 /// ilo..ihi the row and column interchanged with j, inside the scale factors (not written for
 /// 'P'). work holds 6n doubles. info: 0 or -k for a bad argument k.
@@ -21,6 +25,10 @@ inline constexpr auto& qel_lapack_zggbal = ggbal<zcomplex>;
 template <Scalar T>
 void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, const double* rscale, Int m,
            T* v, Int ldv, Int& info);
+/// The same with job and side parsed and the arguments trusted.
+template <Scalar T>
+void undo_pencil_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* lscale,
+                         const double* rscale, Int m, T* v, Int ldv);
 inline constexpr auto& qel_lapack_dggbak = ggbak<double>;
 inline constexpr auto& qel_lapack_zggbak = ggbak<zcomplex>;
 

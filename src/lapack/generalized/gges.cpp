@@ -162,8 +162,10 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     if (ierr == 1) info = n + 3;
   }
 
-  if (ilvsl) qel_lapack_dggbak('P', 'L', n, ilo, ihi, lscale, rscale, n, vsl, ldvsl, ierr);
-  if (ilvsr) qel_lapack_dggbak('P', 'R', n, ilo, ihi, lscale, rscale, n, vsr, ldvsr, ierr);
+  if (ilvsl)
+    undo_pencil_balance<double>(BalanceJob::Permute, Side::Left, n, ilo, ihi, lscale, rscale, n, vsl, ldvsl);
+  if (ilvsr)
+    undo_pencil_balance<double>(BalanceJob::Permute, Side::Right, n, ilo, ihi, lscale, rscale, n, vsr, ldvsr);
 
   // A complex pair whose parts would leave the range when scaled back is first rescaled by the
   // factor that brings its part to the size of the matching entry of the pair; a factor that is

@@ -226,11 +226,11 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
       }
     }
     if (ilvl) {
-      ggbak<T>('P', 'L', n, ilo, ihi, lscale, rscale, n, vl, ldvl, ierr);
+      undo_pencil_balance<T>(BalanceJob::Permute, Side::Left, n, ilo, ihi, lscale, rscale, n, vl, ldvl);
       normalize_columns(n, e.alphai, vl, ldvl, smlnum);
     }
     if (ilvr) {
-      ggbak<T>('P', 'R', n, ilo, ihi, lscale, rscale, n, vr, ldvr, ierr);
+      undo_pencil_balance<T>(BalanceJob::Permute, Side::Right, n, ilo, ihi, lscale, rscale, n, vr, ldvr);
       normalize_columns(n, e.alphai, vr, ldvr, smlnum);
     }
   }
