@@ -17,6 +17,10 @@ enum class BalanceJob : std::uint8_t { None, Permute, Scale, Both };
 template <Scalar T>
 void ggbal(char job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale, double* rscale,
            double* work, Int& info);
+/// The same with job parsed and the arguments trusted.
+template <Scalar T>
+void balance_pencil(BalanceJob job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale,
+                    double* rscale, double* work);
 inline constexpr auto& qel_lapack_dggbal = ggbal<double>;
 inline constexpr auto& qel_lapack_zggbal = ggbal<zcomplex>;
 

@@ -120,7 +120,7 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   double* const lscale = work + (ileft - 1);
   double* const rscale = work + (iright - 1);
   Int ilo = 1, ihi = n;
-  qel_lapack_dggbal('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work + 2 * n, ierr);
+  balance_pencil<double>(BalanceJob::Permute, n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work + 2 * n);
 
   const MatrixView<double> A{a, lda}, B{b, ldb}, VSL{vsl, ldvsl};
   const Int irows = ihi + 1 - ilo, icols = n + 1 - ilo;

@@ -159,7 +159,7 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   double* const lscale = rwork + (ileft - 1);
   double* const rscale = rwork + (iright - 1);
   Int ilo = 1, ihi = n;
-  ggbal<T>('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, rwork + 2 * n, ierr);
+  balance_pencil<T>(BalanceJob::Permute, n, a, lda, b, ldb, ilo, ihi, lscale, rscale, rwork + 2 * n);
 
   const MatrixView<T> A{a, lda}, B{b, ldb}, VL{vl, ldvl};
   const Int irows = ihi + 1 - ilo, icols = ilv ? n + 1 - ilo : irows;
