@@ -19,6 +19,15 @@ namespace qel {
 
 namespace {
 
+/// The balancing job: "N", "P", "S" or "B", any case; false for any other letter.
+bool read_balance_job(char letter, BalanceJob& job) {
+  job = qel_serv_lsame(letter, 'P')   ? BalanceJob::Permute
+        : qel_serv_lsame(letter, 'S') ? BalanceJob::Scale
+        : qel_serv_lsame(letter, 'B') ? BalanceJob::Both
+                                      : BalanceJob::None;
+  return job != BalanceJob::None || qel_serv_lsame(letter, 'N');
+}
+
 using typed::iamax;
 using typed::rscal;
 using typed::swap;
@@ -239,9 +248,8 @@ template <Scalar T>
 void ggbal(char job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale, double* rscale,
            double* work, Int& info) {
   info = 0;
-  const bool none = qel_serv_lsame(job, 'N'), perm = qel_serv_lsame(job, 'P'),
-             scal = qel_serv_lsame(job, 'S'), both = qel_serv_lsame(job, 'B');
-  if (!none && !perm && !scal && !both) {
+  BalanceJob parsed = BalanceJob::None;
+  if (!read_balance_job(job, parsed)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -254,8 +262,14 @@ void ggbal(char job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, do
     qel_serv_xerbla(is_complex<T> ? "ZGGBAL" : "DGGBAL", -info);
     return;
   }
+  balance_pencil(parsed, n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work);
+}
+
+template <Scalar T>
+void balance_pencil(BalanceJob job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale,
+                    double* rscale, double* work) {
   if (n == 0) return;
-  if (none) {
+  if (job == BalanceJob::None) {
     ilo = 1;
     ihi = n;
     for (Int j = 0; j < n; ++j) lscale[j] = rscale[j] = 1.0;
@@ -268,10 +282,10 @@ void ggbal(char job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, do
   }
   const Pair<T> p{{a, lda}, {b, ldb}};
   Int k = 1, l = n;
-  if (!scal) permute<T>(p, n, k, l, lscale, rscale);
+  if (job != BalanceJob::Scale) permute<T>(p, n, k, l, lscale, rscale);
   ilo = k;
   ihi = l;
-  if (ilo == ihi || perm) return;
+  if (ilo == ihi || job == BalanceJob::Permute) return;
   scale_block<T>(p, n, ilo, ihi, lscale, rscale, work);
 }
 
@@ -279,10 +293,9 @@ template <Scalar T>
 void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, const double* rscale, Int m,
            T* v, Int ldv, Int& info) {
   info = 0;
-  const bool none = qel_serv_lsame(job, 'N'), perm = qel_serv_lsame(job, 'P'),
-             scal = qel_serv_lsame(job, 'S'), both = qel_serv_lsame(job, 'B');
+  BalanceJob parsed = BalanceJob::None;
   const bool right = qel_serv_lsame(side, 'R'), left = qel_serv_lsame(side, 'L');
-  if (!none && !perm && !scal && !both) {
+  if (!read_balance_job(job, parsed)) {
     info = -1;
   } else if (!right && !left) {
     info = -2;
@@ -301,9 +314,17 @@ void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, c
     qel_serv_xerbla(is_complex<T> ? "ZGGBAK" : "DGGBAK", -info);
     return;
   }
-  if (n == 0 || m == 0 || none) return;
+  undo_pencil_balance(parsed, right ? Side::Right : Side::Left, n, ilo, ihi, lscale, rscale, m, v, ldv);
+}
+
+template <Scalar T>
+void undo_pencil_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* lscale,
+                         const double* rscale, Int m, T* v, Int ldv) {
+  const bool perm = job == BalanceJob::Permute, scal = job == BalanceJob::Scale,
+             both = job == BalanceJob::Both;
+  if (n == 0 || m == 0 || job == BalanceJob::None) return;
   const MatrixView<T> V{v, ldv};
-  const double* s = right ? rscale : lscale;
+  const double* s = side == Side::Right ? rscale : lscale;
   if (ilo != ihi && (scal || both))
     for (Int i = ilo; i <= ihi; ++i) rscal(m, s[i - 1], V.at(i, 1), ldv);
   if (perm || both) {
@@ -320,6 +341,14 @@ template void ggbal<double>(char, Int, double*, Int, double*, Int, Int&, Int&, d
                             Int&);
 template void ggbal<zcomplex>(char, Int, zcomplex*, Int, zcomplex*, Int, Int&, Int&, double*, double*,
                               double*, Int&);
+template void balance_pencil<double>(BalanceJob, Int, double*, Int, double*, Int, Int&, Int&, double*,
+                                     double*, double*);
+template void balance_pencil<zcomplex>(BalanceJob, Int, zcomplex*, Int, zcomplex*, Int, Int&, Int&, double*,
+                                       double*, double*);
+template void undo_pencil_balance<double>(BalanceJob, Side, Int, Int, Int, const double*, const double*, Int,
+                                          double*, Int);
+template void undo_pencil_balance<zcomplex>(BalanceJob, Side, Int, Int, Int, const double*, const double*,
+                                            Int, zcomplex*, Int);
 template void ggbak<double>(char, char, Int, Int, Int, const double*, const double*, Int, double*, Int, Int&);
 template void ggbak<zcomplex>(char, char, Int, Int, Int, const double*, const double*, Int, zcomplex*, Int,
                               Int&);

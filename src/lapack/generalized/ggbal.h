@@ -7,12 +7,20 @@
 
 namespace qel {
 
+/// What the balancing did, and so what its undoing does: nothing, the permutations, the
+/// scalings, or both.
+enum class BalanceJob : std::uint8_t { None, Permute, Scale, Both };
+
 /// job 'N' (nothing), 'P' (permute), 'S' (scale) or 'B' (both). lscale(j), rscale(j): outside
 /// ilo..ihi the row and column interchanged with j, inside the scale factors (not written for
 /// 'P'). work holds 6n doubles. info: 0 or -k for a bad argument k.
 template <Scalar T>
 void ggbal(char job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale, double* rscale,
            double* work, Int& info);
+/// The same with job parsed and the arguments trusted.
+template <Scalar T>
+void balance_pencil(BalanceJob job, Int n, T* a, Int lda, T* b, Int ldb, Int& ilo, Int& ihi, double* lscale,
+                    double* rscale, double* work);
 inline constexpr auto& qel_lapack_dggbal = ggbal<double>;
 inline constexpr auto& qel_lapack_zggbal = ggbal<zcomplex>;
 
@@ -21,6 +29,10 @@ inline constexpr auto& qel_lapack_zggbal = ggbal<zcomplex>;
 template <Scalar T>
 void ggbak(char job, char side, Int n, Int ilo, Int ihi, const double* lscale, const double* rscale, Int m,
            T* v, Int ldv, Int& info);
+/// The same with job and side parsed and the arguments trusted.
+template <Scalar T>
+void undo_pencil_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* lscale,
+                         const double* rscale, Int m, T* v, Int ldv);
 inline constexpr auto& qel_lapack_dggbak = ggbak<double>;
 inline constexpr auto& qel_lapack_zggbak = ggbak<zcomplex>;
 

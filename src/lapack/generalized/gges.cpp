@@ -120,7 +120,7 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   double* const lscale = work + (ileft - 1);
   double* const rscale = work + (iright - 1);
   Int ilo = 1, ihi = n;
-  qel_lapack_dggbal('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work + 2 * n, ierr);
+  balance_pencil<double>(BalanceJob::Permute, n, a, lda, b, ldb, ilo, ihi, lscale, rscale, work + 2 * n);
 
   const MatrixView<double> A{a, lda}, B{b, ldb}, VSL{vsl, ldvsl};
   const Int irows = ihi + 1 - ilo, icols = n + 1 - ilo;
@@ -139,9 +139,9 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   }
   if (ilvsr) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vsr, ldvsr);
 
-  qel_lapack_dgghrd(jobvsl, jobvsr, n, ilo, ihi, a, lda, b, ldb, vsl, ldvsl, vsr, ldvsr, ierr);
-  qel_lapack_dhgeqz('S', jobvsl, jobvsr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vsl, ldvsl, vsr,
-                    ldvsr, work + (itau - 1), lwork + 1 - itau, ierr);
+  reduce_hessenberg_triangular<double>(jobl, jobr, n, ilo, ihi, a, lda, b, ldb, vsl, ldvsl, vsr, ldvsr);
+  qz_iteration(generalized::QzJob::Schur, jobl, jobr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vsl,
+               ldvsl, vsr, ldvsr, work + (itau - 1), lwork + 1 - itau, ierr);
   if (ierr != 0) {
     // The QZ iteration stopped: eigenvalues ierr+1..n are correct, and are given unscaled.
     info = ierr;
@@ -162,8 +162,10 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     if (ierr == 1) info = n + 3;
   }
 
-  if (ilvsl) qel_lapack_dggbak('P', 'L', n, ilo, ihi, lscale, rscale, n, vsl, ldvsl, ierr);
-  if (ilvsr) qel_lapack_dggbak('P', 'R', n, ilo, ihi, lscale, rscale, n, vsr, ldvsr, ierr);
+  if (ilvsl)
+    undo_pencil_balance<double>(BalanceJob::Permute, Side::Left, n, ilo, ihi, lscale, rscale, n, vsl, ldvsl);
+  if (ilvsr)
+    undo_pencil_balance<double>(BalanceJob::Permute, Side::Right, n, ilo, ihi, lscale, rscale, n, vsr, ldvsr);
 
   // A complex pair whose parts would leave the range when scaled back is first rescaled by the
   // factor that brings its part to the size of the matching entry of the pair; a factor that is

@@ -159,7 +159,7 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   double* const lscale = rwork + (ileft - 1);
   double* const rscale = rwork + (iright - 1);
   Int ilo = 1, ihi = n;
-  ggbal<T>('P', n, a, lda, b, ldb, ilo, ihi, lscale, rscale, rwork + 2 * n, ierr);
+  balance_pencil<T>(BalanceJob::Permute, n, a, lda, b, ldb, ilo, ihi, lscale, rscale, rwork + 2 * n);
 
   const MatrixView<T> A{a, lda}, B{b, ldb}, VL{vl, ldvl};
   const Int irows = ihi + 1 - ilo, icols = ilv ? n + 1 - ilo : irows;
@@ -179,18 +179,20 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   if (ilvr) laset<T>(Region::Full, n, n, zero, one, vr, ldvr);
 
   if (ilv)
-    gghrd<T>(jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, vl, ldvl, vr, ldvr, ierr);
+    reduce_hessenberg_triangular<T>(jobl, jobr, n, ilo, ihi, a, lda, b, ldb, vl, ldvl, vr, ldvr);
   else
-    gghrd<T>('N', 'N', irows, 1, irows, A.at(ilo, ilo), lda, B.at(ilo, ilo), ldb, vl, ldvl, vr, ldvr, ierr);
+    reduce_hessenberg_triangular<T>(VectorJob::None, VectorJob::None, irows, 1, irows, A.at(ilo, ilo), lda,
+                                    B.at(ilo, ilo), ldb, vl, ldvl, vr, ldvr);
 
   // The QZ iteration and the eigenvectors take the space after the permutation records.
   const Int iqz = cplx ? 1 : 2 * n + 1;
   if constexpr (cplx)
-    qel_lapack_zhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.beta, vl, ldvl,
-                      vr, ldvr, work, lwork, rwork + 2 * n, ierr);
+    qz_iteration(ilv ? generalized::QzJob::Schur : generalized::QzJob::Eigenvalues, jobl, jobr, n, ilo, ihi,
+                 a, lda, b, ldb, e.alpha, e.beta, vl, ldvl, vr, ldvr, work, lwork, rwork + 2 * n, ierr);
   else
-    qel_lapack_dhgeqz(ilv ? 'S' : 'E', jobvl, jobvr, n, ilo, ihi, a, lda, b, ldb, e.alpha, e.alphai, e.beta,
-                      vl, ldvl, vr, ldvr, work + (iqz - 1), lwork + 1 - iqz, ierr);
+    qz_iteration(ilv ? generalized::QzJob::Schur : generalized::QzJob::Eigenvalues, jobl, jobr, n, ilo, ihi,
+                 a, lda, b, ldb, e.alpha, e.alphai, e.beta, vl, ldvl, vr, ldvr, work + (iqz - 1),
+                 lwork + 1 - iqz, ierr);
   const auto unscale = [&](Int first) {
     // Eigenvalues first..n back to the caller's scale.
     const Int count = n + 1 - first;
@@ -226,11 +228,11 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
       }
     }
     if (ilvl) {
-      ggbak<T>('P', 'L', n, ilo, ihi, lscale, rscale, n, vl, ldvl, ierr);
+      undo_pencil_balance<T>(BalanceJob::Permute, Side::Left, n, ilo, ihi, lscale, rscale, n, vl, ldvl);
       normalize_columns(n, e.alphai, vl, ldvl, smlnum);
     }
     if (ilvr) {
-      ggbak<T>('P', 'R', n, ilo, ihi, lscale, rscale, n, vr, ldvr, ierr);
+      undo_pencil_balance<T>(BalanceJob::Permute, Side::Right, n, ilo, ihi, lscale, rscale, n, vr, ldvr);
       normalize_columns(n, e.alphai, vr, ldvr, smlnum);
     }
   }

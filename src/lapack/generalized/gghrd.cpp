@@ -43,6 +43,13 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
     qel_serv_xerbla(is_complex<T> ? "ZGGHRD" : "DGGHRD", -info);
     return;
   }
+  reduce_hessenberg_triangular(jobq, jobz, n, ilo, ihi, a, lda, b, ldb, q, ldq, z, ldz);
+}
+
+template <Scalar T>
+void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::VectorJob jobz, Int n, Int ilo,
+                                  Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z, Int ldz) {
+  using generalized::VectorJob;
   const T zero{}, one{1.0};
   if (jobq == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, q, ldq);
   if (jobz == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, z, ldz);
@@ -76,6 +83,12 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
   }
 }
 
+template void reduce_hessenberg_triangular<double>(generalized::VectorJob, generalized::VectorJob, Int, Int,
+                                                   Int, double*, Int, double*, Int, double*, Int, double*,
+                                                   Int);
+template void reduce_hessenberg_triangular<zcomplex>(generalized::VectorJob, generalized::VectorJob, Int, Int,
+                                                     Int, zcomplex*, Int, zcomplex*, Int, zcomplex*, Int,
+                                                     zcomplex*, Int);
 template void gghrd<double>(char, char, Int, Int, Int, double*, Int, double*, Int, double*, Int, double*, Int,
                             Int&);
 template void gghrd<zcomplex>(char, char, Int, Int, Int, zcomplex*, Int, zcomplex*, Int, zcomplex*, Int,

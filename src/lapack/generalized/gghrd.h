@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/generalized/arguments.h"
 
 namespace qel {
 
@@ -13,6 +14,10 @@ namespace qel {
 template <Scalar T>
 void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z,
            Int ldz, Int& info);
+/// The same with compq and compz parsed and the arguments trusted.
+template <Scalar T>
+void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::VectorJob jobz, Int n, Int ilo,
+                                  Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z, Int ldz);
 inline constexpr auto& qel_lapack_dgghrd = gghrd<double>;
 inline constexpr auto& qel_lapack_zgghrd = gghrd<zcomplex>;
 

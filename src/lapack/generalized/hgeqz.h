@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/generalized/arguments.h"
 
 namespace qel {
 
@@ -17,6 +18,11 @@ namespace qel {
 void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh,
                        double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
                        double* z, Int ldz, double* work, Int lwork, Int& info);
+/// The same with job, compq and compz parsed and the arguments trusted, lwork included; work(1)
+/// and info answer as above.
+void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
+                  Int ilo, Int ihi, double* h, Int ldh, double* t, Int ldt, double* alphar, double* alphai,
+                  double* beta, double* q, Int ldq, double* z, Int ldz, double* work, Int lwork, Int& info);
 
 /// The complex twin: single shifts only, S and P upper triangular with P's diagonal real and
 /// non-negative. Eigenvalue j is alpha(j)/beta(j), beta(j) real and >= 0 (0 for an entry of T of
@@ -26,5 +32,10 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
+/// The complex twin with parsed options and trusted arguments.
+void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
+                  Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha,
+                  zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork,
+                  double* rwork, Int& info);
 
 }  // namespace qel

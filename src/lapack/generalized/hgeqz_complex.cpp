@@ -190,6 +190,17 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     qel_serv_xerbla("ZHGEQZ", -info);
     return;
   }
+  qz_iteration(parsed_job, jobq, jobz, n, ilo, ihi, h, ldh, t, ldt, alpha, beta, q, ldq, z, ldz, work, lwork,
+               rwork, info);
+}
+
+void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
+                  Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha,
+                  zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork,
+                  double* rwork, Int& info) {
+  using generalized::VectorJob;
+  info = 0;
+  work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
   if (lwork == -1) return;
   if (n == 0) {
     work[0] = zcomplex{1.0, 0.0};
@@ -200,8 +211,8 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
   if (jobq == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
   if (jobz == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
 
-  ComplexQz qz(parsed_job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz,
-               alpha, beta);
+  ComplexQz qz(job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alpha,
+               beta);
   qz.tolerances(rwork);
   qz.normalize_outside(ihi + 1, n);
   if (ihi >= ilo) {

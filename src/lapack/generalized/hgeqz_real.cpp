@@ -463,6 +463,16 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
     qel_serv_xerbla("DHGEQZ", -info);
     return;
   }
+  qz_iteration(parsed_job, jobq, jobz, n, ilo, ihi, h, ldh, t, ldt, alphar, alphai, beta, q, ldq, z, ldz,
+               work, lwork, info);
+}
+
+void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
+                  Int ilo, Int ihi, double* h, Int ldh, double* t, Int ldt, double* alphar, double* alphai,
+                  double* beta, double* q, Int ldq, double* z, Int ldz, double* work, Int lwork, Int& info) {
+  using generalized::VectorJob;
+  info = 0;
+  work[0] = static_cast<double>(std::max<Int>(1, n));
   if (lwork == -1) return;
   if (n == 0) {
     work[0] = 1.0;
@@ -472,8 +482,8 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
   if (jobq == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, q, ldq);
   if (jobz == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
 
-  RealQz qz(parsed_job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz,
-            alphar, alphai, beta);
+  RealQz qz(job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alphar,
+            alphai, beta);
   qz.tolerances(work);
   qz.standardize_outside(ihi + 1, n);
   if (ihi >= ilo) {

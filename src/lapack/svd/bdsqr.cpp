@@ -299,6 +299,12 @@ void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* dp,
     qel_serv_xerbla("DBDSQR", -info);
     return;
   }
+  bidiag_qr(ul, n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
+}
+
+void bidiag_qr(Uplo ul, Int n, Int ncvt, Int nru, Int ncc, double* dp, double* ep, double* vt, Int ldvt,
+               double* u, Int ldu, double* c, Int ldc, double* work, Int& info) {
+  info = 0;
   if (n == 0) return;
   Iteration it(n, ncvt, nru, ncc, vt, ldvt, u, ldu, c, ldc, work);
   if (n == 1) {

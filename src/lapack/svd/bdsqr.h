@@ -16,5 +16,8 @@ namespace qel {
 /// off-diagonal entries left when the iteration limit was reached; dqds's value without vectors.
 void qel_lapack_dbdsqr(char uplo, Int n, Int ncvt, Int nru, Int ncc, double* d, double* e, double* vt,
                        Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work, Int& info);
+/// The same with uplo parsed and the arguments trusted; info 0 or one of the positive values.
+void bidiag_qr(Uplo uplo, Int n, Int ncvt, Int nru, Int ncc, double* d, double* e, double* vt, Int ldvt,
+               double* u, Int ldu, double* c, Int ldc, double* work, Int& info);
 
 }  // namespace qel

@@ -50,6 +50,18 @@ void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda,
     qel_serv_xerbla(is_complex<T> ? "ZUNMBR" : "DORMBR", -info);
     return;
   }
+  apply_bidiag_factor<T>(applyq ? BidiagFactor::Q : BidiagFactor::P, side_op, trans_op, m, n, k, a, lda, tau,
+                         c, ldc, work, lwork);
+}
+
+template <Scalar T>
+void apply_bidiag_factor(BidiagFactor vect, Side side_op, Op trans_op, Int m, Int n, Int k, T* a, Int lda,
+                         const T* tau, T* c, Int ldc, T* work, Int lwork) {
+  const bool applyq = vect == BidiagFactor::Q;
+  const bool left = side_op == Side::Left;
+  const bool lquery = lwork == -1;
+  const Int nq = left ? m : n;
+  const Int nw = left ? n : m;
   const ApplyLetters<T> opts(side_op, trans_op);
   const std::string_view name =
       is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
@@ -155,6 +167,10 @@ void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
   work[0] = orth::size_value<T>(lwkopt);
 }
 
+template void apply_bidiag_factor<double>(BidiagFactor, Side, Op, Int, Int, Int, double*, Int, const double*,
+                                          double*, Int, double*, Int);
+template void apply_bidiag_factor<zcomplex>(BidiagFactor, Side, Op, Int, Int, Int, zcomplex*, Int,
+                                            const zcomplex*, zcomplex*, Int, zcomplex*, Int);
 template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const double*, double*, Int,
                             double*, Int, Int&);
 template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,

@@ -11,6 +11,9 @@
 
 namespace qel {
 
+/// Which factor of the reduction: Q, from the columns' reflectors, or P, from the rows'.
+enum class BidiagFactor : std::uint8_t { Q, P };
+
 /// C := op(Q)*C, C*op(Q), op(P)*C or C*op(P), vect "Q" or "P", side "L" or "R", trans "N" or
 /// "T" (complex: "N" or "C"); k is the number of columns (Q) or rows (P) of the matrix that was
 /// reduced. lwork >= max(1, nw), or -1 for a query answered max(1, nw)*nb. info: 0, or -1 .. -6,
@@ -18,6 +21,11 @@ namespace qel {
 template <Scalar T>
 void ormbr(char vect, char side, char trans, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* c, Int ldc,
            T* work, Int lwork, Int& info);
+/// The same with vect, side and trans parsed (trans Op::NoTrans or the transposing form of the
+/// element type) and the arguments trusted, lwork included; work(1) answers as above.
+template <Scalar T>
+void apply_bidiag_factor(BidiagFactor vect, Side side, Op trans, Int m, Int n, Int k, T* a, Int lda,
+                         const T* tau, T* c, Int ldc, T* work, Int lwork);
 inline constexpr auto& qel_lapack_dormbr = ormbr<double>;
 inline constexpr auto& qel_lapack_zunmbr = ormbr<zcomplex>;
 

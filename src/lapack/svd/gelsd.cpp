@@ -362,8 +362,8 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
   const auto w = [&](Int pos) { return work + (pos - 1); };
   const auto left = [&](Int pos) { return lwork - pos + 1; };
   // Without right-hand sides only S and the rank: the values of the bidiagonal by dqds.
-  const auto values_only = [&](char uplo, Int k, Int ie, Int nwork) {
-    qel_lapack_dbdsqr(uplo, k, 0, 0, 0, s, w(ie), nullptr, 1, nullptr, 1, nullptr, 1, w(nwork), info);
+  const auto values_only = [&](Uplo uplo, Int k, Int ie, Int nwork) {
+    bidiag_qr(uplo, k, 0, 0, 0, s, w(ie), nullptr, 1, nullptr, 1, nullptr, 1, w(nwork), info);
     if (info != 0) return;
     const double rcnd = (rcond > 0.0 && rcond < 1.0) ? rcond : qel_lapack_dlamch('E');
     const VectorView<double> sv{s};
@@ -385,15 +385,17 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
     const Int ie = 1, itauq = ie + n, itaup = itauq + n, nwork = itaup + n;
     qel_lapack_dgebrd(mm, n, a, lda, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
     if (nrhs == 0) {
-      values_only('U', n, ie, nwork);
+      values_only(Uplo::Upper, n, ie, nwork);
     } else {
-      qel_lapack_dormbr('Q', 'L', 'T', mm, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
+      apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, mm, nrhs, n, a, lda, w(itauq), b,
+                                  ldb, w(nwork), left(nwork));
       qel_lapack_dlalsd(Uplo::Upper, smlsiz, n, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
       if (info != 0) {
         work[0] = maxwrk;
         return;
       }
-      qel_lapack_dormbr('P', 'L', 'N', n, nrhs, n, a, lda, w(itaup), b, ldb, w(nwork), left(nwork), info);
+      apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, n, nrhs, n, a, lda, w(itaup), b,
+                                  ldb, w(nwork), left(nwork));
     }
   } else {
     const Int wl = 9 * m + 2 * m * smlsiz + 8 * m * nlvl + m * nrhs + (smlsiz + 1) * (smlsiz + 1);
@@ -408,17 +410,17 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int ie = il + ldwork * m, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
       qel_lapack_dgebrd(m, m, w(il), ldwork, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
       if (nrhs == 0) {
-        values_only('U', m, ie, nwork);
+        values_only(Uplo::Upper, m, ie, nwork);
       } else {
-        qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, m, w(il), ldwork, w(itauq), b, ldb, w(nwork), left(nwork),
-                          info);
+        apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, m, nrhs, m, w(il), ldwork,
+                                    w(itauq), b, ldb, w(nwork), left(nwork));
         qel_lapack_dlalsd(Uplo::Upper, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
         }
-        qel_lapack_dormbr('P', 'L', 'N', m, nrhs, m, w(il), ldwork, w(itaup), b, ldb, w(nwork), left(nwork),
-                          info);
+        apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, m, nrhs, m, w(il), ldwork,
+                                    w(itaup), b, ldb, w(nwork), left(nwork));
         qel_lapack_dlaset(Region::Full, n - m, nrhs, 0.0, 0.0, B.at(m + 1, 1), ldb);
         apply_blocked<double, ReflectorLayout::LQ>(Side::Left, Op::Trans, n, nrhs, m, a, lda, w(itau), b, ldb,
                                                    w(m + 1), lwork - m);
@@ -427,15 +429,17 @@ void qel_lapack_dgelsd(Int m, Int n, Int nrhs, double* a, Int lda, double* b, In
       const Int ie = 1, itauq = ie + m, itaup = itauq + m, nwork = itaup + m;
       qel_lapack_dgebrd(m, n, a, lda, s, w(ie), w(itauq), w(itaup), w(nwork), left(nwork), info);
       if (nrhs == 0) {
-        values_only('L', m, ie, nwork);
+        values_only(Uplo::Lower, m, ie, nwork);
       } else {
-        qel_lapack_dormbr('Q', 'L', 'T', m, nrhs, n, a, lda, w(itauq), b, ldb, w(nwork), left(nwork), info);
+        apply_bidiag_factor<double>(BidiagFactor::Q, Side::Left, Op::Trans, m, nrhs, n, a, lda, w(itauq), b,
+                                    ldb, w(nwork), left(nwork));
         qel_lapack_dlalsd(Uplo::Lower, smlsiz, m, nrhs, s, w(ie), b, ldb, rcond, rank, w(nwork), iwork, info);
         if (info != 0) {
           work[0] = maxwrk;
           return;
         }
-        qel_lapack_dormbr('P', 'L', 'N', n, nrhs, m, a, lda, w(itaup), b, ldb, w(nwork), left(nwork), info);
+        apply_bidiag_factor<double>(BidiagFactor::P, Side::Left, Op::NoTrans, n, nrhs, m, a, lda, w(itaup), b,
+                                    ldb, w(nwork), left(nwork));
       }
     }
   }

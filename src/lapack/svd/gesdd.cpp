@@ -180,9 +180,10 @@ void Svd::tall_direct() const {
       }
       const Int nwork2 = iu + ldwrku * n;
       vectors('U', n, bd, w(iu), ldwrku, VT.data, VT.ld, nwork2);
-      ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
+      ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
-        ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
+        ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku,
+              nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
         orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
@@ -197,15 +198,17 @@ void Svd::tall_direct() const {
     case Job::S:
       laset(Region::Full, m, n, U.data, U.ld);
       vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
-      ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      ormbr('P', 'R', 'T', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
     case Job::A:
       laset(Region::Full, m, m, U.data, U.ld);
       vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       if (m > n) laset(Region::Full, m - n, m - n, U.at(n + 1, n + 1), U.ld, 1.0);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
   }
 }
@@ -231,9 +234,10 @@ void Svd::wide_direct() const {
         chunk = (lwork - m * m - 3 * m) / m;
       }
       vectors('L', m, bd, U.data, U.ld, w(ivt), ldwkvt, nwork2);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
-        ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
+        ormbr(BidiagFactor::P, Side::Right, Op::Trans, m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt,
+              nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
         orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
@@ -248,15 +252,17 @@ void Svd::wide_direct() const {
     case Job::S:
       laset(Region::Full, m, n, VT.data, VT.ld);
       vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      ormbr('P', 'R', 'T', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::Trans, m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
     case Job::A:
       laset(Region::Full, n, n, VT.data, VT.ld);
       vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       if (n > m) laset(Region::Full, n - m, n - m, VT.at(m + 1, m + 1), VT.ld, 1.0);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
-      ormbr('P', 'R', 'T', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
   }
 }

@@ -46,7 +46,7 @@ struct Call {
   Int bdspac;  // real data only: the room the bidiagonal solver takes in work
 
   /// The transposing option of the products with P: the transpose, the conjugate transpose.
-  static constexpr char kTrans = is_complex<T> ? 'C' : 'T';
+  static constexpr Op kTrans = is_complex<T> ? Op::ConjTrans : Op::Trans;
 
   T* w(Int pos) const { return work + (pos - 1); }
   double* r(Int pos) const { return rwork + (pos - 1); }
@@ -90,10 +90,9 @@ struct Call {
     Int ierr = 0;
     qel::gebrd(mm, nn, a, lda, s, e(bd.ie), w(bd.itauq), w(bd.itaup), w(bd.nwork), left(bd.nwork), ierr);
   }
-  void ormbr(char vect, char side, char trans, Int mm, Int nn, Int k, T* a, Int lda, Int tau, T* c, Int ldc,
-             Int nwork) const {
-    Int ierr = 0;
-    qel::ormbr(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork), ierr);
+  void ormbr(BidiagFactor vect, Side side, Op trans, Int mm, Int nn, Int k, T* a, Int lda, Int tau, T* c,
+             Int ldc, Int nwork) const {
+    apply_bidiag_factor(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork));
   }
   void orgbr(char vect, Int mm, Int nn, Int k, T* a, Int lda, Int tau, Int nwork) const {
     Int ierr = 0;

@@ -31,9 +31,9 @@ void Call<T>::tall_qr() const {
     gebrd(n, n, A.data, lda, bd);
     vectors('U', n, bd, w(iu), n, VT.data, VT.ld, bd.nwork);
     take_left(bd, n, w(iu), ldwrku);
-    ormbr('Q', 'L', 'N', n, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, bd.nwork);
+    ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, bd.nwork);
     take_right(bd, n, VT.data, VT.ld);
-    ormbr('P', 'R', kTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+    ormbr(BidiagFactor::P, Side::Right, kTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
     gemm(m, n, n, U.data, U.ld, w(iu), ldwrku, A.data, lda);
     qel::lacpy(Region::Full, m, n, A.data, lda, U.data, U.ld);
     return;
@@ -49,9 +49,9 @@ void Call<T>::tall_qr() const {
     gebrd(n, n, w(ir), ldwrkr, bd);
     vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
     take_left(bd, n, U.data, U.ld);
-    ormbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, bd.itauq, U.data, U.ld, bd.nwork);
+    ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, w(ir), ldwrkr, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, n, VT.data, VT.ld);
-    ormbr('P', 'R', kTrans, n, n, n, w(ir), ldwrkr, bd.itaup, VT.data, VT.ld, bd.nwork);
+    ormbr(BidiagFactor::P, Side::Right, kTrans, n, n, n, w(ir), ldwrkr, bd.itaup, VT.data, VT.ld, bd.nwork);
     qel::lacpy(Region::Full, n, n, U.data, U.ld, w(ir), ldwrkr);
     gemm(m, n, n, A.data, lda, w(ir), ldwrkr, U.data, U.ld);
     return;
@@ -75,9 +75,9 @@ void Call<T>::tall_qr() const {
   gebrd(n, n, w(ir), ldwrkr, bd);
   vectors('U', n, bd, w(iu), n, VT.data, VT.ld, nwork);
   take_left(bd, n, w(iu), n);
-  ormbr('Q', 'L', 'N', n, n, n, w(ir), ldwrkr, bd.itauq, w(iu), n, nwork);
+  ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, w(ir), ldwrkr, bd.itauq, w(iu), n, nwork);
   take_right(bd, n, VT.data, VT.ld);
-  ormbr('P', 'R', kTrans, n, n, n, w(ir), ldwrkr, bd.itaup, VT.data, VT.ld, nwork);
+  ormbr(BidiagFactor::P, Side::Right, kTrans, n, n, n, w(ir), ldwrkr, bd.itaup, VT.data, VT.ld, nwork);
   for (Int i = 1; i <= m; i += ldwrkr) {
     const Int chunk = std::min(m - i + 1, ldwrkr);
     gemm(chunk, n, n, A.at(i, 1), lda, w(iu), n, w(ir), ldwrkr);
@@ -108,9 +108,9 @@ void Call<T>::wide_lq() const {
     gebrd(m, m, A.data, lda, bd);
     vectors('U', m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
     take_left(bd, m, U.data, U.ld);
-    ormbr('Q', 'L', 'N', m, m, m, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+    ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, m, w(ivt), ldwkvt);
-    ormbr('P', 'R', kTrans, m, m, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, bd.nwork);
+    ormbr(BidiagFactor::P, Side::Right, kTrans, m, m, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, bd.nwork);
     gemm(m, n, m, w(ivt), ldwkvt, VT.data, VT.ld, A.data, lda);
     qel::lacpy(Region::Full, m, n, A.data, lda, VT.data, VT.ld);
     return;
@@ -126,9 +126,9 @@ void Call<T>::wide_lq() const {
     gebrd(m, m, w(il), ldwrkl, bd);
     vectors('U', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
     take_left(bd, m, U.data, U.ld);
-    ormbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
+    ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, m, VT.data, VT.ld);
-    ormbr('P', 'R', kTrans, m, m, m, w(il), ldwrkl, bd.itaup, VT.data, VT.ld, bd.nwork);
+    ormbr(BidiagFactor::P, Side::Right, kTrans, m, m, m, w(il), ldwrkl, bd.itaup, VT.data, VT.ld, bd.nwork);
     qel::lacpy(Region::Full, m, m, VT.data, VT.ld, w(il), ldwrkl);
     gemm(m, n, m, w(il), ldwrkl, A.data, lda, VT.data, VT.ld);
     return;
@@ -153,9 +153,9 @@ void Call<T>::wide_lq() const {
   gebrd(m, m, w(il), ldwrkl, bd);
   vectors('U', m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
   take_left(bd, m, U.data, U.ld);
-  ormbr('Q', 'L', 'N', m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
+  ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
   take_right(bd, m, w(ivt), ldwkvt);
-  ormbr('P', 'R', kTrans, m, m, m, w(il), ldwrkl, bd.itaup, w(ivt), ldwkvt, bd.nwork);
+  ormbr(BidiagFactor::P, Side::Right, kTrans, m, m, m, w(il), ldwrkl, bd.itaup, w(ivt), ldwkvt, bd.nwork);
   for (Int i = 1; i <= n; i += chunk) {
     const Int blk = std::min(n - i + 1, chunk);
     gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), ldwrkl);

@@ -99,7 +99,7 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
       lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Forward, ncols, ncc, w.at(1),
                          w.at(n + 1), c, ldc);
   }
-  qel_lapack_dbdsqr('U', n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
+  bidiag_qr(Uplo::Upper, n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
 
   // Increasing order, at most one exchange per position.
   for (Int i = 1; i <= n; ++i) {

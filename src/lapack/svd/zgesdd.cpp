@@ -259,11 +259,13 @@ void Zsvd::tall_applied() const {
       const Int nwork2 = iu + ldwrku * n;
       real_vectors('U', n, iru, irvt);
       qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
-      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
+      ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
+            nwork2);
       if (large) {
         qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, w(iu), ldwrku);
         qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, w(iu), ldwrku);
-        ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, nwork2);
+        ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku,
+              nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
         orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
@@ -279,18 +281,20 @@ void Zsvd::tall_applied() const {
       real_vectors('U', n, iru, irvt);
       qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, U.data, U.ld);
       qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
-      ormbr('Q', 'L', 'N', m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
-      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
     default:
       real_vectors('U', n, iru, irvt);
       qel_lapack_zlaset(Region::Full, m, m, kZero, kZero, U.data, U.ld);
       if (m > n) qel_lapack_zlaset(Region::Full, m - n, m - n, kZero, kOne, U.at(n + 1, n + 1), U.ld);
       qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
-      ormbr('P', 'R', 'C', n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
   }
 }
@@ -357,10 +361,11 @@ void Zsvd::wide_applied() const {
       }
       real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
         qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, w(ivt), ldwkvt);
-        ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt, nwork2);
+        ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt,
+              nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
         orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
@@ -375,19 +380,21 @@ void Zsvd::wide_applied() const {
     case Job::S:
       real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, VT.data, VT.ld);
       qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, VT.data, VT.ld);
-      ormbr('P', 'R', 'C', m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
     default:
       real_vectors('L', m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
-      ormbr('Q', 'L', 'N', m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
+      ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset(Region::Full, n, n, kZero, kZero, VT.data, VT.ld);
       if (n > m) qel_lapack_zlaset(Region::Full, n - m, n - m, kZero, kOne, VT.at(m + 1, m + 1), VT.ld);
       qel_lapack_zlacp2(Region::Full, m, m, r(irvt), m, VT.data, VT.ld);
-      ormbr('P', 'R', 'C', n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld, bd.nwork);
+      ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
+            bd.nwork);
       return;
   }
 }

@@ -51,6 +51,9 @@ inline constexpr auto& qel_lapack_zhetrd_seq = sytrd_seq<zcomplex>;
 /// The threaded reduction, with the arguments and answers of `sytrd_seq`.
 template <Scalar T>
 void sytrd(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork, Int& info);
+/// The same with uplo parsed and the arguments trusted, lwork included; work(1) answers as above.
+template <Scalar T>
+void reduce_tridiag(Uplo uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork);
 inline constexpr auto& qel_lapack_dsytrd = sytrd<double>;
 inline constexpr auto& qel_lapack_zhetrd = sytrd<zcomplex>;
 
@@ -83,6 +86,9 @@ extern template void sytrd_seq<zcomplex>(char, Int, zcomplex*, Int, double*, dou
 extern template void sytrd<double>(char, Int, double*, Int, double*, double*, double*, double*, Int, Int&);
 extern template void sytrd<zcomplex>(char, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, Int,
                                      Int&);
+extern template void reduce_tridiag<double>(Uplo, Int, double*, Int, double*, double*, double*, double*, Int);
+extern template void reduce_tridiag<zcomplex>(Uplo, Int, zcomplex*, Int, double*, double*, zcomplex*,
+                                              zcomplex*, Int);
 extern template void ormtr<double>(char, char, char, Int, Int, double*, Int, const double*, double*, Int,
                                    double*, Int, Int&);
 extern template void ormtr<zcomplex>(char, char, char, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,

@@ -33,7 +33,6 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   info = 0;
   Int lwmin = 1, lrwmin = 1, liwmin = 1, lopt = 1;
   if (n > 1) {
-    Int sub = 0;
     if (wantz) {
       // Past the range for the largest orders: the sizes stop at its end.
       const WorkSize order = n;
@@ -50,7 +49,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     } else {
       lwmin = cplx ? n + 1 : 2 * n + 1;
       lrwmin = n;
-      sytrd<T>('U', n, a, n, w, rwork, work, work, -1, sub);
+      reduce_tridiag<T>(Uplo::Upper, n, a, n, w, rwork, work, work, -1);
       lopt = (cplx ? n : 2 * n) + std::max<Int>(1, static_cast<Int>(real(work[0])));
     }
   }
@@ -113,8 +112,7 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
   double* const e = cplx ? rwork : reinterpret_cast<double*>(work);
   T* const tau = cplx ? work : work + n;
   T* const rest = work + head;
-  Int sub = 0;
-  sytrd<T>(uplo, n, a, lda, w, e, tau, rest, lwork - head, sub);
+  reduce_tridiag<T>(ul, n, a, lda, w, e, tau, rest, lwork - head);
   if constexpr (cplx) {
     lopt = std::max(static_cast<Int>(n + real(rest[0])), lopt);
   } else {

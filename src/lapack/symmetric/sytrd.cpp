@@ -29,6 +29,9 @@ void store_size(T* work, Int size) {
   work[0] = T{static_cast<double>(size)};
 }
 
+/// The triangle as the block size table reads it.
+constexpr std::string_view option(Uplo ul) { return ul == Uplo::Upper ? "U" : "L"; }
+
 /// The checks shared by both routines, with the triangle of a valid letter in ul; returns false
 /// after reporting a bad argument.
 template <Scalar T>
@@ -53,8 +56,8 @@ struct Panels {
   Int nb, nx;
 };
 template <Scalar T>
-Panels panels(char uplo, Int n, Int nb, Int lwork, Int threads) {
-  const char opt[2] = {uplo, '\0'};
+Panels panels(Uplo ul, Int n, Int nb, Int lwork, Int threads) {
+  const std::string_view opt = option(ul);
   if (!(nb > 1 && nb < n)) return {1, n};
   Int nx = std::max(nb, qel_lapack_ilaenv(3, name<T>, opt, n, threads, -1, -1));
   if (nx < n) {
@@ -111,13 +114,10 @@ void blocked(Uplo ul, Int n, T* a, Int lda, double* d, double* e, T* tau, T* wor
   rest(n - i + 1, A.at(i, i), d + (i - 1), e + (i - 1), tau + (i - 1));
 }
 
-}  // namespace
-
+/// The one-thread blocked reduction on checked arguments.
 template <Scalar T>
-void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork, Int& info) {
-  Uplo ul = Uplo::Upper;
-  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
-  const char opt[2] = {uplo, '\0'};
+void reduce_seq(Uplo ul, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork) {
+  const std::string_view opt = option(ul);
   const Int nb0 = qel_lapack_ilaenv(1, name<T>, opt, n, -1, -1, -1);
   const Int lwkopt = nb0 * n;
   if (lwork == -1) {
@@ -129,7 +129,7 @@ void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T*
     return;
   }
   store_size(work, lwkopt);
-  const Panels p = panels<T>(uplo, n, nb0, lwork, -1);
+  const Panels p = panels<T>(ul, n, nb0, lwork, -1);
   const MatrixView<T> A{a, lda};
   const Int nb = p.nb;
   const auto update = [&](Int i, Int m) {
@@ -147,25 +147,39 @@ void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T*
   store_size(work, lwkopt);
 }
 
+}  // namespace
+
+template <Scalar T>
+void sytrd_seq(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork, Int& info) {
+  Uplo ul = Uplo::Upper;
+  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
+  reduce_seq(ul, n, a, lda, d, e, tau, work, lwork);
+}
+
 template <Scalar T>
 void sytrd(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork, Int& info) {
-  const char opt[2] = {uplo, '\0'};
+  Uplo ul = Uplo::Upper;
+  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
+  reduce_tridiag(ul, n, a, lda, d, e, tau, work, lwork);
+}
+
+template <Scalar T>
+void reduce_tridiag(Uplo ul, Int n, T* a, Int lda, double* d, double* e, T* tau, T* work, Int lwork) {
+  const std::string_view opt = option(ul);
   if (qel_lapack_ilaenv(3, name<T>, opt, -1, -1, -1, -1) > n) {
-    sytrd_seq(uplo, n, a, lda, d, e, tau, work, lwork, info);
+    reduce_seq(ul, n, a, lda, d, e, tau, work, lwork);
     return;
   }
   const Int nthr = qel_serv_get_max_threads();
   if (nthr <= 1) {
-    sytrd_seq(uplo, n, a, lda, d, e, tau, work, lwork, info);
+    reduce_seq(ul, n, a, lda, d, e, tau, work, lwork);
     return;
   }
-  Uplo ul = Uplo::Upper;
-  if (!check<T>(uplo, n, lda, lwork, ul, info)) return;
   const Int nb0 = qel_lapack_ilaenv(1, name<T>, opt, n, nthr, -1, -1);
   const Int lwkopt = nb0 * n;
   store_size(work, lwkopt);
   if (lwork == -1) return;
-  const Panels p = panels<T>(uplo, n, nb0, lwork, nthr);
+  const Panels p = panels<T>(ul, n, nb0, lwork, nthr);
   const MatrixView<T> A{a, lda}, W{work, n};
   const Int nb = p.nb;
   const auto update = [&](Int i, Int m) {
@@ -197,8 +211,11 @@ void sytrd(char uplo, Int n, T* a, Int lda, double* d, double* e, T* tau, T* wor
 
 template void sytrd_seq<double>(char, Int, double*, Int, double*, double*, double*, double*, Int, Int&);
 template void sytrd<double>(char, Int, double*, Int, double*, double*, double*, double*, Int, Int&);
+template void reduce_tridiag<double>(Uplo, Int, double*, Int, double*, double*, double*, double*, Int);
 template void sytrd_seq<zcomplex>(char, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, Int,
                                   Int&);
 template void sytrd<zcomplex>(char, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*, Int, Int&);
+template void reduce_tridiag<zcomplex>(Uplo, Int, zcomplex*, Int, double*, double*, zcomplex*, zcomplex*,
+                                       Int);
 
 }  // namespace qel
