@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
@@ -166,9 +167,8 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   const Int itau = cplx ? 1 : 2 * n + 1, iwrk = itau + irows;
   T* const tau = work + (itau - 1);
   geqrf<T>(irows, icols, B.at(ilo, ilo), ldb, tau, work + (iwrk - 1), lwork + 1 - iwrk, ierr);
-  apply_blocked<T, ReflectorLayout::QR>(Side::Left, cplx ? Op::ConjTrans : Op::Trans, irows, icols, irows,
-                                        B.at(ilo, ilo), ldb, tau, A.at(ilo, ilo), lda, work + (iwrk - 1),
-                                        lwork + 1 - iwrk);
+  apply_blocked<T, ReflectorLayout::QR>(Side::Left, typed::op_c<T>, irows, icols, irows, B.at(ilo, ilo), ldb,
+                                        tau, A.at(ilo, ilo), lda, work + (iwrk - 1), lwork + 1 - iwrk);
   const T zero{}, one{1.0};
   if (ilvl) {
     laset<T>(Region::Full, n, n, zero, one, vl, ldvl);

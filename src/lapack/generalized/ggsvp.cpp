@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
@@ -71,7 +72,7 @@ void form_qr_factor(Int rows, Int c, const MatrixView<T>& X, const MatrixView<T>
 // The three factorizations, in the order they must run, on the caller's matrices.
 template <Scalar T>
 struct Preprocessing {
-  static constexpr Op trans = is_complex<T> ? Op::ConjTrans : Op::Trans;
+  static constexpr Op trans = typed::op_c<T>;
   Int m, p, n;
   MatrixView<T> A, B, U, V, Q;
   bool wantu, wantv, wantq;

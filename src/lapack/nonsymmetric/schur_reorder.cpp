@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
@@ -84,7 +85,7 @@ void estimates(const Wanted& want, Int n, Int n1, const T* t, Int ldt, T* work, 
   if (want.sep) {
     // sep = 1 / ||inverse Sylvester operator||_1, the operator applied to work(1..nn) seen as an
     // n1 x n2 matrix, its (conjugate) transpose when the estimator asks for kase 2.
-    constexpr Op adjoint = is_complex<T> ? Op::ConjTrans : Op::Trans;
+    constexpr Op adjoint = typed::op_c<T>;
     double est = 0.0;
     Int kase = 0, j = 0, step = 0, iter = 0;
     for (;;) {

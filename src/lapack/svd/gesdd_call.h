@@ -46,7 +46,7 @@ struct Call {
   Int bdspac;  // real data only: the room the bidiagonal solver takes in work
 
   /// The transposing option of the products with P: the transpose, the conjugate transpose.
-  static constexpr Op kTrans = is_complex<T> ? Op::ConjTrans : Op::Trans;
+  static constexpr Op kTrans = typed::op_c<T>;
 
   T* w(Int pos) const { return work + (pos - 1); }
   double* r(Int pos) const { return rwork + (pos - 1); }
