@@ -62,11 +62,9 @@ void apply_bidiag_factor(BidiagFactor vect, Side side_op, Op trans_op, Int m, In
   const bool lquery = lwork == -1;
   const Int nq = left ? m : n;
   const Int nw = left ? n : m;
-  const ApplyLetters<T> opts(side_op, trans_op);
   const std::string_view name =
       is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
-  const Int nb = left ? qel_lapack_ilaenv(1, name, opts.view(), m - 1, n, m - 1, -1)
-                      : qel_lapack_ilaenv(1, name, opts.view(), m, n - 1, n - 1, -1);
+  const Int nb = shifted_block_size<T>(name, side_op, trans_op, m, n);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
   work[0] = orth::size_value<T>(lwkopt);
   if (lquery) return;
