@@ -132,7 +132,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     qel_blas_dgemm(Op::Trans, Op::NoTrans, n, nrhs, n, 1.0, vt, n, b, ldb, 0.0, nwork, n);
     qel_lapack_dlacpy(Region::Full, n, nrhs, nwork, n, b, ldb);
     lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
-    qel_lapack_dlasrt('D', n, dp, info);
+    sort_values(SortOrder::Decreasing, n, dp);
     lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
     return;
   }
@@ -228,7 +228,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     }
   }
   lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
-  qel_lapack_dlasrt('D', n, dp, info);
+  sort_values(SortOrder::Decreasing, n, dp);
   lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
 }
 

@@ -283,7 +283,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
     }
   }
   if (icompz == 0) {
-    qel_lapack_dlasrt('I', n, d, info);
+    sort_values(SortOrder::Increasing, n, d);
     return;
   }
   sort_pairs(n, d, [&](Int i, Int k) { swap_columns(n, Z(i), Z(k)); });
