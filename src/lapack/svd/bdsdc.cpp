@@ -163,7 +163,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   };
 
   if (vectors == Vectors::None) {
-    qel_lapack_dlasdq('U', 0, n, 0, 0, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, ws, info);
+    small_bidiag_svd(Uplo::Upper, 0, n, 0, 0, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, ws, info);
     finish();
     return;
   }
@@ -177,7 +177,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     const Int lu = vectors == Vectors::Full ? ldu : n, lv = vectors == Vectors::Full ? ldvt : n;
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, uu, lu);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vv, lv);
-    qel_lapack_dlasdq('U', 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
+    small_bidiag_svd(Uplo::Upper, 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
     finish();
     return;
   }
