@@ -120,6 +120,15 @@ void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
     qel_serv_xerbla(is_complex<T> ? "ZUNGBR" : "DORGBR", -info);
     return;
   }
+  form_bidiag_factor<T>(wantq ? BidiagFactor::Q : BidiagFactor::P, m, n, k, a, lda, tau, work, lwork);
+}
+
+template <Scalar T>
+void form_bidiag_factor(BidiagFactor vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
+                        Int lwork) {
+  const bool wantq = vect == BidiagFactor::Q;
+  const Int mn = std::min(m, n);
+  const bool lquery = lwork == -1;
   const std::string_view name = is_complex<T> ? (wantq ? "ZUNGQR" : "ZUNGLQ") : (wantq ? "DORGQR" : "DORGLQ");
   const Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
   const Int lwkopt = std::max<Int>(1, mn) * nb;
@@ -173,6 +182,10 @@ template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const
                             double*, Int, Int&);
 template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
                               Int, zcomplex*, Int, Int&);
+template void form_bidiag_factor<double>(BidiagFactor, Int, Int, Int, double*, Int, const double*, double*,
+                                         Int);
+template void form_bidiag_factor<zcomplex>(BidiagFactor, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                           zcomplex*, Int);
 template void orgbr<double>(char, Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
 template void orgbr<zcomplex>(char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 

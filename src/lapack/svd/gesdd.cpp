@@ -186,7 +186,7 @@ void Svd::tall_direct() const {
               nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
+        orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrkr) {
           const Int chunk = std::min(m - i + 1, ldwrkr);
           gemm(chunk, n, n, A.at(i, 1), lda, w(iu), ldwrku, w(ir), ldwrkr);
@@ -240,7 +240,7 @@ void Svd::wide_direct() const {
               nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
+        orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), m);

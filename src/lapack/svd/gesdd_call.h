@@ -94,9 +94,8 @@ struct Call {
              Int ldc, Int nwork) const {
     apply_bidiag_factor(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork));
   }
-  void orgbr(char vect, Int mm, Int nn, Int k, T* a, Int lda, Int tau, Int nwork) const {
-    Int ierr = 0;
-    qel::orgbr(vect, mm, nn, k, a, lda, w(tau), w(nwork), left(nwork), ierr);
+  void orgbr(BidiagFactor vect, Int mm, Int nn, Int k, T* a, Int lda, Int tau, Int nwork) const {
+    form_bidiag_factor(vect, mm, nn, k, a, lda, w(tau), w(nwork), left(nwork));
   }
 
   /// Z := X*Y.

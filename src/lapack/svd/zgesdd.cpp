@@ -215,8 +215,8 @@ void Zsvd::tall_formed() const {
   const Int iru = bd.ie + n, irvt = iru + n * n, nrwork = irvt + n * n;
   if (job == Job::O) {
     qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
-    orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
-    orgbr('Q', m, n, n, A.data, lda, bd.itauq, bd.nwork);
+    orgbr(BidiagFactor::P, n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
+    orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, bd.nwork);
     const Int iu = bd.nwork;
     const Int ldwrku = lwork >= m * n + 3 * n ? m : (lwork - 3 * n) / n;
     real_vectors(Uplo::Upper, n, iru, irvt);
@@ -232,9 +232,9 @@ void Zsvd::tall_formed() const {
   }
   // "S" and "A": P^H in VT, Q (m x n or m x m) in U.
   qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
-  orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
+  orgbr(BidiagFactor::P, n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
   qel_lapack_zlacpy(Region::Lower, m, n, A.data, lda, U.data, U.ld);
-  orgbr('Q', m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
+  orgbr(BidiagFactor::Q, m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
   real_vectors(Uplo::Upper, n, iru, irvt);
   qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, A.data, lda, r(nrwork));
   qel_lapack_zlacpy(Region::Full, n, n, A.data, lda, VT.data, VT.ld);
@@ -268,7 +268,7 @@ void Zsvd::tall_applied() const {
               nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
+        orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrku) {
           const Int chunk = std::min(m - i + 1, ldwrku);
           qel_lapack_zlacrm(chunk, n, A.at(i, 1), lda, r(iru), n, w(iu), ldwrku, r(irvt));
@@ -311,8 +311,8 @@ void Zsvd::wide_formed() const {
   const Int irvt = bd.ie + m, iru = irvt + m * m, nrwork = iru + m * m;
   if (job == Job::O) {
     qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
-    orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
-    orgbr('P', m, n, m, A.data, lda, bd.itaup, bd.nwork);
+    orgbr(BidiagFactor::Q, m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
+    orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, bd.nwork);
     const Int ivt = bd.nwork, ldwkvt = m;
     const Int chunk = lwork >= m * n + 3 * m ? n : (lwork - 3 * m) / m;
     real_vectors(Uplo::Lower, m, iru, irvt);
@@ -328,9 +328,9 @@ void Zsvd::wide_formed() const {
   }
   // "S" and "A": Q in U, P^H (m x n or n x n) in VT.
   qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
-  orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
+  orgbr(BidiagFactor::Q, m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
   qel_lapack_zlacpy(Region::Upper, m, n, A.data, lda, VT.data, VT.ld);
-  orgbr('P', job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
+  orgbr(BidiagFactor::P, job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
   real_vectors(Uplo::Lower, m, iru, irvt);
   qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, A.data, lda, r(nrwork));
   qel_lapack_zlacpy(Region::Full, m, m, A.data, lda, U.data, U.ld);
@@ -368,7 +368,7 @@ void Zsvd::wide_applied() const {
               nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
+        orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           qel_lapack_zlarcm(m, blk, r(irvt), m, A.at(1, i), lda, w(ivt), ldwkvt, r(iru));
