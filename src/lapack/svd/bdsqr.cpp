@@ -66,16 +66,16 @@ class Iteration {
     hi_ = 1;
     vt_t_ = ncvt_ == n_;
     c_t_ = ncc_ == n_;
-    if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
-    if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
+    if (vt_t_) transpose_square(n_, vt_.data, vt_.ld);
+    if (c_t_) transpose_square(n_, c_.data, c_.ld);
   }
 
   /// Frees the buffer and transposes VT and C back.
   void end() {
     batching_ = false;
     batch_.reset();
-    if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
-    if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
+    if (vt_t_) transpose_square(n_, vt_.data, vt_.ld);
+    if (c_t_) transpose_square(n_, c_.data, c_.ld);
   }
 
   /// Applies the stored sweeps, in their order, and empties the batch.
