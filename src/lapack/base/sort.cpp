@@ -70,13 +70,8 @@ void quicksort(double* d, Int n, Before before) {
 
 void qel_lapack_dlasrt(char id, Int n, double* d, Int& info) {
   info = 0;
-  int dir = -1;
-  if (qel_serv_lsame(id, 'D')) {
-    dir = 0;
-  } else if (qel_serv_lsame(id, 'I')) {
-    dir = 1;
-  }
-  if (dir == -1) {
+  const bool decreasing = qel_serv_lsame(id, 'D');
+  if (!decreasing && !qel_serv_lsame(id, 'I')) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -85,8 +80,12 @@ void qel_lapack_dlasrt(char id, Int n, double* d, Int& info) {
     qel_serv_xerbla("DLASRT", -info);
     return;
   }
+  sort_values(decreasing ? SortOrder::Decreasing : SortOrder::Increasing, n, d);
+}
+
+void sort_values(SortOrder order, Int n, double* d) {
   if (n <= 1) return;
-  if (dir == 1) {
+  if (order == SortOrder::Increasing) {
     quicksort(d, n, [](double a, double b) { return a < b; });
   } else {
     quicksort(d, n, [](double a, double b) { return a > b; });

@@ -6,14 +6,21 @@
 // operations around it; `sort_pairs` sorts eigenvalues with their vectors in step.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 namespace qel {
+
+/// The order a sort puts its values in: id "I" or "D".
+enum class SortOrder : std::uint8_t { Increasing, Decreasing };
 
 /// Sorts d(1..n) increasing (id "I") or decreasing ("D"), either case. info = -1 for another id,
 /// -2 for n < 0, both reported under "DLASRT"; 0 otherwise. Not stable; a NaN pivot stops the
 /// partition scans, so a NaN anywhere leaves the order unspecified but the call always ends.
 void qel_lapack_dlasrt(char id, Int n, double* d, Int& info);
+/// The same with id parsed and n >= 0 trusted.
+void sort_values(SortOrder order, Int n, double* d);
 
 /// index(1..n1+n2) := the order that merges the runs a(1..n1) and a(n1+1..n1+n2), each increasing
 /// in its walking direction (stride 1 forward, -1 from its last element); ties take run 1 first.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 
 namespace qel {
@@ -62,5 +63,15 @@ struct ApplyLetters {
       : letters{side == Side::Left ? 'L' : 'R', trans == Op::NoTrans ? 'N' : (is_complex<T> ? 'C' : 'T')} {}
   constexpr std::string_view view() const { return {letters, 2}; }
 };
+
+/// The block size that `routine` is asked for when its reflectors act on C (m x n) shifted by one
+/// row (side L: orders m-1, n, m-1) or one column (side R: m, n-1, n-1), as the appliers of the
+/// tridiagonal and bidiagonal reductions' factors use them.
+template <Scalar T>
+Int shifted_block_size(std::string_view routine, Side side, Op trans, Int m, Int n) {
+  const ApplyLetters<T> opts(side, trans);
+  return side == Side::Left ? qel_lapack_ilaenv(1, routine, opts.view(), m - 1, n, m - 1, -1)
+                            : qel_lapack_ilaenv(1, routine, opts.view(), m, n - 1, n - 1, -1);
+}
 
 }  // namespace qel

@@ -24,17 +24,14 @@ namespace qel {
 
 namespace {
 
-/// What compq asks for: no vectors ("N"), the compact form in Q and IQ ("P"), or U and VT ("I").
-enum class Vectors { None, Compact, Full };
-
 /// compq "N", "P" or "I", any case; false for any other letter.
-bool read_compq(char letter, Vectors& vectors) {
+bool read_compq(char letter, BidiagVectors& vectors) {
   if (qel_serv_lsame(letter, 'N')) {
-    vectors = Vectors::None;
+    vectors = BidiagVectors::None;
   } else if (qel_serv_lsame(letter, 'P')) {
-    vectors = Vectors::Compact;
+    vectors = BidiagVectors::Compact;
   } else if (qel_serv_lsame(letter, 'I')) {
-    vectors = Vectors::Full;
+    vectors = BidiagVectors::Full;
   } else {
     return false;
   }
@@ -71,7 +68,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   info = 0;
   Uplo ul;
   const bool uplo_ok = read_uplo(uplo, ul);
-  Vectors vectors = Vectors::None;
+  BidiagVectors vectors = BidiagVectors::None;
   const bool compq_ok = read_compq(compq, vectors);
   if (!uplo_ok) {
     info = -1;
@@ -79,15 +76,22 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     info = -2;
   } else if (n < 0) {
     info = -3;
-  } else if (ldu < 1 || (vectors == Vectors::Full && ldu < n)) {
+  } else if (ldu < 1 || (vectors == BidiagVectors::Full && ldu < n)) {
     info = -7;
-  } else if (ldvt < 1 || (vectors == Vectors::Full && ldvt < n)) {
+  } else if (ldvt < 1 || (vectors == BidiagVectors::Full && ldvt < n)) {
     info = -9;
   }
   if (info != 0) {
     qel_serv_xerbla("DBDSDC", -info);
     return;
   }
+  bidiag_divide_conquer(ul, vectors, n, dp, ep, u, ldu, vt, ldvt, q, iq, work, iwork, info);
+}
+
+void bidiag_divide_conquer(Uplo uplo, BidiagVectors vectors, Int n, double* dp, double* ep, double* u,
+                           Int ldu, double* vt, Int ldvt, double* q, Int* iq, double* work, Int* iwork,
+                           Int& info) {
+  info = 0;
   if (n == 0) return;
   const Int smlsiz = qel_lapack_ilaenv(9, "DBDSDC", " ", 0, 0, 0, 0);
   const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
@@ -99,10 +103,10 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
   if (n == 1) {
-    if (vectors == Vectors::Compact) {
+    if (vectors == BidiagVectors::Compact) {
       Q(1, 1) = fsign(1.0, d(1));
       Q(1, smlsiz + 1) = 1.0;
-    } else if (vectors == Vectors::Full) {
+    } else if (vectors == BidiagVectors::Full) {
       U(1, 1) = fsign(1.0, d(1));
       VT(1, 1) = 1.0;
     }
@@ -113,22 +117,22 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   // With "I" the rotations of a lower matrix in the first two columns of work (n-1 rows each).
   const MatrixView<double> rot{work, nm1};
   Int wstart = 1, qstart = 3;
-  if (vectors == Vectors::Compact) {
+  if (vectors == BidiagVectors::Compact) {
     qel_blas_xdcopy(n, dp, 1, Q.at(1, 1), 1);
     qel_blas_xdcopy(nm1, ep, 1, Q.at(1, 2), 1);
   }
-  if (ul == Uplo::Lower) {
+  if (uplo == Uplo::Lower) {
     // Rotations from the left make B upper; U takes them at the end. Without vectors none is
     // kept, so the solver's work starts at 1.
     qstart = 5;
-    if (vectors != Vectors::None) wstart = 2 * n - 1;
+    if (vectors != BidiagVectors::None) wstart = 2 * n - 1;
     for (Int i = 1; i <= n - 1; ++i) {
       double cs, sn;
       svd::bidiagonal_rotation(d, e, i, cs, sn);
-      if (vectors == Vectors::Compact) {
+      if (vectors == BidiagVectors::Compact) {
         Q(i, 3) = cs;
         Q(i, 4) = sn;
-      } else if (vectors == Vectors::Full) {
+      } else if (vectors == BidiagVectors::Full) {
         rot(i, 1) = cs;
         rot(i, 2) = -sn;
       }
@@ -146,24 +150,24 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
           p = d(j);
         }
       }
-      if (vectors == Vectors::Compact) IQ(i, 1) = kk;
+      if (vectors == BidiagVectors::Compact) IQ(i, 1) = kk;
       if (kk != i) {
         d(kk) = d(i);
         d(i) = p;
-        if (vectors == Vectors::Full) {
+        if (vectors == BidiagVectors::Full) {
           qel_blas_xdswap(n, U.at(1, i), 1, U.at(1, kk), 1);
           qel_blas_xdswap(n, VT.at(i, 1), ldvt, VT.at(kk, 1), ldvt);
         }
       }
     }
-    if (vectors == Vectors::Compact) IQ(n, 1) = ul == Uplo::Upper ? 1 : 0;
-    if (ul == Uplo::Lower && vectors == Vectors::Full)
+    if (vectors == BidiagVectors::Compact) IQ(n, 1) = uplo == Uplo::Upper ? 1 : 0;
+    if (uplo == Uplo::Lower && vectors == BidiagVectors::Full)
       lasr_apply<double>(Side::Left, RotationPivot::Variable, Direct::Backward, n, n, rot.at(1, 1),
                          rot.at(1, 2), u, ldu);
   };
 
-  if (vectors == Vectors::None) {
-    qel_lapack_dlasdq('U', 0, n, 0, 0, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, ws, info);
+  if (vectors == BidiagVectors::None) {
+    small_bidiag_svd(Uplo::Upper, 0, n, 0, 0, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, ws, info);
     finish();
     return;
   }
@@ -172,16 +176,16 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
   const CompactLayout lay{Q, IQ, qstart, smlsiz, static_cast<Int>(mlvl_real) + 1};
   if (n <= smlsiz) {
     // The left vectors at the left-vector column, the right ones smlsiz columns after.
-    double* uu = vectors == Vectors::Full ? u : lay.q(lay.iu(), 1);
-    double* vv = vectors == Vectors::Full ? vt : lay.q(lay.ivt(), 1);
-    const Int lu = vectors == Vectors::Full ? ldu : n, lv = vectors == Vectors::Full ? ldvt : n;
+    double* uu = vectors == BidiagVectors::Full ? u : lay.q(lay.iu(), 1);
+    double* vv = vectors == BidiagVectors::Full ? vt : lay.q(lay.ivt(), 1);
+    const Int lu = vectors == BidiagVectors::Full ? ldu : n, lv = vectors == BidiagVectors::Full ? ldvt : n;
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, uu, lu);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vv, lv);
-    qel_lapack_dlasdq('U', 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
+    small_bidiag_svd(Uplo::Upper, 0, n, n, n, 0, dp, ep, vv, lv, uu, lu, uu, lu, ws, info);
     finish();
     return;
   }
-  if (vectors == Vectors::Full) {
+  if (vectors == BidiagVectors::Full) {
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, u, ldu);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, ldvt);
   }
@@ -206,7 +210,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
     } else {
       // The last row is a block of its own.
       nsize = i - start + 1;
-      if (vectors == Vectors::Full) {
+      if (vectors == BidiagVectors::Full) {
         U(n, n) = fsign(1.0, d(n));
         VT(n, n) = 1.0;
       } else {
@@ -215,7 +219,7 @@ void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* dp, double* ep, dou
       }
       d(n) = std::fabs(d(n));
     }
-    if (vectors == Vectors::Full) {
+    if (vectors == BidiagVectors::Full) {
       qel_lapack_dlasd0(nsize, 0, d.at(start), e.at(start), U.at(start, start), ldu, VT.at(start, start),
                         ldvt, smlsiz, iwork, ws, info);
     } else {

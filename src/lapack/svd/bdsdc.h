@@ -6,9 +6,14 @@
 // scaled back and sorted.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 namespace qel {
+
+/// What compq asks for: no vectors ("N"), the compact form in Q and IQ ("P"), or U and VT ("I").
+enum class BidiagVectors : std::uint8_t { None, Compact, Full };
 
 /// uplo "U"/"L"; compq "N" (values), "I" (U and VT, n x n) or "P" (the compact tree in q and
 /// iq, with the copies of d and e, the rotations of a lower matrix and the exchange record of
@@ -16,5 +21,9 @@ namespace qel {
 /// -9; > 0 a secular equation or QR iteration failed.
 void qel_lapack_dbdsdc(char uplo, char compq, Int n, double* d, double* e, double* u, Int ldu, double* vt,
                        Int ldvt, double* q, Int* iq, double* work, Int* iwork, Int& info);
+/// The same with uplo and compq parsed and the arguments trusted; info 0 or one of the positive
+/// values.
+void bidiag_divide_conquer(Uplo uplo, BidiagVectors vectors, Int n, double* d, double* e, double* u, Int ldu,
+                           double* vt, Int ldvt, double* q, Int* iq, double* work, Int* iwork, Int& info);
 
 }  // namespace qel

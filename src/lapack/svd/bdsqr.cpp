@@ -53,7 +53,6 @@ class Iteration {
     const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
     nb_ = qel_lapack_ilaenv(1, "DBDSQR", " ", n_, nthr, -1, -1);
     const Int wide = std::max({ncvt_, nru_, ncc_});
-    scratch_ = 4 * nb_ * nb_ + nb_ * wide;
     batch_.emplace(static_cast<std::size_t>(4 * nb_ * (n_ + nb_) + nb_ * wide) * sizeof(double), 128);
     double* const buf = batch_->as<double>();
     batching_ = buf != nullptr;
@@ -66,16 +65,16 @@ class Iteration {
     hi_ = 1;
     vt_t_ = ncvt_ == n_;
     c_t_ = ncc_ == n_;
-    if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
-    if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
+    if (vt_t_) transpose_square(n_, vt_.data, vt_.ld);
+    if (c_t_) transpose_square(n_, c_.data, c_.ld);
   }
 
   /// Frees the buffer and transposes VT and C back.
   void end() {
     batching_ = false;
     batch_.reset();
-    if (vt_t_) qel_lapack_dtranspose('T', n_, n_, vt_.data, vt_.ld, vt_.data, vt_.ld);
-    if (c_t_) qel_lapack_dtranspose('T', n_, n_, c_.data, c_.ld, c_.data, c_.ld);
+    if (vt_t_) transpose_square(n_, vt_.data, vt_.ld);
+    if (c_t_) transpose_square(n_, c_.data, c_.ld);
   }
 
   /// Applies the stored sweeps, in their order, and empties the batch.
@@ -85,26 +84,19 @@ class Iteration {
     const double* rot_uc = rot_.at(lo_, 1);
     const double* rot_vt = rot_.at(lo_, 2 * nb_ + 1);
     double* const scratch = scratch_area_;
-    Int info = 0;
     if (ncvt_ > 0) {
       if (vt_t_) {
-        qel_lapack_dlasr3('R', 'V', dir_, ncvt_, rows, k_, rot_vt, nm1_, vt_.at(1, lo_), vt_.ld, scratch,
-                          scratch_, info);
+        lasr3_apply(Side::Right, dir_, ncvt_, rows, k_, rot_vt, nm1_, vt_.at(1, lo_), vt_.ld, scratch);
       } else {
-        qel_lapack_dlasr3('L', 'V', dir_, rows, ncvt_, k_, rot_vt, nm1_, vt_.at(lo_, 1), vt_.ld, scratch,
-                          scratch_, info);
+        lasr3_apply(Side::Left, dir_, rows, ncvt_, k_, rot_vt, nm1_, vt_.at(lo_, 1), vt_.ld, scratch);
       }
     }
-    if (nru_ > 0)
-      qel_lapack_dlasr3('R', 'V', dir_, nru_, rows, k_, rot_uc, nm1_, u_.at(1, lo_), u_.ld, scratch, scratch_,
-                        info);
+    if (nru_ > 0) lasr3_apply(Side::Right, dir_, nru_, rows, k_, rot_uc, nm1_, u_.at(1, lo_), u_.ld, scratch);
     if (ncc_ > 0) {
       if (c_t_) {
-        qel_lapack_dlasr3('R', 'V', dir_, ncc_, rows, k_, rot_uc, nm1_, c_.at(1, lo_), c_.ld, scratch,
-                          scratch_, info);
+        lasr3_apply(Side::Right, dir_, ncc_, rows, k_, rot_uc, nm1_, c_.at(1, lo_), c_.ld, scratch);
       } else {
-        qel_lapack_dlasr3('L', 'V', dir_, rows, ncc_, k_, rot_uc, nm1_, c_.at(lo_, 1), c_.ld, scratch,
-                          scratch_, info);
+        lasr3_apply(Side::Left, dir_, rows, ncc_, k_, rot_uc, nm1_, c_.at(lo_, 1), c_.ld, scratch);
       }
     }
     k_ = 0;
@@ -118,7 +110,7 @@ class Iteration {
       p = 1;
       return pairs_.at(1, 1);
     }
-    dir_ = top_down ? 'F' : 'B';
+    dir_ = top_down ? Direct::Forward : Direct::Backward;
     p = top_down ? -nb_ : nb_;
     return top_down ? rot_.at(ll, 2 * nb_ + 2 * k_ + 1) : rot_.at(ll, 2 * k_ + 1);
   }
@@ -240,9 +232,9 @@ class Iteration {
   std::optional<WorkBlock> batch_;  // the batch of stored sweeps, held from begin to end
   bool batching_ = false;           // the batch block was granted
   MatrixView<double> rot_{};        // its rotation area, 4*nb columns of n-1 rows
-  double* scratch_area_ = nullptr;  // the applier's scratch behind them, scratch_ doubles
-  Int nb_ = 1, scratch_ = 0, k_ = 0, lo_ = 0, hi_ = 0;
-  char dir_ = 'F';
+  double* scratch_area_ = nullptr;  // the applier's scratch behind them, 4nb^2 + nb*max(ncvt, nru, ncc)
+  Int nb_ = 1, k_ = 0, lo_ = 0, hi_ = 0;
+  Direct dir_ = Direct::Forward;  // the direction of the stored sweeps
   bool vt_t_ = false, c_t_ = false;
 };
 

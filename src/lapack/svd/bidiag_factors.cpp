@@ -62,11 +62,9 @@ void apply_bidiag_factor(BidiagFactor vect, Side side_op, Op trans_op, Int m, In
   const bool lquery = lwork == -1;
   const Int nq = left ? m : n;
   const Int nw = left ? n : m;
-  const ApplyLetters<T> opts(side_op, trans_op);
   const std::string_view name =
       is_complex<T> ? (applyq ? "ZUNMQR" : "ZUNMLQ") : (applyq ? "DORMQR" : "DORMLQ");
-  const Int nb = left ? qel_lapack_ilaenv(1, name, opts.view(), m - 1, n, m - 1, -1)
-                      : qel_lapack_ilaenv(1, name, opts.view(), m, n - 1, n - 1, -1);
+  const Int nb = shifted_block_size<T>(name, side_op, trans_op, m, n);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
   work[0] = orth::size_value<T>(lwkopt);
   if (lquery) return;
@@ -122,6 +120,15 @@ void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
     qel_serv_xerbla(is_complex<T> ? "ZUNGBR" : "DORGBR", -info);
     return;
   }
+  form_bidiag_factor<T>(wantq ? BidiagFactor::Q : BidiagFactor::P, m, n, k, a, lda, tau, work, lwork);
+}
+
+template <Scalar T>
+void form_bidiag_factor(BidiagFactor vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
+                        Int lwork) {
+  const bool wantq = vect == BidiagFactor::Q;
+  const Int mn = std::min(m, n);
+  const bool lquery = lwork == -1;
   const std::string_view name = is_complex<T> ? (wantq ? "ZUNGQR" : "ZUNGLQ") : (wantq ? "DORGQR" : "DORGLQ");
   const Int nb = qel_lapack_ilaenv(1, name, " ", m, n, k, -1);
   const Int lwkopt = std::max<Int>(1, mn) * nb;
@@ -175,6 +182,10 @@ template void ormbr<double>(char, char, char, Int, Int, Int, double*, Int, const
                             double*, Int, Int&);
 template void ormbr<zcomplex>(char, char, char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*,
                               Int, zcomplex*, Int, Int&);
+template void form_bidiag_factor<double>(BidiagFactor, Int, Int, Int, double*, Int, const double*, double*,
+                                         Int);
+template void form_bidiag_factor<zcomplex>(BidiagFactor, Int, Int, Int, zcomplex*, Int, const zcomplex*,
+                                           zcomplex*, Int);
 template void orgbr<double>(char, Int, Int, Int, double*, Int, const double*, double*, Int, Int&);
 template void orgbr<zcomplex>(char, Int, Int, Int, zcomplex*, Int, const zcomplex*, zcomplex*, Int, Int&);
 

@@ -34,6 +34,10 @@ inline constexpr auto& qel_lapack_zunmbr = ormbr<zcomplex>;
 /// max(1, min(m, n))*nb. info: 0, or -1 .. -4, -6, -9.
 template <Scalar T>
 void orgbr(char vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work, Int lwork, Int& info);
+/// The same with vect parsed and the arguments trusted, lwork included; work(1) answers as above.
+template <Scalar T>
+void form_bidiag_factor(BidiagFactor vect, Int m, Int n, Int k, T* a, Int lda, const T* tau, T* work,
+                        Int lwork);
 inline constexpr auto& qel_lapack_dorgbr = orgbr<double>;
 inline constexpr auto& qel_lapack_zungbr = orgbr<zcomplex>;
 

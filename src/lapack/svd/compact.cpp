@@ -305,9 +305,9 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
   const Int m = n + sqre;
   if (n <= smlsiz) {
     if (icompq == 0) {
-      qel_lapack_dlasdq('U', sqre, n, 0, 0, 0, dp, ep, vt, ldu, u, ldu, u, ldu, work, info);
+      small_bidiag_svd(Uplo::Upper, sqre, n, 0, 0, 0, dp, ep, vt, ldu, u, ldu, u, ldu, work, info);
     } else {
-      qel_lapack_dlasdq('U', sqre, n, m, n, 0, dp, ep, vt, ldu, u, ldu, u, ldu, work, info);
+      small_bidiag_svd(Uplo::Upper, sqre, n, m, n, 0, dp, ep, vt, ldu, u, ldu, u, ldu, work, info);
     }
     return;
   }
@@ -338,15 +338,15 @@ void qel_lapack_dlasda(Int icompq, Int smlsiz, Int n, Int sqre, double* dp, doub
     double* const vli = vl.at(first);
     if (icompq == 0) {
       qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, nwork1, smlszp);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, 0, 0, d.at(first), e.at(first), nwork1, smlszp, nwork2, rows,
-                        nwork2, rows, nwork2, info);
+      small_bidiag_svd(Uplo::Upper, sqrei, rows, cols, 0, 0, d.at(first), e.at(first), nwork1, smlszp, nwork2,
+                       rows, nwork2, rows, nwork2, info);
       qel_blas_xdcopy(cols, LEAF.at(1, 1), 1, vfi, 1);
       qel_blas_xdcopy(cols, LEAF.at(1, cols), 1, vli, 1);
     } else {
       qel_lapack_dlaset(Region::Full, rows, rows, 0.0, 1.0, U.at(first, 1), ldu);
       qel_lapack_dlaset(Region::Full, cols, cols, 0.0, 1.0, VT.at(first, 1), ldu);
-      qel_lapack_dlasdq('U', sqrei, rows, cols, rows, 0, d.at(first), e.at(first), VT.at(first, 1), ldu,
-                        U.at(first, 1), ldu, U.at(first, 1), ldu, nwork1, info);
+      small_bidiag_svd(Uplo::Upper, sqrei, rows, cols, rows, 0, d.at(first), e.at(first), VT.at(first, 1),
+                       ldu, U.at(first, 1), ldu, U.at(first, 1), ldu, nwork1, info);
       qel_blas_xdcopy(cols, VT.at(first, 1), 1, vfi, 1);
       qel_blas_xdcopy(cols, VT.at(first, cols), 1, vli, 1);
     }

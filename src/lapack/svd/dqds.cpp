@@ -467,10 +467,9 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
   }
   d += z(2 * n - 1);
   qmax = std::max(qmax, z(2 * n - 1));
-  Int iinfo = 0;
   if (e == 0.0) {
     for (Int k = 2; k <= n; ++k) z(k) = z(2 * k - 1);
-    qel_lapack_dlasrt('D', n, zp, iinfo);
+    sort_values(SortOrder::Decreasing, n, zp);
     z(2 * n - 1) = d;
     return;
   }
@@ -610,7 +609,7 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
   }
 
   for (Int k = 2; k <= n; ++k) z(k) = z(4 * k - 3);
-  qel_lapack_dlasrt('D', n, zp, iinfo);
+  sort_values(SortOrder::Decreasing, n, zp);
   e = 0.0;
   for (Int k = n; k >= 1; --k) e += z(k);
   z(2 * n + 1) = trace;
@@ -646,7 +645,7 @@ void qel_lapack_dlasq1(Int n, double* dp, const double* ep, double* work, Int& i
   for (Int i = 1; i <= n - 1; ++i) amax = std::max(amax, std::fabs(e(i)));
   Int iinfo = 0;
   if (amax == 0.0) {
-    qel_lapack_dlasrt('D', n, dp, iinfo);
+    sort_values(SortOrder::Decreasing, n, dp);
     return;
   }
   for (Int i = 1; i <= n; ++i) amax = std::max(amax, d(i));

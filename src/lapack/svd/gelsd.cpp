@@ -118,7 +118,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     double* const vt = w.at(1);
     double* const nwork = w.at(1 + n * n);
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vt, n);
-    qel_lapack_dlasdq('U', 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
+    small_bidiag_svd(Uplo::Upper, 0, n, n, 0, nrhs, dp, ep, vt, n, vt, n, b, ldb, nwork, info);
     if (info != 0) return;
     const double tol = rcnd * std::fabs(d(idamax(n, dp)));
     for (Int i = 1; i <= n; ++i) {
@@ -132,7 +132,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     qel_blas_dgemm(Op::Trans, Op::NoTrans, n, nrhs, n, 1.0, vt, n, b, ldb, 0.0, nwork, n);
     qel_lapack_dlacpy(Region::Full, n, nrhs, nwork, n, b, ldb);
     lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
-    qel_lapack_dlasrt('D', n, dp, info);
+    sort_values(SortOrder::Decreasing, n, dp);
     lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
     return;
   }
@@ -177,8 +177,8 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
       qel_blas_xdcopy(nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else if (nsize <= smlsiz) {
       qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, w.at(vt + st - 1), n);
-      qel_lapack_dlasdq('U', 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), w.at(vt + st - 1), n, w.at(nwork),
-                        n, B.at(st, 1), ldb, w.at(nwork), info);
+      small_bidiag_svd(Uplo::Upper, 0, nsize, nsize, 0, nrhs, d.at(st), e.at(st), w.at(vt + st - 1), n,
+                       w.at(nwork), n, B.at(st, 1), ldb, w.at(nwork), info);
       if (info != 0) return;
       qel_lapack_dlacpy(Region::Full, nsize, nrhs, B.at(st, 1), ldb, BX.at(st, 1), n);
     } else {
@@ -228,7 +228,7 @@ void qel_lapack_dlalsd(Uplo uplo, Int smlsiz, Int n, Int nrhs, double* dp, doubl
     }
   }
   lascl<double>(MatrixKind::General, 0, 0, 1.0, orgnrm, n, 1, dp, n, info);
-  qel_lapack_dlasrt('D', n, dp, info);
+  sort_values(SortOrder::Decreasing, n, dp);
   lascl<double>(MatrixKind::General, 0, 0, orgnrm, 1.0, n, nrhs, b, ldb, info);
 }
 

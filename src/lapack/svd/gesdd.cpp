@@ -165,7 +165,7 @@ void Svd::tall_direct() const {
   gebrd(m, n, A.data, lda, bd);
   switch (job) {
     case Job::N:
-      values('U', n, bd.ie, bd.nwork);
+      values(Uplo::Upper, n, bd.ie, bd.nwork);
       return;
     case Job::O: {
       const Int iu = bd.nwork;
@@ -179,14 +179,14 @@ void Svd::tall_direct() const {
         ldwrkr = (lwork - n * n - 3 * n) / n;
       }
       const Int nwork2 = iu + ldwrku * n;
-      vectors('U', n, bd, w(iu), ldwrku, VT.data, VT.ld, nwork2);
+      vectors(Uplo::Upper, n, bd, w(iu), ldwrku, VT.data, VT.ld, nwork2);
       ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld, nwork2);
       if (large) {
         ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, w(iu), ldwrku,
               nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
+        orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrkr) {
           const Int chunk = std::min(m - i + 1, ldwrkr);
           gemm(chunk, n, n, A.at(i, 1), lda, w(iu), ldwrku, w(ir), ldwrkr);
@@ -197,14 +197,14 @@ void Svd::tall_direct() const {
     }
     case Job::S:
       laset(Region::Full, m, n, U.data, U.ld);
-      vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      vectors(Uplo::Upper, n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
             bd.nwork);
       return;
     case Job::A:
       laset(Region::Full, m, m, U.data, U.ld);
-      vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      vectors(Uplo::Upper, n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       if (m > n) laset(Region::Full, m - n, m - n, U.at(n + 1, n + 1), U.ld, 1.0);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
@@ -219,7 +219,7 @@ void Svd::wide_direct() const {
   gebrd(m, n, A.data, lda, bd);
   switch (job) {
     case Job::N:
-      values('L', m, bd.ie, bd.nwork);
+      values(Uplo::Lower, m, bd.ie, bd.nwork);
       return;
     case Job::O: {
       const Int ldwkvt = m, ivt = bd.nwork;
@@ -233,14 +233,14 @@ void Svd::wide_direct() const {
         il = nwork2;
         chunk = (lwork - m * m - 3 * m) / m;
       }
-      vectors('L', m, bd, U.data, U.ld, w(ivt), ldwkvt, nwork2);
+      vectors(Uplo::Lower, m, bd, U.data, U.ld, w(ivt), ldwkvt, nwork2);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
         ormbr(BidiagFactor::P, Side::Right, Op::Trans, m, n, m, A.data, lda, bd.itaup, w(ivt), ldwkvt,
               nwork2);
         qel_lapack_dlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
+        orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           gemm(m, blk, m, w(ivt), ldwkvt, A.at(1, i), lda, w(il), m);
@@ -251,14 +251,14 @@ void Svd::wide_direct() const {
     }
     case Job::S:
       laset(Region::Full, m, n, VT.data, VT.ld);
-      vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      vectors(Uplo::Lower, m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr(BidiagFactor::P, Side::Right, Op::Trans, m, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,
             bd.nwork);
       return;
     case Job::A:
       laset(Region::Full, n, n, VT.data, VT.ld);
-      vectors('L', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+      vectors(Uplo::Lower, m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
       if (n > m) laset(Region::Full, n - m, n - m, VT.at(m + 1, m + 1), VT.ld, 1.0);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       ormbr(BidiagFactor::P, Side::Right, Op::Trans, n, n, m, A.data, lda, bd.itaup, VT.data, VT.ld,

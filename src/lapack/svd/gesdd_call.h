@@ -94,9 +94,8 @@ struct Call {
              Int ldc, Int nwork) const {
     apply_bidiag_factor(vect, side, trans, mm, nn, k, a, lda, w(tau), c, ldc, w(nwork), left(nwork));
   }
-  void orgbr(char vect, Int mm, Int nn, Int k, T* a, Int lda, Int tau, Int nwork) const {
-    Int ierr = 0;
-    qel::orgbr(vect, mm, nn, k, a, lda, w(tau), w(nwork), left(nwork), ierr);
+  void orgbr(BidiagFactor vect, Int mm, Int nn, Int k, T* a, Int lda, Int tau, Int nwork) const {
+    form_bidiag_factor(vect, mm, nn, k, a, lda, w(tau), w(nwork), left(nwork));
   }
 
   /// Z := X*Y.
@@ -109,29 +108,32 @@ struct Call {
   }
 
   /// The singular values of the bidiagonal matrix of order k, the solver's work at pos.
-  void values(char uplo, Int k, Int ie, Int pos) const {
+  void values(Uplo uplo, Int k, Int ie, Int pos) const {
     double dum[1] = {0.0};
     Int idum[1] = {0};
-    qel_lapack_dbdsdc(uplo, 'N', k, s, e(ie), dum, 1, dum, 1, dum, idum, e(pos), iwork, info);
+    bidiag_divide_conquer(uplo, BidiagVectors::None, k, s, e(ie), dum, 1, dum, 1, dum, idum, e(pos), iwork,
+                          info);
   }
   /// The values and vectors of the bidiagonal matrix of order k into the real blocks of rwork
   /// at iru and irvt (k x k each), the solver's work behind E and both blocks. Complex data.
-  void real_vectors(char uplo, Int k, Int iru, Int irvt) const {
+  void real_vectors(Uplo uplo, Int k, Int iru, Int irvt) const {
     double dum[1] = {0.0};
     Int idum[1] = {0};
     const Int nrwork = 1 + k + 2 * k * k;
-    qel_lapack_dbdsdc(uplo, 'I', k, s, r(1), r(iru), k, r(irvt), k, dum, idum, r(nrwork), iwork, info);
+    bidiag_divide_conquer(uplo, BidiagVectors::Full, k, s, r(1), r(iru), k, r(irvt), k, dum, idum, r(nrwork),
+                          iwork, info);
   }
   /// The values and vectors of the bidiagonal matrix of order k: real data has them written into
   /// uu and vv with the solver's work at nwork; complex data into the real blocks behind E, for
   /// `take_left` and `take_right` to copy.
-  void vectors(char uplo, Int k, const Bidiag& bd, T* uu, Int lduu, T* vv, Int ldvv, Int nwork) const {
+  void vectors(Uplo uplo, Int k, const Bidiag& bd, T* uu, Int lduu, T* vv, Int ldvv, Int nwork) const {
     if constexpr (is_complex<T>) {
       real_vectors(uplo, k, bd.ie + k, bd.ie + k + k * k);
     } else {
       double dum[1] = {0.0};
       Int idum[1] = {0};
-      qel_lapack_dbdsdc(uplo, 'I', k, s, e(bd.ie), uu, lduu, vv, ldvv, dum, idum, w(nwork), iwork, info);
+      bidiag_divide_conquer(uplo, BidiagVectors::Full, k, s, e(bd.ie), uu, lduu, vv, ldvv, dum, idum,
+                            w(nwork), iwork, info);
     }
   }
   /// The left (right) vectors of `vectors` into the k x k block at dst; nothing for real data,

@@ -17,7 +17,7 @@ void Call<T>::tall_qr() const {
     laset(Region::Lower, n - 1, n - 1, A.at(2, 1), lda);
     const Bidiag bd = bidiag(1, n);
     gebrd(n, n, A.data, lda, bd);
-    values('U', n, bd.ie, bd.ie + n);
+    values(Uplo::Upper, n, bd.ie, bd.ie + n);
     return;
   }
   if (job == Job::A) {
@@ -29,7 +29,7 @@ void Call<T>::tall_qr() const {
     laset(Region::Lower, n - 1, n - 1, A.at(2, 1), lda);
     const Bidiag bd = bidiag(itau, n);
     gebrd(n, n, A.data, lda, bd);
-    vectors('U', n, bd, w(iu), n, VT.data, VT.ld, bd.nwork);
+    vectors(Uplo::Upper, n, bd, w(iu), n, VT.data, VT.ld, bd.nwork);
     take_left(bd, n, w(iu), ldwrku);
     ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, A.data, lda, bd.itauq, w(iu), ldwrku, bd.nwork);
     take_right(bd, n, VT.data, VT.ld);
@@ -47,7 +47,7 @@ void Call<T>::tall_qr() const {
     orgqr(m, n, n, A.data, lda, itau, nwork0);
     const Bidiag bd = bidiag(itau, n);
     gebrd(n, n, w(ir), ldwrkr, bd);
-    vectors('U', n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+    vectors(Uplo::Upper, n, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
     take_left(bd, n, U.data, U.ld);
     ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, w(ir), ldwrkr, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, n, VT.data, VT.ld);
@@ -73,7 +73,7 @@ void Call<T>::tall_qr() const {
   laset(Region::Lower, n - 1, n - 1, w(ir + 1), ldwrkr);
   orgqr(m, n, n, A.data, lda, itau, nwork0);
   gebrd(n, n, w(ir), ldwrkr, bd);
-  vectors('U', n, bd, w(iu), n, VT.data, VT.ld, nwork);
+  vectors(Uplo::Upper, n, bd, w(iu), n, VT.data, VT.ld, nwork);
   take_left(bd, n, w(iu), n);
   ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, n, n, n, w(ir), ldwrkr, bd.itauq, w(iu), n, nwork);
   take_right(bd, n, VT.data, VT.ld);
@@ -94,7 +94,7 @@ void Call<T>::wide_lq() const {
     laset(Region::Upper, m - 1, m - 1, A.at(1, 2), lda);
     const Bidiag bd = bidiag(1, m);
     gebrd(m, m, A.data, lda, bd);
-    values('U', m, bd.ie, bd.ie + m);
+    values(Uplo::Upper, m, bd.ie, bd.ie + m);
     return;
   }
   if (job == Job::A) {
@@ -106,7 +106,7 @@ void Call<T>::wide_lq() const {
     laset(Region::Upper, m - 1, m - 1, A.at(1, 2), lda);
     const Bidiag bd = bidiag(itau, m);
     gebrd(m, m, A.data, lda, bd);
-    vectors('U', m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
+    vectors(Uplo::Upper, m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
     take_left(bd, m, U.data, U.ld);
     ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, m, w(ivt), ldwkvt);
@@ -124,7 +124,7 @@ void Call<T>::wide_lq() const {
     orglq(m, n, m, A.data, lda, itau, nwork0);
     const Bidiag bd = bidiag(itau, m);
     gebrd(m, m, w(il), ldwrkl, bd);
-    vectors('U', m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
+    vectors(Uplo::Upper, m, bd, U.data, U.ld, VT.data, VT.ld, bd.nwork);
     take_left(bd, m, U.data, U.ld);
     ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
     take_right(bd, m, VT.data, VT.ld);
@@ -151,7 +151,7 @@ void Call<T>::wide_lq() const {
   orglq(m, n, m, A.data, lda, itau, nwork0);
   const Bidiag bd = bidiag(itau, m);
   gebrd(m, m, w(il), ldwrkl, bd);
-  vectors('U', m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
+  vectors(Uplo::Upper, m, bd, U.data, U.ld, w(ivt), ldwkvt, bd.nwork);
   take_left(bd, m, U.data, U.ld);
   ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, m, w(il), ldwrkl, bd.itauq, U.data, U.ld, bd.nwork);
   take_right(bd, m, w(ivt), ldwkvt);

@@ -43,6 +43,12 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
     qel_serv_xerbla("DLASDQ", -info);
     return;
   }
+  small_bidiag_svd(ul, sqre, n, ncvt, nru, ncc, dp, ep, vt, ldvt, u, ldu, c, ldc, work, info);
+}
+
+void small_bidiag_svd(Uplo uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, double* dp, double* ep,
+                      double* vt, Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work, Int& info) {
+  info = 0;
   if (n == 0) return;
   const VectorView<double> d{dp};
   const VectorView<double> e{ep};
@@ -61,8 +67,8 @@ void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, d
       w(n + i) = sn;
     }
   };
-  bool lower = ul == Uplo::Lower;
-  if (ul == Uplo::Upper && sqre1 == 1) {
+  bool lower = uplo == Uplo::Lower;
+  if (uplo == Uplo::Upper && sqre1 == 1) {
     // The extra column rotated in from the right: lower and square.
     for (Int i = 1; i <= n - 1; ++i) chase(i);
     double cs, sn, r;

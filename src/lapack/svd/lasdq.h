@@ -13,5 +13,9 @@ namespace qel {
 /// positive value of the QR iteration.
 void qel_lapack_dlasdq(char uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, double* d, double* e,
                        double* vt, Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work, Int& info);
+/// The same with uplo parsed and the arguments trusted; info 0 or the positive value of the QR
+/// iteration.
+void small_bidiag_svd(Uplo uplo, Int sqre, Int n, Int ncvt, Int nru, Int ncc, double* d, double* e,
+                      double* vt, Int ldvt, double* u, Int ldu, double* c, Int ldc, double* work, Int& info);
 
 }  // namespace qel

@@ -403,7 +403,7 @@ void qel_lapack_dlasd0(Int n, Int sqre, double* dp, double* ep, double* u, Int l
     return;
   }
   if (n <= smlsiz) {
-    qel_lapack_dlasdq('U', sqre, n, m, n, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, work, info);
+    small_bidiag_svd(Uplo::Upper, sqre, n, m, n, 0, dp, ep, vt, ldvt, u, ldu, u, ldu, work, info);
     return;
   }
   const MatrixView<double> U{u, ldu}, VT{vt, ldvt};
@@ -411,8 +411,8 @@ void qel_lapack_dlasd0(Int n, Int sqre, double* dp, double* ep, double* u, Int l
   const VectorView<double> e{ep};
   // Each leaf part is solved in place on its diagonal blocks of U and VT.
   const auto leaf = [&](Int first, Int rows, Int sqrei) {
-    qel_lapack_dlasdq('U', sqrei, rows, rows + sqrei, rows, 0, d.at(first), e.at(first), VT.at(first, first),
-                      ldvt, U.at(first, first), ldu, U.at(first, first), ldu, work, info);
+    small_bidiag_svd(Uplo::Upper, sqrei, rows, rows + sqrei, rows, 0, d.at(first), e.at(first),
+                     VT.at(first, first), ldvt, U.at(first, first), ldu, U.at(first, first), ldu, work, info);
   };
   const auto merge = [&](const svd::TreeNode& node) {
     double alpha = d(node.ic), beta = e(node.ic);

@@ -22,15 +22,6 @@ inline void swap_tile(double* a, Int lda, double* b, Int ldb) {
     for (Int i = 0; i < R; ++i) std::swap(a[i + j * lda], b[j + i * ldb]);
 }
 
-/// A(i, j) <-> B(j, i) for the m x n block A.
-void exchange(Int m, Int n, double* a, Int lda, double* b, Int ldb) {
-  const Int m4 = m / kTile * kTile, n4 = n / kTile * kTile;
-  for (Int j = 0; j < n4; j += kTile)
-    for (Int i = 0; i < m4; i += kTile) swap_tile<kTile, kTile>(a + i + j * lda, lda, b + j + i * ldb, ldb);
-  for (Int j = 0; j < n; ++j)
-    for (Int i = (j < n4 ? m4 : 0); i < m; ++i) std::swap(a[i + j * lda], b[j + i * ldb]);
-}
-
 /// A := A^T for an m x m block.
 void transpose_leaf(Int m, double* a, Int lda) {
   const Int m4 = m / kTile * kTile;
@@ -50,22 +41,34 @@ void transpose_leaf(Int m, double* a, Int lda) {
 
 void qel_lapack_dtranspose(char mode, Int m, Int n, double* a, Int lda, double* b, Int ldb) {
   if (mode == 'E') {
-    exchange(m, n, a, lda, b, ldb);
-    return;
+    exchange_transposed(m, n, a, lda, b, ldb);
+  } else if (mode == 'T') {
+    transpose_square(m, a, lda);
   }
-  if (mode != 'T' || m <= 0) return;
+}
+
+void transpose_square(Int m, double* a, Int lda) {
+  if (m <= 0) return;
   if (m <= kBlock) {
     transpose_leaf(m, a, lda);
     return;
   }
   for (Int j = 0; j < m; j += kBlock) {
     const Int jb = std::min(kBlock, m - j);
-    qel_lapack_dtranspose('T', jb, jb, a + j + j * lda, lda, a + j + j * lda, lda);
+    transpose_leaf(jb, a + j + j * lda, lda);
     for (Int i = j + jb; i < m; i += kBlock) {
       const Int ib = std::min(kBlock, m - i);
-      qel_lapack_dtranspose('E', ib, jb, a + i + j * lda, lda, a + j + i * lda, lda);
+      exchange_transposed(ib, jb, a + i + j * lda, lda, a + j + i * lda, lda);
     }
   }
+}
+
+void exchange_transposed(Int m, Int n, double* a, Int lda, double* b, Int ldb) {
+  const Int m4 = m / kTile * kTile, n4 = n / kTile * kTile;
+  for (Int j = 0; j < n4; j += kTile)
+    for (Int i = 0; i < m4; i += kTile) swap_tile<kTile, kTile>(a + i + j * lda, lda, b + j + i * ldb, ldb);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = (j < n4 ? m4 : 0); i < m; ++i) std::swap(a[i + j * lda], b[j + i * ldb]);
 }
 
 }  // namespace qel

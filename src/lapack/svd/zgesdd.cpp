@@ -209,17 +209,17 @@ void Zsvd::tall_formed() const {
   const Bidiag bd = bidiag(1, n);
   gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    values('U', n, bd.ie, bd.ie + n);
+    values(Uplo::Upper, n, bd.ie, bd.ie + n);
     return;
   }
   const Int iru = bd.ie + n, irvt = iru + n * n, nrwork = irvt + n * n;
   if (job == Job::O) {
     qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
-    orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
-    orgbr('Q', m, n, n, A.data, lda, bd.itauq, bd.nwork);
+    orgbr(BidiagFactor::P, n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
+    orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, bd.nwork);
     const Int iu = bd.nwork;
     const Int ldwrku = lwork >= m * n + 3 * n ? m : (lwork - 3 * n) / n;
-    real_vectors('U', n, iru, irvt);
+    real_vectors(Uplo::Upper, n, iru, irvt);
     qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, w(iu), ldwrku, r(nrwork));
     qel_lapack_zlacpy(Region::Full, n, n, w(iu), ldwrku, VT.data, VT.ld);
     // Q times the small U, ldwrku rows at a time.
@@ -232,10 +232,10 @@ void Zsvd::tall_formed() const {
   }
   // "S" and "A": P^H in VT, Q (m x n or m x m) in U.
   qel_lapack_zlacpy(Region::Upper, n, n, A.data, lda, VT.data, VT.ld);
-  orgbr('P', n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
+  orgbr(BidiagFactor::P, n, n, n, VT.data, VT.ld, bd.itaup, bd.nwork);
   qel_lapack_zlacpy(Region::Lower, m, n, A.data, lda, U.data, U.ld);
-  orgbr('Q', m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
-  real_vectors('U', n, iru, irvt);
+  orgbr(BidiagFactor::Q, m, job == Job::A ? m : n, n, U.data, U.ld, bd.itauq, bd.nwork);
+  real_vectors(Uplo::Upper, n, iru, irvt);
   qel_lapack_zlarcm(n, n, r(irvt), n, VT.data, VT.ld, A.data, lda, r(nrwork));
   qel_lapack_zlacpy(Region::Full, n, n, A.data, lda, VT.data, VT.ld);
   qel_lapack_zlacrm(m, n, U.data, U.ld, r(iru), n, A.data, lda, r(irvt));
@@ -247,7 +247,7 @@ void Zsvd::tall_applied() const {
   const Bidiag bd = bidiag(1, n);
   gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    values('U', n, bd.ie, bd.ie + n);
+    values(Uplo::Upper, n, bd.ie, bd.ie + n);
     return;
   }
   const Int iru = bd.ie + n, irvt = iru + n * n;
@@ -257,7 +257,7 @@ void Zsvd::tall_applied() const {
       const bool large = lwork >= m * n + 3 * n;
       const Int ldwrku = large ? m : (lwork - 3 * n) / n;
       const Int nwork2 = iu + ldwrku * n;
-      real_vectors('U', n, iru, irvt);
+      real_vectors(Uplo::Upper, n, iru, irvt);
       qel_lapack_zlacp2(Region::Full, n, n, r(irvt), n, VT.data, VT.ld);
       ormbr(BidiagFactor::P, Side::Right, Op::ConjTrans, n, n, n, A.data, lda, bd.itaup, VT.data, VT.ld,
             nwork2);
@@ -268,7 +268,7 @@ void Zsvd::tall_applied() const {
               nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(iu), ldwrku, A.data, lda);
       } else {
-        orgbr('Q', m, n, n, A.data, lda, bd.itauq, nwork2);
+        orgbr(BidiagFactor::Q, m, n, n, A.data, lda, bd.itauq, nwork2);
         for (Int i = 1; i <= m; i += ldwrku) {
           const Int chunk = std::min(m - i + 1, ldwrku);
           qel_lapack_zlacrm(chunk, n, A.at(i, 1), lda, r(iru), n, w(iu), ldwrku, r(irvt));
@@ -278,7 +278,7 @@ void Zsvd::tall_applied() const {
       return;
     }
     case Job::S:
-      real_vectors('U', n, iru, irvt);
+      real_vectors(Uplo::Upper, n, iru, irvt);
       qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, U.data, U.ld);
       qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, n, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
@@ -287,7 +287,7 @@ void Zsvd::tall_applied() const {
             bd.nwork);
       return;
     default:
-      real_vectors('U', n, iru, irvt);
+      real_vectors(Uplo::Upper, n, iru, irvt);
       qel_lapack_zlaset(Region::Full, m, m, kZero, kZero, U.data, U.ld);
       if (m > n) qel_lapack_zlaset(Region::Full, m - n, m - n, kZero, kOne, U.at(n + 1, n + 1), U.ld);
       qel_lapack_zlacp2(Region::Full, n, n, r(iru), n, U.data, U.ld);
@@ -304,18 +304,18 @@ void Zsvd::wide_formed() const {
   const Bidiag bd = bidiag(1, m);
   gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    values('L', m, bd.ie, bd.ie + m);
+    values(Uplo::Lower, m, bd.ie, bd.ie + m);
     return;
   }
   // The right vectors' block comes first here.
   const Int irvt = bd.ie + m, iru = irvt + m * m, nrwork = iru + m * m;
   if (job == Job::O) {
     qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
-    orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
-    orgbr('P', m, n, m, A.data, lda, bd.itaup, bd.nwork);
+    orgbr(BidiagFactor::Q, m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
+    orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, bd.nwork);
     const Int ivt = bd.nwork, ldwkvt = m;
     const Int chunk = lwork >= m * n + 3 * m ? n : (lwork - 3 * m) / m;
-    real_vectors('L', m, iru, irvt);
+    real_vectors(Uplo::Lower, m, iru, irvt);
     qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, w(ivt), ldwkvt, r(nrwork));
     qel_lapack_zlacpy(Region::Full, m, m, w(ivt), ldwkvt, U.data, U.ld);
     // The small VT times P^H, chunk columns at a time.
@@ -328,10 +328,10 @@ void Zsvd::wide_formed() const {
   }
   // "S" and "A": Q in U, P^H (m x n or n x n) in VT.
   qel_lapack_zlacpy(Region::Lower, m, m, A.data, lda, U.data, U.ld);
-  orgbr('Q', m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
+  orgbr(BidiagFactor::Q, m, m, n, U.data, U.ld, bd.itauq, bd.nwork);
   qel_lapack_zlacpy(Region::Upper, m, n, A.data, lda, VT.data, VT.ld);
-  orgbr('P', job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
-  real_vectors('L', m, iru, irvt);
+  orgbr(BidiagFactor::P, job == Job::A ? n : m, n, m, VT.data, VT.ld, bd.itaup, bd.nwork);
+  real_vectors(Uplo::Lower, m, iru, irvt);
   qel_lapack_zlacrm(m, m, U.data, U.ld, r(iru), m, A.data, lda, r(nrwork));
   qel_lapack_zlacpy(Region::Full, m, m, A.data, lda, U.data, U.ld);
   qel_lapack_zlarcm(m, n, r(irvt), m, VT.data, VT.ld, A.data, lda, r(iru));
@@ -343,7 +343,7 @@ void Zsvd::wide_applied() const {
   const Bidiag bd = bidiag(1, m);
   gebrd(m, n, A.data, lda, bd);
   if (job == Job::N) {
-    values('L', m, bd.ie, bd.ie + m);
+    values(Uplo::Lower, m, bd.ie, bd.ie + m);
     return;
   }
   const Int irvt = bd.ie + m, iru = irvt + m * m;
@@ -359,7 +359,7 @@ void Zsvd::wide_applied() const {
         chunk = (lwork - 3 * m) / m;
         nwork2 = ivt + ldwkvt * chunk;
       }
-      real_vectors('L', m, iru, irvt);
+      real_vectors(Uplo::Lower, m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, nwork2);
       if (large) {
@@ -368,7 +368,7 @@ void Zsvd::wide_applied() const {
               nwork2);
         qel_lapack_zlacpy(Region::Full, m, n, w(ivt), ldwkvt, A.data, lda);
       } else {
-        orgbr('P', m, n, m, A.data, lda, bd.itaup, nwork2);
+        orgbr(BidiagFactor::P, m, n, m, A.data, lda, bd.itaup, nwork2);
         for (Int i = 1; i <= n; i += chunk) {
           const Int blk = std::min(n - i + 1, chunk);
           qel_lapack_zlarcm(m, blk, r(irvt), m, A.at(1, i), lda, w(ivt), ldwkvt, r(iru));
@@ -378,7 +378,7 @@ void Zsvd::wide_applied() const {
       return;
     }
     case Job::S:
-      real_vectors('L', m, iru, irvt);
+      real_vectors(Uplo::Lower, m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset(Region::Full, m, n, kZero, kZero, VT.data, VT.ld);
@@ -387,7 +387,7 @@ void Zsvd::wide_applied() const {
             bd.nwork);
       return;
     default:
-      real_vectors('L', m, iru, irvt);
+      real_vectors(Uplo::Lower, m, iru, irvt);
       qel_lapack_zlacp2(Region::Full, m, m, r(iru), m, U.data, U.ld);
       ormbr(BidiagFactor::Q, Side::Left, Op::NoTrans, m, m, n, A.data, lda, bd.itauq, U.data, U.ld, bd.nwork);
       qel_lapack_zlaset(Region::Full, n, n, kZero, kZero, VT.data, VT.ld);

@@ -1,6 +1,6 @@
 // Plane-rotation sequences: one sequence applied from either side (`lasr`, and `lasr_apply` with
 // the options already parsed), the side-left kernels behind it, and the multi-sweep applier
-// `qel_lapack_dlasr3` with its one-thread path.
+// `qel_lapack_dlasr3` with its one-thread path (and `lasr3_apply` with the options parsed).
 //
 // Rotation j is [[c(j), s(j)], [-s(j), c(j)]]. Pivot V rotates the pair (j, j+1), T the pair
 // (1, j+1), B the pair (j, z) (z = m for side L, n for side R); direction F takes j ascending, B
@@ -80,5 +80,9 @@ void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, 
 /// n <= 230) or accumulated windows applied by matrix products.
 void qel_lapack_dlasr3_seq(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs,
                            Int ldcs, double* a, Int lda, double* work, Int lwork, Int& info);
+/// `qel_lapack_dlasr3` with pivot V and its side and direction parsed, as the library's own
+/// routines call it; work as above.
+void lasr3_apply(Side side, Direct direct, Int m, Int n, Int k, const double* cs, Int ldcs, double* a,
+                 Int lda, double* work);
 
 }  // namespace qel

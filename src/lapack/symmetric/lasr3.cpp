@@ -332,19 +332,6 @@ void wavefront(bool forward, Int m, Int n, Int k, const double* cs, Int ldcs, do
   }
 }
 
-/// Side L on short rows: all k sweeps on one block of columns before the next. The direction
-/// goes to `lasr` as the caller's letter.
-void column_blocks(char direct, Int m, Int n, Int k, const double* cs, Int ldcs, double* a, Int lda) {
-  const Int rb = std::max<Int>(8, (32768 / n) / 8 * 8);
-  for (Int col = 0; col < n; col += rb) {
-    const Int width = std::min(rb, n - col);
-    for (Int j = 1; j <= k; ++j) {
-      qel_lapack_dlasr('L', 'V', direct, m, width, cs + (2 * j - 2) * ldcs, cs + (2 * j - 1) * ldcs,
-                       a + col * lda, lda);
-    }
-  }
-}
-
 /// The options of a call, read once by their first byte and compared exactly with the upper-case
 /// letters: side "L" rotates rows and any other byte columns; only pivot "V" with direction "F"
 /// or "B" rotates anything, except that the column blocks hand the direction letter on unread.
@@ -361,10 +348,36 @@ struct SweepOptions {
                : direct_byte == 'B' ? std::optional<Direct>(Direct::Backward)
                                     : std::nullopt),
         direct_letter(direct_byte) {}
+  /// Pivot V with a parsed side and direction, as the library's own routines ask.
+  SweepOptions(Side side_op, Direct direct_op)
+      : side(side_op),
+        pivot_v(true),
+        direct(direct_op),
+        direct_letter(direct_op == Direct::Forward ? 'F' : 'B') {}
 
   bool served() const { return pivot_v && direct.has_value(); }
   bool forward() const { return direct == Direct::Forward; }
 };
+
+/// Side L on short rows: all k sweeps on one block of columns before the next. A direction that
+/// is not "F" or "B" goes to `lasr` as the caller's letter, to be read (or refused) there.
+void column_blocks(const SweepOptions& o, Int m, Int n, Int k, const double* cs, Int ldcs, double* a,
+                   Int lda) {
+  const Int rb = std::max<Int>(8, (32768 / n) / 8 * 8);
+  for (Int col = 0; col < n; col += rb) {
+    const Int width = std::min(rb, n - col);
+    for (Int j = 1; j <= k; ++j) {
+      const double* c = cs + (2 * j - 2) * ldcs;
+      const double* s = cs + (2 * j - 1) * ldcs;
+      if (o.direct) {
+        lasr_apply<double>(Side::Left, RotationPivot::Variable, *o.direct, m, width, c, s, a + col * lda,
+                           lda);
+      } else {
+        qel_lapack_dlasr('L', 'V', o.direct_letter, m, width, c, s, a + col * lda, lda);
+      }
+    }
+  }
+}
 
 /// The one-thread path: wavefront, column blocks or accumulated windows.
 void one_thread(const SweepOptions& o, Int m, Int n, Int k, const double* cs, Int ldcs, double* a, Int lda,
@@ -379,23 +392,16 @@ void one_thread(const SweepOptions& o, Int m, Int n, Int k, const double* cs, In
       return;
     }
     if (n <= c2) {
-      if (o.pivot_v && n >= 1) column_blocks(o.direct_letter, m, n, k, cs, ldcs, a, lda);
+      if (o.pivot_v && n >= 1) column_blocks(o, m, n, k, cs, ldcs, a, lda);
       return;
     }
   }
   if (o.served()) windows(left, o.forward(), m, n, k, cs, ldcs, a, lda, work, 1);
 }
 
-}  // namespace
-
-void qel_lapack_dlasr3_seq(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs,
-                           Int ldcs, double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
-  one_thread(SweepOptions(side, pivot, direct), m, n, k, cs, ldcs, a, lda, work);
-}
-
-void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs, Int ldcs,
-                       double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
-  const SweepOptions o(side, pivot, direct);
+/// The threaded entry's choice of path, on parsed options.
+void sweeps(const SweepOptions& o, Int m, Int n, Int k, const double* cs, Int ldcs, double* a, Int lda,
+            double* work) {
   const bool left = o.side == Side::Left;
   if ((left ? m : n) <= 1 || k < 1 || m < 1 || n < 1) return;
   const Int c1 = qel_lapack_ilaenv(3, "DSTEQR", " ", 1, -1, -1, -1);
@@ -410,6 +416,23 @@ void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, 
     return;
   }
   if (o.served()) windows(left, o.forward(), m, n, k, cs, ldcs, a, lda, work, nthr);
+}
+
+}  // namespace
+
+void qel_lapack_dlasr3_seq(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs,
+                           Int ldcs, double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
+  one_thread(SweepOptions(side, pivot, direct), m, n, k, cs, ldcs, a, lda, work);
+}
+
+void qel_lapack_dlasr3(char side, char pivot, char direct, Int m, Int n, Int k, const double* cs, Int ldcs,
+                       double* a, Int lda, double* work, Int /*lwork*/, Int& /*info*/) {
+  sweeps(SweepOptions(side, pivot, direct), m, n, k, cs, ldcs, a, lda, work);
+}
+
+void lasr3_apply(Side side, Direct direct, Int m, Int n, Int k, const double* cs, Int ldcs, double* a,
+                 Int lda, double* work) {
+  sweeps(SweepOptions(side, direct), m, n, k, cs, ldcs, a, lda, work);
 }
 
 }  // namespace qel

@@ -10,7 +10,6 @@
 
 #include "core/view.h"
 #include "lapack/base/arguments.h"
-#include "lapack/base/ilaenv.h"
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/symmetric/reduce.h"
 #include "service/error.h"
@@ -58,9 +57,7 @@ void apply_tridiag_q(Side side, Uplo uplo, Op trans, Int m, Int n, T* a, Int lda
   const bool left = side == Side::Left, up = uplo == Uplo::Upper;
   const Int nq = left ? m : n, nw = left ? n : m;
   const std::string_view routine = up ? (cplx ? "ZUNMQL" : "DORMQL") : (cplx ? "ZUNMQR" : "DORMQR");
-  const ApplyLetters<T> opts(side, trans);
-  const Int nb = left ? qel_lapack_ilaenv(1, routine, opts.view(), m - 1, n, m - 1, -1)
-                      : qel_lapack_ilaenv(1, routine, opts.view(), m, n - 1, n - 1, -1);
+  const Int nb = shifted_block_size<T>(routine, side, trans, m, n);
   const Int lwkopt = std::max<Int>(1, nw) * nb;
   work[0] = T{static_cast<double>(lwkopt)};
   if (lwork == -1) return;

@@ -69,13 +69,11 @@ struct SweepStore {
     }
     hi = std::max(hi, b);
   }
-  void flush(char direct) {
+  void flush(Direct direct) {
     if (k == 0) return;
     const Int r = rows_per_element;
-    Int info = 0;
-    qel_lapack_dlasr3('R', 'V', direct, r * n, hi - lo + 1, k, cols + (lo - 1), n - 1,
-                      reinterpret_cast<double*>(z + (lo - 1) * ldz), r * ldz, work, r * n * nb + 4 * nb * nb,
-                      info);
+    lasr3_apply(Side::Right, direct, r * n, hi - lo + 1, k, cols + (lo - 1), n - 1,
+                reinterpret_cast<double*>(z + (lo - 1) * ldz), r * ldz, work);
     reset();
   }
 };
@@ -181,7 +179,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
         if (mm == l + 1) {
           double rt1, rt2;
           if (icompz > 0) {
-            if (use_store) store.flush('B');
+            if (use_store) store.flush(Direct::Backward);
             double c, s;
             qel_lapack_dlaev2(D[l], E[l], D[l + 1], rt1, rt2, c, s);
             W[l] = c;
@@ -204,7 +202,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
           ++store.k;
           qel_lapack_dsteqr_qlsweep(icompz, mm - l, &D[l], &E[l], store.cosines(store.k) + (l - 1), n - 1);
           store.save(l, mm);
-          if (store.k == nb) store.flush('B');
+          if (store.k == nb) store.flush(Direct::Backward);
         } else {
           qel_lapack_dsteqr_qlsweep(icompz, mm - l, &D[l], &E[l], &W[l], n - 1);
           if (icompz > 0)
@@ -212,7 +210,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
                           &W[n - 1 + l], Z(l), ldz);
         }
       }
-      if (use_store) store.flush('B');
+      if (use_store) store.flush(Direct::Backward);
     } else {
       // QR: eigenvalues split off at the bottom; sweeps recorded for direction F.
       store.reset();
@@ -235,7 +233,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
         if (mm == l - 1) {
           double rt1, rt2;
           if (icompz > 0) {
-            if (use_store) store.flush('F');
+            if (use_store) store.flush(Direct::Forward);
             double c, s;
             qel_lapack_dlaev2(D[l - 1], E[l - 1], D[l], rt1, rt2, c, s);
             W[mm] = c;
@@ -258,7 +256,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
           ++store.k;
           qel_lapack_dsteqr_qrsweep(icompz, l - mm, &D[mm], &E[mm], store.cosines(store.k) + (mm - 1), n - 1);
           store.save(mm, l);
-          if (store.k == nb) store.flush('F');
+          if (store.k == nb) store.flush(Direct::Forward);
         } else {
           qel_lapack_dsteqr_qrsweep(icompz, l - mm, &D[mm], &E[mm], &W[mm], n - 1);
           if (icompz > 0)
@@ -266,7 +264,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
                           &W[n - 1 + mm], Z(mm), ldz);
         }
       }
-      if (use_store) store.flush('F');
+      if (use_store) store.flush(Direct::Forward);
     }
     if (iscale == 1) {
       lascl<double>(MatrixKind::General, 0, 0, ssfmax, anorm, lendsv - lsv + 1, 1, &D[lsv], n, info);
@@ -283,7 +281,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
     }
   }
   if (icompz == 0) {
-    qel_lapack_dlasrt('I', n, d, info);
+    sort_values(SortOrder::Increasing, n, d);
     return;
   }
   sort_pairs(n, d, [&](Int i, Int k) { swap_columns(n, Z(i), Z(k)); });

@@ -353,7 +353,7 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info) {
       if (info != 0) return;
     }
   }
-  qel_lapack_dlasrt('I', n, d, info);
+  sort_values(SortOrder::Increasing, n, d);
 }
 
 }  // namespace qel

@@ -354,6 +354,8 @@ TYPED_TEST(Bidiag, ChecksTheArgumentsOfTheReductionAndTheFactors) {
   EXPECT_EQ(info, -8);
   ormbr<T>('Q', 'R', 'N', 4, 4, 2, nullptr, 4, none, nullptr, 4, w, 3, info);
   EXPECT_EQ(info, -13);
+  orgbr<T>('X', 4, 4, 4, nullptr, 4, none, w, 4, info);
+  EXPECT_EQ(info, -1);
   orgbr<T>('Q', 4, 5, 4, nullptr, 4, none, w, 4, info);
   EXPECT_EQ(info, -3);
   orgbr<T>('P', 3, 5, 3, nullptr, 3, none, w, 2, info);

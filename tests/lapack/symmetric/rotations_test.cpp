@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, MultiSweep,
                                            SweepCase{'L', 13, 231, 6, 1}, SweepCase{'L', 19, 300, 6, 3},
                                            SweepCase{'L', 64, 250, 7, 4}, SweepCase{'L', 41, 215, 5, 64}));
 
-TEST(MultiSweep, OtherPivotsAndLowerCaseAreNoOps) {
+TEST(MultiSweep, OtherPivotsAndLowerCaseAreNoOpsExceptInTheColumnBlocks) {
   const Int m = 240, n = 20, k = 2;
   const std::vector<double> cs = sweep_store(n - 1, k, 1);
   const std::vector<double> a0 = random_vector(m * n, 2);
@@ -234,6 +234,14 @@ TEST(MultiSweep, OtherPivotsAndLowerCaseAreNoOps) {
   std::vector<double> a = a0;
   qel_lapack_dlasr3('R', 'V', 'f', m, n, k, cs.data(), n - 1, a.data(), m, work.data(), 0, info);
   EXPECT_EQ(a, a0);
+  // The column blocks (side L, n <= 230) hand the letter to lasr, which reads "f" as "F".
+  const Int rows = 20, cols = 100;
+  const std::vector<double> cl = sweep_store(rows - 1, k, 3), b0 = random_vector(rows * cols, 4);
+  std::vector<double> lower = b0, upper = b0;
+  qel_lapack_dlasr3('L', 'V', 'f', rows, cols, k, cl.data(), rows - 1, lower.data(), rows, nullptr, 0, info);
+  qel_lapack_dlasr3('L', 'V', 'F', rows, cols, k, cl.data(), rows - 1, upper.data(), rows, nullptr, 0, info);
+  EXPECT_NE(lower, b0);
+  EXPECT_EQ(lower, upper);
 }
 
 }  // namespace
