@@ -41,7 +41,6 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
                       double* b, Int ldb, Int& sdim, double* alphar, double* alphai, double* beta,
                       double* vsl, Int ldvsl, double* vsr, Int ldvsr, double* work, Int lwork, Int* bwork,
                       Int& info) {
-  using generalized::VectorJob;
   VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
   const bool okl = generalized::read_driver_job(jobvsl, jobl),
              okr = generalized::read_driver_job(jobvsr, jobr);

@@ -87,7 +87,6 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   const char* const name = cplx ? "ZGGEV " : "DGGEV ";
   T* const work = e.work;
   const Int lwork = e.lwork;
-  using generalized::VectorJob;
   VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
   const bool okl = generalized::read_driver_job(jobvl, jobl), okr = generalized::read_driver_job(jobvr, jobr);
   const bool ilvl = jobl == VectorJob::Update, ilvr = jobr == VectorJob::Update, ilv = ilvl || ilvr;

@@ -180,7 +180,6 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
-  using generalized::VectorJob;
   generalized::QzJob parsed_job = generalized::QzJob::Eigenvalues;
   VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
@@ -194,11 +193,9 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                rwork, info);
 }
 
-void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
-                  Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha,
-                  zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork,
-                  double* rwork, Int& info) {
-  using generalized::VectorJob;
+void qz_iteration(generalized::QzJob job, VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi,
+                  zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q,
+                  Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
   info = 0;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
   if (lwork == -1) return;
@@ -207,7 +204,7 @@ void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generaliz
     return;
   }
   const zcomplex zero{}, one{1.0, 0.0};
-  const bool ilq = generalized::accumulates(jobq), ilz = generalized::accumulates(jobz);
+  const bool ilq = accumulates(jobq), ilz = accumulates(jobz);
   if (jobq == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
   if (jobz == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
 
