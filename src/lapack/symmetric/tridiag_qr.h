@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -30,10 +31,15 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info);
 /// max(1, 2n-2) doubles unless compz is "N". info -1, -2, -6 for compz, n, ldz; > 0 as dsterf.
 template <Scalar T>
 void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info);
+/// The same with compz parsed and the arguments trusted; info 0 or the count as dsterf.
+template <Scalar T>
+void tridiag_qr(VectorJob compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info);
 inline constexpr auto& qel_lapack_dsteqr = steqr<double>;
 inline constexpr auto& qel_lapack_zsteqr = steqr<zcomplex>;
 
 extern template void steqr<double>(char, Int, double*, double*, double*, Int, double*, Int&);
 extern template void steqr<zcomplex>(char, Int, double*, double*, zcomplex*, Int, double*, Int&);
+extern template void tridiag_qr<double>(VectorJob, Int, double*, double*, double*, Int, double*, Int&);
+extern template void tridiag_qr<zcomplex>(VectorJob, Int, double*, double*, zcomplex*, Int, double*, Int&);
 
 }  // namespace qel
