@@ -239,7 +239,7 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
   if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
-  gebal('B', n, a, lda, ilo, ihi, lay.scale, ierr);
+  balance_matrix(BalanceJob::Both, n, a, lda, ilo, ihi, lay.scale);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
   char side = 'N';
   if (wantvl || wantvr) {
@@ -263,11 +263,11 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
       scratch = lay.qr;
     }
     if (wantvl) {
-      gebak('B', 'L', n, ilo, ihi, lay.scale, n, vl, ldvl, ierr);
+      undo_matrix_balance(BalanceJob::Both, Side::Left, n, ilo, ihi, lay.scale, n, vl, ldvl);
       normalize(n, MatrixView<T>{vl, ldvl}, w, scratch);
     }
     if (wantvr) {
-      gebak('B', 'R', n, ilo, ihi, lay.scale, n, vr, ldvr, ierr);
+      undo_matrix_balance(BalanceJob::Both, Side::Right, n, ilo, ihi, lay.scale, n, vr, ldvr);
       normalize(n, MatrixView<T>{vr, ldvr}, w, scratch);
     }
   }
@@ -404,7 +404,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
-  gebal('P', n, a, lda, ilo, ihi, lay.scale, ierr);
+  balance_matrix(BalanceJob::Permute, n, a, lda, ilo, ihi, lay.scale);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
   if (wantvs) {
     lacpy(Region::Lower, n, n, a, lda, vs, ldvs);
@@ -423,7 +423,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
       if (icond > 0) info = n + icond;
     }
   }
-  if (wantvs) gebak('P', 'R', n, ilo, ihi, lay.scale, n, vs, ldvs, ierr);
+  if (wantvs) undo_matrix_balance(BalanceJob::Permute, Side::Right, n, ilo, ihi, lay.scale, n, vs, ldvs);
   if (sc.scalea) {
     if constexpr (cx) {
       lascl(MatrixKind::Upper, 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);
