@@ -1,8 +1,9 @@
 // The option letters and the argument checks that the LAPACK families share: the parsers of the
 // uplo, side, diag and trans letters into the enums of core, the options of what a routine does
-// with an orthogonal factor and of a balancing, and the shape of a general m x n matrix A with
-// which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses its letters
-// once, where it checks them, and works on the parsed form.
+// with an orthogonal factor, of what an eigenvalue iteration computes and of a balancing, and the
+// shape of a general m x n matrix A with which the LU, QR, LQ, RQ and bidiagonal factorizations
+// all start. A routine parses its letters once, where it checks them, and works on the parsed
+// form.
 #pragma once
 
 #include <algorithm>
@@ -69,6 +70,17 @@ inline bool read_vector_job(char letter, VectorJob& job, char update = 'V') {
         : qel_serv_lsame(letter, update) ? VectorJob::Update
                                          : VectorJob::FromIdentity;
   return job != VectorJob::FromIdentity || qel_serv_lsame(letter, 'I');
+}
+
+/// What a QR or QZ iteration computes: the eigenvalues alone, or the (generalized) Schur form
+/// too.
+enum class SchurJob : std::uint8_t { Eigenvalues, Schur };
+
+/// The iteration's job: "E" the eigenvalues, "S" the Schur form, any case; false for any other
+/// letter.
+inline bool read_schur_job(char letter, SchurJob& job) {
+  job = qel_serv_lsame(letter, 'S') ? SchurJob::Schur : SchurJob::Eigenvalues;
+  return job == SchurJob::Schur || qel_serv_lsame(letter, 'E');
 }
 
 /// What a balancing did, and so what its undoing does: nothing, the permutations, the scalings,

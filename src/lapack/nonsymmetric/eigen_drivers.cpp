@@ -116,15 +116,6 @@ void rescale(double from, double to, Int m, Spectrum<zcomplex> w, Int first, Int
   rescale(from, to, m, w.w + first, ld);
 }
 
-void hseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh, Spectrum<double> w, double* z,
-           Int ldz, double* work, Int lwork, Int& info) {
-  qel_lapack_dhseqr(job, compz, n, ilo, ihi, h, ldh, w.re, w.im, z, ldz, work, lwork, info);
-}
-void hseqr(char job, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, Spectrum<zcomplex> w,
-           zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info) {
-  qel_lapack_zhseqr(job, compz, n, ilo, ihi, h, ldh, w.w, z, ldz, work, lwork, info);
-}
-
 void trevc(char side, Int n, double* a, Int lda, double* vl, Int ldvl, double* vr, Int ldvr,
            const Layout<double>& lay, double*) {
   Int m = 0, ierr = 0;
@@ -206,10 +197,11 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
                           head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1));
         T* v = wantvl ? vl : vr;
         const Int ldv = wantvl ? ldvl : ldvr;
-        hseqr('S', 'V', n, 1, n, a, lda, w, v, ldv, work, -1, ierr);
+        hessenberg_qr<T>(SchurJob::Schur, VectorJob::Update, n, 1, n, a, lda, w, v, ldv, work, -1, ierr);
       } else {
         minwrk = cx ? 2 * n : 3 * n;
-        hseqr('E', 'N', n, 1, n, a, lda, w, vr, ldvr, work, -1, ierr);
+        hessenberg_qr<T>(SchurJob::Eigenvalues, VectorJob::None, n, 1, n, a, lda, w, vr, ldvr, work, -1,
+                         ierr);
       }
       const auto hswork = static_cast<Int>(real(work[0]));
       if constexpr (cx) {
@@ -248,10 +240,12 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
     side = wantvl ? (wantvr ? 'B' : 'L') : 'R';
     lacpy(Region::Lower, n, n, a, lda, v, ldv);
     orghr(n, ilo, ihi, v, ldv, lay.tau, lay.reduce, lay.lreduce, ierr);
-    hseqr('S', 'V', n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr, info);
+    hessenberg_qr<T>(SchurJob::Schur, VectorJob::Update, n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr,
+                     info);
     if (wantvl && wantvr) lacpy(Region::Full, n, n, vl, ldvl, vr, ldvr);
   } else {
-    hseqr('E', 'N', n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr, lay.lqr, info);
+    hessenberg_qr<T>(SchurJob::Eigenvalues, VectorJob::None, n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr,
+                     lay.lqr, info);
   }
   if (info == 0 && side != 'N') {
     trevc(side, n, a, lda, vl, ldvl, vr, ldvr, lay, rwork);
@@ -354,6 +348,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   info = 0;
   const bool lquery = lwork == -1;
   const bool wantvs = qel_serv_lsame(jobvs, 'V'), wantst = qel_serv_lsame(sort, 'S');
+  const VectorJob schur_vectors = wantvs ? VectorJob::Update : VectorJob::None;
   if (!wantvs && !qel_serv_lsame(jobvs, 'N')) {
     info = -1;
   } else if (!wantst && !qel_serv_lsame(sort, 'N')) {
@@ -372,7 +367,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
       maxwrk = head + n * qel_lapack_ilaenv(1, cx ? "ZGEHRD" : "DGEHRD", " ", n, 1, n, 0);
       minwrk = cx ? 2 * n : 3 * n;
       Int ieval = 0;
-      hseqr('S', jobvs, n, 1, n, a, lda, w, vs, ldvs, work, -1, ieval);
+      hessenberg_qr<T>(SchurJob::Schur, schur_vectors, n, 1, n, a, lda, w, vs, ldvs, work, -1, ieval);
       const auto hswork = static_cast<Int>(real(work[0]));
       const Int qrwork = cx ? hswork : n + hswork;
       if (wantvs) {
@@ -411,7 +406,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
     orghr(n, ilo, ihi, vs, ldvs, lay.tau, lay.reduce, lay.lreduce, ierr);
   }
   Int ieval = 0;
-  hseqr('S', jobvs, n, ilo, ihi, a, lda, w, vs, ldvs, lay.qr, lay.lqr, ieval);
+  hessenberg_qr<T>(SchurJob::Schur, schur_vectors, n, ilo, ihi, a, lda, w, vs, ldvs, lay.qr, lay.lqr, ieval);
   if (ieval > 0) info = ieval;
   if (wantst && info == 0) {
     // The selection function sees the eigenvalues in the units of the input.
