@@ -276,17 +276,17 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
 Int ask(dselect2_body select, Spectrum<double> w, Int i) { return select(w.re + i, w.im + i); }
 Int ask(zselect1_body select, Spectrum<zcomplex> w, Int i) { return select(w.w + i); }
 
-void trsen(char compq, Int* bwork, Int n, double* a, Int lda, double* vs, Int ldvs, Spectrum<double> w,
+void trsen(VectorJob compq, Int* bwork, Int n, double* a, Int lda, double* vs, Int ldvs, Spectrum<double> w,
            Int& sdim, double* work, Int lwork, Int& icond) {
   double s = 0.0, sep = 0.0;
   Int idum = 0;
-  qel_lapack_dtrsen('N', compq, bwork, n, a, lda, vs, ldvs, w.re, w.im, sdim, s, sep, work, lwork, &idum, 1,
-                    icond);
+  reorder_schur(ConditionJob::None, compq, bwork, n, a, lda, vs, ldvs, w.re, w.im, sdim, s, sep, work, lwork,
+                &idum, 1, icond);
 }
-void trsen(char compq, Int* bwork, Int n, zcomplex* a, Int lda, zcomplex* vs, Int ldvs, Spectrum<zcomplex> w,
-           Int& sdim, zcomplex* work, Int lwork, Int& icond) {
+void trsen(VectorJob compq, Int* bwork, Int n, zcomplex* a, Int lda, zcomplex* vs, Int ldvs,
+           Spectrum<zcomplex> w, Int& sdim, zcomplex* work, Int lwork, Int& icond) {
   double s = 0.0, sep = 0.0;
-  qel_lapack_ztrsen('N', compq, bwork, n, a, lda, vs, ldvs, w.w, sdim, s, sep, work, lwork, icond);
+  reorder_schur(ConditionJob::None, compq, bwork, n, a, lda, vs, ldvs, w.w, sdim, s, sep, work, lwork, icond);
 }
 
 /// Scaling a real Schur form back toward underflow may zero one off-diagonal entry of a 2 x 2
@@ -413,7 +413,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
     if (sc.scalea) rescale(sc.cscale, sc.anrm, n, w, 0, n);
     for (Int i = 0; i < n; ++i) bwork[i] = ask(select, w, i);
     Int icond = 0;
-    trsen(jobvs, bwork, n, a, lda, vs, ldvs, w, sdim, lay.qr, lay.lqr, icond);
+    trsen(schur_vectors, bwork, n, a, lda, vs, ldvs, w, sdim, lay.qr, lay.lqr, icond);
     if constexpr (!cx) {
       if (icond > 0) info = n + icond;
     }
