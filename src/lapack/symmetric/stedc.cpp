@@ -31,12 +31,6 @@ Int workspace_lgn(Int n) {
   return lgn;
 }
 
-/// The job as the steps below count it: 0 eigenvalues, 1 update Z, 2 Z from the identity.
-Int icompz_of(VectorJob compz) {
-  if (compz == VectorJob::None) return 0;
-  return compz == VectorJob::Update ? 1 : 2;
-}
-
 /// The real driver's minimum lwork and liwork for order n.
 void real_minimum(VectorJob compz, Int n, Int& lwmin, Int& liwmin) {
   lwmin = 1, liwmin = 1;

@@ -103,8 +103,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
 template <Scalar T>
 void tridiag_qr(VectorJob compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info) {
   const std::string_view name = is_complex<T> ? "ZSTEQR" : "DSTEQR";
-  // 0 eigenvalues only, 1 update Z, 2 Z from the identity: the sweeps record when positive.
-  const Int icompz = compz == VectorJob::None ? 0 : (compz == VectorJob::Update ? 1 : 2);
+  const Int icompz = icompz_of(compz);  // the sweeps record when positive
   info = 0;
   if (n == 0) return;
   if (n == 1) {

@@ -23,6 +23,13 @@ void qel_lapack_dsteqr_qlsweep(Int icompz, Int cnt, double* d, double* e, double
 /// One QR sweep over rows m..m+cnt (d at d(m), e at e(m)); records when icompz > 0.
 void qel_lapack_dsteqr_qrsweep(Int icompz, Int cnt, double* d, double* e, double* cs, Int ldcs);
 
+/// The vector job as the sweeps and the tridiagonal solvers count it, icompz: 0 eigenvalues only,
+/// 1 update Z, 2 Z from the identity.
+constexpr Int icompz_of(VectorJob compz) {
+  if (compz == VectorJob::None) return 0;
+  return compz == VectorJob::Update ? 1 : 2;
+}
+
 /// All eigenvalues by the root-free iteration, ascending. info -1 for n < 0; > 0 the number of
 /// nonzero off-diagonal entries left after 30n sweeps (d then unsorted).
 void qel_lapack_dsterf(Int n, double* d, double* e, Int& info);
