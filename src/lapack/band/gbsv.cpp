@@ -30,7 +30,7 @@ void gbsv(Int n, Int kl, Int ku, Int nrhs, T* ab, Int ldab, Int* ipiv, T* b, Int
     return;
   }
   gbtrf(n, n, kl, ku, ab, ldab, ipiv, info);
-  if (info == 0) gbtrs('N', n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb, info);
+  if (info == 0) band_solve<T>(Op::NoTrans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
 }
 
 template void gbsv<double>(Int, Int, Int, Int, double*, Int, Int*, double*, Int, Int&);

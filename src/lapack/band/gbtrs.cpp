@@ -74,9 +74,15 @@ void transposed_column_update(Op op, Int lm, Int cols, const T* l, const T* bj1,
 template <Scalar T>
 void gbtrs_unb(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
                Int ldb, Int& info) {
-  using namespace bandops;
   Op op = Op::NoTrans;
   if (bad_arguments<T>(trans, n, kl, ku, nrhs, ldab, ldb, op, info)) return;
+  band_solve_unblocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
+}
+
+template <Scalar T>
+void band_solve_unblocked(Op op, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv,
+                          T* b, Int ldb) {
+  using namespace bandops;
   if (n == 0 || nrhs == 0) return;
   const MatrixView<const T> AB{ab, ldab};
   const MatrixView<T> B{b, ldb};
@@ -104,20 +110,26 @@ void gbtrs_unb(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int lda
 template <Scalar T>
 void gbtrs_seq(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
                Int ldb, Int& info) {
-  using namespace bandops;
   Op op = Op::NoTrans;
   if (bad_arguments<T>(trans, n, kl, ku, nrhs, ldab, ldb, op, info)) return;
+  band_solve_blocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
+}
+
+template <Scalar T>
+void band_solve_blocked(Op op, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
+                        Int ldb) {
+  using namespace bandops;
   if (n == 0 || nrhs == 0) return;
   const Int kv = kl + ku, kd = kv + 1, ldr = ldab - 1;
   Int nb = std::min(qel_lapack_ilaenv(1, name<T>, " ", n, kv, nrhs, -1), kv);
   if (nb < 2) nb = 1;
   if (nb == 1) {
-    gbtrs_unb(trans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb, info);
+    band_solve_unblocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
     return;
   }
   WorkBlock block(static_cast<std::size_t>(nb * nb) * sizeof(T));
   if (!block) {
-    gbtrs_unb(trans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb, info);
+    band_solve_unblocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
     return;
   }
   const MatrixView<const T> AB{ab, ldab};
@@ -191,15 +203,21 @@ void gbtrs(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, c
            Int& info) {
   Op op = Op::NoTrans;
   if (bad_arguments<T>(trans, n, kl, ku, nrhs, ldab, ldb, op, info)) return;
+  band_solve<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
+}
+
+template <Scalar T>
+void band_solve(Op op, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
+                Int ldb) {
   if (n == 0 || nrhs == 0) return;
   const Int nthr = std::max<Int>(1, qel_serv_get_max_threads());
   if (nthr < 2 || nrhs == 1) {
-    gbtrs_seq(trans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb, info);
+    band_solve_blocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
     return;
   }
   const Int nx = qel_lapack_ilaenv(3, name<T>, " ", n, kl + ku, nrhs, -1);
   if (nrhs < nx) {
-    gbtrs_seq(trans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb, info);
+    band_solve_blocked<T>(op, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
     return;
   }
   const Int cw = nrhs / nthr / 2 * 2;
@@ -207,8 +225,7 @@ void gbtrs(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, c
 #pragma omp parallel for schedule(static)
   for (Int i = 0; i < nthr; ++i) {
     const Int first = i * cw, cols = i == nthr - 1 ? nrhs - (nthr - 1) * cw : cw;
-    Int chunk_info = 0;
-    gbtrs_seq(trans, n, kl, ku, cols, ab, ldab, ipiv, b + first * ldb, ldb, chunk_info);
+    band_solve_blocked<T>(op, n, kl, ku, cols, ab, ldab, ipiv, b + first * ldb, ldb);
   }
 }
 
@@ -221,5 +238,15 @@ template void gbtrs<zcomplex>(char, Int, Int, Int, Int, const zcomplex*, Int, co
                               Int&);
 template void gbtrs_seq<zcomplex>(char, Int, Int, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int,
                                   Int&);
+template void band_solve<double>(Op, Int, Int, Int, Int, const double*, Int, const Int*, double*, Int);
+template void band_solve<zcomplex>(Op, Int, Int, Int, Int, const zcomplex*, Int, const Int*, zcomplex*, Int);
+template void band_solve_blocked<double>(Op, Int, Int, Int, Int, const double*, Int, const Int*, double*,
+                                         Int);
+template void band_solve_blocked<zcomplex>(Op, Int, Int, Int, Int, const zcomplex*, Int, const Int*,
+                                           zcomplex*, Int);
+template void band_solve_unblocked<double>(Op, Int, Int, Int, Int, const double*, Int, const Int*, double*,
+                                           Int);
+template void band_solve_unblocked<zcomplex>(Op, Int, Int, Int, Int, const zcomplex*, Int, const Int*,
+                                             zcomplex*, Int);
 
 }  // namespace qel

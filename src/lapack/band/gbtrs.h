@@ -7,8 +7,9 @@
 // dense views of the band (leading dimension ldab-1) and a small work block; `gbtrs_unb` applies
 // inv(L) with rank-1 updates and inv(U) with the banded triangular solve, one column at a time.
 // The blocked solve goes the unblocked way when blocking does not pay or its block cannot be had.
-// All three check their arguments and report under "DGBTRS" or "ZGBTRS"; a zero pivot of U is
-// not detected (the solve divides by it).
+// All three check their arguments and report under "DGBTRS" or "ZGBTRS", then run their body on
+// the parsed trans (`band_solve`, `band_solve_blocked`, `band_solve_unblocked`), which trusts its
+// arguments; a zero pivot of U is not detected (the solve divides by it).
 #pragma once
 
 #include "core/types.h"
@@ -24,6 +25,18 @@ void gbtrs_seq(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int lda
 template <Scalar T>
 void gbtrs_unb(char trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
                Int ldb, Int& info);
+
+/// The three solves with trans parsed (Op::ConjTrans for complex data only) and the arguments
+/// trusted.
+template <Scalar T>
+void band_solve(Op trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv, T* b,
+                Int ldb);
+template <Scalar T>
+void band_solve_blocked(Op trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv,
+                        T* b, Int ldb);
+template <Scalar T>
+void band_solve_unblocked(Op trans, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, const Int* ipiv,
+                          T* b, Int ldb);
 
 inline constexpr auto& qel_lapack_dgbtrs = gbtrs<double>;
 inline constexpr auto& qel_lapack_dgbtrs_seq = gbtrs_seq<double>;

@@ -1,10 +1,13 @@
 // The option letters and the argument checks that the LAPACK families share: the parsers of the
-// uplo, side, diag and trans letters into the enums of core, and the shape of a general m x n
-// matrix A with which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses
-// its letters once, where it checks them, and works on the parsed form.
+// uplo, side, diag and trans letters into the enums of core, the options of what a routine does
+// with an orthogonal factor, of what an eigenvalue iteration computes and of a balancing, and the
+// shape of a general m x n matrix A with which the LU, QR, LQ, RQ and bidiagonal factorizations
+// all start. A routine parses its letters once, where it checks them, and works on the parsed
+// form.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "core/types.h"
@@ -51,6 +54,50 @@ template <Scalar T>
 bool read_typed_trans(char letter, Op& op) {
   return read_trans<T>(letter, op) &&
          (op == Op::NoTrans || qel_serv_lsame(letter, is_complex<T> ? 'C' : 'T'));
+}
+
+/// What a routine does with an orthogonal (unitary) factor that it may accumulate: nothing,
+/// update the matrix that the caller gives, or start that matrix from the identity.
+enum class VectorJob : std::uint8_t { None, Update, FromIdentity };
+
+/// Whether the factor is accumulated at all.
+constexpr bool accumulates(VectorJob job) { return job != VectorJob::None; }
+
+/// A vector option: "N" none, `update` (usually "V") update, "I" from the identity, any case;
+/// false for any other letter.
+inline bool read_vector_job(char letter, VectorJob& job, char update = 'V') {
+  job = qel_serv_lsame(letter, 'N')      ? VectorJob::None
+        : qel_serv_lsame(letter, update) ? VectorJob::Update
+                                         : VectorJob::FromIdentity;
+  return job != VectorJob::FromIdentity || qel_serv_lsame(letter, 'I');
+}
+
+/// What a QR or QZ iteration computes: the eigenvalues alone, or the (generalized) Schur form
+/// too.
+enum class SchurJob : std::uint8_t { Eigenvalues, Schur };
+
+/// The iteration's job: "E" the eigenvalues, "S" the Schur form, any case; false for any other
+/// letter.
+inline bool read_schur_job(char letter, SchurJob& job) {
+  job = qel_serv_lsame(letter, 'S') ? SchurJob::Schur : SchurJob::Eigenvalues;
+  return job == SchurJob::Schur || qel_serv_lsame(letter, 'E');
+}
+
+/// What a balancing did, and so what its undoing does: nothing, the permutations, the scalings,
+/// or both.
+enum class BalanceJob : std::uint8_t { None, Permute, Scale, Both };
+
+/// Whether the balancing permutes, and whether it scales.
+constexpr bool permutes(BalanceJob job) { return job == BalanceJob::Permute || job == BalanceJob::Both; }
+constexpr bool scales(BalanceJob job) { return job == BalanceJob::Scale || job == BalanceJob::Both; }
+
+/// The balancing job: "N", "P", "S" or "B", any case; false for any other letter.
+inline bool read_balance_job(char letter, BalanceJob& job) {
+  job = qel_serv_lsame(letter, 'P')   ? BalanceJob::Permute
+        : qel_serv_lsame(letter, 'S') ? BalanceJob::Scale
+        : qel_serv_lsame(letter, 'B') ? BalanceJob::Both
+                                      : BalanceJob::None;
+  return job != BalanceJob::None || qel_serv_lsame(letter, 'N');
 }
 
 /// The first bad one of m (-1), n (-2) and lda >= max(1, m) (-4) as -position, or 0.

@@ -6,25 +6,10 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/machine.h"
 
 namespace qel::generalized {
-
-/// What a routine does with an orthogonal factor that it may accumulate: nothing, update the
-/// matrix that the caller gives, or start that matrix from the identity.
-enum class VectorJob : std::uint8_t { None, Update, FromIdentity };
-
-/// Whether the factor is accumulated at all.
-constexpr bool accumulates(VectorJob job) { return job != VectorJob::None; }
-
-/// A vector option: "N" none, `update` (usually "V") update, "I" from the identity, any case;
-/// false for any other letter.
-inline bool read_job(char letter, VectorJob& job, char update = 'V') {
-  job = qel_serv_lsame(letter, 'N')      ? VectorJob::None
-        : qel_serv_lsame(letter, update) ? VectorJob::Update
-                                         : VectorJob::FromIdentity;
-  return job != VectorJob::FromIdentity || qel_serv_lsame(letter, 'I');
-}
 
 /// A driver's vector option, which takes no "I": "N" none, "V" the vectors (an update of the
 /// matrix the driver starts), any case; false for any other letter.
@@ -33,25 +18,16 @@ inline bool read_driver_job(char letter, VectorJob& job) {
   return job == VectorJob::Update || qel_serv_lsame(letter, 'N');
 }
 
-/// What the QZ iteration computes: the eigenvalues alone, or the generalized Schur form too.
-enum class QzJob : std::uint8_t { Eigenvalues, Schur };
-
-/// The QZ job: "E" the eigenvalues, "S" the Schur form, any case; false for any other letter.
-inline bool read_qz_job(char letter, QzJob& job) {
-  job = qel_serv_lsame(letter, 'S') ? QzJob::Schur : QzJob::Eigenvalues;
-  return job == QzJob::Schur || qel_serv_lsame(letter, 'E');
-}
-
 /// Parses the QZ iteration's job, compq and compz into `parsed_job`, `jobq` and `jobz` and
 /// answers the first bad argument as -position, or 0. ldq_position is the position of ldq (the
 /// real routine's two eigenvalue arrays put it one place later than the complex one's); ldz and
 /// lwork follow two and four places after it.
 inline Int qz_argument_error(char job, char compq, char compz, Int n, Int ilo, Int ihi, Int ldh, Int ldt,
-                             Int ldq, Int ldz, Int lwork, Int ldq_position, QzJob& parsed_job,
+                             Int ldq, Int ldz, Int lwork, Int ldq_position, SchurJob& parsed_job,
                              VectorJob& jobq, VectorJob& jobz) {
-  if (!read_qz_job(job, parsed_job)) return -1;
-  if (!read_job(compq, jobq)) return -2;
-  if (!read_job(compz, jobz)) return -3;
+  if (!read_schur_job(job, parsed_job)) return -1;
+  if (!read_vector_job(compq, jobq)) return -2;
+  if (!read_vector_job(compz, jobz)) return -3;
   const bool ilq = accumulates(jobq), ilz = accumulates(jobz);
   if (n < 0) return -4;
   if (ilo < 1) return -5;

@@ -136,8 +136,7 @@ void qel_lapack_dlatdf(Int ijob, Int n, const double* z, Int ldz, double* rhs, d
 
   // The approximate null vector that the condition estimator leaves in its workspace.
   double rcond;
-  Int info;
-  qel_lapack_dgecon('I', n, z, ldz, 1.0, rcond, work, iwork, info);
+  lu_condition(Norm::Inf, n, z, ldz, 1.0, rcond, work, iwork);
   qel_blas_xdcopy(n, work + n, 1, xm, 1);
   qel_lapack_dlaswp(1, xm, ldz, 1, n - 1, ipiv, -1);
   const double temp = 1.0 / std::sqrt(qel_blas_xddot(n, xm, 1, xm, 1));

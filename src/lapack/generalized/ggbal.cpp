@@ -9,6 +9,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/blas_calls.h"
 #include "lapack/base/fsign.h"
 #include "lapack/base/machine.h"
@@ -18,15 +19,6 @@
 namespace qel {
 
 namespace {
-
-/// The balancing job: "N", "P", "S" or "B", any case; false for any other letter.
-bool read_balance_job(char letter, BalanceJob& job) {
-  job = qel_serv_lsame(letter, 'P')   ? BalanceJob::Permute
-        : qel_serv_lsame(letter, 'S') ? BalanceJob::Scale
-        : qel_serv_lsame(letter, 'B') ? BalanceJob::Both
-                                      : BalanceJob::None;
-  return job != BalanceJob::None || qel_serv_lsame(letter, 'N');
-}
 
 using typed::iamax;
 using typed::rscal;

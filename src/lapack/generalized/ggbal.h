@@ -4,12 +4,9 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
-
-/// What the balancing did, and so what its undoing does: nothing, the permutations, the
-/// scalings, or both.
-enum class BalanceJob : std::uint8_t { None, Permute, Scale, Both };
 
 /// job 'N' (nothing), 'P' (permute), 'S' (scale) or 'B' (both). lscale(j), rscale(j): outside
 /// ilo..ihi the row and column interchanged with j, inside the scale factors (not written for

@@ -41,7 +41,6 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
                       double* b, Int ldb, Int& sdim, double* alphar, double* alphai, double* beta,
                       double* vsl, Int ldvsl, double* vsr, Int ldvsr, double* work, Int lwork, Int* bwork,
                       Int& info) {
-  using generalized::VectorJob;
   VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
   const bool okl = generalized::read_driver_job(jobvsl, jobl),
              okr = generalized::read_driver_job(jobvsr, jobr);
@@ -140,8 +139,8 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   if (ilvsr) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, vsr, ldvsr);
 
   reduce_hessenberg_triangular<double>(jobl, jobr, n, ilo, ihi, a, lda, b, ldb, vsl, ldvsl, vsr, ldvsr);
-  qz_iteration(generalized::QzJob::Schur, jobl, jobr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vsl,
-               ldvsl, vsr, ldvsr, work + (itau - 1), lwork + 1 - itau, ierr);
+  qz_iteration(SchurJob::Schur, jobl, jobr, n, ilo, ihi, a, lda, b, ldb, alphar, alphai, beta, vsl, ldvsl,
+               vsr, ldvsr, work + (itau - 1), lwork + 1 - itau, ierr);
   if (ierr != 0) {
     // The QZ iteration stopped: eigenvalues ierr+1..n are correct, and are given unscaled.
     info = ierr;

@@ -87,7 +87,6 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   const char* const name = cplx ? "ZGGEV " : "DGGEV ";
   T* const work = e.work;
   const Int lwork = e.lwork;
-  using generalized::VectorJob;
   VectorJob jobl = VectorJob::None, jobr = VectorJob::None;
   const bool okl = generalized::read_driver_job(jobvl, jobl), okr = generalized::read_driver_job(jobvr, jobr);
   const bool ilvl = jobl == VectorJob::Update, ilvr = jobr == VectorJob::Update, ilv = ilvl || ilvr;
@@ -187,12 +186,11 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   // The QZ iteration and the eigenvectors take the space after the permutation records.
   const Int iqz = cplx ? 1 : 2 * n + 1;
   if constexpr (cplx)
-    qz_iteration(ilv ? generalized::QzJob::Schur : generalized::QzJob::Eigenvalues, jobl, jobr, n, ilo, ihi,
-                 a, lda, b, ldb, e.alpha, e.beta, vl, ldvl, vr, ldvr, work, lwork, rwork + 2 * n, ierr);
+    qz_iteration(ilv ? SchurJob::Schur : SchurJob::Eigenvalues, jobl, jobr, n, ilo, ihi, a, lda, b, ldb,
+                 e.alpha, e.beta, vl, ldvl, vr, ldvr, work, lwork, rwork + 2 * n, ierr);
   else
-    qz_iteration(ilv ? generalized::QzJob::Schur : generalized::QzJob::Eigenvalues, jobl, jobr, n, ilo, ihi,
-                 a, lda, b, ldb, e.alpha, e.alphai, e.beta, vl, ldvl, vr, ldvr, work + (iqz - 1),
-                 lwork + 1 - iqz, ierr);
+    qz_iteration(ilv ? SchurJob::Schur : SchurJob::Eigenvalues, jobl, jobr, n, ilo, ihi, a, lda, b, ldb,
+                 e.alpha, e.alphai, e.beta, vl, ldvl, vr, ldvr, work + (iqz - 1), lwork + 1 - iqz, ierr);
   const auto unscale = [&](Int first) {
     // Eigenvalues first..n back to the caller's scale.
     const Int count = n + 1 - first;

@@ -17,12 +17,11 @@ namespace qel {
 template <Scalar T>
 void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z,
            Int ldz, Int& info) {
-  using generalized::VectorJob;
   VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   info = 0;
-  if (!generalized::read_job(compq, jobq)) {
+  if (!read_vector_job(compq, jobq)) {
     info = -1;
-  } else if (!generalized::read_job(compz, jobz)) {
+  } else if (!read_vector_job(compz, jobz)) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -34,9 +33,9 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
     info = -7;
   } else if (ldb < std::max<Int>(1, n)) {
     info = -9;
-  } else if ((generalized::accumulates(jobq) && ldq < n) || ldq < 1) {
+  } else if ((accumulates(jobq) && ldq < n) || ldq < 1) {
     info = -11;
-  } else if ((generalized::accumulates(jobz) && ldz < n) || ldz < 1) {
+  } else if ((accumulates(jobz) && ldz < n) || ldz < 1) {
     info = -13;
   }
   if (info != 0) {
@@ -47,9 +46,8 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
 }
 
 template <Scalar T>
-void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::VectorJob jobz, Int n, Int ilo,
-                                  Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z, Int ldz) {
-  using generalized::VectorJob;
+void reduce_hessenberg_triangular(VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, T* a, Int lda,
+                                  T* b, Int ldb, T* q, Int ldq, T* z, Int ldz) {
   const T zero{}, one{1.0};
   if (jobq == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, q, ldq);
   if (jobz == VectorJob::FromIdentity) laset<T>(Region::Full, n, n, zero, one, z, ldz);
@@ -59,7 +57,7 @@ void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::Vect
   for (Int j = 1; j <= n - 1; ++j)
     for (Int i = j + 1; i <= n; ++i) B(i, j) = zero;
 
-  const bool wantq = generalized::accumulates(jobq), wantz = generalized::accumulates(jobz);
+  const bool wantq = accumulates(jobq), wantz = accumulates(jobz);
   for (Int jcol = ilo; jcol <= ihi - 2; ++jcol) {
     for (Int jrow = ihi; jrow >= jcol + 2; --jrow) {
       // Rows jrow-1, jrow: zero A(jrow, jcol).
@@ -83,12 +81,10 @@ void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::Vect
   }
 }
 
-template void reduce_hessenberg_triangular<double>(generalized::VectorJob, generalized::VectorJob, Int, Int,
-                                                   Int, double*, Int, double*, Int, double*, Int, double*,
-                                                   Int);
-template void reduce_hessenberg_triangular<zcomplex>(generalized::VectorJob, generalized::VectorJob, Int, Int,
-                                                     Int, zcomplex*, Int, zcomplex*, Int, zcomplex*, Int,
-                                                     zcomplex*, Int);
+template void reduce_hessenberg_triangular<double>(VectorJob, VectorJob, Int, Int, Int, double*, Int, double*,
+                                                   Int, double*, Int, double*, Int);
+template void reduce_hessenberg_triangular<zcomplex>(VectorJob, VectorJob, Int, Int, Int, zcomplex*, Int,
+                                                     zcomplex*, Int, zcomplex*, Int, zcomplex*, Int);
 template void gghrd<double>(char, char, Int, Int, Int, double*, Int, double*, Int, double*, Int, double*, Int,
                             Int&);
 template void gghrd<zcomplex>(char, char, Int, Int, Int, zcomplex*, Int, zcomplex*, Int, zcomplex*, Int,

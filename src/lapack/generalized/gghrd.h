@@ -16,8 +16,8 @@ void gghrd(char compq, char compz, Int n, Int ilo, Int ihi, T* a, Int lda, T* b,
            Int ldz, Int& info);
 /// The same with compq and compz parsed and the arguments trusted.
 template <Scalar T>
-void reduce_hessenberg_triangular(generalized::VectorJob jobq, generalized::VectorJob jobz, Int n, Int ilo,
-                                  Int ihi, T* a, Int lda, T* b, Int ldb, T* q, Int ldq, T* z, Int ldz);
+void reduce_hessenberg_triangular(VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, T* a, Int lda,
+                                  T* b, Int ldb, T* q, Int ldq, T* z, Int ldz);
 inline constexpr auto& qel_lapack_dgghrd = gghrd<double>;
 inline constexpr auto& qel_lapack_zgghrd = gghrd<zcomplex>;
 

@@ -20,9 +20,9 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                        double* z, Int ldz, double* work, Int lwork, Int& info);
 /// The same with job, compq and compz parsed and the arguments trusted, lwork included; work(1)
 /// and info answer as above.
-void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
-                  Int ilo, Int ihi, double* h, Int ldh, double* t, Int ldt, double* alphar, double* alphai,
-                  double* beta, double* q, Int ldq, double* z, Int ldz, double* work, Int lwork, Int& info);
+void qz_iteration(SchurJob job, VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, double* h, Int ldh,
+                  double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
+                  double* z, Int ldz, double* work, Int lwork, Int& info);
 
 /// The complex twin: single shifts only, S and P upper triangular with P's diagonal real and
 /// non-negative. Eigenvalue j is alpha(j)/beta(j), beta(j) real and >= 0 (0 for an entry of T of
@@ -33,9 +33,8 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
 /// The complex twin with parsed options and trusted arguments.
-void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
-                  Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha,
-                  zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork,
-                  double* rwork, Int& info);
+void qz_iteration(SchurJob job, VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
+                  zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z,
+                  Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info);
 
 }  // namespace qel

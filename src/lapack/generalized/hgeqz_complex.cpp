@@ -180,8 +180,7 @@ class ComplexQz : public generalized::QzDeflation<zcomplex> {
 void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
                        zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
-  using generalized::VectorJob;
-  generalized::QzJob parsed_job = generalized::QzJob::Eigenvalues;
+  SchurJob parsed_job = SchurJob::Eigenvalues;
   VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
   info = generalized::qz_argument_error(job, compq, compz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 14,
@@ -194,11 +193,9 @@ void qel_lapack_zhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                rwork, info);
 }
 
-void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
-                  Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* t, Int ldt, zcomplex* alpha,
-                  zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z, Int ldz, zcomplex* work, Int lwork,
-                  double* rwork, Int& info) {
-  using generalized::VectorJob;
+void qz_iteration(SchurJob job, VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh,
+                  zcomplex* t, Int ldt, zcomplex* alpha, zcomplex* beta, zcomplex* q, Int ldq, zcomplex* z,
+                  Int ldz, zcomplex* work, Int lwork, double* rwork, Int& info) {
   info = 0;
   work[0] = zcomplex{static_cast<double>(std::max<Int>(1, n)), 0.0};
   if (lwork == -1) return;
@@ -207,12 +204,11 @@ void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generaliz
     return;
   }
   const zcomplex zero{}, one{1.0, 0.0};
-  const bool ilq = generalized::accumulates(jobq), ilz = generalized::accumulates(jobz);
+  const bool ilq = accumulates(jobq), ilz = accumulates(jobz);
   if (jobq == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, q, ldq);
   if (jobz == VectorJob::FromIdentity) qel_lapack_zlaset(Region::Full, n, n, zero, one, z, ldz);
 
-  ComplexQz qz(job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alpha,
-               beta);
+  ComplexQz qz(job == SchurJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alpha, beta);
   qz.tolerances(rwork);
   qz.normalize_outside(ihi + 1, n);
   if (ihi >= ilo) {

@@ -453,8 +453,7 @@ class RealQz : public generalized::QzDeflation<double> {
 void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh,
                        double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
                        double* z, Int ldz, double* work, Int lwork, Int& info) {
-  using generalized::VectorJob;
-  generalized::QzJob parsed_job = generalized::QzJob::Eigenvalues;
+  SchurJob parsed_job = SchurJob::Eigenvalues;
   VectorJob jobq = VectorJob::None, jobz = VectorJob::None;
   work[0] = static_cast<double>(std::max<Int>(1, n));
   info = generalized::qz_argument_error(job, compq, compz, n, ilo, ihi, ldh, ldt, ldq, ldz, lwork, 15,
@@ -467,10 +466,9 @@ void qel_lapack_dhgeqz(char job, char compq, char compz, Int n, Int ilo, Int ihi
                work, lwork, info);
 }
 
-void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generalized::VectorJob jobz, Int n,
-                  Int ilo, Int ihi, double* h, Int ldh, double* t, Int ldt, double* alphar, double* alphai,
-                  double* beta, double* q, Int ldq, double* z, Int ldz, double* work, Int lwork, Int& info) {
-  using generalized::VectorJob;
+void qz_iteration(SchurJob job, VectorJob jobq, VectorJob jobz, Int n, Int ilo, Int ihi, double* h, Int ldh,
+                  double* t, Int ldt, double* alphar, double* alphai, double* beta, double* q, Int ldq,
+                  double* z, Int ldz, double* work, Int lwork, Int& info) {
   info = 0;
   work[0] = static_cast<double>(std::max<Int>(1, n));
   if (lwork == -1) return;
@@ -478,12 +476,12 @@ void qz_iteration(generalized::QzJob job, generalized::VectorJob jobq, generaliz
     work[0] = 1.0;
     return;
   }
-  const bool ilq = generalized::accumulates(jobq), ilz = generalized::accumulates(jobz);
+  const bool ilq = accumulates(jobq), ilz = accumulates(jobz);
   if (jobq == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, q, ldq);
   if (jobz == VectorJob::FromIdentity) qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, z, ldz);
 
-  RealQz qz(job == generalized::QzJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alphar,
-            alphai, beta);
+  RealQz qz(job == SchurJob::Schur, ilq, ilz, n, ilo, ihi, h, ldh, t, ldt, q, ldq, z, ldz, alphar, alphai,
+            beta);
   qz.tolerances(work);
   qz.standardize_outside(ihi + 1, n);
   if (ihi >= ilo) {

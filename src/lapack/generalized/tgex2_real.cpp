@@ -174,8 +174,9 @@ class Swap {
     // The solver's status does not matter: a nearly singular system only scales the solution.
     double scale = 1.0, dsum = 1.0, dscale = 0.0;
     Int iwork[10], pq = 0, linfo = 0;
-    qel_lapack_dtgsy2('N', 0, n1, n2, s_, ldst, S.at(n1 + 1, n1 + 1), ldst, IR.at(n2 + 1, n1 + 1), ldst, t_,
-                      ldst, T.at(n1 + 1, n1 + 1), ldst, li_, ldst, scale, dsum, dscale, iwork, pq, linfo);
+    generalized_sylvester_unblocked(Op::NoTrans, 0, n1, n2, s_, ldst, S.at(n1 + 1, n1 + 1), ldst,
+                                    IR.at(n2 + 1, n1 + 1), ldst, t_, ldst, T.at(n1 + 1, n1 + 1), ldst, li_,
+                                    ldst, scale, dsum, dscale, iwork, pq, linfo);
     for (Int i = 1; i <= n2; ++i) {
       qel_blas_xdscal(n1, -1.0, LI.at(1, i), 1);
       LI(n1 + i, i) = scale;

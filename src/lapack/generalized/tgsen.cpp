@@ -171,16 +171,16 @@ void qel_lapack_dtgsen(Int ijob, bool wantq, bool wantz, const Int* select, Int 
     // (R, L) of A11 R - L A22 = A12, B11 R - L B22 = B12.
     qel_lapack_dlacpy(Region::Full, n1, n2, A.at(1, i), lda, work, n1);
     qel_lapack_dlacpy(Region::Full, n1, n2, B.at(1, i), ldb, work + nn, n1);
-    qel_lapack_dtgsyl('N', 0, n1, n2, a, lda, A.at(i, i), lda, work, n1, b, ldb, B.at(i, i), ldb, work + nn,
-                      n1, dscale, unused, work + 2 * nn, lwork - 2 * nn, iwork, ierr);
+    generalized_sylvester(Op::NoTrans, 0, n1, n2, a, lda, A.at(i, i), lda, work, n1, b, ldb, B.at(i, i), ldb,
+                          work + nn, n1, dscale, unused, work + 2 * nn, lwork - 2 * nn, iwork, ierr);
     pl = projection(nn, work, dscale);
     pr = projection(nn, work + nn, dscale);
   }
   if (wantd1) {
-    qel_lapack_dtgsyl('N', 3, n1, n2, a, lda, A.at(i, i), lda, work, n1, b, ldb, B.at(i, i), ldb, work + nn,
-                      n1, dscale, dif[0], work + 2 * nn, lwork - 2 * nn, iwork, ierr);
-    qel_lapack_dtgsyl('N', 3, n2, n1, A.at(i, i), lda, a, lda, work, n2, B.at(i, i), ldb, b, ldb, work + nn,
-                      n2, dscale, dif[1], work + 2 * nn, lwork - 2 * nn, iwork, ierr);
+    generalized_sylvester(Op::NoTrans, 3, n1, n2, a, lda, A.at(i, i), lda, work, n1, b, ldb, B.at(i, i), ldb,
+                          work + nn, n1, dscale, dif[0], work + 2 * nn, lwork - 2 * nn, iwork, ierr);
+    generalized_sylvester(Op::NoTrans, 3, n2, n1, A.at(i, i), lda, a, lda, work, n2, B.at(i, i), ldb, b, ldb,
+                          work + nn, n2, dscale, dif[1], work + 2 * nn, lwork - 2 * nn, iwork, ierr);
   }
   if (wantd2) {
     // ||inv(Z)||_1 of the Sylvester operator Z on (A11, B11), (A22, B22) and then on the blocks
@@ -196,8 +196,9 @@ void qel_lapack_dtgsen(Int ijob, bool wantq, bool wantz, const Int* select, Int 
       for (;;) {
         qel_lapack_dlacn2(mn2, v, x, isgn, est, kase, jcell, stepcell, itercell);
         if (kase == 0) break;
-        qel_lapack_dtgsyl(kase == 1 ? 'N' : 'T', 0, d1, d2, a11, lda, a22, lda, x, d1, b11, ldb, b22, ldb,
-                          x + d1 * d2, d1, dscale, unused, syl_work, lwork - 2 * mn2, syl_iwork, ierr);
+        generalized_sylvester(kase == 1 ? Op::NoTrans : Op::Trans, 0, d1, d2, a11, lda, a22, lda, x, d1, b11,
+                              ldb, b22, ldb, x + d1 * d2, d1, dscale, unused, syl_work, lwork - 2 * mn2,
+                              syl_iwork, ierr);
       }
       est = dscale / est;
     };

@@ -154,12 +154,10 @@ template <Scalar T>
 void tgsja(char jobu, char jobv, char jobq, Int m, Int p, Int n, Int k, Int l, T* a, Int lda, T* b, Int ldb,
            double tola, double tolb, double* alpha, double* beta, T* u, Int ldu, T* v, Int ldv, T* q, Int ldq,
            T* work, Int& ncycle, Int& info) {
-  using generalized::VectorJob;
   VectorJob ju = VectorJob::None, jv = VectorJob::None, jq = VectorJob::None;
-  const bool oku = generalized::read_job(jobu, ju, 'U'), okv = generalized::read_job(jobv, jv, 'V'),
-             okq = generalized::read_job(jobq, jq, 'Q');
-  const bool wantu = generalized::accumulates(ju), wantv = generalized::accumulates(jv),
-             wantq = generalized::accumulates(jq);
+  const bool oku = read_vector_job(jobu, ju, 'U'), okv = read_vector_job(jobv, jv, 'V'),
+             okq = read_vector_job(jobq, jq, 'Q');
+  const bool wantu = accumulates(ju), wantv = accumulates(jv), wantq = accumulates(jq);
   info = 0;
   if (!oku) {
     info = -1;

@@ -14,6 +14,7 @@
 #include "blas/dispatch/level2.h"
 #include "blas/drivers/dgemm_omp.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
@@ -118,10 +119,11 @@ Int coarse_blocks(Int n, Int size, MatrixView<const double> A, Int* starts, Int 
   return k + 1;
 }
 
-// The argument checks that the solver and the driver share; 0 when all pass.
-Int check_common(bool notran, char trans, Int ijob, Int ijob_max, Int m, Int n, Int lda, Int ldb, Int ldc,
-                 Int ldd, Int lde, Int ldf) {
-  if (!notran && !qel_serv_lsame(trans, 'T')) return -1;
+// The argument checks that the solver and the driver share, trans ("N" or "T") parsed into op;
+// 0 when all pass.
+Int check_common(char trans, Op& op, Int ijob, Int ijob_max, Int m, Int n, Int lda, Int ldb, Int ldc, Int ldd,
+                 Int lde, Int ldf) {
+  if (!read_typed_trans<double>(trans, op)) return -1;
   if (ijob < 0 || ijob > ijob_max) return -2;
   if (m <= 0) return -3;
   if (n <= 0) return -4;
@@ -132,6 +134,11 @@ Int check_common(bool notran, char trans, Int ijob, Int ijob_max, Int m, Int n, 
   if (lde < std::max<Int>(1, n)) return -14;
   if (ldf < std::max<Int>(1, m)) return -16;
   return 0;
+}
+
+// The driver's minimum lwork: R and L of the first pass kept while the second estimates.
+Int sylvester_lwork(Op trans, Int ijob, Int m, Int n) {
+  return (trans == Op::NoTrans && (ijob == 1 || ijob == 2)) ? std::max<Int>(1, 2 * m * n) : 1;
 }
 
 void scale_columns(Int m, Int n, double s, double* c, Int ldc, double* f, Int ldf) {
@@ -147,12 +154,22 @@ void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int 
                        double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde, double* f,
                        Int ldf, double& scale, double& rdsum, double& rdscal, Int* iwork, Int& pq,
                        Int& info) {
-  const bool notran = qel_serv_lsame(trans, 'N');
-  info = check_common(notran, trans, ijob, 2, m, n, lda, ldb, ldc, ldd, lde, ldf);
+  Op op = Op::NoTrans;
+  info = check_common(trans, op, ijob, 2, m, n, lda, ldb, ldc, ldd, lde, ldf);
   if (info != 0) {
     qel_serv_xerbla("DTGSY2", -info);
     return;
   }
+  generalized_sylvester_unblocked(op, ijob, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf, scale,
+                                  rdsum, rdscal, iwork, pq, info);
+}
+
+void generalized_sylvester_unblocked(Op trans, Int ijob, Int m, Int n, const double* a, Int lda,
+                                     const double* b, Int ldb, double* c, Int ldc, const double* d, Int ldd,
+                                     const double* e, Int lde, double* f, Int ldf, double& scale,
+                                     double& rdsum, double& rdscal, Int* iwork, Int& pq, Int& info) {
+  const bool notran = trans == Op::NoTrans;
+  info = 0;
   const MatrixView<const double> A{a, lda}, B{b, ldb}, D{d, ldd}, E{e, lde};
   const MatrixView<double> C{c, ldc}, F{f, ldf};
 
@@ -233,21 +250,31 @@ void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int 
 void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
                        double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde, double* f,
                        Int ldf, double& scale, double& dif, double* work, Int lwork, Int* iwork, Int& info) {
-  const bool notran = qel_serv_lsame(trans, 'N');
-  const bool lquery = lwork == -1;
-  const Int lwmin = (notran && (ijob == 1 || ijob == 2)) ? std::max<Int>(1, 2 * m * n) : 1;
-  info = check_common(notran, trans, ijob, 4, m, n, lda, ldb, ldc, ldd, lde, ldf);
-  if (info == 0 && lwork < lwmin && !lquery) info = -20;
+  Op op = Op::NoTrans;
+  info = check_common(trans, op, ijob, 4, m, n, lda, ldb, ldc, ldd, lde, ldf);
+  if (info == 0 && lwork < sylvester_lwork(op, ijob, m, n) && lwork != -1) info = -20;
   if (info != 0) {
     qel_serv_xerbla("DTGSYL", -info);
     return;
   }
+  generalized_sylvester(op, ijob, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf, scale, dif, work,
+                        lwork, iwork, info);
+}
+
+void generalized_sylvester(Op trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b,
+                           Int ldb, double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde,
+                           double* f, Int ldf, double& scale, double& dif, double* work, Int lwork,
+                           Int* iwork, Int& info) {
+  const bool notran = trans == Op::NoTrans;
+  const bool lquery = lwork == -1;
+  const Int lwmin = sylvester_lwork(trans, ijob, m, n);
+  info = 0;
   work[0] = static_cast<double>(lwmin);
   if (lquery) return;
 
   const MatrixView<const double> A{a, lda}, B{b, ldb}, D{d, ldd}, E{e, lde};
   const MatrixView<double> C{c, ldc}, F{f, ldf};
-  const char opts[1] = {trans};
+  const char opts[1] = {notran ? 'N' : 'T'};
   const Int mbs = qel_lapack_ilaenv(2, "DTGSYL", {opts, 1}, m, n, -1, -1);
   const Int nbs = qel_lapack_ilaenv(5, "DTGSYL", {opts, 1}, m, n, -1, -1);
 
@@ -292,8 +319,8 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
       dscale = 0.0;
       dsum = 1.0;
       pq = 0;
-      qel_lapack_dtgsy2(trans, ifunc, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf, scale, dsum,
-                        dscale, iwork, pq, info);
+      generalized_sylvester_unblocked(trans, ifunc, m, n, a, lda, b, ldb, c, ldc, d, ldd, e, lde, f, ldf,
+                                      scale, dsum, dscale, iwork, pq, info);
       estimate();
       between_passes(pass);
     }
@@ -312,9 +339,9 @@ void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int 
     const Int mb = ie - is + 1, nb = je - js + 1;
     double scaloc = 1.0;
     Int ppqq = 0, linfo = 0;
-    qel_lapack_dtgsy2(trans, ifunc, mb, nb, A.at(is, is), lda, B.at(js, js), ldb, C.at(is, js), ldc,
-                      D.at(is, is), ldd, E.at(js, js), lde, F.at(is, js), ldf, scaloc, dsum, dscale, inner,
-                      ppqq, linfo);
+    generalized_sylvester_unblocked(trans, ifunc, mb, nb, A.at(is, is), lda, B.at(js, js), ldb, C.at(is, js),
+                                    ldc, D.at(is, is), ldd, E.at(js, js), lde, F.at(is, js), ldf, scaloc,
+                                    dsum, dscale, inner, ppqq, linfo);
     if (linfo > 0) info = linfo;
     pq += ppqq;
     if (scaloc != 1.0) {

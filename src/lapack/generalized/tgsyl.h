@@ -17,6 +17,12 @@ namespace qel {
 void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
                        double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde, double* f,
                        Int ldf, double& scale, double& rdsum, double& rdscal, Int* iwork, Int& pq, Int& info);
+/// The same with trans parsed (Op::NoTrans or Op::Trans) and the arguments trusted; info 0 or the
+/// last perturbed pivot.
+void generalized_sylvester_unblocked(Op trans, Int ijob, Int m, Int n, const double* a, Int lda,
+                                     const double* b, Int ldb, double* c, Int ldc, const double* d, Int ldd,
+                                     const double* e, Int lde, double* f, Int ldf, double& scale,
+                                     double& rdsum, double& rdscal, Int* iwork, Int& pq, Int& info);
 
 /// Blocked driver. ijob (trans 'N' only): 0 solve; 1, 2 solve and estimate Dif (look-ahead, null
 /// vector); 3, 4 estimate only, c and f zeroed first. work has lwork >= max(1, 2mn) entries for
@@ -26,5 +32,11 @@ void qel_lapack_dtgsy2(char trans, Int ijob, Int m, Int n, const double* a, Int 
 void qel_lapack_dtgsyl(char trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b, Int ldb,
                        double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde, double* f,
                        Int ldf, double& scale, double& dif, double* work, Int lwork, Int* iwork, Int& info);
+/// The same with trans parsed and the arguments trusted, lwork included; work(1) answers as
+/// above, info 0 or the last perturbed pivot.
+void generalized_sylvester(Op trans, Int ijob, Int m, Int n, const double* a, Int lda, const double* b,
+                           Int ldb, double* c, Int ldc, const double* d, Int ldd, const double* e, Int lde,
+                           double* f, Int ldf, double& scale, double& dif, double* work, Int lwork,
+                           Int* iwork, Int& info);
 
 }  // namespace qel

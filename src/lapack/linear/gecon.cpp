@@ -211,6 +211,11 @@ void qel_lapack_dgecon(char norm, Int n, const double* a, Int lda, double anorm,
     qel_serv_xerbla("DGECON", bad);
     return;
   }
+  lu_condition(onenrm ? Norm::One : Norm::Inf, n, a, lda, anorm, rcond, work, iwork);
+}
+
+void lu_condition(Norm norm, Int n, const double* a, Int lda, double anorm, double& rcond, double* work,
+                  Int* iwork) {
   rcond = 0.0;
   if (n == 0) {
     rcond = 1.0;
@@ -219,8 +224,8 @@ void qel_lapack_dgecon(char norm, Int n, const double* a, Int lda, double anorm,
   if (anorm == 0.0) return;
   const double smlnum = qel_lapack_dlamch('S');
   double ainvnm = 0.0, sl = 1.0, su = 1.0;
-  char normin = 'N';
-  const Int kase1 = onenrm ? 1 : 2;
+  ColumnNorms normin = ColumnNorms::Compute;
+  const Int kase1 = norm == Norm::One ? 1 : 2;
   Int kase = 0, j = 0, step = 0, iter = 0;
   // The workspace: x, v, then the column norms of L and of U, kept from the first solves.
   double* x = work;
@@ -231,14 +236,17 @@ void qel_lapack_dgecon(char norm, Int n, const double* a, Int lda, double anorm,
     qel_lapack_dlacn2(n, v, x, iwork, ainvnm, kase, j, step, iter);
     if (kase == 0) break;
     if (kase == kase1) {
-      qel_lapack_dlatrs('L', 'N', 'U', normin, n, a, lda, x, sl, cnorm_l, info);
-      qel_lapack_dlatrs('U', 'N', 'N', normin, n, a, lda, x, su, cnorm_u, info);
+      scaled_triangular_solve<double>(Uplo::Lower, Op::NoTrans, Diag::Unit, normin, n, a, lda, x, sl,
+                                      cnorm_l);
+      scaled_triangular_solve<double>(Uplo::Upper, Op::NoTrans, Diag::NonUnit, normin, n, a, lda, x, su,
+                                      cnorm_u);
     } else {
-      qel_lapack_dlatrs('U', 'T', 'N', normin, n, a, lda, x, su, cnorm_u, info);
-      qel_lapack_dlatrs('L', 'T', 'U', normin, n, a, lda, x, sl, cnorm_l, info);
+      scaled_triangular_solve<double>(Uplo::Upper, Op::Trans, Diag::NonUnit, normin, n, a, lda, x, su,
+                                      cnorm_u);
+      scaled_triangular_solve<double>(Uplo::Lower, Op::Trans, Diag::Unit, normin, n, a, lda, x, sl, cnorm_l);
     }
     const double scale = sl * su;
-    normin = 'Y';
+    normin = ColumnNorms::Given;
     if (scale != 1.0) {
       const Int ix = qel_blas_xidamax(n, x, 1);
       if (std::fabs(x[ix - 1]) * smlnum > scale || scale == 0.0) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/norms.h"
 
 namespace qel {
 
@@ -26,5 +27,8 @@ Int qel_lapack_izmax1(Int n, const zcomplex* cx, Int incx);
 /// the inverse's norm would overflow, as for an exactly singular U.
 void qel_lapack_dgecon(char norm, Int n, const double* a, Int lda, double anorm, double& rcond, double* work,
                        Int* iwork, Int& info);
+/// The same with norm parsed (Norm::One or Norm::Inf) and the arguments trusted.
+void lu_condition(Norm norm, Int n, const double* a, Int lda, double anorm, double& rcond, double* work,
+                  Int* iwork);
 
 }  // namespace qel

@@ -42,7 +42,7 @@ void getri(Int n, T* a, Int lda, const Int* ipiv, T* work, Int lwork, Int& info)
     return;
   }
   if (lwork == -1 || n == 0) return;
-  trtri<T>('U', 'N', n, a, lda, info);
+  invert_triangle<T>(Uplo::Upper, Diag::NonUnit, n, a, lda, info);
   if (info > 0) return;
 
   const MatrixView<T> A{a, lda};

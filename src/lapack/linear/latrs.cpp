@@ -122,14 +122,23 @@ struct Careful {
   }
 };
 
+/// normin "Y" (the column norms are given) or "N" (computed), any case; false for any other
+/// letter.
+bool read_normin(char letter, ColumnNorms& normin) {
+  normin = qel_serv_lsame(letter, 'Y') ? ColumnNorms::Given : ColumnNorms::Compute;
+  return normin == ColumnNorms::Given || qel_serv_lsame(letter, 'N');
+}
+
+}  // namespace
+
 template <Scalar T>
-void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
+void latrs(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
            double* cnorm, Int& info) {
   info = 0;
   Uplo ul = Uplo::Upper;
   Op op = Op::NoTrans;
   Diag dg = Diag::NonUnit;
-  const bool norms_given = qel_serv_lsame(normin, 'Y');
+  ColumnNorms norms = ColumnNorms::Compute;
   Int bad = 0;
   if (!read_uplo(uplo, ul)) {
     bad = 1;
@@ -137,7 +146,7 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
     bad = 2;
   } else if (!read_diag(diag, dg)) {
     bad = 3;
-  } else if (!norms_given && !qel_serv_lsame(normin, 'N')) {
+  } else if (!read_normin(normin, norms)) {
     bad = 4;
   } else if (n < 0) {
     bad = 5;
@@ -149,13 +158,19 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
     qel_serv_xerbla(is_complex<T> ? "ZLATRS" : "DLATRS", bad);
     return;
   }
+  scaled_triangular_solve<T>(ul, op, dg, norms, n, a, lda, x, scale, cnorm);
+}
+
+template <Scalar T>
+void scaled_triangular_solve(Uplo uplo, Op trans, Diag diag, ColumnNorms normin, Int n, const T* a, Int lda,
+                             T* x, double& scale, double* cnorm) {
   if (n == 0) return;
   const MatrixView<const T> A{a, lda};
   const double smlnum = qel_lapack_dlamch('S') / qel_lapack_dlamch('P'), bignum = 1.0 / smlnum;
-  const bool upper = ul == Uplo::Upper, notran = op == Op::NoTrans;
-  const bool conjugate = op == Op::ConjTrans, nounit = dg == Diag::NonUnit;
+  const bool upper = uplo == Uplo::Upper, notran = trans == Op::NoTrans;
+  const bool conjugate = trans == Op::ConjTrans, nounit = diag == Diag::NonUnit;
   scale = 1.0;
-  if (!norms_given) {
+  if (normin == ColumnNorms::Compute) {
     if (upper) {
       for (Int j = 1; j <= n; ++j) cnorm[j - 1] = lin::asum(j - 1, A.at(1, j), 1);
     } else {
@@ -181,7 +196,7 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
   const double grow = tscal != 1.0 ? 0.0 : growth<T>(notran, nounit, w, A, cnorm, xmax, smlnum);
 
   if (grow * tscal > smlnum) {
-    lin::trsv(ul, op, dg, n, a, lda, x, 1);
+    lin::trsv(uplo, trans, diag, n, a, lda, x, 1);
   } else {
     Careful<T> c{n, x, 1.0, xmax, smlnum, bignum};
     if (c.xmax > bignum * reserve<T>) {
@@ -265,17 +280,13 @@ void solve(char uplo, char trans, char diag, char normin, Int n, const T* a, Int
   if (tscal != 1.0) lin::rscal(n, 1.0 / tscal, cnorm, 1);
 }
 
-}  // namespace
-
-template <Scalar T>
-void latrs(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
-           double* cnorm, Int& info) {
-  solve<T>(uplo, trans, diag, normin, n, a, lda, x, scale, cnorm, info);
-}
-
 template void latrs<double>(char, char, char, char, Int, const double*, Int, double*, double&, double*, Int&);
 template void latrs<zcomplex>(char, char, char, char, Int, const zcomplex*, Int, zcomplex*, double&, double*,
                               Int&);
+template void scaled_triangular_solve<double>(Uplo, Op, Diag, ColumnNorms, Int, const double*, Int, double*,
+                                              double&, double*);
+template void scaled_triangular_solve<zcomplex>(Uplo, Op, Diag, ColumnNorms, Int, const zcomplex*, Int,
+                                                zcomplex*, double&, double*);
 
 void qel_lapack_drscl(Int n, double sa, double* sx, Int incx) {
   if (n <= 0) return;

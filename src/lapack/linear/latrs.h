@@ -2,9 +2,14 @@
 // division of a vector by a scalar without an overflowing reciprocal.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 namespace qel {
+
+/// Whether the scaled triangular solve computes the column norms or is given them.
+enum class ColumnNorms : std::uint8_t { Compute, Given };
 
 /// Solves op(A)*x = s*b in place for the uplo ("U"/"L") triangle, trans "N", "T" or "C" (the
 /// transpose; complex: "T" the transpose, "C" the conjugate transpose), diag "N"/"U", choosing
@@ -15,6 +20,11 @@ namespace qel {
 template <Scalar T>
 void latrs(char uplo, char trans, char diag, char normin, Int n, const T* a, Int lda, T* x, double& scale,
            double* cnorm, Int& info);
+/// The same with the options parsed (trans Op::ConjTrans for complex data only) and the
+/// arguments trusted.
+template <Scalar T>
+void scaled_triangular_solve(Uplo uplo, Op trans, Diag diag, ColumnNorms normin, Int n, const T* a, Int lda,
+                             T* x, double& scale, double* cnorm);
 inline constexpr auto& qel_lapack_dlatrs = latrs<double>;
 inline constexpr auto& qel_lapack_zlatrs = latrs<zcomplex>;
 

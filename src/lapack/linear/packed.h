@@ -65,6 +65,9 @@ inline constexpr auto& qel_lapack_ztptrs_seq = tptrs_seq<zcomplex>;
 /// when diag is "N" and A(j, j) is zero or NaN, ap then untouched.
 template <Scalar T>
 void tptri(char uplo, char diag, Int n, T* ap, Int& info);
+/// The same with uplo and diag parsed and the arguments trusted; info 0 or j as above.
+template <Scalar T>
+void invert_packed_triangle(Uplo uplo, Diag diag, Int n, T* ap, Int& info);
 /// inv(A) from the packed Cholesky factor, in the same triangle. info -1 uplo, -2 n (as
 /// "DPPTRI"); j > 0 when the factor's j-th diagonal entry is zero.
 template <Scalar T>

@@ -26,6 +26,12 @@ void tptri(char uplo, char diag, Int n, T* ap_, Int& info) {
     qel_serv_xerbla(is_complex<T> ? "ZTPTRI" : "DTPTRI", -info);
     return;
   }
+  invert_packed_triangle<T>(ul, d, n, ap_, info);
+}
+
+template <Scalar T>
+void invert_packed_triangle(Uplo ul, Diag d, Int n, T* ap_, Int& info) {
+  info = 0;
   const bool upper = ul == Uplo::Upper, nounit = d == Diag::NonUnit;
   const VectorView<T> ap{ap_};
   if (nounit) {
@@ -73,7 +79,7 @@ void pptri(char uplo, Int n, T* ap_, Int& info) {
   Uplo ul = Uplo::Upper;
   if (!lin::packed_args_ok(is_complex<T> ? "ZPPTRI" : "DPPTRI", uplo, n, ul, info) || n == 0) return;
   const bool upper = ul == Uplo::Upper;
-  tptri<T>(uplo, 'N', n, ap_, info);
+  invert_packed_triangle<T>(ul, Diag::NonUnit, n, ap_, info);
   if (info > 0) return;
   const VectorView<T> ap{ap_};
   if (upper) {
@@ -98,6 +104,8 @@ void pptri(char uplo, Int n, T* ap_, Int& info) {
 template void tptri<double>(char, char, Int, double*, Int&);
 template void pptri<double>(char, Int, double*, Int&);
 template void tptri<zcomplex>(char, char, Int, zcomplex*, Int&);
+template void invert_packed_triangle<double>(Uplo, Diag, Int, double*, Int&);
+template void invert_packed_triangle<zcomplex>(Uplo, Diag, Int, zcomplex*, Int&);
 template void pptri<zcomplex>(char, Int, zcomplex*, Int&);
 
 }  // namespace qel

@@ -8,8 +8,9 @@ namespace qel {
 
 template <Scalar T>
 void potri(char uplo, Int n, T* a, Int lda, Int& info) {
-  if (!lin::triangle_args_ok(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, info) || n == 0) return;
-  trtri<T>(uplo, 'N', n, a, lda, info);
+  Uplo ul = Uplo::Upper;
+  if (!lin::triangle_args_ok(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, ul, info) || n == 0) return;
+  invert_triangle<T>(ul, Diag::NonUnit, n, a, lda, info);
   if (info == 0) lauum<T>(uplo, n, a, lda, info);
 }
 

@@ -77,6 +77,12 @@ void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info) {
   Uplo ul = Uplo::Upper;
   Diag d = Diag::NonUnit;
   if (!args_ok(is_complex<T> ? "ZTRTRI" : "DTRTRI", uplo, diag, n, lda, ul, d, info)) return;
+  invert_triangle<T>(ul, d, n, a, lda, info);
+}
+
+template <Scalar T>
+void invert_triangle(Uplo ul, Diag d, Int n, T* a, Int lda, Int& info) {
+  info = 0;
   if (n == 0) return;
   const MatrixView<T> A{a, lda};
   if (d == Diag::NonUnit) {
@@ -122,5 +128,7 @@ template void trti2<double>(char, char, Int, double*, Int, Int&);
 template void trti2<zcomplex>(char, char, Int, zcomplex*, Int, Int&);
 template void trtri<double>(char, char, Int, double*, Int, Int&);
 template void trtri<zcomplex>(char, char, Int, zcomplex*, Int, Int&);
+template void invert_triangle<double>(Uplo, Diag, Int, double*, Int, Int&);
+template void invert_triangle<zcomplex>(Uplo, Diag, Int, zcomplex*, Int, Int&);
 
 }  // namespace qel

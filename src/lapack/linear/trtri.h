@@ -11,6 +11,10 @@ namespace qel {
 /// parts; A untouched). A NaN on the diagonal is not a zero: the inverse carries it.
 template <Scalar T>
 void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info);
+/// The same with uplo and diag parsed and the arguments trusted; info 0 or the first zero on the
+/// diagonal.
+template <Scalar T>
+void invert_triangle(Uplo uplo, Diag diag, Int n, T* a, Int lda, Int& info);
 /// The unblocked inverse ("DTRTI2" / "ZTRTI2" for its argument errors); tests no diagonal entry.
 /// A complex reciprocal is formed in extended precision.
 template <Scalar T>

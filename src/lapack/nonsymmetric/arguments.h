@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/machine.h"
 #include "service/error.h"
 
@@ -57,20 +58,25 @@ bool trsyl_args_ok(char trana, char tranb, Int isgn, Int m, Int n, Int lda, Int 
   return info == 0;
 }
 
+/// The Schur vectors' option of the reordering: "N" none, "V" update Q, any case; false for any
+/// other letter ("I" too).
+inline bool read_compq(char letter, VectorJob& compq) {
+  return read_vector_job(letter, compq) && compq != VectorJob::FromIdentity;
+}
+
 /// The checks of the reordering by exchanges: compq "N" or "V" (-1), n (-2), ldt (-4), ldq (-6),
 /// ifst (-7) and ilst (-8) within 1..n. Sets info, reports the first failure as "DTREXC" or
-/// "ZTREXC" and answers whether all pass; wantq is true for "V".
+/// "ZTREXC" and answers whether all pass; parsed receives compq.
 template <Scalar T>
-bool trexc_args_ok(char compq, Int n, Int ldt, Int ldq, Int ifst, Int ilst, bool& wantq, Int& info) {
+bool trexc_args_ok(char compq, Int n, Int ldt, Int ldq, Int ifst, Int ilst, VectorJob& parsed, Int& info) {
   info = 0;
-  wantq = qel_serv_lsame(compq, 'V');
-  if (!wantq && !qel_serv_lsame(compq, 'N')) {
+  if (!read_compq(compq, parsed)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
   } else if (ldt < std::max<Int>(1, n)) {
     info = -4;
-  } else if (ldq < 1 || (wantq && ldq < std::max<Int>(1, n))) {
+  } else if (ldq < 1 || (accumulates(parsed) && ldq < std::max<Int>(1, n))) {
     info = -6;
   } else if (ifst < 1 || ifst > n) {
     info = -7;

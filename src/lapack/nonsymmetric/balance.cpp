@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/blas_calls.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
@@ -19,17 +20,6 @@ namespace {
 using typed::iamax;
 using typed::rscal;
 using typed::swap;
-
-/// What a job letter asks for: "N" nothing, "P" the permutation, "S" the scaling, "B" both, any
-/// case; any other letter is not valid.
-struct Job {
-  bool permute, scale, valid;
-
-  explicit Job(char job)
-      : permute(qel_serv_lsame(job, 'P') || qel_serv_lsame(job, 'B')),
-        scale(qel_serv_lsame(job, 'S') || qel_serv_lsame(job, 'B')),
-        valid(permute || scale || qel_serv_lsame(job, 'N')) {}
-};
 
 /// The active window k..l of the permutation search and the matrix it works on.
 template <Scalar T>
@@ -118,9 +108,9 @@ void scale_block(Int n, MatrixView<T> A, Int k, Int l, double* scale) {
 
 template <Scalar T>
 void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, Int& info) {
-  const Job want(job);
+  BalanceJob parsed = BalanceJob::None;
   info = 0;
-  if (!want.valid) {
+  if (!read_balance_job(job, parsed)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
@@ -131,18 +121,23 @@ void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, In
     qel_serv_xerbla(is_complex<T> ? "ZGEBAL" : "DGEBAL", -info);
     return;
   }
+  balance_matrix(parsed, n, a, lda, ilo, ihi, scale);
+}
+
+template <Scalar T>
+void balance_matrix(BalanceJob job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale) {
   if (n == 0) {
     ilo = 1, ihi = 0;
     return;
   }
-  if (!want.permute && !want.scale) {
+  if (job == BalanceJob::None) {
     std::fill(scale, scale + n, 1.0);
     ilo = 1, ihi = n;
     return;
   }
   Search<T> s{n, {a, lda}, scale};
   s.l = n;
-  if (want.permute) {
+  if (permutes(job)) {
     for (Int j = s.isolated_row(); j != 0; j = s.isolated_row()) {
       s.exchange(j, s.l);
       if (s.l == 1) {
@@ -157,20 +152,19 @@ void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, In
     }
   }
   std::fill(scale + s.k - 1, scale + s.l, 1.0);
-  if (want.scale) scale_block<T>(n, s.A, s.k, s.l, scale);
+  if (scales(job)) scale_block<T>(n, s.A, s.k, s.l, scale);
   ilo = s.k, ihi = s.l;
 }
 
 template <Scalar T>
 void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v, Int ldv,
            Int& info) {
-  const Job want(job);
-  const bool rightv = qel_serv_lsame(side, 'R');
-  const bool leftv = qel_serv_lsame(side, 'L');
+  BalanceJob parsed = BalanceJob::None;
+  Side parsed_side = Side::Left;
   info = 0;
-  if (!want.valid) {
+  if (!read_balance_job(job, parsed)) {
     info = -1;
-  } else if (!rightv && !leftv) {
+  } else if (!read_side(side, parsed_side)) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -187,12 +181,19 @@ void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, In
     qel_serv_xerbla(is_complex<T> ? "ZGEBAK" : "DGEBAK", -info);
     return;
   }
-  if (n == 0 || m == 0 || (!want.permute && !want.scale)) return;
+  undo_matrix_balance(parsed, parsed_side, n, ilo, ihi, scale, m, v, ldv);
+}
+
+template <Scalar T>
+void undo_matrix_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v,
+                         Int ldv) {
+  if (n == 0 || m == 0 || job == BalanceJob::None) return;
   const MatrixView<T> V{v, ldv};
-  if (ilo != ihi && want.scale) {
+  const bool rightv = side == Side::Right;
+  if (ilo != ihi && scales(job)) {
     for (Int i = ilo; i <= ihi; ++i) rscal(m, rightv ? scale[i - 1] : 1.0 / scale[i - 1], V.at(i, 1), ldv);
   }
-  if (want.permute) {
+  if (permutes(job)) {
     for (Int ii = 1; ii <= n; ++ii) {
       if (ii >= ilo && ii <= ihi) continue;
       const Int i = ii < ilo ? ilo - ii : ii;
@@ -206,5 +207,10 @@ template void gebal<double>(char, Int, double*, Int, Int&, Int&, double*, Int&);
 template void gebal<zcomplex>(char, Int, zcomplex*, Int, Int&, Int&, double*, Int&);
 template void gebak<double>(char, char, Int, Int, Int, const double*, Int, double*, Int, Int&);
 template void gebak<zcomplex>(char, char, Int, Int, Int, const double*, Int, zcomplex*, Int, Int&);
+template void balance_matrix<double>(BalanceJob, Int, double*, Int, Int&, Int&, double*);
+template void balance_matrix<zcomplex>(BalanceJob, Int, zcomplex*, Int, Int&, Int&, double*);
+template void undo_matrix_balance<double>(BalanceJob, Side, Int, Int, Int, const double*, Int, double*, Int);
+template void undo_matrix_balance<zcomplex>(BalanceJob, Side, Int, Int, Int, const double*, Int, zcomplex*,
+                                            Int);
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -16,6 +17,9 @@ namespace qel {
 /// the factor d(j) inside. info: 0, or -1, -2, -4 (reported; nothing else written).
 template <Scalar T>
 void gebal(char job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale, Int& info);
+/// The same with job parsed and the arguments trusted.
+template <Scalar T>
+void balance_matrix(BalanceJob job, Int n, T* a, Int lda, Int& ilo, Int& ihi, double* scale);
 inline constexpr auto& qel_lapack_dgebal = gebal<double>;
 inline constexpr auto& qel_lapack_zgebal = gebal<zcomplex>;
 
@@ -24,6 +28,10 @@ inline constexpr auto& qel_lapack_zgebal = gebal<zcomplex>;
 template <Scalar T>
 void gebak(char job, char side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v, Int ldv,
            Int& info);
+/// The same with job and side parsed and the arguments trusted.
+template <Scalar T>
+void undo_matrix_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, const double* scale, Int m, T* v,
+                         Int ldv);
 inline constexpr auto& qel_lapack_dgebak = gebak<double>;
 inline constexpr auto& qel_lapack_zgebak = gebak<zcomplex>;
 

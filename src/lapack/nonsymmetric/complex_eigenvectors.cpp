@@ -83,7 +83,8 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
       shift(1, ki - 1, ki, smin);
       double scale = 1.0;
       if (ki > 1) {
-        qel_lapack_zlatrs('U', 'N', 'N', 'Y', ki - 1, t, ldt, x, scale, rwork, info);
+        scaled_triangular_solve<zcomplex>(Uplo::Upper, Op::NoTrans, Diag::NonUnit, ColumnNorms::Given, ki - 1,
+                                          t, ldt, x, scale, rwork);
         x[ki - 1] = zcomplex{scale, 0.0};
       }
       if (!over) {
@@ -114,8 +115,8 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
       if (ki < n) {
         // The trailing block's column norms start at column ki+1 of T: entry j of the norms passed
         // must belong to column ki+j, or the solver underestimates the growth and overflows.
-        qel_lapack_zlatrs('U', 'C', 'N', 'Y', n - ki, T.at(ki + 1, ki + 1), ldt, x + ki, scale, rwork + ki,
-                          info);
+        scaled_triangular_solve<zcomplex>(Uplo::Upper, Op::ConjTrans, Diag::NonUnit, ColumnNorms::Given,
+                                          n - ki, T.at(ki + 1, ki + 1), ldt, x + ki, scale, rwork + ki);
         x[ki - 1] = zcomplex{scale, 0.0};
       }
       if (!over) {

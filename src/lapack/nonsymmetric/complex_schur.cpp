@@ -34,8 +34,14 @@ using typed::dotu;
 
 void qel_lapack_ztrexc(char compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int ldq, Int ifst, Int ilst,
                        Int& info) {
-  bool wantq = false;
-  if (!schur::trexc_args_ok<zcomplex>(compq, n, ldt, ldq, ifst, ilst, wantq, info)) return;
+  VectorJob parsed = VectorJob::None;
+  if (!schur::trexc_args_ok<zcomplex>(compq, n, ldt, ldq, ifst, ilst, parsed, info)) return;
+  move_schur_block(parsed, n, t, ldt, q, ldq, ifst, ilst);
+}
+
+void move_schur_block(VectorJob compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int ldq, Int ifst,
+                      Int ilst) {
+  const bool wantq = accumulates(compq);
   if (n == 1 || ifst == ilst) return;
   const MatrixView<zcomplex> T{t, ldt}, Q{q, ldq};
   const auto exchange = [&](Int k) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -10,6 +11,8 @@ namespace qel {
 /// too when compq is "V". info: 0, or -1, -2, -4, -6, -7, -8 (reported as "ZTREXC").
 void qel_lapack_ztrexc(char compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int ldq, Int ifst, Int ilst,
                        Int& info);
+/// The same with compq parsed (VectorJob::None or VectorJob::Update) and the arguments trusted.
+void move_schur_block(VectorJob compq, Int n, zcomplex* t, Int ldt, zcomplex* q, Int ldq, Int ifst, Int ilst);
 
 /// Solves op(A) X + isgn X op(B) = scale C for upper triangular A (m x m) and B (n x n), op =
 /// none ("N") or the conjugate transpose ("C"); "T" is rejected. info: 0, 1 when close eigenvalues

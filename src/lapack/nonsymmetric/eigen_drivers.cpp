@@ -116,15 +116,6 @@ void rescale(double from, double to, Int m, Spectrum<zcomplex> w, Int first, Int
   rescale(from, to, m, w.w + first, ld);
 }
 
-void hseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh, Spectrum<double> w, double* z,
-           Int ldz, double* work, Int lwork, Int& info) {
-  qel_lapack_dhseqr(job, compz, n, ilo, ihi, h, ldh, w.re, w.im, z, ldz, work, lwork, info);
-}
-void hseqr(char job, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, Spectrum<zcomplex> w,
-           zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info) {
-  qel_lapack_zhseqr(job, compz, n, ilo, ihi, h, ldh, w.w, z, ldz, work, lwork, info);
-}
-
 void trevc(char side, Int n, double* a, Int lda, double* vl, Int ldvl, double* vr, Int ldvr,
            const Layout<double>& lay, double*) {
   Int m = 0, ierr = 0;
@@ -206,10 +197,11 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
                           head + (n - 1) * qel_lapack_ilaenv(1, cx ? "ZUNGHR" : "DORGHR", " ", n, 1, n, -1));
         T* v = wantvl ? vl : vr;
         const Int ldv = wantvl ? ldvl : ldvr;
-        hseqr('S', 'V', n, 1, n, a, lda, w, v, ldv, work, -1, ierr);
+        hessenberg_qr<T>(SchurJob::Schur, VectorJob::Update, n, 1, n, a, lda, w, v, ldv, work, -1, ierr);
       } else {
         minwrk = cx ? 2 * n : 3 * n;
-        hseqr('E', 'N', n, 1, n, a, lda, w, vr, ldvr, work, -1, ierr);
+        hessenberg_qr<T>(SchurJob::Eigenvalues, VectorJob::None, n, 1, n, a, lda, w, vr, ldvr, work, -1,
+                         ierr);
       }
       const auto hswork = static_cast<Int>(real(work[0]));
       if constexpr (cx) {
@@ -239,7 +231,7 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
   if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
-  gebal('B', n, a, lda, ilo, ihi, lay.scale, ierr);
+  balance_matrix(BalanceJob::Both, n, a, lda, ilo, ihi, lay.scale);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
   char side = 'N';
   if (wantvl || wantvr) {
@@ -248,10 +240,12 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
     side = wantvl ? (wantvr ? 'B' : 'L') : 'R';
     lacpy(Region::Lower, n, n, a, lda, v, ldv);
     orghr(n, ilo, ihi, v, ldv, lay.tau, lay.reduce, lay.lreduce, ierr);
-    hseqr('S', 'V', n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr, info);
+    hessenberg_qr<T>(SchurJob::Schur, VectorJob::Update, n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr,
+                     info);
     if (wantvl && wantvr) lacpy(Region::Full, n, n, vl, ldvl, vr, ldvr);
   } else {
-    hseqr('E', 'N', n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr, lay.lqr, info);
+    hessenberg_qr<T>(SchurJob::Eigenvalues, VectorJob::None, n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr,
+                     lay.lqr, info);
   }
   if (info == 0 && side != 'N') {
     trevc(side, n, a, lda, vl, ldvl, vr, ldvr, lay, rwork);
@@ -263,11 +257,11 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
       scratch = lay.qr;
     }
     if (wantvl) {
-      gebak('B', 'L', n, ilo, ihi, lay.scale, n, vl, ldvl, ierr);
+      undo_matrix_balance(BalanceJob::Both, Side::Left, n, ilo, ihi, lay.scale, n, vl, ldvl);
       normalize(n, MatrixView<T>{vl, ldvl}, w, scratch);
     }
     if (wantvr) {
-      gebak('B', 'R', n, ilo, ihi, lay.scale, n, vr, ldvr, ierr);
+      undo_matrix_balance(BalanceJob::Both, Side::Right, n, ilo, ihi, lay.scale, n, vr, ldvr);
       normalize(n, MatrixView<T>{vr, ldvr}, w, scratch);
     }
   }
@@ -282,17 +276,17 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
 Int ask(dselect2_body select, Spectrum<double> w, Int i) { return select(w.re + i, w.im + i); }
 Int ask(zselect1_body select, Spectrum<zcomplex> w, Int i) { return select(w.w + i); }
 
-void trsen(char compq, Int* bwork, Int n, double* a, Int lda, double* vs, Int ldvs, Spectrum<double> w,
+void trsen(VectorJob compq, Int* bwork, Int n, double* a, Int lda, double* vs, Int ldvs, Spectrum<double> w,
            Int& sdim, double* work, Int lwork, Int& icond) {
   double s = 0.0, sep = 0.0;
   Int idum = 0;
-  qel_lapack_dtrsen('N', compq, bwork, n, a, lda, vs, ldvs, w.re, w.im, sdim, s, sep, work, lwork, &idum, 1,
-                    icond);
+  reorder_schur(ConditionJob::None, compq, bwork, n, a, lda, vs, ldvs, w.re, w.im, sdim, s, sep, work, lwork,
+                &idum, 1, icond);
 }
-void trsen(char compq, Int* bwork, Int n, zcomplex* a, Int lda, zcomplex* vs, Int ldvs, Spectrum<zcomplex> w,
-           Int& sdim, zcomplex* work, Int lwork, Int& icond) {
+void trsen(VectorJob compq, Int* bwork, Int n, zcomplex* a, Int lda, zcomplex* vs, Int ldvs,
+           Spectrum<zcomplex> w, Int& sdim, zcomplex* work, Int lwork, Int& icond) {
   double s = 0.0, sep = 0.0;
-  qel_lapack_ztrsen('N', compq, bwork, n, a, lda, vs, ldvs, w.w, sdim, s, sep, work, lwork, icond);
+  reorder_schur(ConditionJob::None, compq, bwork, n, a, lda, vs, ldvs, w.w, sdim, s, sep, work, lwork, icond);
 }
 
 /// Scaling a real Schur form back toward underflow may zero one off-diagonal entry of a 2 x 2
@@ -354,6 +348,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   info = 0;
   const bool lquery = lwork == -1;
   const bool wantvs = qel_serv_lsame(jobvs, 'V'), wantst = qel_serv_lsame(sort, 'S');
+  const VectorJob schur_vectors = wantvs ? VectorJob::Update : VectorJob::None;
   if (!wantvs && !qel_serv_lsame(jobvs, 'N')) {
     info = -1;
   } else if (!wantst && !qel_serv_lsame(sort, 'N')) {
@@ -372,7 +367,7 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
       maxwrk = head + n * qel_lapack_ilaenv(1, cx ? "ZGEHRD" : "DGEHRD", " ", n, 1, n, 0);
       minwrk = cx ? 2 * n : 3 * n;
       Int ieval = 0;
-      hseqr('S', jobvs, n, 1, n, a, lda, w, vs, ldvs, work, -1, ieval);
+      hessenberg_qr<T>(SchurJob::Schur, schur_vectors, n, 1, n, a, lda, w, vs, ldvs, work, -1, ieval);
       const auto hswork = static_cast<Int>(real(work[0]));
       const Int qrwork = cx ? hswork : n + hswork;
       if (wantvs) {
@@ -404,26 +399,26 @@ void gees(char jobvs, char sort, Select select, Int n, T* a, Int lda, Int& sdim,
   if (sc.scalea) lascl(MatrixKind::General, 0, 0, sc.anrm, sc.cscale, n, n, a, lda, ierr);
   const Layout<T> lay = layout(n, work, lwork, rwork);
   Int ilo = 0, ihi = 0;
-  gebal('P', n, a, lda, ilo, ihi, lay.scale, ierr);
+  balance_matrix(BalanceJob::Permute, n, a, lda, ilo, ihi, lay.scale);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
   if (wantvs) {
     lacpy(Region::Lower, n, n, a, lda, vs, ldvs);
     orghr(n, ilo, ihi, vs, ldvs, lay.tau, lay.reduce, lay.lreduce, ierr);
   }
   Int ieval = 0;
-  hseqr('S', jobvs, n, ilo, ihi, a, lda, w, vs, ldvs, lay.qr, lay.lqr, ieval);
+  hessenberg_qr<T>(SchurJob::Schur, schur_vectors, n, ilo, ihi, a, lda, w, vs, ldvs, lay.qr, lay.lqr, ieval);
   if (ieval > 0) info = ieval;
   if (wantst && info == 0) {
     // The selection function sees the eigenvalues in the units of the input.
     if (sc.scalea) rescale(sc.cscale, sc.anrm, n, w, 0, n);
     for (Int i = 0; i < n; ++i) bwork[i] = ask(select, w, i);
     Int icond = 0;
-    trsen(jobvs, bwork, n, a, lda, vs, ldvs, w, sdim, lay.qr, lay.lqr, icond);
+    trsen(schur_vectors, bwork, n, a, lda, vs, ldvs, w, sdim, lay.qr, lay.lqr, icond);
     if constexpr (!cx) {
       if (icond > 0) info = n + icond;
     }
   }
-  if (wantvs) gebak('P', 'R', n, ilo, ihi, lay.scale, n, vs, ldvs, ierr);
+  if (wantvs) undo_matrix_balance(BalanceJob::Permute, Side::Right, n, ilo, ihi, lay.scale, n, vs, ldvs);
   if (sc.scalea) {
     if constexpr (cx) {
       lascl(MatrixKind::Upper, 0, 0, sc.cscale, sc.anrm, n, n, a, lda, ierr);

@@ -4,6 +4,7 @@
 #include "lapack/nonsymmetric/hessenberg_qr.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
@@ -49,15 +50,14 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
   constexpr bool cx = is_complex<T>;
   // The complex routine has one eigenvalue array, so its later arguments sit one place earlier.
   constexpr Int shift = cx ? 1 : 0;
-  const bool wantt = qel_serv_lsame(job, 'S');
-  const bool initz = qel_serv_lsame(compz, 'I');
-  const bool wantz = initz || qel_serv_lsame(compz, 'V');
+  SchurJob parsed_job = SchurJob::Eigenvalues;
+  VectorJob parsed_compz = VectorJob::None;
   const bool lquery = lwork == -1;
   work[0] = orth::size_value<T>(std::max<Int>(1, n));
   info = 0;
-  if (!qel_serv_lsame(job, 'E') && !wantt) {
+  if (!read_schur_job(job, parsed_job)) {
     info = -1;
-  } else if (!qel_serv_lsame(compz, 'N') && !wantz) {
+  } else if (!read_vector_job(compz, parsed_compz)) {
     info = -2;
   } else if (n < 0) {
     info = -3;
@@ -67,7 +67,7 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
     info = -5;
   } else if (ldh < std::max<Int>(1, n)) {
     info = -7;
-  } else if (ldz < 1 || (wantz && ldz < std::max<Int>(1, n))) {
+  } else if (ldz < 1 || (accumulates(parsed_compz) && ldz < std::max<Int>(1, n))) {
     info = -(11 - shift);
   } else if (lwork < std::max<Int>(1, n) && !lquery) {
     info = -(13 - shift);
@@ -76,6 +76,21 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
     qel_serv_xerbla(cx ? "ZHSEQR" : "DHSEQR", -info);
     return;
   }
+  hessenberg_qr<T>(parsed_job, parsed_compz, n, ilo, ihi, h, ldh, w, z, ldz, work, lwork, info);
+}
+
+}  // namespace
+
+template <Scalar T>
+void hessenberg_qr(SchurJob job, VectorJob compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectrum<T> w, T* z,
+                   Int ldz, T* work, Int lwork, Int& info) {
+  constexpr bool cx = is_complex<T>;
+  const bool wantt = job == SchurJob::Schur;
+  const bool initz = compz == VectorJob::FromIdentity;
+  const bool wantz = accumulates(compz);
+  const bool lquery = lwork == -1;
+  work[0] = orth::size_value<T>(std::max<Int>(1, n));
+  info = 0;
   if (n == 0) return;
   if (lquery) {
     hqr::laqr0(wantt, wantz, n, ilo, ihi, h, ldh, w, ilo, ihi, z, ldz, work, -1, info);
@@ -91,7 +106,8 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
   }
   // The real crossover comes from its own query (75); the complex one asks the block-size query,
   // which has no entry for the name and answers 1, so the floor 11 holds.
-  const char opts[3] = {job, compz, '\0'};
+  const char letters[2] = {wantt ? 'S' : 'E', initz ? 'I' : (wantz ? 'V' : 'N')};
+  const std::string_view opts{letters, 2};
   const Int nmin = std::max(ntiny, cx ? qel_lapack_ilaenv(1, "ZHSEQR", opts, n, ilo, ihi, lwork)
                                       : qel_lapack_ilaenv(12, "DHSEQR", opts, n, ilo, ihi, lwork));
   if (n > nmin) {
@@ -117,7 +133,10 @@ void hseqr(char job, char compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectru
   work[0] = size_answer(n, work[0]);
 }
 
-}  // namespace
+template void hessenberg_qr<double>(SchurJob, VectorJob, Int, Int, Int, double*, Int, Spectrum<double>,
+                                    double*, Int, double*, Int, Int&);
+template void hessenberg_qr<zcomplex>(SchurJob, VectorJob, Int, Int, Int, zcomplex*, Int, Spectrum<zcomplex>,
+                                      zcomplex*, Int, zcomplex*, Int, Int&);
 
 void qel_lapack_dhseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h, Int ldh, double* wr,
                        double* wi, double* z, Int ldz, double* work, Int lwork, Int& info) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
+#include "lapack/nonsymmetric/spectrum.h"
 
 namespace qel {
 
@@ -19,5 +21,11 @@ void qel_lapack_dhseqr(char job, char compz, Int n, Int ilo, Int ihi, double* h,
 /// info: 0, i > 0 as above, or -1, -2, -3, -4, -5, -7, -10, -12 (reported as "ZHSEQR").
 void qel_lapack_zhseqr(char job, char compz, Int n, Int ilo, Int ihi, zcomplex* h, Int ldh, zcomplex* w,
                        zcomplex* z, Int ldz, zcomplex* work, Int lwork, Int& info);
+
+/// Either routine with job and compz parsed and the arguments trusted, lwork included; work(1)
+/// answers as above, info 0 or the count of unconverged eigenvalues.
+template <Scalar T>
+void hessenberg_qr(SchurJob job, VectorJob compz, Int n, Int ilo, Int ihi, T* h, Int ldh, Spectrum<T> w, T* z,
+                   Int ldz, T* work, Int lwork, Int& info);
 
 }  // namespace qel

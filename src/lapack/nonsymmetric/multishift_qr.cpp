@@ -80,7 +80,7 @@ Int detect_and_sort(Int jw, Int infqr, double s, MatrixView<double> T, MatrixVie
     if (spike <= std::max(smlnum, ulp * foo)) {
       ns -= bulge ? 2 : 1;
     } else {
-      qel_lapack_dtrexc('V', jw, T.data, T.ld, V.data, V.ld, ifst, ilst, work, info);
+      move_schur_block(VectorJob::Update, jw, T.data, T.ld, V.data, V.ld, ifst, ilst, work, info);
       ilst += bulge ? 2 : 1;
     }
   }
@@ -101,7 +101,7 @@ Int detect_and_sort(Int jw, Int infqr, double s, MatrixView<double> T, MatrixVie
         } else {
           sorted = false;
           Int ifst = i, ilst2 = k, info = 0;
-          qel_lapack_dtrexc('V', jw, T.data, T.ld, V.data, V.ld, ifst, ilst2, work, info);
+          move_schur_block(VectorJob::Update, jw, T.data, T.ld, V.data, V.ld, ifst, ilst2, work, info);
           i = info == 0 ? ilst2 : k;
         }
         k = next(i, kend);
@@ -133,8 +133,7 @@ Int detect_and_sort(Int jw, Int infqr, zcomplex s, MatrixView<zcomplex> T, Matri
     if (abs1(s) * abs1(V(1, ns)) <= std::max(smlnum, ulp * foo)) {
       --ns;
     } else {
-      Int info = 0;
-      qel_lapack_ztrexc('V', jw, T.data, T.ld, V.data, V.ld, ns, ilst, info);
+      move_schur_block(VectorJob::Update, jw, T.data, T.ld, V.data, V.ld, ns, ilst);
       ++ilst;
     }
   }
@@ -144,8 +143,7 @@ Int detect_and_sort(Int jw, Int infqr, zcomplex s, MatrixView<zcomplex> T, Matri
       for (Int j = i + 1; j <= ns; ++j)
         if (abs1(T(j, j)) > abs1(T(ifst, ifst))) ifst = j;
       if (ifst != i) {
-        Int info = 0;
-        qel_lapack_ztrexc('V', jw, T.data, T.ld, V.data, V.ld, ifst, i, info);
+        move_schur_block(VectorJob::Update, jw, T.data, T.ld, V.data, V.ld, ifst, i);
       }
     }
   }

@@ -9,11 +9,13 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/blas_calls.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/linear/gecon.h"
+#include "lapack/nonsymmetric/arguments.h"
 #include "lapack/nonsymmetric/complex_schur.h"
 #include "lapack/nonsymmetric/schur_swap.h"
 #include "lapack/nonsymmetric/sylvester.h"
@@ -23,24 +25,57 @@ namespace qel {
 
 namespace {
 
-/// What the job and compq options ask for.
+/// The estimates' option: "N" none, "E" s, "V" sep, "B" both, any case; false for any other
+/// letter.
+bool read_condition_job(char letter, ConditionJob& job) {
+  job = qel_serv_lsame(letter, 'E')   ? ConditionJob::Eigenvalues
+        : qel_serv_lsame(letter, 'V') ? ConditionJob::Subspace
+        : qel_serv_lsame(letter, 'B') ? ConditionJob::Both
+                                      : ConditionJob::None;
+  return job != ConditionJob::None || qel_serv_lsame(letter, 'N');
+}
+
+/// Which estimates the job asks for.
 struct Wanted {
-  bool s, sep, q;
+  bool s, sep;
+
+  explicit Wanted(ConditionJob job)
+      : s(job == ConditionJob::Eigenvalues || job == ConditionJob::Both),
+        sep(job == ConditionJob::Subspace || job == ConditionJob::Both) {}
 };
 
 /// Parses the options and runs the checks both routines share: job (1), compq (2), n (4), ldt
 /// (6), ldq (8). Returns 0 or the negative position of the first failure.
-Int reorder_args(char job, char compq, Int n, Int ldt, Int ldq, Wanted& want) {
-  const bool wantbh = qel_serv_lsame(job, 'B');
-  want.s = qel_serv_lsame(job, 'E') || wantbh;
-  want.sep = qel_serv_lsame(job, 'V') || wantbh;
-  want.q = qel_serv_lsame(compq, 'V');
-  if (!qel_serv_lsame(job, 'N') && !want.s && !want.sep) return -1;
-  if (!qel_serv_lsame(compq, 'N') && !want.q) return -2;
+Int reorder_args(char job, char compq, Int n, Int ldt, Int ldq, ConditionJob& parsed_job,
+                 VectorJob& parsed_compq) {
+  if (!read_condition_job(job, parsed_job)) return -1;
+  if (!schur::read_compq(compq, parsed_compq)) return -2;
   if (n < 0) return -4;
   if (ldt < std::max<Int>(1, n)) return -6;
-  if (ldq < 1 || (want.q && ldq < n)) return -8;
+  if (ldq < 1 || (accumulates(parsed_compq) && ldq < n)) return -8;
   return 0;
+}
+
+/// The order of the selected subspace of the real Schur form T: a 2 x 2 block counts 2 when
+/// either of its flags selects it.
+Int selected_order(const Int* select, Int n, MatrixView<const double> T) {
+  Int m = 0;
+  for (Int k = 1; k <= n; ++k) {
+    if (k < n && T(k + 1, k) != 0.0) {
+      if ((select[k - 1] & 1) || (select[k] & 1)) m += 2;
+      ++k;
+    } else if (select[k - 1] & 1) {
+      ++m;
+    }
+  }
+  return m;
+}
+
+/// The number of selected diagonal entries of a complex Schur form.
+Int selected_order(const Int* select, Int n) {
+  Int m = 0;
+  for (Int k = 0; k < n; ++k) m += select[k] & 1;
+  return m;
 }
 
 /// The minimum lwork: the estimates need R (nn entries) and, for sep, the estimator's second
@@ -115,24 +150,16 @@ void trivial_estimates(const Wanted& want, Int n, const T* t, Int ldt, double& s
 void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t, Int ldt, double* q, Int ldq,
                        double* wr, double* wi, Int& m, double& s, double& sep, double* work, Int lwork,
                        Int* iwork, Int liwork, Int& info) {
-  Wanted want{};
+  ConditionJob parsed_job = ConditionJob::None;
+  VectorJob parsed_compq = VectorJob::None;
   const bool lquery = lwork == -1 || liwork == -1;
-  const MatrixView<double> T{t, ldt};
-  info = reorder_args(job, compq, n, ldt, ldq, want);
-  Int lwmin = 1, liwmin = 1;
+  info = reorder_args(job, compq, n, ldt, ldq, parsed_job, parsed_compq);
   if (info == 0) {
-    m = 0;
-    for (Int k = 1; k <= n; ++k) {
-      if (k < n && T(k + 1, k) != 0.0) {
-        if ((select[k - 1] & 1) || (select[k] & 1)) m += 2;
-        ++k;
-      } else if (select[k - 1] & 1) {
-        ++m;
-      }
-    }
+    const Wanted want(parsed_job);
+    m = selected_order(select, n, MatrixView<const double>{t, ldt});
     const Int nn = m * (n - m);
-    lwmin = min_lwork<double>(want, n, nn);
-    if (want.sep) liwmin = std::max<Int>(1, nn);
+    const Int lwmin = min_lwork<double>(want, n, nn);
+    const Int liwmin = want.sep ? std::max<Int>(1, nn) : 1;
     if (lwork < lwmin && !lquery) {
       info = -15;
     } else if (liwork < liwmin && !lquery) {
@@ -143,6 +170,21 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
     qel_serv_xerbla("DTRSEN", -info);
     return;
   }
+  reorder_schur(parsed_job, parsed_compq, select, n, t, ldt, q, ldq, wr, wi, m, s, sep, work, lwork, iwork,
+                liwork, info);
+}
+
+void reorder_schur(ConditionJob job, VectorJob compq, const Int* select, Int n, double* t, Int ldt, double* q,
+                   Int ldq, double* wr, double* wi, Int& m, double& s, double& sep, double* work, Int lwork,
+                   Int* iwork, Int liwork, Int& info) {
+  const Wanted want(job);
+  const bool lquery = lwork == -1 || liwork == -1;
+  const MatrixView<double> T{t, ldt};
+  info = 0;
+  m = selected_order(select, n, MatrixView<const double>{t, ldt});
+  const Int nn = m * (n - m);
+  const Int lwmin = min_lwork<double>(want, n, nn);
+  const Int liwmin = want.sep ? std::max<Int>(1, nn) : 1;
   if (lquery) {
     work[0] = static_cast<double>(lwmin);
     iwork[0] = liwmin;
@@ -172,7 +214,7 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
       ++ks;
       if (k != ks) {
         Int ifst = k, ilst = ks, ierr = 0;
-        qel_lapack_dtrexc(compq, n, t, ldt, q, ldq, ifst, ilst, work, ierr);
+        move_schur_block(compq, n, t, ldt, q, ldq, ifst, ilst, work, ierr);
         if (ierr == 1 || ierr == 2) {
           info = 1;
           if (want.s) s = 0.0;
@@ -192,17 +234,29 @@ void qel_lapack_dtrsen(char job, char compq, const Int* select, Int n, double* t
 void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
                        Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork,
                        Int& info) {
-  m = 0;
-  for (Int k = 0; k < n; ++k) m += select[k] & 1;
-  Wanted want{};
-  const bool lquery = lwork == -1;
-  info = reorder_args(job, compq, n, ldt, ldq, want);
-  const Int lwmin = min_lwork<zcomplex>(want, n, m * (n - m));
-  if (info == 0 && lwork < lwmin && !lquery) info = -14;
+  m = selected_order(select, n);
+  ConditionJob parsed_job = ConditionJob::None;
+  VectorJob parsed_compq = VectorJob::None;
+  info = reorder_args(job, compq, n, ldt, ldq, parsed_job, parsed_compq);
+  if (info == 0) {
+    const Int lwmin = min_lwork<zcomplex>(Wanted(parsed_job), n, m * (n - m));
+    if (lwork < lwmin && lwork != -1) info = -14;
+  }
   if (info != 0) {
     qel_serv_xerbla("ZTRSEN", -info);
     return;
   }
+  reorder_schur(parsed_job, parsed_compq, select, n, t, ldt, q, ldq, w, m, s, sep, work, lwork, info);
+}
+
+void reorder_schur(ConditionJob job, VectorJob compq, const Int* select, Int n, zcomplex* t, Int ldt,
+                   zcomplex* q, Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work,
+                   Int lwork, Int& info) {
+  const Wanted want(job);
+  const bool lquery = lwork == -1;
+  info = 0;
+  m = selected_order(select, n);
+  const Int lwmin = min_lwork<zcomplex>(want, n, m * (n - m));
   const zcomplex answer{static_cast<double>(lwmin), 0.0};
   if (lquery) {
     work[0] = answer;
@@ -218,8 +272,7 @@ void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex*
       if (!(select[k - 1] & 1)) continue;
       ++ks;
       if (k != ks) {
-        Int ierr = 0;
-        qel_lapack_ztrexc(compq, n, t, ldt, q, ldq, k, ks, ierr);
+        move_schur_block(compq, n, t, ldt, q, ldq, k, ks);
       }
     }
     estimates<zcomplex>(want, n, m, t, ldt, work, nullptr, s, sep);

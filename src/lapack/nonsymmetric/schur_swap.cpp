@@ -290,8 +290,15 @@ void qel_lapack_dlaexc(bool wantq, Int n, double* t, Int ldt, double* q, Int ldq
 
 void qel_lapack_dtrexc(char compq, Int n, double* t, Int ldt, double* q, Int ldq, Int& ifst, Int& ilst,
                        double* work, Int& info) {
-  bool wantq = false;
-  if (!schur::trexc_args_ok<double>(compq, n, ldt, ldq, ifst, ilst, wantq, info)) return;
+  VectorJob parsed = VectorJob::None;
+  if (!schur::trexc_args_ok<double>(compq, n, ldt, ldq, ifst, ilst, parsed, info)) return;
+  move_schur_block(parsed, n, t, ldt, q, ldq, ifst, ilst, work, info);
+}
+
+void move_schur_block(VectorJob compq, Int n, double* t, Int ldt, double* q, Int ldq, Int& ifst, Int& ilst,
+                      double* work, Int& info) {
+  const bool wantq = accumulates(compq);
+  info = 0;
   if (n <= 1) return;
   const MatrixView<double> T{t, ldt};
   const auto block_start = [&](Int& j) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -13,6 +14,10 @@ namespace qel {
 /// -1, -2, -4, -6, -7, -8 (reported as "DTREXC"). work is not used.
 void qel_lapack_dtrexc(char compq, Int n, double* t, Int ldt, double* q, Int ldq, Int& ifst, Int& ilst,
                        double* work, Int& info);
+/// The same with compq parsed (VectorJob::None or VectorJob::Update) and the arguments trusted;
+/// info 0 or 1.
+void move_schur_block(VectorJob compq, Int n, double* t, Int ldt, double* q, Int ldq, Int& ifst, Int& ilst,
+                      double* work, Int& info);
 
 /// Swaps the adjacent blocks of orders n1 (at row j1) and n2 (at row j1 + n1), each 1 or 2.
 /// info = 1 when the swap would change the blocks by more than a small threshold; T and Q are

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -70,8 +71,16 @@ void qel_lapack_zlaed0_seq(Int qsiz, Int n, double* d, double* e, zcomplex* q, I
 /// sorted ascending. Workspace queries with lwork or liwork -1.
 void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int ldz, double* work, Int lwork,
                        Int* iwork, Int liwork, Int& info);
+/// The same with compz parsed and the arguments trusted, the workspace sizes included; work(1)
+/// and iwork(1) answer as above, info 0 or the failing subproblem's code.
+void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, double* z, Int ldz, double* work,
+                            Int lwork, Int* iwork, Int liwork, Int& info);
 /// The same with a complex Z, the tridiagonal problem solved in real arithmetic.
 void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int ldz, zcomplex* work,
                        Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork, Int& info);
+/// The complex driver with compz parsed and the arguments trusted, as the real one.
+void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, zcomplex* z, Int ldz,
+                            zcomplex* work, Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork,
+                            Int& info);
 
 }  // namespace qel

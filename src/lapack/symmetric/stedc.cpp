@@ -31,11 +31,36 @@ Int workspace_lgn(Int n) {
   return lgn;
 }
 
-Int decode(char compz) {
-  if (qel_serv_lsame(compz, 'N')) return 0;
-  if (qel_serv_lsame(compz, 'V')) return 1;
-  if (qel_serv_lsame(compz, 'I')) return 2;
-  return -1;
+/// The real driver's minimum lwork and liwork for order n.
+void real_minimum(VectorJob compz, Int n, Int& lwmin, Int& liwmin) {
+  lwmin = 1, liwmin = 1;
+  if (n <= 1 || compz == VectorJob::None) return;
+  const Int lgn = workspace_lgn(n);
+  const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
+  if (compz == VectorJob::Update) {
+    // The last merge needs up to n^2 doubles behind the tree's other work: 4n^2 in all.
+    lwmin = (1 + 3 * order + 2 * order * lgn + 4 * order * order).value();
+    liwmin = (6 + 6 * order + 5 * order * lgn).value();
+  } else {
+    lwmin = (1 + 4 * order + order * order).value();
+    liwmin = (3 + 5 * order).value();
+  }
+}
+
+/// The complex driver's minimum lwork, lrwork and liwork for order n.
+void complex_minimum(VectorJob compz, Int n, Int& lwmin, Int& lrwmin, Int& liwmin) {
+  lwmin = 1, lrwmin = 1, liwmin = 1;
+  if (n <= 1 || compz == VectorJob::None) return;
+  const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
+  if (compz == VectorJob::Update) {
+    const Int lgn = workspace_lgn(n);
+    lwmin = (order * order).value();
+    lrwmin = (1 + 3 * order + 2 * order * lgn + 3 * order * order).value();
+    liwmin = (6 + 6 * order + 5 * order * lgn).value();
+  } else {
+    lrwmin = (1 + 4 * order + 2 * order * order).value();
+    liwmin = (3 + 5 * order).value();
+  }
 }
 
 /// The end of the unreduced block that starts at start (1-based).
@@ -54,29 +79,16 @@ Int block_end(Int start, Int n, const double* D, const double* E, double eps) {
 void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int ldz, double* work, Int lwork,
                        Int* iwork, Int liwork, Int& info) {
   info = 0;
-  const Int icompz = decode(compz);
+  VectorJob job = VectorJob::None;
   const bool query = lwork == -1 || liwork == -1;
-  Int lwmin = 1, liwmin = 1;
-  if (n <= 1 || icompz <= 0) {
-    if (icompz < 0) {
-      info = -1;
-    } else if (n < 0) {
-      info = -2;
-    }
+  if (!read_vector_job(compz, job)) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
   } else {
-    const Int lgn = workspace_lgn(n);
-    const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
-    if (icompz == 1) {
-      // The last merge needs up to n^2 doubles behind the tree's other work: 4n^2 in all.
-      lwmin = (1 + 3 * order + 2 * order * lgn + 4 * order * order).value();
-      liwmin = (6 + 6 * order + 5 * order * lgn).value();
-    } else {
-      lwmin = (1 + 4 * order + order * order).value();
-      liwmin = (3 + 5 * order).value();
-    }
-  }
-  if (info == 0) {
-    if (ldz < 1 || (icompz > 0 && ldz < std::max<Int>(1, n))) {
+    Int lwmin = 1, liwmin = 1;
+    real_minimum(job, n, lwmin, liwmin);
+    if (ldz < 1 || (accumulates(job) && ldz < std::max<Int>(1, n))) {
       info = -6;
     } else if (!query && lwork < lwmin) {
       info = -8;
@@ -88,6 +100,16 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     qel_serv_xerbla("DSTEDC", -info);
     return;
   }
+  tridiag_divide_conquer(job, n, d, e, z, ldz, work, lwork, iwork, liwork, info);
+}
+
+void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, double* z, Int ldz, double* work,
+                            Int lwork, Int* iwork, Int liwork, Int& info) {
+  info = 0;
+  const Int icompz = icompz_of(compz);
+  const bool query = lwork == -1 || liwork == -1;
+  Int lwmin = 1, liwmin = 1;
+  real_minimum(compz, n, lwmin, liwmin);
   work[0] = static_cast<double>(lwmin);
   iwork[0] = liwmin;
   if (query || n == 0) return;
@@ -101,7 +123,7 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
     return;
   }
   if (n <= smlsiz) {
-    qel_lapack_dsteqr(icompz == 2 ? 'I' : 'V', n, d, e, z, ldz, work, info);
+    tridiag_qr<double>(compz, n, d, e, z, ldz, work, info);
     return;
   }
   const Int storez = icompz == 1 ? n * n : 0;  // 0-based offset of the tree's own work
@@ -131,9 +153,10 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
       lascl<double>(MatrixKind::General, 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
     } else if (m > 1) {
       if (icompz == 2) {
-        qel_lapack_dsteqr('I', m, &D[start], &E[start], Z(start, start), ldz, work, info);
+        tridiag_qr<double>(VectorJob::FromIdentity, m, &D[start], &E[start], Z(start, start), ldz, work,
+                           info);
       } else {
-        qel_lapack_dsteqr('I', m, &D[start], &E[start], work, m, work + m * m, info);
+        tridiag_qr<double>(VectorJob::FromIdentity, m, &D[start], &E[start], work, m, work + m * m, info);
         qel_lapack_dlacpy(Region::Full, n, m, Z(1, start), ldz, work + storez, n);
         qel_blas_dgemm(Op::NoTrans, Op::NoTrans, n, m, m, 1.0, work + storez, n, work, m, 0.0, Z(1, start),
                        ldz);
@@ -153,29 +176,16 @@ void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int l
 void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int ldz, zcomplex* work,
                        Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork, Int& info) {
   info = 0;
-  const Int icompz = decode(compz);
+  VectorJob job = VectorJob::None;
   const bool query = lwork == -1 || lrwork == -1 || liwork == -1;
-  Int lwmin = 1, lrwmin = 1, liwmin = 1;
-  if (n <= 1 || icompz <= 0) {
-    if (icompz < 0) {
-      info = -1;
-    } else if (n < 0) {
-      info = -2;
-    }
-  } else if (icompz == 1) {
-    const Int lgn = workspace_lgn(n);
-    const WorkSize order = n;  // the sizes stop at the end of the range for the largest orders
-    lwmin = (order * order).value();
-    lrwmin = (1 + 3 * order + 2 * order * lgn + 3 * order * order).value();
-    liwmin = (6 + 6 * order + 5 * order * lgn).value();
+  if (!read_vector_job(compz, job)) {
+    info = -1;
+  } else if (n < 0) {
+    info = -2;
   } else {
-    const WorkSize order = n;
-    lwmin = 1;
-    lrwmin = (1 + 4 * order + 2 * order * order).value();
-    liwmin = (3 + 5 * order).value();
-  }
-  if (info == 0) {
-    if (ldz < 1 || (icompz > 0 && ldz < std::max<Int>(1, n))) {
+    Int lwmin = 1, lrwmin = 1, liwmin = 1;
+    complex_minimum(job, n, lwmin, lrwmin, liwmin);
+    if (ldz < 1 || (accumulates(job) && ldz < std::max<Int>(1, n))) {
       info = -6;
     } else if (!query && lwork < lwmin) {
       info = -8;
@@ -189,6 +199,17 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     qel_serv_xerbla("ZSTEDC", -info);
     return;
   }
+  tridiag_divide_conquer(job, n, d, e, z, ldz, work, lwork, rwork, lrwork, iwork, liwork, info);
+}
+
+void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, zcomplex* z, Int ldz,
+                            zcomplex* work, Int lwork, double* rwork, Int lrwork, Int* iwork, Int liwork,
+                            Int& info) {
+  info = 0;
+  const Int icompz = icompz_of(compz);
+  const bool query = lwork == -1 || lrwork == -1 || liwork == -1;
+  Int lwmin = 1, lrwmin = 1, liwmin = 1;
+  complex_minimum(compz, n, lwmin, lrwmin, liwmin);
   work[0] = zcomplex{static_cast<double>(lwmin), 0.0};
   rwork[0] = static_cast<double>(lrwmin);
   iwork[0] = liwmin;
@@ -203,14 +224,15 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
     return;
   }
   if (n <= smlsiz) {
-    qel_lapack_zsteqr(icompz == 2 ? 'I' : 'V', n, d, e, z, ldz, rwork, info);
+    tridiag_qr<zcomplex>(compz, n, d, e, z, ldz, rwork, info);
     return;
   }
   const auto Z = [&](Int i, Int j) { return z + (i - 1) + (j - 1) * ldz; };
   if (icompz == 2) {
     qel_lapack_dlaset(Region::Full, n, n, 0.0, 1.0, rwork, n);
     const Int ll = n * n + 1;
-    qel_lapack_dstedc('I', n, d, e, rwork, n, rwork + (ll - 1), lrwork - ll + 1, iwork, liwork, info);
+    tridiag_divide_conquer(VectorJob::FromIdentity, n, d, e, rwork, n, rwork + (ll - 1), lrwork - ll + 1,
+                           iwork, liwork, info);
     for (Int j = 1; j <= n; ++j)
       for (Int i = 1; i <= n; ++i) *Z(i, j) = zcomplex{rwork[(j - 1) * n + i - 1], 0.0};
     return;
@@ -236,7 +258,7 @@ void qel_lapack_zstedc(char compz, Int n, double* d, double* e, zcomplex* z, Int
       }
       lascl<double>(MatrixKind::General, 0, 0, 1.0, nrm, m, 1, &D[start], m, info);
     } else if (m > 1) {
-      qel_lapack_dsteqr('I', m, &D[start], &E[start], rwork, m, rwork + m * m, info);
+      tridiag_qr<double>(VectorJob::FromIdentity, m, &D[start], &E[start], rwork, m, rwork + m * m, info);
       qel_lapack_zlacrm(n, m, Z(1, start), ldz, rwork, m, work, n, rwork + m * m);
       qel_lapack_zlacpy(Region::Full, n, m, work, n, Z(1, start), ldz);
       if (info > 0) {

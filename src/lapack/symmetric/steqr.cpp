@@ -82,23 +82,27 @@ struct SweepStore {
 
 template <Scalar T>
 void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info) {
-  const std::string_view name = is_complex<T> ? "ZSTEQR" : "DSTEQR";
-  const Int icompz = qel_serv_lsame(compz, 'N')   ? 0
-                     : qel_serv_lsame(compz, 'V') ? 1
-                     : qel_serv_lsame(compz, 'I') ? 2
-                                                  : -1;
+  VectorJob job = VectorJob::None;
   info = 0;
-  if (icompz < 0) {
+  if (!read_vector_job(compz, job)) {
     info = -1;
   } else if (n < 0) {
     info = -2;
-  } else if (ldz < 1 || (icompz > 0 && ldz < std::max<Int>(1, n))) {
+  } else if (ldz < 1 || (accumulates(job) && ldz < std::max<Int>(1, n))) {
     info = -6;
   }
   if (info != 0) {
-    qel_serv_xerbla(name, -info);
+    qel_serv_xerbla(is_complex<T> ? "ZSTEQR" : "DSTEQR", -info);
     return;
   }
+  tridiag_qr<T>(job, n, d, e, z, ldz, work, info);
+}
+
+template <Scalar T>
+void tridiag_qr(VectorJob compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info) {
+  const std::string_view name = is_complex<T> ? "ZSTEQR" : "DSTEQR";
+  const Int icompz = icompz_of(compz);  // the sweeps record when positive
+  info = 0;
   if (n == 0) return;
   if (n == 1) {
     if (icompz == 2) z[0] = T{1.0};
@@ -289,5 +293,7 @@ void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work,
 
 template void steqr<double>(char, Int, double*, double*, double*, Int, double*, Int&);
 template void steqr<zcomplex>(char, Int, double*, double*, zcomplex*, Int, double*, Int&);
+template void tridiag_qr<double>(VectorJob, Int, double*, double*, double*, Int, double*, Int&);
+template void tridiag_qr<zcomplex>(VectorJob, Int, double*, double*, zcomplex*, Int, double*, Int&);
 
 }  // namespace qel

@@ -125,9 +125,10 @@ void syevd(char jobz, char uplo, Int n, T* a, Int lda, double* w, T* work, Int l
     T* const wrk = rest + n * n;
     const Int lwrk = lwork - n * n - head;
     if constexpr (cplx) {
-      qel_lapack_zstedc('I', n, w, e, zmat, n, wrk, lwrk, rwork + n, lrwork - n, iwork, liwork, info);
+      tridiag_divide_conquer(VectorJob::FromIdentity, n, w, e, zmat, n, wrk, lwrk, rwork + n, lrwork - n,
+                             iwork, liwork, info);
     } else {
-      qel_lapack_dstedc('I', n, w, e, zmat, n, wrk, lwrk, iwork, liwork, info);
+      tridiag_divide_conquer(VectorJob::FromIdentity, n, w, e, zmat, n, wrk, lwrk, iwork, liwork, info);
     }
     apply_tridiag_q<T>(Side::Left, ul, Op::NoTrans, n, n, a, lda, tau, zmat, n, wrk, lwrk);
     lacpy<T>(Region::Full, n, n, zmat, n, a, lda);

@@ -89,10 +89,12 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     Int submat, matsiz;
     dc::leaf_rows(iwork, i, submat, matsiz);
     if (icompq == 2) {
-      qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], Q(submat, submat), ldq, scratch, status);
+      tridiag_qr<double>(VectorJob::FromIdentity, matsiz, &D[submat], &E[submat], Q(submat, submat), ldq,
+                         scratch, status);
     } else {
       double* block = log.qs + (dc::leaf_store(iwork, i) - 1);
-      qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], block, matsiz, scratch, status);
+      tridiag_qr<double>(VectorJob::FromIdentity, matsiz, &D[submat], &E[submat], block, matsiz, scratch,
+                         status);
       if (status == 0 && icompq == 1) {
         qel_blas_dgemm(Op::NoTrans, Op::NoTrans, qsiz, matsiz, matsiz, 1.0, Q(1, submat), ldq, block, matsiz,
                        0.0, QS(1, submat), ldqs);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -22,6 +23,13 @@ void qel_lapack_dsteqr_qlsweep(Int icompz, Int cnt, double* d, double* e, double
 /// One QR sweep over rows m..m+cnt (d at d(m), e at e(m)); records when icompz > 0.
 void qel_lapack_dsteqr_qrsweep(Int icompz, Int cnt, double* d, double* e, double* cs, Int ldcs);
 
+/// The vector job as the sweeps and the tridiagonal solvers count it, icompz: 0 eigenvalues only,
+/// 1 update Z, 2 Z from the identity.
+constexpr Int icompz_of(VectorJob compz) {
+  if (compz == VectorJob::None) return 0;
+  return compz == VectorJob::Update ? 1 : 2;
+}
+
 /// All eigenvalues by the root-free iteration, ascending. info -1 for n < 0; > 0 the number of
 /// nonzero off-diagonal entries left after 30n sweeps (d then unsorted).
 void qel_lapack_dsterf(Int n, double* d, double* e, Int& info);
@@ -30,10 +38,15 @@ void qel_lapack_dsterf(Int n, double* d, double* e, Int& info);
 /// max(1, 2n-2) doubles unless compz is "N". info -1, -2, -6 for compz, n, ldz; > 0 as dsterf.
 template <Scalar T>
 void steqr(char compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info);
+/// The same with compz parsed and the arguments trusted; info 0 or the count as dsterf.
+template <Scalar T>
+void tridiag_qr(VectorJob compz, Int n, double* d, double* e, T* z, Int ldz, double* work, Int& info);
 inline constexpr auto& qel_lapack_dsteqr = steqr<double>;
 inline constexpr auto& qel_lapack_zsteqr = steqr<zcomplex>;
 
 extern template void steqr<double>(char, Int, double*, double*, double*, Int, double*, Int&);
 extern template void steqr<zcomplex>(char, Int, double*, double*, zcomplex*, Int, double*, Int&);
+extern template void tridiag_qr<double>(VectorJob, Int, double*, double*, double*, Int, double*, Int&);
+extern template void tridiag_qr<zcomplex>(VectorJob, Int, double*, double*, zcomplex*, Int, double*, Int&);
 
 }  // namespace qel

@@ -69,7 +69,8 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
     Int submat, matsiz;
     dc::leaf_rows(iwork, i, submat, matsiz);
     double* block = log.qs + (dc::leaf_store(iwork, i) - 1);
-    qel_lapack_dsteqr('I', matsiz, &D[submat], &E[submat], block, matsiz, scratch, status);
+    tridiag_qr<double>(VectorJob::FromIdentity, matsiz, &D[submat], &E[submat], block, matsiz, scratch,
+                       status);
     qel_lapack_zlacrm(qsiz, matsiz, Q(submat), ldq, block, matsiz, QS(submat), ldqs, scratch2);
     if (status > 0) status = dc::fail_code(n, submat, matsiz);
   };

@@ -82,6 +82,7 @@ TEST(Dtrexc, ErrorsAndQuickReturns) {
     return info;
   };
   EXPECT_EQ(call('X', 2, 2, 2, 1, 2), -1);
+  EXPECT_EQ(call('I', 2, 2, 2, 1, 2), -1);  // the reordering has no Q from the identity
   EXPECT_EQ(call('V', -1, 2, 2, 1, 1), -2);
   EXPECT_EQ(call('V', 2, 1, 2, 1, 2), -4);
   EXPECT_EQ(call('V', 2, 2, 1, 1, 2), -6);
