@@ -24,6 +24,14 @@ inline constexpr Int kAhead = 128;
 /// {a.low, b.low} and {a.high, b.high}
 [[gnu::always_inline]] inline __m128d lows(__m128d a, __m128d b) { return _mm_unpacklo_pd(a, b); }
 [[gnu::always_inline]] inline __m128d highs(__m128d a, __m128d b) { return _mm_unpackhi_pd(a, b); }
+/// {v.low, v.low} and {v.high, v.high} by integer shuffles: unlike an SSE2 unpack of a register with
+/// itself they write a new register, so the loaded pair needs no copy.
+[[gnu::always_inline]] inline __m128d low_both(__m128d v) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(v), 0x44));
+}
+[[gnu::always_inline]] inline __m128d high_both(__m128d v) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(v), 0xee));
+}
 /// 0 - v in both lanes: the negation of the SSE3 kernels (+0.0 stays +0.0).
 [[gnu::always_inline]] inline __m128d zero_minus(__m128d v) { return _mm_setzero_pd() - v; }
 /// The sign bit of the low lane flipped: the negation of the SSE2 kernels.

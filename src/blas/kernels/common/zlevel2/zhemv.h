@@ -15,9 +15,14 @@
 // cache that raised the rate by a tenth to a sixth. Every loop over the four columns of a pass is
 // unrolled in full, so that the multipliers and the accumulators are single values rather than
 // arrays: with one loop left rolled the row loop stored its four accumulators to the stack on every
-// row, and unrolling all of them raised the out-of-cache rate of types 1 to 3 by about a tenth. No
-// result depends on either.
+// row, and unrolling all of them raised the out-of-cache rate of types 1 to 3 by about a tenth.
+// Type 0's row loop loads each element whole and splits it by two shuffles, and takes two rows
+// per step, column by column: a row's sum into y is a chain of eight dependent additions in the
+// scalar order, and with one row per step that chain, not the arithmetic, set the pace; the two
+// changes raised its rate by about a fifth in cache and out. No result depends on any of these.
 #pragma once
+
+#include <type_traits>
 
 #include "blas/kernels/common/zlevel2/lanes.h"
 
@@ -154,30 +159,65 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
     }
     // The rows outside the block.
     const Int lo = Upper ? 0 : c0 + 4, hi = Upper ? c0 : n;
-    for (Int i = lo; i < hi; ++i) {
-      // Every fourth row fetches the next line of the four columns; no result depends on it.
-      if (((i - lo) & 3) == 0) {
+    if constexpr (Def) {
+      const zcomplex* const col[4] = {A(0, c0), A(0, c0 + 1), A(0, c0 + 2), A(0, c0 + 3)};
+      // `R` rows at once, column by column, the accumulators taking the rows in order.
+      auto rows = [&](Int i, auto r_count) {
+        constexpr int R = decltype(r_count)::value;
+        __m128d v[R], xv[R], xrot[R];
+#pragma GCC unroll 2
+        for (int r = 0; r < R; ++r) {
+          v[r] = load(Y(i + r));
+          xv[r] = load(X(i + r));
+          xrot[r] = flip_low(swap(xv[r]));
+        }
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) prefetch_line(A(i + kAhead, c0 + k));
+        for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 2
+          for (int r = 0; r < R; ++r) {
+            const __m128d e = load(col[k] + i + r), re = low_both(e), im = high_both(e);
+            v[r] = O::add_at(v[r], re, im, t[k]);
+            s[k] = s[k] + O::xca(re, im, xv[r], xrot[r]);
+          }
+        }
+#pragma GCC unroll 2
+        for (int r = 0; r < R; ++r) store(Y(i + r), v[r]);
+      };
+      Int i = lo;
+      for (; i + 2 <= hi; i += 2) {
+        if (((i - lo) & 3) == 0) {
+#pragma GCC unroll 4
+          for (int k = 0; k < 4; ++k) prefetch_line(col[k] + i + kAhead);
+        }
+        rows(i, std::integral_constant<int, 2>{});
       }
-      __m128d re[4], im[4];
+      if (i < hi) rows(i, std::integral_constant<int, 1>{});
+    } else {
+      for (Int i = lo; i < hi; ++i) {
+        // Every fourth row fetches the next line of the four columns; no result depends on it.
+        if (((i - lo) & 3) == 0) {
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) {
-        re[k] = Lanes::splat(&A(i, c0 + k)->re);
-        im[k] = Lanes::splat(&A(i, c0 + k)->im);
+          for (int k = 0; k < 4; ++k) prefetch_line(A(i + kAhead, c0 + k));
+        }
+        __m128d re[4], im[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+          re[k] = Lanes::splat(&A(i, c0 + k)->re);
+          im[k] = Lanes::splat(&A(i, c0 + k)->im);
+        }
+        __m128d v = load(Y(i));
+        if constexpr (Def) {
+#pragma GCC unroll 4
+          for (int k = 0; k < 4; ++k) v = O::add_at(v, re[k], im[k], t[k]);
+        } else {
+#pragma GCC unroll 4
+          for (int k = 3; k >= 0; --k) v = O::add_at(v, re[k], im[k], t[k]);
+        }
+        store(Y(i), v);
+        const __m128d xv = load(X(i)), xrot = flip_low(swap(xv));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) s[k] = s[k] + O::xca(re[k], im[k], xv, xrot);
       }
-      __m128d v = load(Y(i));
-      if constexpr (Def) {
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) v = O::add_at(v, re[k], im[k], t[k]);
-      } else {
-#pragma GCC unroll 4
-        for (int k = 3; k >= 0; --k) v = O::add_at(v, re[k], im[k], t[k]);
-      }
-      store(Y(i), v);
-      const __m128d xv = load(X(i)), xrot = flip_low(swap(xv));
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) s[k] = s[k] + O::xca(re[k], im[k], xv, xrot);
     }
     // Finish the block rows.
 #pragma GCC unroll 4
