@@ -185,6 +185,7 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
       };
       Int i = lo;
       for (; i + 2 <= hi; i += 2) {
+        // Every other step fetches the next line of the four columns; no result depends on it.
         if (((i - lo) & 3) == 0) {
 #pragma GCC unroll 4
           for (int k = 0; k < 4; ++k) prefetch_line(col[k] + i + kAhead);
@@ -206,13 +207,8 @@ void zhemv_sweep(Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcompl
           im[k] = Lanes::splat(&A(i, c0 + k)->im);
         }
         __m128d v = load(Y(i));
-        if constexpr (Def) {
 #pragma GCC unroll 4
-          for (int k = 0; k < 4; ++k) v = O::add_at(v, re[k], im[k], t[k]);
-        } else {
-#pragma GCC unroll 4
-          for (int k = 3; k >= 0; --k) v = O::add_at(v, re[k], im[k], t[k]);
-        }
+        for (int k = 3; k >= 0; --k) v = O::add_at(v, re[k], im[k], t[k]);
         store(Y(i), v);
         const __m128d xv = load(X(i)), xrot = flip_low(swap(xv));
 #pragma GCC unroll 4
