@@ -124,10 +124,11 @@ inline bool read_eigenvector_side(char letter, EigenvectorSide& side) {
 /// Schur vectors that the caller gives in the output arrays, or those selected.
 enum class EigenvectorSet : std::uint8_t { All, BackTransformed, Selected };
 
-/// howmny: "A" all, "B" back-transformed, "S" selected, any case; false for any other letter
-/// (the set is then All).
-inline bool read_eigenvector_set(char letter, EigenvectorSet& howmny) {
-  howmny = qel_serv_lsame(letter, 'B')   ? EigenvectorSet::BackTransformed
+/// howmny: "A" all, "B" back-transformed, "S" selected, any case, and "T" for "B" too where
+/// `t_for_back` (the routines on a pencil); false for any other letter (the set is then All).
+inline bool read_eigenvector_set(char letter, EigenvectorSet& howmny, bool t_for_back = false) {
+  howmny = qel_serv_lsame(letter, 'B') || (t_for_back && qel_serv_lsame(letter, 'T'))
+               ? EigenvectorSet::BackTransformed
            : qel_serv_lsame(letter, 'S') ? EigenvectorSet::Selected
                                          : EigenvectorSet::All;
   return howmny != EigenvectorSet::All || qel_serv_lsame(letter, 'A');
@@ -136,9 +137,9 @@ inline bool read_eigenvector_set(char letter, EigenvectorSet& howmny) {
 /// Parses side and howmny, both before either is judged, and answers -1 for a bad side, else -2
 /// for a bad howmny, else 0.
 inline Int eigenvector_option_error(char side, char howmny, EigenvectorSide& parsed_side,
-                                    EigenvectorSet& parsed_howmny) {
+                                    EigenvectorSet& parsed_howmny, bool t_for_back = false) {
   const bool side_ok = read_eigenvector_side(side, parsed_side);
-  const bool howmny_ok = read_eigenvector_set(howmny, parsed_howmny);
+  const bool howmny_ok = read_eigenvector_set(howmny, parsed_howmny, t_for_back);
   if (!side_ok) return -1;
   return howmny_ok ? 0 : -2;
 }
