@@ -1,9 +1,9 @@
 // The option letters and the argument checks that the LAPACK families share: the parsers of the
 // uplo, side, diag and trans letters into the enums of core, the options of what a routine does
-// with an orthogonal factor, of what an eigenvalue iteration computes and of a balancing, and the
-// shape of a general m x n matrix A with which the LU, QR, LQ, RQ and bidiagonal factorizations
-// all start. A routine parses its letters once, where it checks them, and works on the parsed
-// form.
+// with an orthogonal factor, of what an eigenvalue iteration computes, of a balancing and of
+// which eigenvectors of a Schur form it computes, and the shape of a general m x n matrix A with
+// which the LU, QR, LQ, RQ and bidiagonal factorizations all start. A routine parses its letters
+// once, where it checks them, and works on the parsed form.
 #pragma once
 
 #include <algorithm>
@@ -98,6 +98,50 @@ inline bool read_balance_job(char letter, BalanceJob& job) {
         : qel_serv_lsame(letter, 'B') ? BalanceJob::Both
                                       : BalanceJob::None;
   return job != BalanceJob::None || qel_serv_lsame(letter, 'N');
+}
+
+/// Which eigenvectors a routine computes: the right ones, the left ones, or both.
+enum class EigenvectorSide : std::uint8_t { Right, Left, Both };
+
+/// Whether the side includes the right vectors, and whether the left ones.
+constexpr bool wants_right(EigenvectorSide side) { return side != EigenvectorSide::Left; }
+constexpr bool wants_left(EigenvectorSide side) { return side != EigenvectorSide::Right; }
+
+/// The side of a driver that wants the left vectors, the right ones or both (one at least).
+constexpr EigenvectorSide eigenvector_side(bool left, bool right) {
+  return !left ? EigenvectorSide::Right : right ? EigenvectorSide::Both : EigenvectorSide::Left;
+}
+
+/// The eigenvectors' side: "R", "L" or "B" (both), any case; false for any other letter.
+inline bool read_eigenvector_side(char letter, EigenvectorSide& side) {
+  side = qel_serv_lsame(letter, 'R')   ? EigenvectorSide::Right
+         : qel_serv_lsame(letter, 'L') ? EigenvectorSide::Left
+                                       : EigenvectorSide::Both;
+  return side != EigenvectorSide::Both || qel_serv_lsame(letter, 'B');
+}
+
+/// Which eigenvectors of a Schur form a routine computes: all of them, all multiplied by the
+/// Schur vectors that the caller gives in the output arrays, or those selected.
+enum class EigenvectorSet : std::uint8_t { All, BackTransformed, Selected };
+
+/// howmny: "A" all, "B" back-transformed, "S" selected, any case, and "T" for "B" too where
+/// `t_for_back` (the routines on a pencil); false for any other letter (the set is then All).
+inline bool read_eigenvector_set(char letter, EigenvectorSet& howmny, bool t_for_back = false) {
+  howmny = qel_serv_lsame(letter, 'B') || (t_for_back && qel_serv_lsame(letter, 'T'))
+               ? EigenvectorSet::BackTransformed
+           : qel_serv_lsame(letter, 'S') ? EigenvectorSet::Selected
+                                         : EigenvectorSet::All;
+  return howmny != EigenvectorSet::All || qel_serv_lsame(letter, 'A');
+}
+
+/// Parses side and howmny, both before either is judged, and answers -1 for a bad side, else -2
+/// for a bad howmny, else 0.
+inline Int eigenvector_option_error(char side, char howmny, EigenvectorSide& parsed_side,
+                                    EigenvectorSet& parsed_howmny, bool t_for_back = false) {
+  const bool side_ok = read_eigenvector_side(side, parsed_side);
+  const bool howmny_ok = read_eigenvector_set(howmny, parsed_howmny, t_for_back);
+  if (!side_ok) return -1;
+  return howmny_ok ? 0 : -2;
 }
 
 /// The first bad one of m (-1), n (-2) and lda >= max(1, m) (-4) as -position, or 0.

@@ -40,35 +40,23 @@ inline Int qz_argument_error(char job, char compq, char compz, Int n, Int ilo, I
   return 0;
 }
 
-/// The options of the eigenvectors of a pencil in Schur form: side 'R', 'L' or 'B' (both);
-/// howmny 'A' (all), 'S' (those selected) or 'B'/'T' (all, back-transformed).
-struct EigenvectorOptions {
-  bool selected, back, left, right, valid_side, valid_howmny;
-
-  EigenvectorOptions(char side, char howmny)
-      : selected(qel_serv_lsame(howmny, 'S')),
-        back(qel_serv_lsame(howmny, 'B') || qel_serv_lsame(howmny, 'T')),
-        left(qel_serv_lsame(side, 'L') || qel_serv_lsame(side, 'B')),
-        right(qel_serv_lsame(side, 'R') || qel_serv_lsame(side, 'B')),
-        valid_side(left || right),
-        valid_howmny(qel_serv_lsame(howmny, 'A') || selected || back) {}
-
-  /// The first bad one of the options, n, lds and ldp as -position, or 0.
-  Int first_error(Int n, Int lds, Int ldp) const {
-    if (!valid_side) return -1;
-    if (!valid_howmny) return -2;
-    if (n < 0) return -4;
-    if (lds < std::max<Int>(1, n)) return -6;
-    if (ldp < std::max<Int>(1, n)) return -8;
-    return 0;
-  }
-  /// The first bad one of ldvl, ldvr and mm (im columns wanted) as -position, or 0.
-  Int output_error(Int n, Int ldvl, Int ldvr, Int mm, Int im) const {
-    if ((left && ldvl < n) || ldvl < 1) return -10;
-    if ((right && ldvr < n) || ldvr < 1) return -12;
-    if (mm < im) return -13;
-    return 0;
-  }
-};
+/// The checks of the eigenvectors of a pencil in Schur form, in their order: side (-1), howmny
+/// (-2, "T" taken for "B"), n (-4), lds (-6), ldp (-8), then the pair's form (`form_error()`: 0,
+/// -5 or -7), then ldvl (-10), ldvr (-12) and mm (-13) against `columns(howmny)` columns wanted.
+/// Parses side and howmny and answers the first failure as -position, or 0.
+template <class FormError, class Columns>
+Int eigenvector_error(char side, char howmny, Int n, Int lds, Int ldp, Int ldvl, Int ldvr, Int mm,
+                      FormError form_error, Columns columns, EigenvectorSide& parsed_side,
+                      EigenvectorSet& parsed_howmny) {
+  if (const Int bad = eigenvector_option_error(side, howmny, parsed_side, parsed_howmny, true)) return bad;
+  if (n < 0) return -4;
+  if (lds < std::max<Int>(1, n)) return -6;
+  if (ldp < std::max<Int>(1, n)) return -8;
+  if (const Int bad = form_error()) return bad;
+  if ((wants_left(parsed_side) && ldvl < n) || ldvl < 1) return -10;
+  if ((wants_right(parsed_side) && ldvr < n) || ldvr < 1) return -12;
+  if (mm < columns(parsed_howmny)) return -13;
+  return 0;
+}
 
 }  // namespace qel::generalized

@@ -211,14 +211,21 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   }
 
   if (ilv) {
-    const char side = ilvl ? (ilvr ? 'B' : 'L') : 'R';
+    // The pair is held to the form that the eigenvector routine asks of its input, and a pair
+    // that misses it is reported under that routine's name.
+    const EigenvectorSide side = eigenvector_side(ilvl, ilvr);
     Int in = 0;
-    if constexpr (cplx) {
-      qel_lapack_ztgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work, rwork + 2 * n,
-                        ierr);
+    ierr = schur_pair_error(n, a, lda, b, ldb);
+    if (ierr != 0) {
+      qel_serv_xerbla(cplx ? "ZTGEVC" : "DTGEVC", -ierr);
+    } else if constexpr (cplx) {
+      pencil_eigenvectors(side, EigenvectorSet::BackTransformed, nullptr, n, a, lda, b, ldb, vl, ldvl, vr,
+                          ldvr, in, work, rwork + 2 * n, ierr);
     } else {
-      qel_lapack_dtgevc(side, 'B', nullptr, n, a, lda, b, ldb, vl, ldvl, vr, ldvr, n, in, work + (iqz - 1),
-                        ierr);
+      pencil_eigenvectors(side, EigenvectorSet::BackTransformed, nullptr, n, a, lda, b, ldb, vl, ldvl, vr,
+                          ldvr, in, work + (iqz - 1), ierr);
+    }
+    if constexpr (!cplx) {
       if (ierr != 0) {
         info = n + 2;
         work[0] = work_size<T>(maxwrk);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -14,6 +15,15 @@ namespace qel {
 void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
                        const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
                        double* work, Int& info);
+/// The same with side and howmny parsed and the arguments trusted, mm and the block structure
+/// included; info 0 or j > 0 as above.
+void pencil_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n,
+                         const double* s, Int lds, const double* p, Int ldp, double* vl, Int ldvl, double* vr,
+                         Int ldvr, Int& m, double* work, Int& info);
+/// The block structure that the real routine asks of (S, P): no two 2-by-2 blocks of S adjacent
+/// (else -5), and P's part of each block diagonal with a non-zero diagonal (else -7); 0 when it
+/// holds.
+Int schur_pair_error(Int n, const double* s, Int lds, const double* p, Int ldp);
 
 /// The complex twin for an upper triangular pair (S, P) with a real diagonal in P: one column per
 /// eigenvalue; 'B' and 'T' alike. work: 2n complex entries, rwork: 2n doubles. info: 0, or -k for
@@ -21,5 +31,11 @@ void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const d
 void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
                        const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
                        Int& m, zcomplex* work, double* rwork, Int& info);
+/// The complex routine with side and howmny parsed and the arguments trusted; info 0.
+void pencil_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n,
+                         const zcomplex* s, Int lds, const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl,
+                         zcomplex* vr, Int ldvr, Int& m, zcomplex* work, double* rwork, Int& info);
+/// What the complex routine asks of (S, P): a real diagonal in P (else -7); 0 when it holds.
+Int schur_pair_error(Int n, const zcomplex* s, Int lds, const zcomplex* p, Int ldp);
 
 }  // namespace qel

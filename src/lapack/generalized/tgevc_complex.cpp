@@ -190,39 +190,53 @@ class ComplexTgevc {
          bscale_ = 0;
 };
 
+/// The columns that the selection takes, one for each flagged eigenvalue, or all n.
+Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n) {
+  if (howmny != EigenvectorSet::Selected) return n;
+  Int im = 0;
+  for (Int j = 1; j <= n; ++j) im += (select[j - 1] & 1) != 0 ? 1 : 0;
+  return im;
+}
+
 }  // namespace
+
+Int schur_pair_error(Int n, const zcomplex*, Int, const zcomplex* p, Int ldp) {
+  const MatrixView<zcomplex> P{const_cast<zcomplex*>(p), ldp};
+  bool real_diagonal = true;
+  for (Int j = 1; j <= n; ++j) real_diagonal = real_diagonal && P(j, j).im == 0.0;
+  return real_diagonal ? 0 : -7;
+}
 
 void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const zcomplex* s, Int lds,
                        const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int mm,
                        Int& m, zcomplex* work, double* rwork, Int& info) {
-  const generalized::EigenvectorOptions options(side, howmny);
-  const bool selected = options.selected, back = options.back, compl_ = options.left, compr = options.right;
-  info = options.first_error(n, lds, ldp);
+  EigenvectorSide parsed_side = EigenvectorSide::Both;
+  EigenvectorSet parsed_howmny = EigenvectorSet::All;
+  const auto form_error = [&] { return schur_pair_error(n, s, lds, p, ldp); };
+  const auto columns = [&](EigenvectorSet how) { return wanted_columns(how, select, n); };
+  info = generalized::eigenvector_error(side, howmny, n, lds, ldp, ldvl, ldvr, mm, form_error, columns,
+                                        parsed_side, parsed_howmny);
   if (info != 0) {
     qel_serv_xerbla("ZTGEVC", -info);
     return;
   }
-  const MatrixView<zcomplex> P{const_cast<zcomplex*>(p), ldp};
-  const auto wanted = [&](Int j) { return !selected || (select[j - 1] & 1) != 0; };
-  Int im = 0;
-  for (Int j = 1; j <= n; ++j) im += wanted(j) ? 1 : 0;
-  bool real_diagonal = true;
-  for (Int j = 1; j <= n; ++j) real_diagonal = real_diagonal && P(j, j).im == 0.0;
-  if (!real_diagonal) {
-    info = -7;
-  } else {
-    info = options.output_error(n, ldvl, ldvr, mm, im);
-  }
-  if (info != 0) {
-    qel_serv_xerbla("ZTGEVC", -info);
-    return;
-  }
+  pencil_eigenvectors(parsed_side, parsed_howmny, select, n, s, lds, p, ldp, vl, ldvl, vr, ldvr, m, work,
+                      rwork, info);
+}
+
+void pencil_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n,
+                         const zcomplex* s, Int lds, const zcomplex* p, Int ldp, zcomplex* vl, Int ldvl,
+                         zcomplex* vr, Int ldvr, Int& m, zcomplex* work, double* rwork, Int& info) {
+  const bool back = howmny == EigenvectorSet::BackTransformed;
+  const auto wanted = [&](Int j) { return howmny != EigenvectorSet::Selected || (select[j - 1] & 1) != 0; };
+  const Int im = wanted_columns(howmny, select, n);
+  info = 0;
   m = im;
   if (n == 0) return;
 
   ComplexTgevc t(n, s, lds, p, ldp, work, rwork);
   t.constants();
-  if (compl_) {
+  if (wants_left(side)) {
     const MatrixView<zcomplex> VL{vl, ldvl};
     Int ieig = 0;
     for (Int je = 1; je <= n; ++je) {
@@ -234,7 +248,7 @@ void qel_lapack_ztgevc(char side, char howmny, const Int* select, Int n, const z
         t.left(je, t.coefficients(je), back, VL, ieig);
     }
   }
-  if (compr) {
+  if (wants_right(side)) {
     const MatrixView<zcomplex> VR{vr, ldvr};
     Int ieig = im + 1;
     for (Int je = n; je >= 1; --je) {

@@ -385,62 +385,75 @@ class Tgevc {
          bscale_ = 0;
 };
 
-}  // namespace
-
-void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
-                       const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
-                       double* work, Int& info) {
-  const generalized::EigenvectorOptions options(side, howmny);
-  const bool selected = options.selected, back = options.back, compl_ = options.left, compr = options.right;
-  info = options.first_error(n, lds, ldp);
-  if (info != 0) {
-    qel_serv_xerbla("DTGEVC", -info);
-    return;
-  }
-  const MatrixView<double> S{const_cast<double*>(s), lds}, P{const_cast<double*>(p), ldp};
-  Int im = n;
-  if (selected) {
-    im = 0;
-    for (Int j = 1; j <= n;) {
-      if (j < n && S(j + 1, j) != 0.0) {
-        if ((select[j - 1] & 1) || (select[j] & 1)) im += 2;
-        j += 2;
-      } else {
-        if (select[j - 1] & 1) ++im;
-        j += 1;
-      }
+/// The columns that howmny takes, all n or those selected: a pair counts two when either of its
+/// flags selects it.
+Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n, const double* s, Int lds) {
+  if (howmny != EigenvectorSet::Selected) return n;
+  const MatrixView<const double> S{s, lds};
+  Int im = 0;
+  for (Int j = 1; j <= n;) {
+    if (j < n && S(j + 1, j) != 0.0) {
+      if ((select[j - 1] & 1) || (select[j] & 1)) im += 2;
+      j += 2;
+    } else {
+      if (select[j - 1] & 1) ++im;
+      j += 1;
     }
   }
+  return im;
+}
+
+}  // namespace
+
+Int schur_pair_error(Int n, const double* s, Int lds, const double* p, Int ldp) {
+  const MatrixView<double> S{const_cast<double*>(s), lds}, P{const_cast<double*>(p), ldp};
   bool ilabad = false, ilbbad = false;
   for (Int j = 1; j <= n - 1; ++j)
     if (S(j + 1, j) != 0.0) {
       if (P(j, j) == 0.0 || P(j + 1, j + 1) == 0.0 || P(j, j + 1) != 0.0) ilbbad = true;
       if (j < n - 1 && S(j + 2, j + 1) != 0.0) ilabad = true;
     }
-  if (ilabad) {
-    info = -5;
-  } else if (ilbbad) {
-    info = -7;
-  } else {
-    info = options.output_error(n, ldvl, ldvr, mm, im);
-  }
+  if (ilabad) return -5;
+  if (ilbbad) return -7;
+  return 0;
+}
+
+void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const double* s, Int lds,
+                       const double* p, Int ldp, double* vl, Int ldvl, double* vr, Int ldvr, Int mm, Int& m,
+                       double* work, Int& info) {
+  EigenvectorSide parsed_side = EigenvectorSide::Both;
+  EigenvectorSet parsed_howmny = EigenvectorSet::All;
+  const auto form_error = [&] { return schur_pair_error(n, s, lds, p, ldp); };
+  const auto columns = [&](EigenvectorSet how) { return wanted_columns(how, select, n, s, lds); };
+  info = generalized::eigenvector_error(side, howmny, n, lds, ldp, ldvl, ldvr, mm, form_error, columns,
+                                        parsed_side, parsed_howmny);
   if (info != 0) {
     qel_serv_xerbla("DTGEVC", -info);
     return;
   }
+  pencil_eigenvectors(parsed_side, parsed_howmny, select, n, s, lds, p, ldp, vl, ldvl, vr, ldvr, m, work,
+                      info);
+}
+
+void pencil_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n,
+                         const double* s, Int lds, const double* p, Int ldp, double* vl, Int ldvl, double* vr,
+                         Int ldvr, Int& m, double* work, Int& info) {
+  const bool selected = howmny == EigenvectorSet::Selected, back = howmny == EigenvectorSet::BackTransformed;
+  const Int im = wanted_columns(howmny, select, n, s, lds);
+  info = 0;
   m = im;
   if (n == 0) return;
 
   Tgevc t(n, s, lds, p, ldp, work);
   t.constants();
-  if (compl_) {
+  if (wants_left(side)) {
     const Int bad = t.left(!selected, select, back, {vl, ldvl});
     if (bad != 0) {
       info = bad;
       return;
     }
   }
-  if (compr) info = t.right(!selected, select, back, im, {vr, ldvr});
+  if (wants_right(side)) info = t.right(!selected, select, back, im, {vr, ldvr});
 }
 
 }  // namespace qel

@@ -64,6 +64,9 @@ inline constexpr auto& qel_lapack_zpotri = potri<zcomplex>;
 /// lauu2. Errors as "DLAUUM" / "DLAUU2": -1 uplo, -2 n, -4 lda.
 template <Scalar T>
 void lauum(char uplo, Int n, T* a, Int lda, Int& info);
+/// The same with uplo parsed and the arguments trusted.
+template <Scalar T>
+void triangle_product(Uplo uplo, Int n, T* a, Int lda);
 template <Scalar T>
 void lauu2(char uplo, Int n, T* a, Int lda, Int& info);
 inline constexpr auto& qel_lapack_dlauum = lauum<double>;

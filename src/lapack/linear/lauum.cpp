@@ -15,6 +15,10 @@ namespace qel {
 
 namespace {
 
+/// The routine's name, for its argument errors and its block-size query.
+template <Scalar T>
+constexpr std::string_view lauum_name = is_complex<T> ? "ZLAUUM" : "DLAUUM";
+
 /// The unblocked product on the uplo triangle, arguments trusted: a dot product and a
 /// matrix-vector product per row (upper) or column (lower).
 template <Scalar T>
@@ -74,17 +78,21 @@ void lauu2(char uplo, Int n, T* a, Int lda, Int& info) {
 
 template <Scalar T>
 void lauum(char uplo, Int n, T* ap, Int lda, Int& info) {
-  constexpr std::string_view name = is_complex<T> ? "ZLAUUM" : "DLAUUM";
   Uplo ul = Uplo::Upper;
-  if (!lin::triangle_args_ok(name, uplo, n, lda, ul, info) || n == 0) return;
-  const char letter = lin::option_letter(ul);
-  const Int nb = qel_lapack_ilaenv(1, name, std::string_view(&letter, 1), n, -1, -1, -1);
+  if (lin::triangle_args_ok(lauum_name<T>, uplo, n, lda, ul, info)) triangle_product<T>(ul, n, ap, lda);
+}
+
+template <Scalar T>
+void triangle_product(Uplo uplo, Int n, T* ap, Int lda) {
+  if (n == 0) return;
+  const char letter = lin::option_letter(uplo);
+  const Int nb = qel_lapack_ilaenv(1, lauum_name<T>, std::string_view(&letter, 1), n, -1, -1, -1);
   if (nb <= 1 || nb >= n) {
-    unblocked<T>(ul, n, ap, lda);
+    unblocked<T>(uplo, n, ap, lda);
     return;
   }
   const MatrixView<T> a{ap, lda};
-  const bool upper = ul == Uplo::Upper;
+  const bool upper = uplo == Uplo::Upper;
   for (Int i = 1; i <= n; i += nb) {
     const Int ib = std::min(nb, n - i + 1), rest = n - i - ib + 1;
     if (upper) {
@@ -111,7 +119,9 @@ void lauum(char uplo, Int n, T* ap, Int lda, Int& info) {
 
 template void lauu2<double>(char, Int, double*, Int, Int&);
 template void lauum<double>(char, Int, double*, Int, Int&);
+template void triangle_product<double>(Uplo, Int, double*, Int);
 template void lauu2<zcomplex>(char, Int, zcomplex*, Int, Int&);
 template void lauum<zcomplex>(char, Int, zcomplex*, Int, Int&);
+template void triangle_product<zcomplex>(Uplo, Int, zcomplex*, Int);
 
 }  // namespace qel

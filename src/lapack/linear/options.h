@@ -44,10 +44,4 @@ inline bool packed_args_ok(std::string_view name, char uplo, Int n, Uplo& parsed
   return info == 0;
 }
 
-/// The same checks for a routine that hands its letter on to routines that check it again.
-inline bool triangle_args_ok(std::string_view name, char uplo, Int n, Int lda, Int& info) {
-  Uplo parsed = Uplo::Upper;
-  return triangle_args_ok(name, uplo, n, lda, parsed, info);
-}
-
 }  // namespace qel::lin

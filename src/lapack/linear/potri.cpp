@@ -11,7 +11,7 @@ void potri(char uplo, Int n, T* a, Int lda, Int& info) {
   Uplo ul = Uplo::Upper;
   if (!lin::triangle_args_ok(is_complex<T> ? "ZPOTRI" : "DPOTRI", uplo, n, lda, ul, info) || n == 0) return;
   invert_triangle<T>(ul, Diag::NonUnit, n, a, lda, info);
-  if (info == 0) lauum<T>(uplo, n, a, lda, info);
+  if (info == 0) triangle_product<T>(ul, n, a, lda);
 }
 
 template void potri<double>(char, Int, double*, Int, Int&);

@@ -87,29 +87,18 @@ bool trexc_args_ok(char compq, Int n, Int ldt, Int ldq, Int ifst, Int ilst, Vect
   return info == 0;
 }
 
-/// The options of the eigenvectors of a Schur form: side "R", "L" or "B" (both); howmny "A"
-/// (all), "B" (all, back-transformed by the Q held in vl/vr) or "S" (those selected). Any case.
-struct EigenvectorOptions {
-  bool right, left, all, back, selected;
-
-  EigenvectorOptions(char side, char howmny)
-      : right(qel_serv_lsame(side, 'R') || qel_serv_lsame(side, 'B')),
-        left(qel_serv_lsame(side, 'L') || qel_serv_lsame(side, 'B')),
-        all(qel_serv_lsame(howmny, 'A')),
-        back(qel_serv_lsame(howmny, 'B')),
-        selected(qel_serv_lsame(howmny, 'S')) {}
-
-  /// The first bad one of side (-1), howmny (-2), n (-4), ldt (-6), ldvl (-8) and ldvr (-10) as
-  /// -position, or 0. mm (-11) is checked by each routine once it has counted its columns.
-  Int first_error(Int n, Int ldt, Int ldvl, Int ldvr) const {
-    if (!right && !left) return -1;
-    if (!all && !back && !selected) return -2;
-    if (n < 0) return -4;
-    if (ldt < std::max<Int>(1, n)) return -6;
-    if (ldvl < 1 || (left && ldvl < n)) return -8;
-    if (ldvr < 1 || (right && ldvr < n)) return -10;
-    return 0;
-  }
-};
+/// Parses the options of the eigenvectors of a Schur form, side ("R", "L" or "B") and howmny
+/// ("A", "B" or "S"), both before any check, and answers the first bad one of side (-1), howmny
+/// (-2), n (-4), ldt (-6), ldvl (-8) and ldvr (-10) as -position, or 0. mm (-11) is checked by
+/// each routine once it has counted its columns.
+inline Int eigenvector_error(char side, char howmny, Int n, Int ldt, Int ldvl, Int ldvr,
+                             EigenvectorSide& parsed_side, EigenvectorSet& parsed_howmny) {
+  if (const Int bad = eigenvector_option_error(side, howmny, parsed_side, parsed_howmny)) return bad;
+  if (n < 0) return -4;
+  if (ldt < std::max<Int>(1, n)) return -6;
+  if (ldvl < 1 || (wants_left(parsed_side) && ldvl < n)) return -8;
+  if (ldvr < 1 || (wants_right(parsed_side) && ldvr < n)) return -10;
+  return 0;
+}
 
 }  // namespace qel::schur

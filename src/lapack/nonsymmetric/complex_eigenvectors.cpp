@@ -29,25 +29,36 @@ void normalize(Int len, zcomplex* x) {
   qel_blas_xzdscal(len, remax, x, 1);
 }
 
+/// The columns that the selection takes, one for each flagged diagonal entry.
+Int selected_columns(const Int* select, Int n) {
+  Int m = 0;
+  for (Int j = 0; j < n; ++j) m += select[j] & 1;
+  return m;
+}
+
 }  // namespace
 
 void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* vl,
                        Int ldvl, zcomplex* vr, Int ldvr, Int mm, Int& m, zcomplex* work, double* rwork,
                        Int& info) {
-  const schur::EigenvectorOptions opt(side, howmny);
-  const bool rightv = opt.right, leftv = opt.left, over = opt.back, somev = opt.selected;
-  if (somev) {
-    m = 0;
-    for (Int j = 0; j < n; ++j) m += select[j] & 1;
-  } else {
-    m = n;
-  }
-  info = opt.first_error(n, ldt, ldvl, ldvr);
+  EigenvectorSide parsed_side = EigenvectorSide::Both;
+  EigenvectorSet parsed_howmny = EigenvectorSet::All;
+  info = schur::eigenvector_error(side, howmny, n, ldt, ldvl, ldvr, parsed_side, parsed_howmny);
+  m = parsed_howmny == EigenvectorSet::Selected ? selected_columns(select, n) : n;
   if (info == 0 && mm < m) info = -11;
   if (info != 0) {
     qel_serv_xerbla("ZTREVC", -info);
     return;
   }
+  schur_eigenvectors(parsed_side, parsed_howmny, select, n, t, ldt, vl, ldvl, vr, ldvr, m, work, rwork);
+}
+
+void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n, zcomplex* t,
+                        Int ldt, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int& m, zcomplex* work,
+                        double* rwork) {
+  const bool rightv = wants_right(side), leftv = wants_left(side);
+  const bool over = howmny == EigenvectorSet::BackTransformed, somev = howmny == EigenvectorSet::Selected;
+  m = somev ? selected_columns(select, n) : n;
   if (n == 0) return;
 
   double unfl = qel_lapack_dlamch('S'), ovfl = 1.0 / unfl;

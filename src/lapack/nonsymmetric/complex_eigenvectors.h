@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -16,5 +17,9 @@ namespace qel {
 void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* vl,
                        Int ldvl, zcomplex* vr, Int ldvr, Int mm, Int& m, zcomplex* work, double* rwork,
                        Int& info);
+/// The same with side and howmny parsed and the arguments trusted, mm included.
+void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* select, Int n, zcomplex* t,
+                        Int ldt, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr, Int& m, zcomplex* work,
+                        double* rwork);
 
 }  // namespace qel

@@ -15,6 +15,7 @@
 
 #include "blas/dispatch/level1.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/ilaenv.h"
 #include "lapack/base/machine.h"
@@ -116,15 +117,18 @@ void rescale(double from, double to, Int m, Spectrum<zcomplex> w, Int first, Int
   rescale(from, to, m, w.w + first, ld);
 }
 
-void trevc(char side, Int n, double* a, Int lda, double* vl, Int ldvl, double* vr, Int ldvr,
+/// The eigenvectors of the Schur form in a, multiplied by the Schur vectors in vl / vr.
+void trevc(EigenvectorSide side, Int n, double* a, Int lda, double* vl, Int ldvl, double* vr, Int ldvr,
            const Layout<double>& lay, double*) {
-  Int m = 0, ierr = 0;
-  qel_lapack_dtrevc(side, 'B', nullptr, n, a, lda, vl, ldvl, vr, ldvr, n, m, lay.qr, ierr);
+  Int m = 0;
+  schur_eigenvectors(side, EigenvectorSet::BackTransformed, nullptr, n, a, lda, vl, ldvl, vr, ldvr, m,
+                     lay.qr);
 }
-void trevc(char side, Int n, zcomplex* a, Int lda, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
+void trevc(EigenvectorSide side, Int n, zcomplex* a, Int lda, zcomplex* vl, Int ldvl, zcomplex* vr, Int ldvr,
            const Layout<zcomplex>& lay, double* rwork) {
-  Int m = 0, ierr = 0;
-  qel_lapack_ztrevc(side, 'B', nullptr, n, a, lda, vl, ldvl, vr, ldvr, n, m, lay.qr, rwork + n, ierr);
+  Int m = 0;
+  schur_eigenvectors(side, EigenvectorSet::BackTransformed, nullptr, n, a, lda, vl, ldvl, vr, ldvr, m, lay.qr,
+                     rwork + n);
 }
 
 /// Unit 2-norm, and for a real pair the largest component made real by a rotation. scratch
@@ -233,11 +237,9 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
   Int ilo = 0, ihi = 0;
   balance_matrix(BalanceJob::Both, n, a, lda, ilo, ihi, lay.scale);
   gehrd(n, ilo, ihi, a, lda, lay.tau, lay.reduce, lay.lreduce, ierr);
-  char side = 'N';
   if (wantvl || wantvr) {
     T* v = wantvl ? vl : vr;
     const Int ldv = wantvl ? ldvl : ldvr;
-    side = wantvl ? (wantvr ? 'B' : 'L') : 'R';
     lacpy(Region::Lower, n, n, a, lda, v, ldv);
     orghr(n, ilo, ihi, v, ldv, lay.tau, lay.reduce, lay.lreduce, ierr);
     hessenberg_qr<T>(SchurJob::Schur, VectorJob::Update, n, ilo, ihi, a, lda, w, v, ldv, lay.qr, lay.lqr,
@@ -247,8 +249,8 @@ void geev(char jobvl, char jobvr, Int n, T* a, Int lda, Spectrum<T> w, T* vl, In
     hessenberg_qr<T>(SchurJob::Eigenvalues, VectorJob::None, n, ilo, ihi, a, lda, w, vr, ldvr, lay.qr,
                      lay.lqr, info);
   }
-  if (info == 0 && side != 'N') {
-    trevc(side, n, a, lda, vl, ldvl, vr, ldvr, lay, rwork);
+  if (info == 0 && (wantvl || wantvr)) {
+    trevc(eigenvector_side(wantvl, wantvr), n, a, lda, vl, ldvl, vr, ldvr, lay, rwork);
     // The squared moduli of one vector: after the record, in work (real) or in rwork (complex).
     double* scratch = nullptr;
     if constexpr (cx) {

@@ -236,41 +236,53 @@ void normalize_pair(Int len, double* re, double* im) {
   qel_blas_xdscal(len, remax, im, 1);
 }
 
+/// The columns that the selection takes, a pair counting two. Standardizes select on the way:
+/// a selected pair is marked on its first row (-1) and the second row of every pair is 0, so
+/// that a second count finds the same.
+Int selected_columns(Int* select, Int n, const MatrixView<const double>& T) {
+  Int m = 0;
+  bool pair = false;
+  for (Int j = 1; j <= n; ++j) {
+    if (pair) {
+      pair = false;
+      select[j - 1] = 0;
+    } else if (j < n && T(j + 1, j) != 0.0) {
+      pair = true;
+      if ((select[j - 1] & 1) || (select[j] & 1)) {
+        select[j - 1] = -1;
+        m += 2;
+      }
+    } else if (select[j - 1] & 1) {
+      ++m;
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 void qel_lapack_dtrevc(char side, char howmny, Int* select, Int n, const double* t, Int ldt, double* vl,
                        Int ldvl, double* vr, Int ldvr, Int mm, Int& m, double* work, Int& info) {
-  const schur::EigenvectorOptions opt(side, howmny);
-  const bool rightv = opt.right, leftv = opt.left, over = opt.back, somev = opt.selected;
-  const MatrixView<const double> T{t, ldt};
-  info = opt.first_error(n, ldt, ldvl, ldvr);
+  EigenvectorSide parsed_side = EigenvectorSide::Both;
+  EigenvectorSet parsed_howmny = EigenvectorSet::All;
+  info = schur::eigenvector_error(side, howmny, n, ldt, ldvl, ldvr, parsed_side, parsed_howmny);
   if (info == 0) {
-    if (somev) {
-      m = 0;
-      bool pair = false;
-      for (Int j = 1; j <= n; ++j) {
-        if (pair) {
-          pair = false;
-          select[j - 1] = 0;
-        } else if (j < n && T(j + 1, j) != 0.0) {
-          pair = true;
-          if ((select[j - 1] & 1) || (select[j] & 1)) {
-            select[j - 1] = -1;
-            m += 2;
-          }
-        } else if (select[j - 1] & 1) {
-          ++m;
-        }
-      }
-    } else {
-      m = n;
-    }
+    m = parsed_howmny == EigenvectorSet::Selected ? selected_columns(select, n, {t, ldt}) : n;
     if (mm < m) info = -11;
   }
   if (info != 0) {
     qel_serv_xerbla("DTREVC", -info);
     return;
   }
+  schur_eigenvectors(parsed_side, parsed_howmny, select, n, t, ldt, vl, ldvl, vr, ldvr, m, work);
+}
+
+void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, Int* select, Int n, const double* t,
+                        Int ldt, double* vl, Int ldvl, double* vr, Int ldvr, Int& m, double* work) {
+  const bool rightv = wants_right(side), leftv = wants_left(side);
+  const bool over = howmny == EigenvectorSet::BackTransformed, somev = howmny == EigenvectorSet::Selected;
+  const MatrixView<const double> T{t, ldt};
+  m = somev ? selected_columns(select, n, T) : n;
   if (n == 0) return;
 
   double unfl = qel_lapack_dlamch('S'), ovfl = 1.0 / unfl;

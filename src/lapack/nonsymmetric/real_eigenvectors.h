@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -13,5 +14,9 @@ namespace qel {
 /// info: 0, or -1, -2, -4, -6, -8, -10, -11 (reported as "DTREVC").
 void qel_lapack_dtrevc(char side, char howmny, Int* select, Int n, const double* t, Int ldt, double* vl,
                        Int ldvl, double* vr, Int ldvr, Int mm, Int& m, double* work, Int& info);
+/// The same with side and howmny parsed and the arguments trusted, mm included; select is
+/// standardized again when howmny selects.
+void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, Int* select, Int n, const double* t,
+                        Int ldt, double* vl, Int ldvl, double* vr, Int ldvr, Int& m, double* work);
 
 }  // namespace qel

@@ -234,6 +234,14 @@ TEST(Lauum, FormsTheProductOfTheTriangleWithItsTranspose) {
         }
       EXPECT_LT(static_cast<double>(worst), 30.0 * n * test::eps * 4.0 * n) << upper << n;
     }
+  // A bad triangle letter is reported and the matrix left as it was.
+  double a[1] = {2.0};
+  Int info = 0;
+  testing::internal::CaptureStdout();
+  qel_lapack_dlauum('X', 1, a, 1, info);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("DLAUUM"), std::string::npos);
+  EXPECT_EQ(info, -1);
+  EXPECT_EQ(a[0], 2.0);
 }
 
 TEST(Potri, InvertsFromTheFactorOrStopsAtAZeroDiagonal) {
