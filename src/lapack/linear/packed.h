@@ -5,7 +5,8 @@
 // i <= j, at AP(i + j(j-1)/2); lower A(i, j), i >= j, at AP(i + (j-1)(2n-j)/2). The blocked
 // paths unpack one block of the factor at a time into a work array and run level-3 operations
 // on it; when the work array cannot be had they run forms that need none, with the same result.
-// Options arrive as the caller's letters, which these routines check.
+// Options arrive as the caller's letters, which these routines check; the block copies have
+// bodies on a parsed triangle for the library's own callers.
 #pragma once
 
 #include "core/types.h"
@@ -14,10 +15,15 @@ namespace qel {
 
 /// Copies the stored entries of rows i1..i1+m-1, columns j1..j1+nc-1 of the packed matrix into
 /// w(1..m, 1..nc) (leading dimension ldw); other positions of w are neither read nor written.
-/// uplo "U" or "u" is the upper triangle, any other letter the lower; n is read for the lower only.
+/// n is read for the lower triangle only.
+template <Scalar T>
+void unpack_block(Uplo uplo, const T* ap, Int n, Int i1, Int j1, Int m, Int nc, T* w, Int ldw);
+/// The exact reverse of the unpack: the same entries from w back into the packed matrix.
+template <Scalar T>
+void pack_block(Uplo uplo, T* ap, Int n, Int i1, Int j1, Int m, Int nc, const T* w, Int ldw);
+/// The two on a letter: uplo "U" or "u" is the upper triangle, any other letter the lower.
 template <Scalar T>
 void pp_unpack(char uplo, const T* ap, Int n, Int i1, Int j1, Int m, Int nc, T* w, Int ldw);
-/// The exact reverse of the unpack: the same entries from w back into the packed matrix.
 template <Scalar T>
 void pp_pack(char uplo, T* ap, Int n, Int i1, Int j1, Int m, Int nc, const T* w, Int ldw);
 inline constexpr auto& qel_lapack_dpp_unpack = pp_unpack<double>;

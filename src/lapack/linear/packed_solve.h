@@ -15,7 +15,6 @@ namespace qel::packed {
 /// each unpacked into w (n*nb elements). op is NoTrans or the caller's transposing option.
 template <Scalar T>
 void block_solve(Uplo uplo, Op op, Diag diag, Int n, Int nb, const T* ap, Int jb, T* b_, Int ldb, T* w_) {
-  const char ul = uplo == Uplo::Upper ? 'U' : 'L';
   const MatrixView<T> b{b_, ldb};
   // Forward sweep (upper transposed, lower not): row blocks from the top.
   const bool forward = (uplo == Uplo::Upper) == (op != Op::NoTrans);
@@ -24,13 +23,13 @@ void block_solve(Uplo uplo, Op op, Diag diag, Int n, Int nb, const T* ap, Int jb
       const Int ib = std::min(nb, n - i + 1), rest = n - i - ib + 1;
       if (uplo == Uplo::Upper) {
         const MatrixView<T> w{w_, ib};
-        pp_unpack<T>(ul, ap, n, i, i, ib, n - i + 1, w_, ib);
+        unpack_block<T>(uplo, ap, n, i, i, ib, n - i + 1, w_, ib);
         lin::trsm(Side::Left, Uplo::Upper, op, diag, ib, jb, lin::one<T>, w_, ib, b.at(i, 1), ldb);
         lin::gemm(op, Op::NoTrans, rest, jb, ib, lin::from_real<T>(-1.0), w.at(1, ib + 1), ib, b.at(i, 1),
                   ldb, lin::one<T>, b.at(i + ib, 1), ldb);
       } else {
         const MatrixView<T> w{w_, n};
-        pp_unpack<T>(ul, ap, n, i, i, n - i + 1, ib, w_, n);
+        unpack_block<T>(uplo, ap, n, i, i, n - i + 1, ib, w_, n);
         lin::trsm(Side::Left, Uplo::Lower, Op::NoTrans, diag, ib, jb, lin::one<T>, w_, n, b.at(i, 1), ldb);
         lin::gemm(Op::NoTrans, Op::NoTrans, rest, jb, ib, lin::from_real<T>(-1.0), w.at(ib + 1, 1), n,
                   b.at(i, 1), ldb, lin::one<T>, b.at(i + ib, 1), ldb);
@@ -42,14 +41,14 @@ void block_solve(Uplo uplo, Op op, Diag diag, Int n, Int nb, const T* ap, Int jb
     const Int ib = std::min(nb, i), i0 = i - ib + 1;
     if (uplo == Uplo::Upper) {
       const MatrixView<T> w{w_, n};
-      pp_unpack<T>(ul, ap, n, 1, i0, i, ib, w_, n);
+      unpack_block<T>(uplo, ap, n, 1, i0, i, ib, w_, n);
       lin::trsm(Side::Left, Uplo::Upper, Op::NoTrans, diag, ib, jb, lin::one<T>, w.at(i0, 1), n, b.at(i0, 1),
                 ldb);
       lin::gemm(Op::NoTrans, Op::NoTrans, i - ib, jb, ib, lin::from_real<T>(-1.0), w_, n, b.at(i0, 1), ldb,
                 lin::one<T>, b.at(1, 1), ldb);
     } else {
       const MatrixView<T> w{w_, ib};
-      pp_unpack<T>(ul, ap, n, i0, 1, ib, i, w_, ib);
+      unpack_block<T>(uplo, ap, n, i0, 1, ib, i, w_, ib);
       lin::trsm(Side::Left, Uplo::Lower, op, diag, ib, jb, lin::one<T>, w.at(1, i0), ib, b.at(i0, 1), ldb);
       lin::gemm(op, Op::NoTrans, i - ib, jb, ib, lin::from_real<T>(-1.0), w_, ib, b.at(i0, 1), ldb,
                 lin::one<T>, b.at(1, 1), ldb);

@@ -82,7 +82,7 @@ void unblocked(bool upper, Int n, T* ap, Int& info) {
 /// buffer per thread. Returns early, info 0, when the progress hook asks to stop.
 template <Scalar T>
 void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
-  const char ul = upper ? 'U' : 'L';
+  const Uplo ul = upper ? Uplo::Upper : Uplo::Lower;
   const Int slab = n * nb;
   for (Int j = 1; j <= n; j += nb) {
     const Int jb = std::min(nb, n - j + 1);
@@ -90,12 +90,12 @@ void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
     T* diag;
     Int ldd;
     if (upper) {
-      pp_unpack<T>(ul, ap, n, 1, j, j + jb - 1, jb, w, n);
+      unpack_block<T>(ul, ap, n, 1, j, j + jb - 1, jb, w, n);
       diag = w + (j - 1);
       ldd = n;
       lin::herk(Uplo::Upper, lin::op_c<T>, jb, j - 1, -1.0, w, n, 1.0, diag, n);
     } else {
-      pp_unpack<T>(ul, ap, n, j, 1, jb, j + jb - 1, w, jb);
+      unpack_block<T>(ul, ap, n, j, 1, jb, j + jb - 1, w, jb);
       diag = w + (j - 1) * jb;
       ldd = jb;
       lin::herk(Uplo::Lower, Op::NoTrans, jb, j - 1, -1.0, w, jb, 1.0, diag, jb);
@@ -112,19 +112,19 @@ void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
       const auto trailing = [&](Int q, T* w2) {
         const Int jj = j + jb + q * jb, kb = std::min(jb, n - jj + 1);
         if (upper) {
-          pp_unpack<T>(ul, ap, n, 1, jj, j + jb - 1, kb, w2, n);
+          unpack_block<T>(ul, ap, n, 1, jj, j + jb - 1, kb, w2, n);
           lin::gemm(lin::op_c<T>, Op::NoTrans, jb, kb, j - 1, lin::from_real<T>(-1.0), w, n, w2, n,
                     lin::one<T>, w2 + (j - 1), n);
           lin::trsm(Side::Left, Uplo::Upper, lin::op_c<T>, Diag::NonUnit, jb, kb, lin::one<T>, diag, n,
                     w2 + (j - 1), n);
-          pp_pack<T>(ul, ap, n, j, jj, jb, kb, w2 + (j - 1), n);
+          pack_block<T>(ul, ap, n, j, jj, jb, kb, w2 + (j - 1), n);
         } else {
-          pp_unpack<T>(ul, ap, n, jj, 1, kb, j + jb - 1, w2, kb);
+          unpack_block<T>(ul, ap, n, jj, 1, kb, j + jb - 1, w2, kb);
           lin::gemm(Op::NoTrans, lin::op_c<T>, kb, jb, j - 1, lin::from_real<T>(-1.0), w2, kb, w, jb,
                     lin::one<T>, w2 + (j - 1) * kb, kb);
           lin::trsm(Side::Right, Uplo::Lower, lin::op_c<T>, Diag::NonUnit, kb, jb, lin::one<T>, diag, jb,
                     w2 + (j - 1) * kb, kb);
-          pp_pack<T>(ul, ap, n, jj, j, kb, jb, w2 + (j - 1) * kb, kb);
+          pack_block<T>(ul, ap, n, jj, j, kb, jb, w2 + (j - 1) * kb, kb);
         }
       };
       if (nthr == 1) {
@@ -139,7 +139,7 @@ void with_memory(bool upper, Int n, T* ap, Int& info, Int nb, T* w, Int nthr) {
         }
       }
     }
-    pp_pack<T>(ul, ap, n, j, j, jb, jb, diag, ldd);
+    pack_block<T>(ul, ap, n, j, j, jb, jb, diag, ldd);
   }
 }
 
