@@ -11,6 +11,7 @@
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
 #include "lapack/base/rotation.h"
+#include "lapack/base/selection.h"
 #include "lapack/generalized/arguments.h"
 #include "lapack/generalized/tgevc.h"
 #include "service/error.h"
@@ -192,10 +193,7 @@ class ComplexTgevc {
 
 /// The columns that the selection takes, one for each flagged eigenvalue, or all n.
 Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n) {
-  if (howmny != EigenvectorSet::Selected) return n;
-  Int im = 0;
-  for (Int j = 1; j <= n; ++j) im += (select[j - 1] & 1) != 0 ? 1 : 0;
-  return im;
+  return howmny == EigenvectorSet::Selected ? selected_count(select, n) : n;
 }
 
 }  // namespace

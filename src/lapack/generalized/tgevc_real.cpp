@@ -13,6 +13,7 @@
 #include "core/view.h"
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
+#include "lapack/base/selection.h"
 #include "lapack/generalized/pencil2.h"
 #include "lapack/nonsymmetric/small_solve.h"
 #include "service/error.h"
@@ -388,19 +389,7 @@ class Tgevc {
 /// The columns that howmny takes, all n or those selected: a pair counts two when either of its
 /// flags selects it.
 Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n, const double* s, Int lds) {
-  if (howmny != EigenvectorSet::Selected) return n;
-  const MatrixView<const double> S{s, lds};
-  Int im = 0;
-  for (Int j = 1; j <= n;) {
-    if (j < n && S(j + 1, j) != 0.0) {
-      if ((select[j - 1] & 1) || (select[j] & 1)) im += 2;
-      j += 2;
-    } else {
-      if (select[j - 1] & 1) ++im;
-      j += 1;
-    }
-  }
-  return im;
+  return howmny == EigenvectorSet::Selected ? selected_order(select, n, {s, lds}) : n;
 }
 
 }  // namespace

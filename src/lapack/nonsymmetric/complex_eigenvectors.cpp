@@ -14,6 +14,7 @@
 #include "core/view.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/base/selection.h"
 #include "lapack/linear/latrs.h"
 #include "lapack/nonsymmetric/arguments.h"
 #include "service/error.h"
@@ -29,13 +30,6 @@ void normalize(Int len, zcomplex* x) {
   qel_blas_xzdscal(len, remax, x, 1);
 }
 
-/// The columns that the selection takes, one for each flagged diagonal entry.
-Int selected_columns(const Int* select, Int n) {
-  Int m = 0;
-  for (Int j = 0; j < n; ++j) m += select[j] & 1;
-  return m;
-}
-
 }  // namespace
 
 void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* vl,
@@ -44,7 +38,7 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
   EigenvectorSide parsed_side = EigenvectorSide::Both;
   EigenvectorSet parsed_howmny = EigenvectorSet::All;
   info = schur::eigenvector_error(side, howmny, n, ldt, ldvl, ldvr, parsed_side, parsed_howmny);
-  m = parsed_howmny == EigenvectorSet::Selected ? selected_columns(select, n) : n;
+  m = parsed_howmny == EigenvectorSet::Selected ? selected_count(select, n) : n;
   if (info == 0 && mm < m) info = -11;
   if (info != 0) {
     qel_serv_xerbla("ZTREVC", -info);
@@ -58,7 +52,7 @@ void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* 
                         double* rwork) {
   const bool rightv = wants_right(side), leftv = wants_left(side);
   const bool over = howmny == EigenvectorSet::BackTransformed, somev = howmny == EigenvectorSet::Selected;
-  m = somev ? selected_columns(select, n) : n;
+  m = somev ? selected_count(select, n) : n;
   if (n == 0) return;
 
   double unfl = qel_lapack_dlamch('S'), ovfl = 1.0 / unfl;

@@ -14,6 +14,7 @@
 #include "lapack/base/copy.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/norms.h"
+#include "lapack/base/selection.h"
 #include "lapack/linear/gecon.h"
 #include "lapack/nonsymmetric/arguments.h"
 #include "lapack/nonsymmetric/complex_schur.h"
@@ -54,28 +55,6 @@ Int reorder_args(char job, char compq, Int n, Int ldt, Int ldq, ConditionJob& pa
   if (ldt < std::max<Int>(1, n)) return -6;
   if (ldq < 1 || (accumulates(parsed_compq) && ldq < n)) return -8;
   return 0;
-}
-
-/// The order of the selected subspace of the real Schur form T: a 2 x 2 block counts 2 when
-/// either of its flags selects it.
-Int selected_order(const Int* select, Int n, MatrixView<const double> T) {
-  Int m = 0;
-  for (Int k = 1; k <= n; ++k) {
-    if (k < n && T(k + 1, k) != 0.0) {
-      if ((select[k - 1] & 1) || (select[k] & 1)) m += 2;
-      ++k;
-    } else if (select[k - 1] & 1) {
-      ++m;
-    }
-  }
-  return m;
-}
-
-/// The number of selected diagonal entries of a complex Schur form.
-Int selected_order(const Int* select, Int n) {
-  Int m = 0;
-  for (Int k = 0; k < n; ++k) m += select[k] & 1;
-  return m;
 }
 
 /// The minimum lwork: the estimates need R (nn entries) and, for sep, the estimator's second
@@ -234,7 +213,7 @@ void reorder_schur(ConditionJob job, VectorJob compq, const Int* select, Int n, 
 void qel_lapack_ztrsen(char job, char compq, const Int* select, Int n, zcomplex* t, Int ldt, zcomplex* q,
                        Int ldq, zcomplex* w, Int& m, double& s, double& sep, zcomplex* work, Int lwork,
                        Int& info) {
-  m = selected_order(select, n);
+  m = selected_count(select, n);
   ConditionJob parsed_job = ConditionJob::None;
   VectorJob parsed_compq = VectorJob::None;
   info = reorder_args(job, compq, n, ldt, ldq, parsed_job, parsed_compq);
@@ -255,7 +234,7 @@ void reorder_schur(ConditionJob job, VectorJob compq, const Int* select, Int n, 
   const Wanted want(job);
   const bool lquery = lwork == -1;
   info = 0;
-  m = selected_order(select, n);
+  m = selected_count(select, n);
   const Int lwmin = min_lwork<zcomplex>(want, n, m * (n - m));
   const zcomplex answer{static_cast<double>(lwmin), 0.0};
   if (lquery) {
