@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 
 #include "core/types.h"
 #include "lapack/base/arguments.h"
