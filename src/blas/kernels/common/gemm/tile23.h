@@ -20,12 +20,9 @@
 #include <cstdint>
 
 #include "blas/kernels/common/gemm/panels23.h"
+#include "core/lanes.h"
 
 namespace qel::gemm23 {
-
-/// Keeps a loaded unit in a register: without it g++ loads a unit once for each of its uses,
-/// and the loads, not the arithmetic, bound the tile.
-[[gnu::always_inline]] inline void in_register(__m128d& v) { asm("" : "+x"(v)); }
 
 /// (v[1], v[0]) by a 32-bit-lane shuffle.
 [[gnu::always_inline]] inline __m128d swap_halves(__m128d v) {

@@ -198,7 +198,9 @@ template <int W, bool Aligned, int FixedK>
       const double* sl = stage + 4 * W * (l + s);
 #pragma GCC unroll 2
       for (int j = 0; j < W; ++j) {
-        const __m128d br = _mm_load_pd(sl + 4 * j), bi = _mm_load_pd(sl + 4 * j + 2);
+        __m128d br = _mm_load_pd(sl + 4 * j), bi = _mm_load_pd(sl + 4 * j + 2);
+        in_register(br);
+        in_register(bi);
         p[0][j] = _mm_add_pd(p[0][j], _mm_mul_pd(a0, br));
         q[0][j] = _mm_add_pd(q[0][j], _mm_mul_pd(a0, bi));
         p[1][j] = _mm_add_pd(p[1][j], _mm_mul_pd(a1, br));
@@ -285,7 +287,9 @@ void kernel_2x4_split(Int m, Int n, Int k_arg, const double* ap, const zcomplex*
           const double* w = work + 16 * (l + s);
 #pragma GCC unroll 4
           for (int j = 0; j < 4; ++j) {
-            const __m128d br = _mm_load_pd(w + 4 * j), bi = _mm_load_pd(w + 4 * j + 2);
+            __m128d br = _mm_load_pd(w + 4 * j), bi = _mm_load_pd(w + 4 * j + 2);
+            in_register(br);
+            in_register(bi);
             r[j] = _mm_add_pd(r[j], _mm_mul_pd(br, ar));
             r[j] = _mm_sub_pd(r[j], _mm_mul_pd(bi, ai));
             im[j] = _mm_add_pd(im[j], _mm_mul_pd(br, ai));
