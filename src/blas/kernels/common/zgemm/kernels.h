@@ -43,6 +43,13 @@ inline void store_c(zcomplex* p, __m128d v) {
 }
 inline __m128d swap_halves(__m128d v) { return _mm_shuffle_pd(v, v, 1); }
 
+/// An ordinary 8-byte load whose value is dropped: it brings p's line in ahead of its use, as a
+/// load does, where a prefetch hint might be ignored.
+[[gnu::always_inline]] inline void load_and_drop(const double* p) {
+  __m128d v;
+  asm volatile("movsd %1, %0" : "=x"(v) : "m"(*p));
+}
+
 /// (P0 - P1, Q0 + Q1): the complex value of a pair of lane sums.
 inline __m128d combine(__m128d p, __m128d q) { return _mm_unpacklo_pd(Sse3::hsub(p, p), Sse3::hadd(q, q)); }
 
@@ -264,10 +271,15 @@ void kernel_2x4_split(Int m, Int n, Int k_arg, const double* ap, const zcomplex*
   const double* b = dp(bp);
   for (Int g = 0; g < n / 4; ++g) {
     // Duplicate the group: for step l, column j: (br, br) at 16l + 4j, (bi, bi) at 16l + 4j + 2.
+    // Four steps a pass, with a prefetch 128 bytes ahead before the first eight doubles and one
+    // 192 bytes ahead before the other twenty-four.
     for (Int l = 0; l < k; l += 4) {
       _mm_prefetch(reinterpret_cast<const char*>(b + 8 * l) + 128, _MM_HINT_NTA);
+#pragma GCC unroll 8
+      for (Int e = 8 * l; e < 8 * l + 8; ++e) _mm_store_pd(work + 2 * e, Lanes::splat(b + e));
       _mm_prefetch(reinterpret_cast<const char*>(b + 8 * l) + 192, _MM_HINT_NTA);
-      for (Int e = 8 * l; e < 8 * (l + 4); ++e) _mm_store_pd(work + 2 * e, Lanes::splat(b + e));
+#pragma GCC unroll 24
+      for (Int e = 8 * l + 8; e < 8 * (l + 4); ++e) _mm_store_pd(work + 2 * e, Lanes::splat(b + e));
     }
     b += 8 * k;
     zcomplex* cg = c + 4 * g * ldc;
@@ -284,6 +296,9 @@ void kernel_2x4_split(Int m, Int n, Int k_arg, const double* ap, const zcomplex*
 #pragma GCC unroll 4
         for (int s = 0; s < 4; ++s) {
           const __m128d ar = _mm_load_pd(a + 4 * (l + s)), ai = _mm_load_pd(a + 4 * (l + s) + 2);
+          // Every even step reads A two steps ahead; the last reaches the 8 bytes past the row pair's
+          // panel, which the callers' buffers leave readable.
+          if (s % 2 == 0) load_and_drop(a + 4 * (l + s) + 8);
           const double* w = work + 16 * (l + s);
 #pragma GCC unroll 4
           for (int j = 0; j < 4; ++j) {
