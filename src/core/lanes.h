@@ -21,9 +21,9 @@ inline bool aligned8(const void* p) { return (reinterpret_cast<std::uintptr_t>(p
   _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
 }
 
-/// Keeps a loaded value in a register. Without it g++ folds a value that feeds two multiplies into
-/// both as a memory operand, and reads it twice: in a tile the loads, not the arithmetic, then set
-/// the pace. Only the instructions change, not the operations.
+/// Keeps a loaded value in a register. Without it g++ folds a value that feeds several multiplies
+/// into each as a memory operand and reads it once per use; in a tile the loads, not the
+/// arithmetic, then set the pace. Only the instructions change, not the operations.
 [[gnu::always_inline]] inline void in_register(__m128d& v) { asm("" : "+x"(v)); }
 
 struct Sse2 {

@@ -43,8 +43,8 @@ inline void store_c(zcomplex* p, __m128d v) {
 }
 inline __m128d swap_halves(__m128d v) { return _mm_shuffle_pd(v, v, 1); }
 
-/// An ordinary 8-byte load whose value is dropped: it brings p's line in ahead of its use, as a
-/// load does, where a prefetch hint might be ignored.
+/// An ordinary 8-byte load whose value is dropped: it brings p's line into the cache ahead of its
+/// use.
 [[gnu::always_inline]] inline void load_and_drop(const double* p) {
   __m128d v;
   asm volatile("movsd %1, %0" : "=x"(v) : "m"(*p));
