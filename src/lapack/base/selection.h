@@ -1,9 +1,11 @@
 // Counts over a selection of eigenvalues, as the Schur reordering and the eigenvector routines of
-// a Schur form or of a pencil read it: an entry is selected when bit 0 of its flag is set.
+// a Schur form or of a pencil read it: an entry is selected when bit 0 of its flag is set. The
+// eigenvector routines ask how many columns their howmny takes.
 #pragma once
 
 #include "core/types.h"
 #include "core/view.h"
+#include "lapack/base/arguments.h"
 
 namespace qel {
 
@@ -27,6 +29,15 @@ inline Int selected_order(const Int* select, Int n, MatrixView<const double> T) 
     }
   }
   return m;
+}
+
+/// The eigenvector columns that howmny asks for: one for each selected entry, or all n.
+inline Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n) {
+  return howmny == EigenvectorSet::Selected ? selected_count(select, n) : n;
+}
+/// The same over the quasi-triangular T, a 2 x 2 block counting two.
+inline Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n, MatrixView<const double> T) {
+  return howmny == EigenvectorSet::Selected ? selected_order(select, n, T) : n;
 }
 
 }  // namespace qel

@@ -191,11 +191,6 @@ class ComplexTgevc {
          bscale_ = 0;
 };
 
-/// The columns that the selection takes, one for each flagged eigenvalue, or all n.
-Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n) {
-  return howmny == EigenvectorSet::Selected ? selected_count(select, n) : n;
-}
-
 }  // namespace
 
 Int schur_pair_error(Int n, const zcomplex*, Int, const zcomplex* p, Int ldp) {

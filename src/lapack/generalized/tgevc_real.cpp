@@ -386,12 +386,6 @@ class Tgevc {
          bscale_ = 0;
 };
 
-/// The columns that howmny takes, all n or those selected: a pair counts two when either of its
-/// flags selects it.
-Int wanted_columns(EigenvectorSet howmny, const Int* select, Int n, const double* s, Int lds) {
-  return howmny == EigenvectorSet::Selected ? selected_order(select, n, {s, lds}) : n;
-}
-
 }  // namespace
 
 Int schur_pair_error(Int n, const double* s, Int lds, const double* p, Int ldp) {
@@ -413,7 +407,7 @@ void qel_lapack_dtgevc(char side, char howmny, const Int* select, Int n, const d
   EigenvectorSide parsed_side = EigenvectorSide::Both;
   EigenvectorSet parsed_howmny = EigenvectorSet::All;
   const auto form_error = [&] { return schur_pair_error(n, s, lds, p, ldp); };
-  const auto columns = [&](EigenvectorSet how) { return wanted_columns(how, select, n, s, lds); };
+  const auto columns = [&](EigenvectorSet how) { return wanted_columns(how, select, n, {s, lds}); };
   info = generalized::eigenvector_error(side, howmny, n, lds, ldp, ldvl, ldvr, mm, form_error, columns,
                                         parsed_side, parsed_howmny);
   if (info != 0) {
@@ -428,7 +422,7 @@ void pencil_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int*
                          const double* s, Int lds, const double* p, Int ldp, double* vl, Int ldvl, double* vr,
                          Int ldvr, Int& m, double* work, Int& info) {
   const bool selected = howmny == EigenvectorSet::Selected, back = howmny == EigenvectorSet::BackTransformed;
-  const Int im = wanted_columns(howmny, select, n, s, lds);
+  const Int im = wanted_columns(howmny, select, n, {s, lds});
   info = 0;
   m = im;
   if (n == 0) return;

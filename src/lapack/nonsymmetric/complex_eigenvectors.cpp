@@ -38,7 +38,7 @@ void qel_lapack_ztrevc(char side, char howmny, const Int* select, Int n, zcomple
   EigenvectorSide parsed_side = EigenvectorSide::Both;
   EigenvectorSet parsed_howmny = EigenvectorSet::All;
   info = schur::eigenvector_error(side, howmny, n, ldt, ldvl, ldvr, parsed_side, parsed_howmny);
-  m = parsed_howmny == EigenvectorSet::Selected ? selected_count(select, n) : n;
+  m = wanted_columns(parsed_howmny, select, n);
   if (info == 0 && mm < m) info = -11;
   if (info != 0) {
     qel_serv_xerbla("ZTREVC", -info);
@@ -52,7 +52,7 @@ void schur_eigenvectors(EigenvectorSide side, EigenvectorSet howmny, const Int* 
                         double* rwork) {
   const bool rightv = wants_right(side), leftv = wants_left(side);
   const bool over = howmny == EigenvectorSet::BackTransformed, somev = howmny == EigenvectorSet::Selected;
-  m = somev ? selected_count(select, n) : n;
+  m = wanted_columns(howmny, select, n);
   if (n == 0) return;
 
   double unfl = qel_lapack_dlamch('S'), ovfl = 1.0 / unfl;
