@@ -82,16 +82,24 @@ constexpr Uplo Up = Uplo::Upper, Lo = Uplo::Lower;
 constexpr Op N = Op::NoTrans, T = Op::Trans;
 using qel::bench::add;
 using qel::bench::Measure;
+// Every case of the solve and the multiply once (the transpose and the conjugate transpose are the
+// same for real data), the commonest ones at a second size.
 const bool trsm_lln = add("dtrsm_LLN", Measure::flops, {1500, 3000}, &trxm<true, L, Lo, N>);
 const bool trsm_lun = add("dtrsm_LUN", Measure::flops, {1500}, &trxm<true, L, Up, N>);
 const bool trsm_lut = add("dtrsm_LUT", Measure::flops, {1500}, &trxm<true, L, Up, T>);
 const bool trsm_llt = add("dtrsm_LLT", Measure::flops, {1500}, &trxm<true, L, Lo, T>);
 const bool trsm_run = add("dtrsm_RUN", Measure::flops, {1500, 3000}, &trxm<true, R, Up, N>);
+const bool trsm_rln = add("dtrsm_RLN", Measure::flops, {1500}, &trxm<true, R, Lo, N>);
+const bool trsm_rut = add("dtrsm_RUT", Measure::flops, {1500}, &trxm<true, R, Up, T>);
 const bool trsm_rlt = add("dtrsm_RLT", Measure::flops, {1500}, &trxm<true, R, Lo, T>);
 const bool trmm_lun = add("dtrmm_LUN", Measure::flops, {1500, 3000}, &trxm<false, L, Up, N>);
+const bool trmm_lln = add("dtrmm_LLN", Measure::flops, {1500}, &trxm<false, L, Lo, N>);
+const bool trmm_lut = add("dtrmm_LUT", Measure::flops, {1500}, &trxm<false, L, Up, T>);
 const bool trmm_llt = add("dtrmm_LLT", Measure::flops, {1500}, &trxm<false, L, Lo, T>);
+const bool trmm_run = add("dtrmm_RUN", Measure::flops, {1500}, &trxm<false, R, Up, N>);
 const bool trmm_rln = add("dtrmm_RLN", Measure::flops, {1500, 3000}, &trxm<false, R, Lo, N>);
 const bool trmm_rut = add("dtrmm_RUT", Measure::flops, {1500}, &trxm<false, R, Up, T>);
+const bool trmm_rlt = add("dtrmm_RLT", Measure::flops, {1500}, &trxm<false, R, Lo, T>);
 const bool symm_lu = add("dsymm_LU", Measure::flops, {1500, 3000}, &symm<L, Up>);
 const bool symm_rl = add("dsymm_RL", Measure::flops, {1500, 3000}, &symm<R, Lo>);
 const bool syrk_un = add("dsyrk_UN", Measure::flops, {1500, 3000}, &syrk<Up, N>);

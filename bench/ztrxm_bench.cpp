@@ -47,16 +47,30 @@ constexpr Uplo Up = Uplo::Upper, Lo = Uplo::Lower;
 constexpr Op N = Op::NoTrans, T = Op::Trans, C = Op::ConjTrans;
 using qel::bench::add;
 using qel::bench::Measure;
-const bool registered = add("ztrsm_LLN", Measure::flops, {1000, 2000}, &ztrxm<true, L, Lo, N>) &&
+// Every case of the solve and the multiply once, the commonest ones at a second size.
+const bool registered = add("ztrsm_LUN", Measure::flops, {1000}, &ztrxm<true, L, Up, N>) &&
+                        add("ztrsm_LUT", Measure::flops, {1000}, &ztrxm<true, L, Up, T>) &&
                         add("ztrsm_LUC", Measure::flops, {1000}, &ztrxm<true, L, Up, C>) &&
-                        add("ztrsm_RUN", Measure::flops, {1000, 2000}, &ztrxm<true, R, Up, N>) &&
-                        add("ztrsm_RLT", Measure::flops, {1000}, &ztrxm<true, R, Lo, T>) &&
+                        add("ztrsm_LLN", Measure::flops, {1000, 2000}, &ztrxm<true, L, Lo, N>) &&
                         add("ztrsm_LLT", Measure::flops, {1000}, &ztrxm<true, L, Lo, T>) &&
+                        add("ztrsm_LLC", Measure::flops, {1000}, &ztrxm<true, L, Lo, C>) &&
+                        add("ztrsm_RUN", Measure::flops, {1000, 2000}, &ztrxm<true, R, Up, N>) &&
+                        add("ztrsm_RUT", Measure::flops, {1000}, &ztrxm<true, R, Up, T>) &&
                         add("ztrsm_RUC", Measure::flops, {1000}, &ztrxm<true, R, Up, C>) &&
                         add("ztrsm_RLN", Measure::flops, {1000}, &ztrxm<true, R, Lo, N>) &&
+                        add("ztrsm_RLT", Measure::flops, {1000}, &ztrxm<true, R, Lo, T>) &&
+                        add("ztrsm_RLC", Measure::flops, {1000}, &ztrxm<true, R, Lo, C>) &&
                         add("ztrmm_LUN", Measure::flops, {1000, 2000}, &ztrxm<false, L, Up, N>) &&
+                        add("ztrmm_LUT", Measure::flops, {1000}, &ztrxm<false, L, Up, T>) &&
+                        add("ztrmm_LUC", Measure::flops, {1000}, &ztrxm<false, L, Up, C>) &&
+                        add("ztrmm_LLN", Measure::flops, {1000}, &ztrxm<false, L, Lo, N>) &&
+                        add("ztrmm_LLT", Measure::flops, {1000}, &ztrxm<false, L, Lo, T>) &&
                         add("ztrmm_LLC", Measure::flops, {1000}, &ztrxm<false, L, Lo, C>) &&
+                        add("ztrmm_RUN", Measure::flops, {1000}, &ztrxm<false, R, Up, N>) &&
+                        add("ztrmm_RUT", Measure::flops, {1000}, &ztrxm<false, R, Up, T>) &&
+                        add("ztrmm_RUC", Measure::flops, {1000}, &ztrxm<false, R, Up, C>) &&
                         add("ztrmm_RLN", Measure::flops, {1000, 2000}, &ztrxm<false, R, Lo, N>) &&
-                        add("ztrmm_RUT", Measure::flops, {1000}, &ztrxm<false, R, Up, T>);
+                        add("ztrmm_RLT", Measure::flops, {1000}, &ztrxm<false, R, Lo, T>) &&
+                        add("ztrmm_RLC", Measure::flops, {1000}, &ztrxm<false, R, Lo, C>);
 
 }  // namespace

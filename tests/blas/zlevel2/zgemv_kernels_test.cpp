@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "blas/dispatch/zlevel2.h"
+#include "blas/kernels/common/zlevel2/zgemv_t.h"
 #include "support/guarded.h"
 #include "zgemv_model.h"
 
@@ -86,6 +87,31 @@ TEST(ZgemvKernels, TransposedFormsOfTypes1To3AgreeWithTheModelAtEveryAlignment) 
           check_contiguous(true, k, model, c);
       }
     }
+}
+
+TEST(ZgemvKernels, TransposedFormsReadWholeWhatTheyFindAligned) {
+  // The results above are the same on every path; which operand is read whole is the decision.
+  using zl2::TLayout;
+  using zl2::TPath;
+  struct Pick {
+    bool types23, x_aligned, a_aligned;
+    TPath path;
+  };
+  const Pick picks[] = {
+      // Type 1: an aligned x whole with A splatted, whatever A's alignment.
+      {false, true, true, {TLayout::ElementSplat, false, true}},
+      {false, true, false, {TLayout::ElementSplat, false, true}},
+      {false, false, true, {TLayout::ColumnPairs, true, false}},
+      {false, false, false, {TLayout::ElementSplat, false, false}},
+      // Types 2 and 3: both whole when both are aligned.
+      {true, true, true, {TLayout::XVector, true, true}},
+      {true, true, false, {TLayout::ElementSplat, false, true}},
+      {true, false, true, {TLayout::ColumnPairs, true, false}},
+      {true, false, false, {TLayout::ElementSplat, false, false}},
+  };
+  for (const Pick& p : picks)
+    EXPECT_TRUE(zl2::contiguous_t_path(p.types23, p.x_aligned, p.a_aligned) == p.path)
+        << "types23 " << p.types23 << " x aligned " << p.x_aligned << " a aligned " << p.a_aligned;
 }
 
 TEST(ZgemvKernels, Type0KernelsWalkStridedVectorsFromTheirFirstElement) {

@@ -61,8 +61,8 @@ Work work_regions(void* block, Int kb, Int mb) {
 }  // namespace
 
 DgemmSse3Members qel_blas_dgemm_sse3_members(bool packed, bool whole_tiles, Int k, Int r, double beta) {
-  // Full 112-step blocks follow the first one only when k > 224; for k = 224 the two blocks of
-  // 112 are k/2 deep and go to the general member like every other depth from 113 to 224.
+  // The later blocks are all kb deep: the 112-step member whenever kb is 112, which includes
+  // k = 224, whose halved block is 112 too.
   dgemm_kernel_sse3_fn* const full112 = packed
                                             ? (whole_tiles ? &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4
                                                            : &qel_blas_sse3_dgemm_kernel_packb_beta1_k112)
@@ -70,7 +70,7 @@ DgemmSse3Members qel_blas_dgemm_sse3_members(bool packed, bool whole_tiles, Int 
   dgemm_kernel_sse3_fn* const general =
       packed ? &qel_blas_sse3_dgemm_kernel_packb_beta1 : &qel_blas_sse3_dgemm_kernel_bn_beta1;
   DgemmSse3Members s;
-  s.steady = k > 224 ? full112 : general;
+  s.steady = depth_block(k) == kDepth112 ? full112 : general;
   // A NaN beta is neither 1 nor 0: it takes the scaled member.
   if (beta == 1.0) {
     s.first = r == kDepth112 ? full112 : general;

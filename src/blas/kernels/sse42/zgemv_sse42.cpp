@@ -12,11 +12,11 @@ void qel_blas_zgemv_n_sse42(Int m, Int n, zcomplex alpha, const zcomplex* a, Int
 }
 void qel_blas_zgemv_t_sse42(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                             zcomplex* y) {
-  zl2::zgemv_t<Sse3, false, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t_contiguous<false, true>(m, n, alpha, a, lda, x, y);
 }
 void qel_blas_zgemv_c_sse42(Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
                             zcomplex* y) {
-  zl2::zgemv_t<Sse3, true, zl2::kColumnPrefetch>(m, n, alpha, a, lda, x, 1, y, 1);
+  zl2::zgemv_t_contiguous<true, true>(m, n, alpha, a, lda, x, y);
 }
 
 void qel_blas_zgemv_sse42(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda,

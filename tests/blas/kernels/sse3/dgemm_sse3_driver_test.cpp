@@ -30,6 +30,7 @@ const Shape kShapes[] = {
     {50, 30, 113, "kb 56, first block of 1 step"},
     {37, 45, 200, "kb 100, first block of 100"},
     {41, 30, 224, "kb 112 by halving, B in place for transb N"},
+    {100, 100, 224, "kb 112 by halving, B packed, whole 4 x 4 tiles"},
     {20, 13, 225, "kb 112, first block of 1 step"},
     {100, 100, 184, "m + n + k = 384"},
     {101, 99, 185, "m + n + k = 385"},
@@ -207,8 +208,9 @@ TEST(Sse3Dgemm, ARepeatedCallTakesItsBlockFromTheThreadsCache) {
 }
 
 TEST(Sse3Dgemm, EachDepthBlockGoesToItsNamedKernel) {
-  // The first block (the last r steps) takes the member of beta; the later blocks the 112-step
-  // member only when k > 224 (k = 224 has two blocks of 112 that go to the general member).
+  // The first block (the last r steps) takes the member of beta; the later blocks, all kb deep,
+  // the 112-step member whenever kb is 112: k = 224 halves to 112 and takes it, k = 223 halves to
+  // 108 and does not.
   const double nan = test::quiet_nan();
   struct Pick {
     bool packed, whole;
@@ -218,20 +220,21 @@ TEST(Sse3Dgemm, EachDepthBlockGoesToItsNamedKernel) {
   };
   const Pick picks[] = {
       {false, false, 224, 112, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1_k112,
-       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+       &qel_blas_sse3_dgemm_kernel_bn_beta1_k112},
+      {false, false, 223, 7, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1, &qel_blas_sse3_dgemm_kernel_bn_beta1},
       {false, false, 225, 1, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1,
        &qel_blas_sse3_dgemm_kernel_bn_beta1_k112},
-      {false, false, 112, 112, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1_k112,
-       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {false, false, 112, 112, 1.0, &qel_blas_sse3_dgemm_kernel_bn_beta1_k112, nullptr},
       {false, false, 200, 100, -0.0, &qel_blas_sse3_dgemm_kernel_bn_beta0,
        &qel_blas_sse3_dgemm_kernel_bn_beta1},
       {false, false, 336, 112, nan, &qel_blas_sse3_dgemm_kernel_bn_betax,
        &qel_blas_sse3_dgemm_kernel_bn_beta1_k112},
-      {false, false, 50, 50, INFINITY, &qel_blas_sse3_dgemm_kernel_bn_betax,
-       &qel_blas_sse3_dgemm_kernel_bn_beta1},
+      {false, false, 50, 50, INFINITY, &qel_blas_sse3_dgemm_kernel_bn_betax, nullptr},
       {true, true, 224, 112, 1.0, &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4,
-       &qel_blas_sse3_dgemm_kernel_packb_beta1},
+       &qel_blas_sse3_dgemm_kernel_packb_beta1_k112_m4n4},
       {true, false, 224, 112, 0.0, &qel_blas_sse3_dgemm_kernel_packb_beta0,
+       &qel_blas_sse3_dgemm_kernel_packb_beta1_k112},
+      {true, false, 220, 4, 1.0, &qel_blas_sse3_dgemm_kernel_packb_beta1,
        &qel_blas_sse3_dgemm_kernel_packb_beta1},
       {true, false, 448, 112, 1.0, &qel_blas_sse3_dgemm_kernel_packb_beta1_k112,
        &qel_blas_sse3_dgemm_kernel_packb_beta1_k112},
