@@ -20,8 +20,13 @@ struct CpuidRegs {
 };
 CpuidRegs cpuid(std::uint32_t leaf, std::uint32_t subleaf);
 
-/// Affinity masks of the process and the system; false when they cannot be read.
-bool affinity_masks(std::uint64_t& process, std::uint64_t& system);
+/// The processors that the process may run on, those of the system, and those of the calling
+/// thread, which the core count binds the thread back to when its walk ends.
+struct AffinityMasks {
+  std::uint64_t process, system, thread;
+};
+/// False when the masks cannot be read.
+bool affinity_masks(AffinityMasks& masks);
 /// Binds the calling thread to the processors of `mask`; false when the system refuses.
 bool bind_thread(std::uint64_t mask);
 /// Gives up the rest of the time slice (Sleep(0)).

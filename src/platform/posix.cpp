@@ -1,5 +1,6 @@
 // The platform interface on Linux and other POSIX systems.
 #include <cpuid.h>
+#include <omp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -27,16 +29,52 @@ CpuidRegs cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
   return r;
 }
 
-bool affinity_masks(std::uint64_t& process, std::uint64_t& system) {
+namespace {
+
+/// The first 64 processors of the affinity mask of thread `tid` (0: the calling thread).
+bool thread_mask(pid_t tid, std::uint64_t& mask) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
-  process = 0;
+  if (sched_getaffinity(tid, sizeof set, &set) != 0) return false;
+  mask = 0;
   for (int i = 0; i < 64; ++i)
-    if (CPU_ISSET(i, &set)) process |= std::uint64_t{1} << i;
+    if (CPU_ISSET(i, &set)) mask |= std::uint64_t{1} << i;
+  return true;
+}
+
+/// The first 64 processors of the OpenMP runtime's places; none when it binds no threads. A place
+/// of more processors than the buffer holds is left out, which can only narrow the mask.
+std::uint64_t place_mask() {
+  std::uint64_t mask = 0;
+  int ids[1024];
+  const int places = omp_get_num_places();
+  for (int p = 0; p < places; ++p) {
+    const int count = omp_get_place_num_procs(p);
+    if (count <= 0 || count > static_cast<int>(std::size(ids))) continue;
+    omp_get_place_proc_ids(p, ids);
+    for (int i = 0; i < count; ++i)
+      if (ids[i] >= 0 && ids[i] < 64) mask |= std::uint64_t{1} << ids[i];
+  }
+  return mask;
+}
+
+}  // namespace
+
+// Linux keeps a mask for each thread and none for the process. A bound thread must not make the
+// process look narrowed, and a mask that the process was started with (taskset, a container's
+// cpuset) must. The process mask is therefore the main thread's, which is the one the process
+// started with unless that thread was bound since, together with the processors of the OpenMP
+// places: when OMP_PROC_BIND binds the main thread at start, the runtime has made its places from
+// the mask the process started with. A host that binds its main thread itself, without OpenMP
+// places, looks narrowed: the kernel keeps no trace of the wider mask that thread had.
+bool affinity_masks(AffinityMasks& masks) {
+  if (!thread_mask(0, masks.thread)) return false;
+  std::uint64_t leader = 0;
+  if (!thread_mask(getpid(), leader)) leader = masks.thread;  // a main thread that has ended
+  masks.process = leader | place_mask();
   // The system mask: the processors that are online.
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  system = online >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (online > 0 ? online : 1)) - 1;
+  masks.system = online >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (online > 0 ? online : 1)) - 1;
   return true;
 }
 

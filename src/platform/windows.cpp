@@ -20,11 +20,13 @@ CpuidRegs cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
   return r;
 }
 
-bool affinity_masks(std::uint64_t& process, std::uint64_t& system) {
+bool affinity_masks(AffinityMasks& masks) {
   DWORD_PTR p = 0, s = 0;
   if (!GetProcessAffinityMask(GetCurrentProcess(), &p, &s)) return false;
-  process = p;
-  system = s;
+  masks.process = p;
+  masks.system = s;
+  // Windows reads a thread's mask only by setting it: the thread goes back to the process mask.
+  masks.thread = p;
   return true;
 }
 

@@ -146,8 +146,9 @@ std::int32_t qel_serv_dynamic_text(std::string_view text) {
 }
 
 std::int32_t qel_serv_count_cores(const CoreWalk& walk) {
-  std::uint64_t process = 0, system = 0;
-  if (!walk.masks(process, system) || process != system) return 1;
+  platform::AffinityMasks masks{};
+  if (!walk.masks(masks) || masks.process != masks.system) return 1;
+  const std::uint64_t system = masks.system;
 
   std::uint32_t np, nc;
   topology(walk.cpuid, np, nc);
@@ -167,7 +168,7 @@ std::int32_t qel_serv_count_cores(const CoreWalk& walk) {
     const std::uint32_t package = apic & bits(wp, wp < 8 ? 8 - wp : 0);
     found[recorded++] = static_cast<std::uint8_t>(package | core);
   }
-  walk.bind(process);
+  walk.bind(masks.thread);
   walk.yield();
 
   if (recorded < 2) return 1;

@@ -24,7 +24,7 @@ std::int32_t qel_serv_get_dynamic();
 /// A value above 0 becomes the all-domain count; others are ignored.
 void qel_serv_set_num_threads(std::int32_t n);
 /// The number of distinct physical cores the calling thread can be bound to (1 when the process
-/// affinity is narrowed).
+/// affinity is narrowed, whatever the calling thread's own affinity).
 std::int32_t qel_serv_physical_cores();
 
 // The rules behind the settings, as pure functions of their texts.
@@ -45,12 +45,13 @@ std::int32_t qel_serv_dynamic_text(std::string_view text);
 /// the affinity masks, binding the calling thread, and yielding so that it moves.
 struct CoreWalk {
   CpuidSource cpuid;
-  bool (*masks)(std::uint64_t& process, std::uint64_t& system);
+  bool (*masks)(platform::AffinityMasks& masks);
   bool (*bind)(std::uint64_t mask);
   void (*yield)();
 };
 /// The distinct (package, core) parts of the initial APIC IDs over the processors of the system
-/// mask; 1 when the process mask is narrower or fewer than two processors answer.
+/// mask; 1 when the process mask is narrower or fewer than two processors answer. The calling
+/// thread ends bound to the thread mask of the walk's masks.
 std::int32_t qel_serv_count_cores(const CoreWalk& walk);
 
 }  // namespace qel

@@ -2,8 +2,13 @@
 // runs registered with their own environment check the settings read once per process.
 #include <gtest/gtest.h>
 #include <omp.h>
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,7 +89,7 @@ TEST(ThreadSettings, DynamicTexts) {
 struct Machine {
   bool ours = true;
   std::uint32_t per_package = 8, cores_per_package = 4;
-  std::uint64_t process = 0xFF, system = 0xFF;
+  std::uint64_t process = 0xFF, system = 0xFF, thread = 0xFF;
   std::uint64_t refused = 0;  // processors that cannot be bound
   int bound = 0;
   std::uint64_t last_bind = 0;
@@ -109,9 +114,8 @@ platform::CpuidRegs machine_cpuid(std::uint32_t leaf, std::uint32_t) {
   }
   return r;
 }
-bool machine_masks(std::uint64_t& process, std::uint64_t& system) {
-  process = g_machine.process;
-  system = g_machine.system;
+bool machine_masks(platform::AffinityMasks& masks) {
+  masks = {g_machine.process, g_machine.system, g_machine.thread};
   return true;
 }
 bool machine_bind(std::uint64_t mask) {
@@ -130,16 +134,19 @@ std::int32_t cores_of(const Machine& m) {
 
 TEST(CoreCount, DistinctCoresOfTheApicIds) {
   EXPECT_EQ(cores_of({}), 4) << "4 cores with 2 threads each";
-  EXPECT_EQ(g_machine.last_bind, 0xFFU) << "the thread goes back to the process mask";
+  EXPECT_EQ(g_machine.last_bind, 0xFFU) << "the thread goes back to its mask";
+  EXPECT_EQ(cores_of({.thread = 0x04}), 4) << "a bound thread counts the cores of the process";
+  EXPECT_EQ(g_machine.last_bind, 0x04U) << "and ends bound as it was";
   EXPECT_EQ(cores_of({.per_package = 4, .cores_per_package = 4, .process = 0xF, .system = 0xF}), 4);
   EXPECT_EQ(cores_of({.ours = false}), 8) << "another vendor counts logical processors";
-  EXPECT_EQ(cores_of({.process = 0x0F}), 1) << "a narrowed affinity mask";
+  EXPECT_EQ(cores_of({.process = 0x0F, .thread = 0x04}), 1) << "a narrowed affinity mask";
+  EXPECT_EQ(g_machine.binds, 0) << "and no walk";
   EXPECT_EQ(cores_of({.refused = 0xAA}), 4) << "unbindable processors are left out";
   EXPECT_EQ(cores_of({.refused = 0xFE}), 1) << "one processor answered";
-  Machine wide{.per_package = 0, .cores_per_package = 1, .process = ~0ULL, .system = ~0ULL};
+  Machine wide{.per_package = 0, .cores_per_package = 1, .process = ~0ULL, .system = ~0ULL, .thread = ~0ULL};
   wide.ours = false;
   EXPECT_EQ(cores_of(wide), 64);
-  EXPECT_EQ(g_machine.binds, 65) << "every bit of a full 64-bit mask, then the process mask";
+  EXPECT_EQ(g_machine.binds, 65) << "every bit of a full 64-bit mask, then the thread's mask";
 }
 
 TEST(ThreadQueries, EveryAnswerIsACountAndNestedDynamicCallsGetOne) {
@@ -168,6 +175,72 @@ bool env_is(const char* name, const char* value) {
   const char* v = std::getenv(name);
   return v != nullptr && std::strcmp(v, value) == 0;
 }
+
+#if defined(__linux__)
+std::uint64_t own_mask() {
+  platform::AffinityMasks masks{};
+  EXPECT_TRUE(platform::affinity_masks(masks));
+  return masks.thread;
+}
+
+void bind_self(std::uint64_t mask) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int i = 0; i < 64; ++i)
+    if ((mask >> i) & 1U) CPU_SET(i, &set);
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof set, &set), 0);
+}
+
+// The walk of the real system from the calling thread, with the masks of an unbound thread of a
+// process whose mask is `process`.
+std::uint64_t g_unbound_process = 0;
+bool unbound_masks(platform::AffinityMasks& masks) {
+  if (!platform::affinity_masks(masks)) return false;
+  masks.process = g_unbound_process;
+  return true;
+}
+std::int32_t cores_if_unbound(std::uint64_t process) {
+  g_unbound_process = process;
+  return qel_serv_count_cores(
+      {qel_serv_cpuid_source(), &unbound_masks, &platform::bind_thread, &platform::yield});
+}
+
+TEST(CoreCountLinux, AThreadBoundToOneProcessorSeesTheProcessMask) {
+  platform::AffinityMasks start{};
+  ASSERT_TRUE(platform::affinity_masks(start));
+  if (start.process != start.system || std::popcount(start.process) < 2)
+    GTEST_SKIP() << "the test runs in a narrowed process";
+  const std::int32_t want = qel_serv_physical_cores();
+  if (want < 2) GTEST_SKIP() << "one core";
+  std::thread([&] {
+    const std::uint64_t one = start.process & (std::uint64_t{0} - start.process);
+    bind_self(one);
+    platform::AffinityMasks masks{};
+    ASSERT_TRUE(platform::affinity_masks(masks));
+    EXPECT_EQ(masks.process, start.process);
+    EXPECT_EQ(masks.thread, one);
+    EXPECT_EQ(qel_serv_physical_cores(), want);
+    EXPECT_EQ(own_mask(), one) << "the walk leaves the thread bound as it was";
+  }).join();
+  EXPECT_EQ(own_mask(), start.thread);
+}
+
+TEST(CoreCountLinuxProcBind, TheMainThreadBoundByTheOpenMpRuntimeSeesTheProcessMask) {
+  if (!env_is("OMP_PROC_BIND", "true")) GTEST_SKIP();
+  platform::AffinityMasks start{};
+  ASSERT_TRUE(platform::affinity_masks(start));
+  int placed = 0;
+  for (int p = 0; p < omp_get_num_places(); ++p) placed += omp_get_place_num_procs(p);
+  if (placed != std::popcount(start.system) || placed < 2)
+    GTEST_SKIP() << "the test runs in a narrowed process";
+  EXPECT_EQ(start.process, start.system);
+  EXPECT_LT(std::popcount(start.thread), placed) << "the runtime binds the main thread to its first place";
+  const std::int32_t want = cores_if_unbound(start.process);
+  if (want < 2) GTEST_SKIP() << "one core";
+  EXPECT_EQ(qel_serv_physical_cores(), want);
+  EXPECT_EQ(own_mask(), start.thread) << "the walk leaves the thread bound as it was";
+}
+#endif
 
 TEST(ThreadEnvNumThreads, EnvironmentCountThenSetNumThreads) {
   if (!env_is("QEL_NUM_THREADS", "8")) GTEST_SKIP();

@@ -100,7 +100,6 @@ void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, 
       vn1[pvt - 1] = vn1[k - 1];
       vn2[pvt - 1] = vn2[k - 1];
     }
-    // Bring column k up to date with the block's earlier reflectors.
     // Bring column k up to date with the block's earlier reflectors (complex: by conj(F)).
     if (k > 1) {
       lacgv(k - 1, F.at(k, 1), ldf);
