@@ -552,7 +552,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       qel_lapack_dstedc('I', n, t.d.data(), t.e.data(), z.data(), n, work.data(),
                         static_cast<Int>(work.size()), iwork.data(), static_cast<Int>(iwork.size()), info);
       ASSERT_EQ(info, 0) << mat.name;
-      EXPECT_TRUE(test::ascending_to_rounding(t.d.data(), n)) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " I";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
