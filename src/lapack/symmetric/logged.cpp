@@ -263,7 +263,7 @@ void qel_lapack_dlaed9(Int k, Int kstart, Int kstop, Int n, double* d, double* q
     info = -1;
   } else if (kstart < 1 || kstart > std::max<Int>(1, k)) {
     info = -2;
-  } else if (std::max<Int>(1, kstop) < kstart || kstop > std::max<Int>(1, k)) {
+  } else if (kstop < std::max<Int>(1, kstart) || kstop > std::max<Int>(1, k)) {
     info = -3;
   } else if (n < k) {
     info = -4;
