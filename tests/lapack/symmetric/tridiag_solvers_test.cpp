@@ -576,6 +576,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       qel_lapack_dstedc('V', n, t.d.data(), t.e.data(), z.data(), n, work.data(), lw, iwork.data(), liw,
                         info);
       ASSERT_EQ(info, 0) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " V";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
@@ -595,6 +596,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
                         static_cast<Int>(work.size()), rwork.data(), static_cast<Int>(rwork.size()),
                         iwork.data(), iq, info);
       ASSERT_EQ(info, 0) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n, 2), 30))
           << mat.name;
       EXPECT_TRUE(test::residual_ok(test::orthogonality(n, z.data(), n), 30)) << mat.name;
