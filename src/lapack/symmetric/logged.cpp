@@ -109,8 +109,8 @@ void deflate(bool with_vectors, Int& k, Int n, Int qsiz, double* d, T* q, Int ld
 /// A logged merge of order n as log entry curr of level curlvl: z rebuilt from the log, the
 /// deflation deflate(k, z, dlamda, w, perm, givptr, givcol, givnum) into k secular roots and the
 /// merge's log, and with k > 0 the roots into the k x k block of the Q store (s scratch), the
-/// product vectors(block) of the eigenvector columns and d sorted. A failed root stops the merge
-/// before the product, or after it with vectors_on_failure.
+/// product vectors(block) of the eigenvector columns and indxq ordering d. A failed root stops the
+/// merge before the product, or after it with vectors_on_failure.
 template <class Deflate, class Vectors>
 void logged_merge(bool vectors_on_failure, Int n, Int tlvls, Int curlvl, Int curpbm, double* d, Int* indxq,
                   double& rho, double* qstore, Int* qptr, Int* prmptr, Int* perm, Int* givptr, Int* givcol,
@@ -142,6 +142,8 @@ void logged_merge(bool vectors_on_failure, Int n, Int tlvls, Int curlvl, Int cur
   vectors(k, block);
   qptr[curr] = qptr[curr - 1] + k * k;
   if (info != 0) return;
+  // The deflated d(k+1..n) is non-increasing only up to rounding (see dc::deflate_poles), so
+  // indxq orders d to within a few units, not exactly.
   qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
 }
 
@@ -261,7 +263,7 @@ void qel_lapack_dlaed9(Int k, Int kstart, Int kstop, Int n, double* d, double* q
     info = -1;
   } else if (kstart < 1 || kstart > std::max<Int>(1, k)) {
     info = -2;
-  } else if (std::max<Int>(1, kstop) < kstart || kstop > std::max<Int>(1, k)) {
+  } else if (kstop < std::max<Int>(1, kstart) || kstop > std::max<Int>(1, k)) {
     info = -3;
   } else if (n < k) {
     info = -4;

@@ -49,6 +49,8 @@ void qel_lapack_dlaed1(Int n, double* d, double* q, Int ldq, Int* indxq, double&
     const Int offset = (coltyp[0] + coltyp[1]) * cutpnt + (coltyp[1] + coltyp[2]) * (n - cutpnt);
     qel_lapack_dlaed3(k, n, cutpnt, d, q, ldq, rho, dlamda, q2, indxc, coltyp, w, q2 + offset, info);
     if (info != 0) return;
+    // The deflated d(k+1..n) is non-increasing only up to rounding (see dc::deflate_poles),
+    // so indxq orders d to within a few units, not exactly.
     qel_lapack_dlamrg(k, n - k, d, 1, -1, indxq);
   } else {
     for (Int i = 0; i < n; ++i) indxq[i] = i + 1;

@@ -27,6 +27,13 @@ inline constexpr double inv_sqrt2 = std::bit_cast<double>(std::uint64_t{0x3FE6A0
 /// |(D(q) - D(p))*c*s| is at most tol: rotated(p, q, c, s) applies it to what the caller keeps,
 /// the two poles take their rotated values and p is sorted into the deflated tail of IP. Every
 /// other pole is passed to kept(p) in order.
+///
+/// The deflated tail IP(k2..n) is non-increasing in D only up to rounding. The rotated value
+/// D(p)*c^2 + D(q)*s^2 can round a unit or two above both old values, and a pole that is deflated
+/// afterwards for its negligible weight goes to the front of the tail without a comparison,
+/// though it may hold the old, smaller value of the same cluster. The index merges that read the
+/// tail backwards then list d ascending only to within a few units, and the divide-and-conquer
+/// driver sorts an unsplit result that it finds out of order.
 template <class Pole, class Dropped, class Rotated, class Kept>
 void deflate_poles(Int n, double rho, double tol, double* D, double* Z, Int* IP, Int& k2, Pole&& pole,
                    Dropped&& dropped, Rotated&& rotated, Kept&& kept) {

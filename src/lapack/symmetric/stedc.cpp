@@ -74,6 +74,13 @@ Int block_end(Int start, Int n, const double* D, const double* E, double eps) {
   return finish;
 }
 
+/// Whether the eigenpairs still need the final sort: always after a split (m, the order of the
+/// last block, is below n), and also for an unsplit matrix whose tree left d out of order. The
+/// merges order their deflated eigenvalues only up to rounding, so an unsplit result can stand a
+/// few units apart in the wrong order; d already ascending exchanges nothing, and the check
+/// spares the quadratic scan of the sort there.
+bool needs_sort(Int m, Int n, const double* d) { return m != n || !std::is_sorted(d, d + n); }
+
 }  // namespace
 
 void qel_lapack_dstedc(char compz, Int n, double* d, double* e, double* z, Int ldz, double* work, Int lwork,
@@ -168,7 +175,8 @@ void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, double
     }
     start = finish + 1;
   }
-  if (m != n) sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xdswap(n, Z(1, i), 1, Z(1, k), 1); });
+  if (needs_sort(m, n, d))
+    sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xdswap(n, Z(1, i), 1, Z(1, k), 1); });
   work[0] = static_cast<double>(lwmin);
   iwork[0] = liwmin;
 }
@@ -268,7 +276,8 @@ void tridiag_divide_conquer(VectorJob compz, Int n, double* d, double* e, zcompl
     }
     start = finish + 1;
   }
-  if (m != n) sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xzswap(n, Z(1, i), 1, Z(1, k), 1); });
+  if (needs_sort(m, n, d))
+    sort_pairs(n, d, [&](Int i, Int k) { qel_blas_xzswap(n, Z(1, i), 1, Z(1, k), 1); });
   work[0] = zcomplex{static_cast<double>(lwmin), 0.0};
   rwork[0] = static_cast<double>(lrwmin);
   iwork[0] = liwmin;

@@ -122,8 +122,9 @@ inline bool ascending(const double* w, Int n) {
   return true;
 }
 
-/// Ascending up to rounding: a deflating rotation in a merge can leave two eigenvalues that agree
-/// to working precision one unit apart in the wrong order when the matrix does not split.
+/// Ascending up to rounding, the order in which the divide-and-conquer tree leaves its values: a
+/// deflating rotation in a merge can leave two eigenvalues that agree to working precision a few
+/// units apart in the wrong order. The solvers that call the tree sort what it leaves unsorted.
 inline bool ascending_to_rounding(const double* w, Int n) {
   for (Int i = 1; i < n; ++i)
     if (!(w[i - 1] <= w[i] + 4 * eps * std::fabs(w[i]))) return false;

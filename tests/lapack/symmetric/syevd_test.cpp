@@ -82,7 +82,7 @@ TEST_P(Syevd, EigenvectorsAndEigenvaluesWithTheMinimumWorkspace) {
     Int info = -1;
     qel_lapack_dsyevd('V', uplo, n, a.data(), lda, w.data(), work.data(), lwork, iwork.data(), liwork, info);
     ASSERT_EQ(info, 0) << uplo;
-    EXPECT_TRUE(test::ascending_to_rounding(w.data(), n)) << uplo;
+    EXPECT_TRUE(test::ascending(w.data(), n)) << uplo;
     EXPECT_TRUE(test::residual_ok(residual(a0, lda, uplo, n, w.data(), a.data(), lda), 30)) << uplo;
     EXPECT_TRUE(test::residual_ok(test::orthogonality(n, a.data(), lda), 30)) << uplo;
     // Eigenvalues alone, with the minimum 2n + 1, agree to working precision.
@@ -231,7 +231,7 @@ TEST_P(Heevd, EigenvectorsAndEigenvaluesWithTheMinimumWorkspace) {
     qel_lapack_zheevd('V', uplo, n, a.data(), lda, w.data(), work.data(), lwork, rwork.data(), lrwork,
                       iwork.data(), liwork, info);
     ASSERT_EQ(info, 0) << uplo;
-    EXPECT_TRUE(test::ascending_to_rounding(w.data(), n)) << uplo;
+    EXPECT_TRUE(test::ascending(w.data(), n)) << uplo;
     EXPECT_TRUE(test::residual_ok(hresidual(a0, lda, uplo, n, w.data(), a.data(), lda), 30)) << uplo;
     EXPECT_TRUE(test::residual_ok(test::orthogonality(n, a.data(), lda), 30)) << uplo;
     std::vector<zcomplex> b = a0, work_n(n <= 1 ? 1 : n + 1);

@@ -314,6 +314,9 @@ TEST(Merge, ArgumentErrorsInOrder) {
       {"DLAED9", -1, [&] { d9(-1, 1, 1, 2, 2, 2); }},
       {"DLAED9", -2, [&] { d9(2, 0, 1, 2, 2, 2); }},
       {"DLAED9", -3, [&] { d9(2, 1, 3, 2, 2, 2); }},
+      {"DLAED9", -3, [&] { d9(2, 2, 1, 2, 2, 2); }},
+      {"DLAED9", -3, [&] { d9(2, 1, 0, 2, 2, 2); }},
+      {"DLAED9", -3, [&] { d9(0, 1, 0, 0, 1, 1); }},
       {"DLAED9", -4, [&] { d9(2, 1, 2, 1, 2, 2); }},
       {"DLAED9", -7, [&] { d9(2, 1, 2, 2, 1, 2); }},
       {"DLAED9", -12, [&] { d9(2, 1, 2, 2, 2, 1); }},
@@ -552,7 +555,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       qel_lapack_dstedc('I', n, t.d.data(), t.e.data(), z.data(), n, work.data(),
                         static_cast<Int>(work.size()), iwork.data(), static_cast<Int>(iwork.size()), info);
       ASSERT_EQ(info, 0) << mat.name;
-      EXPECT_TRUE(test::ascending_to_rounding(t.d.data(), n)) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " I";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
@@ -573,6 +576,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
       qel_lapack_dstedc('V', n, t.d.data(), t.e.data(), z.data(), n, work.data(), lw, iwork.data(), liw,
                         info);
       ASSERT_EQ(info, 0) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(eigenvalue_error(mat.t, t.d, ref), 20)) << mat.name << " V";
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n), 30))
           << mat.name;
@@ -592,6 +596,7 @@ TEST_P(DivideAndConquer, EigenpairsByTheTreeOnEveryPath) {
                         static_cast<Int>(work.size()), rwork.data(), static_cast<Int>(rwork.size()),
                         iwork.data(), iq, info);
       ASSERT_EQ(info, 0) << mat.name;
+      EXPECT_TRUE(test::ascending(t.d.data(), n)) << mat.name;
       EXPECT_TRUE(test::residual_ok(test::tridiagonal_residual(mat.t, t.d.data(), z.data(), n, 2), 30))
           << mat.name;
       EXPECT_TRUE(test::residual_ok(test::orthogonality(n, z.data(), n), 30)) << mat.name;
