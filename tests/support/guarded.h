@@ -16,11 +16,16 @@
 
 namespace qel::test {
 
+/// Where the unreadable pages lie: behind the end only, or also just before the start.
+enum class Guard : std::uint8_t { behind, both_sides };
+
 /// Raw memory of `bytes` whose end touches an unreadable page, its start on the given 16-byte
 /// phase (0 or 8). The bytes between the end of the data and the page are part of the padding.
+/// With both sides guarded the start touches an unreadable page instead (phase 0), and the end
+/// touches the other one when `bytes` is a whole number of pages.
 class GuardedBuffer {
  public:
-  GuardedBuffer(std::size_t bytes, int phase);
+  GuardedBuffer(std::size_t bytes, int phase, Guard guard = Guard::behind);
   ~GuardedBuffer();
   GuardedBuffer(const GuardedBuffer&) = delete;
   GuardedBuffer& operator=(const GuardedBuffer&) = delete;
@@ -53,8 +58,8 @@ inline double quiet_nan() { return std::nan(""); }
 template <Scalar T>
 class GuardedMatrix {
  public:
-  GuardedMatrix(Int m, Int n, Int ld, int phase = 0)
-      : m_(m), n_(n), ld_(ld < 1 ? 1 : ld), buf_(bytes(m, n, ld_), phase) {
+  GuardedMatrix(Int m, Int n, Int ld, int phase = 0, Guard guard = Guard::behind)
+      : m_(m), n_(n), ld_(ld < 1 ? 1 : ld), buf_(bytes(m, n, ld_), phase, guard) {
     T* p = data();
     for (std::size_t i = 0; i < elements(); ++i) p[i] = make_canary();
   }

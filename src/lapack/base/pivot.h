@@ -18,6 +18,18 @@ inline zcomplex reciprocal(zcomplex d) {
   return {static_cast<double>(re * t), static_cast<double>(-im * t)};
 }
 
+/// 1/d as the two quotients re/(re^2 + im^2) and -im/(re^2 + im^2), each formed in extended
+/// precision and rounded to double once: the form of the unblocked triangular inverse, whose last
+/// bits differ from the product form above.
+inline double reciprocal_by_quotients(double d) { return 1.0 / d; }
+inline zcomplex reciprocal_by_quotients(zcomplex d) {
+  static_assert(std::numeric_limits<long double>::max_exponent >= 16384 &&
+                    std::numeric_limits<long double>::min_exponent <= -16381,
+                "the complex reciprocal needs an exponent range wider than double's");
+  const long double re = d.re, im = d.im, sum = re * re + im * im;
+  return {static_cast<double>(re / sum), static_cast<double>(-im / sum)};
+}
+
 /// A pivot that counts as zero: equal to 0 or NaN (complex: each part).
 inline bool zero_or_nan(double d) { return !(d < 0.0 || d > 0.0); }
 inline bool zero_or_nan(zcomplex d) { return zero_or_nan(d.re) && zero_or_nan(d.im); }

@@ -47,7 +47,6 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
   const bool ilvsl = jobl == VectorJob::Update, ilvsr = jobr == VectorJob::Update;
   const bool wantst = qel_serv_lsame(sort, 'S');
   const bool lquery = lwork == -1;
-  sdim = 0;
   info = 0;
   if (!okl) {
     info = -1;
@@ -82,6 +81,8 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     qel_serv_xerbla("DGGES ", -info);
     return;
   }
+  // Only after the checks: a call with a bad argument leaves sdim as the caller set it.
+  sdim = 0;
   if (lquery || n == 0) return;
 
   const double eps = qel_lapack_dlamch('P');

@@ -29,8 +29,10 @@ using qel::from_real;
 using typed::minus_one;
 using typed::one;
 
-/// 1/d, the complex one in extended precision; zero_or_nan(d): a pivot that counts as zero.
+/// 1/d, the complex one in extended precision (as a product, or as two quotients);
+/// zero_or_nan(d): a pivot that counts as zero.
 using qel::reciprocal;
+using qel::reciprocal_by_quotients;
 using qel::zero_or_nan;
 
 // Single-thread level-1 and level-2 operations through the CPU type's dispatchers.

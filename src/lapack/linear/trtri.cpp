@@ -42,7 +42,7 @@ void unblocked(Uplo ul, Diag d, Int n, T* a, Int lda) {
   // The diagonal entry's reciprocal, and the factor that turns the product into the new column.
   const auto diagonal = [&](Int j) {
     if (!nounit) return lin::from_real<T>(-1.0);
-    A(j, j) = lin::reciprocal(A(j, j));
+    A(j, j) = lin::reciprocal_by_quotients(A(j, j));
     return -A(j, j);
   };
   if (ul == Uplo::Upper) {

@@ -16,7 +16,7 @@ void trtri(char uplo, char diag, Int n, T* a, Int lda, Int& info);
 template <Scalar T>
 void invert_triangle(Uplo uplo, Diag diag, Int n, T* a, Int lda, Int& info);
 /// The unblocked inverse ("DTRTI2" / "ZTRTI2" for its argument errors); tests no diagonal entry.
-/// A complex reciprocal is formed in extended precision.
+/// A complex reciprocal is formed in extended precision as two quotients.
 template <Scalar T>
 void trti2(char uplo, char diag, Int n, T* a, Int lda, Int& info);
 

@@ -21,6 +21,14 @@ using typed::iamax;
 using typed::rscal;
 using typed::swap;
 
+/// The row that an entry of a permutation record names. The record comes from the caller, so an
+/// entry that is not a whole number in 1..n (NaN included) names no row and exchanges nothing.
+bool recorded_row(double entry, Int n, Int& k) {
+  if (!(entry >= 1.0 && entry <= static_cast<double>(n))) return false;
+  k = static_cast<Int>(entry);
+  return static_cast<double>(k) == entry;
+}
+
 /// The active window k..l of the permutation search and the matrix it works on.
 template <Scalar T>
 struct Search {
@@ -197,8 +205,8 @@ void undo_matrix_balance(BalanceJob job, Side side, Int n, Int ilo, Int ihi, con
     for (Int ii = 1; ii <= n; ++ii) {
       if (ii >= ilo && ii <= ihi) continue;
       const Int i = ii < ilo ? ilo - ii : ii;
-      const auto k = static_cast<Int>(scale[i - 1]);
-      if (k != i) swap(m, V.at(i, 1), ldv, V.at(k, 1), ldv);
+      Int k = i;
+      if (recorded_row(scale[i - 1], n, k) && k != i) swap(m, V.at(i, 1), ldv, V.at(k, 1), ldv);
     }
   }
 }

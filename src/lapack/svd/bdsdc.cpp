@@ -223,6 +223,13 @@ void bidiag_divide_conquer(Uplo uplo, BidiagVectors vectors, Int n, double* dp, 
       qel_lapack_dlasd0(nsize, 0, d.at(start), e.at(start), U.at(start, start), ldu, VT.at(start, start),
                         ldvt, smlsiz, iwork, ws, info);
     } else {
+      // A block of at most smlsiz rows is one leaf, which updates the vectors it is given: start
+      // them as identities, as the whole matrix's are for "I" (a larger block's leaves set their
+      // own).
+      if (nsize <= smlsiz) {
+        qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, lay.q(lay.iu(), start), n);
+        qel_lapack_dlaset(Region::Full, nsize, nsize, 0.0, 1.0, lay.q(lay.ivt(), start), n);
+      }
       qel_lapack_dlasda(1, smlsiz, nsize, 0, d.at(start), e.at(start), lay.q(lay.iu(), start), n,
                         lay.q(lay.ivt(), start), lay.iq(lay.k, start), lay.q(lay.difl(), start),
                         lay.q(lay.difr(), start), lay.q(lay.z(), start), lay.q(lay.poles(), start),

@@ -312,6 +312,77 @@ TEST(Rotations, GivensConstructionKeepsTheScaledFormula) {
   }
 }
 
+// The unit in the last place of a double next to x (a subnormal's unit at least).
+long double unit_of(long double x) {
+  int e;
+  std::frexp(static_cast<double>(x), &e);
+  return std::max(std::ldexp(1.0L, e - 53), std::ldexp(1.0L, -1074));
+}
+// Error of a result in units of the last place of the exact value x; a result whose exact value
+// is beyond the range must be the infinity of its sign.
+double ulps_off(double got, long double x) {
+  if (std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max()))
+    return std::isinf(got) && std::signbit(got) == std::signbit(x) ? 0.0 : inf;
+  if (!std::isfinite(got)) return inf;
+  return static_cast<double>(std::fabs(got - x) / unit_of(x));
+}
+// The same for a complex value, measured by the modulus of its error against its own modulus.
+double ulps_off(zcomplex got, long double re, long double im) {
+  const long double m = std::sqrt(re * re + im * im);
+  if (m > static_cast<long double>(std::numeric_limits<double>::max()))
+    return std::max(ulps_off(got.re, re), ulps_off(got.im, im));
+  if (!std::isfinite(got.re) || !std::isfinite(got.im)) return inf;
+  const long double dr = got.re - re, di = got.im - im;
+  return static_cast<double>(std::sqrt(dr * dr + di * di) / unit_of(m));
+}
+
+// Finite inputs at the ends of the range, where the rotated length overflows or falls among the
+// subnormals, or the modulus of a subnormal has few digits: c and s are still the rotation of the
+// stored inputs to a few units, and r is infinite only where its exact value is beyond the range.
+TEST(Rotations, GivensConstructionAtTheEndsOfTheRange) {
+  const double big = 1.5e308, tiny = 1e-320;
+  const struct {
+    double a, b;
+  } reals[] = {{big, big}, {-big, 1e308}, {tiny, tiny}, {3e-320, -7e-320}, {1e-310, -2e-310}, {big, 1e-320}};
+  const struct {
+    zcomplex a, b;
+  } complexes[] = {{{big, 0}, {big, 0}},
+                   {{big, 1e308}, {1e308, -big}},
+                   {{1, 1}, {big, big}},
+                   {{tiny, tiny}, {tiny, 0}},
+                   {{tiny, 0}, {0, -tiny}},
+                   {{3e-320, 7e-320}, {-2e-320, 0}},
+                   {{2e-308, -1.5e-308}, {0, 3e-321}},
+                   {{-2e-310, 5e-311}, {1e-200, 1e-200}}};
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(type_name(t));
+    for (const auto& in : reals) {
+      SCOPED_TRACE(testing::Message() << in.a << " " << in.b);
+      double a = in.a, b = in.b, c = -9, s = -9;
+      qel_blas_xdrotg.variant(t)(a, b, c, s);
+      const long double x = in.a, y = in.b,
+                        r = std::copysign(std::sqrt(x * x + y * y), std::fabs(x) > std::fabs(y) ? x : y);
+      EXPECT_LE(ulps_off(c, x / r), 4.0) << c;
+      EXPECT_LE(ulps_off(s, y / r), 4.0) << s;
+      EXPECT_LE(ulps_off(a, r), 4.0) << a;
+    }
+    for (const auto& in : complexes) {
+      SCOPED_TRACE(testing::Message() << in.a.re << " " << in.a.im << " " << in.b.re << " " << in.b.im);
+      zcomplex ca = in.a, s{-9, -9};
+      double c = -9;
+      qel_blas_xzrotg.variant(t)(ca, in.b, c, s);
+      const long double ar = in.a.re, ai = in.a.im, br = in.b.re, bi = in.b.im;
+      const long double abs_a = std::sqrt(ar * ar + ai * ai),
+                        norm = std::sqrt(abs_a * abs_a + br * br + bi * bi);
+      const long double ur = ar / abs_a, ui = ai / abs_a;  // the direction of ca
+      EXPECT_LE(ulps_off(c, abs_a / norm), 4.0) << c;
+      EXPECT_LE(ulps_off(s, (ur * br + ui * bi) / norm, (ui * br - ur * bi) / norm), 4.0)
+          << s.re << " " << s.im;
+      EXPECT_LE(ulps_off(ca, ur * norm, ui * norm), 4.0) << ca.re << " " << ca.im;
+    }
+  }
+}
+
 TEST(Rotations, ModifiedGivensConstructionAndItsDegenerateInputs) {
   struct Row {
     double d1, d2, x1, y1;

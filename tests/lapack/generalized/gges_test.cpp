@@ -283,8 +283,10 @@ TEST(Dgges, WorkspaceAndArguments) {
         Case{'V', 'V', 'N', 4, 4, 3, 4, 4, 64, -9}, Case{'V', 'V', 'N', 4, 4, 4, 3, 4, 64, -15},
         Case{'N', 'V', 'N', 4, 4, 4, 0, 4, 64, -15}, Case{'V', 'V', 'N', 4, 4, 4, 4, 3, 64, -17},
         Case{'V', 'V', 'N', 4, 4, 4, 4, 4, 7 * 4 + 22, -19}, Case{'V', 'V', 'N', 0, 1, 1, 1, 1, 22, -19}}) {
+    sdim = 7;
     EXPECT_EQ(call(c.jobvsl, c.jobvsr, c.sort, c.n, c.lda, c.ldb, c.ldvsl, c.ldvsr, c.lwork), c.info)
         << c.info;
+    EXPECT_EQ(sdim, 7) << c.info;  // a bad argument changes nothing but info
   }
   EXPECT_EQ(a, std::vector<double>(16, 1.0));
   EXPECT_EQ(call('V', 'V', 'N', 0, 1, 1, 1, 1, 23), 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,30 @@ TEST(ZTrtri, InvertsEveryTriangleAndDiagonal) {
             ASSERT_TRUE(!outside || x[i + j * n] == zcomplex{}) << "the other triangle was written";
           }
       }
+}
+
+// The unblocked inverse divides: 1/(re + i*im) is re/q and -im/q with q = re^2 + im^2 in extended
+// precision, each quotient rounded once. A product with 1/q rounds twice and differs in the last
+// bit for some diagonals, which the draw below must meet for the check to mean anything.
+TEST(ZTrtri, UnblockedReciprocalIsTwoQuotients) {
+  std::mt19937_64 gen(29);
+  std::uniform_real_distribution<double> part(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  int differ_from_product = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const zcomplex d{std::ldexp(part(gen), exponent(gen)), std::ldexp(part(gen), exponent(gen))};
+    const long double re = d.re, im = d.im, q = re * re + im * im;
+    const zcomplex want{static_cast<double>(re / q), static_cast<double>(-im / q)};
+    const long double t = 1.0L / q;
+    const zcomplex product{static_cast<double>(re * t), static_cast<double>(-im * t)};
+    differ_from_product += std::memcmp(&want, &product, sizeof want) != 0;
+    zcomplex x = d;
+    Int info = -1;
+    qel_lapack_ztrti2(k % 2 == 0 ? 'U' : 'L', 'N', 1, &x, 1, info);
+    ASSERT_EQ(info, 0);
+    ASSERT_EQ(std::memcmp(&x, &want, sizeof x), 0) << d.re << " " << d.im;
+  }
+  EXPECT_GT(differ_from_product, 0);
 }
 
 TEST(ZTrtri, OnlyAnExactComplexZeroIsSingular) {

@@ -2,12 +2,16 @@
 // scale, the inverse on vectors, and argument errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "core/types.h"
 #include "lapack/nonsymmetric/balance.h"
+#include "support/guarded.h"
 
 namespace qel {
 namespace {
@@ -180,6 +184,40 @@ TEST(Gebak, PermutationOnlyWhenIloEqualsIhi) {
   EXPECT_EQ(v[0].re, 3.0);
   EXPECT_EQ(v[1].re, 2.0);
   EXPECT_EQ(v[2].re, 1.0);
+}
+
+// A record entry that names no row (0, n+1, far out, NaN, infinite, a fraction) exchanges
+// nothing; the valid entries beside it, and the scaling, act exactly as in the record where that
+// entry names its own row. v fills whole pages between two unreadable ones, so that a swap with a
+// row before the first or after the last faults.
+template <Scalar T>
+void check_damaged_records() {
+  const Int n = 8, ilo = 3, ihi = 6;
+  const Int m = static_cast<Int>(sysconf(_SC_PAGESIZE)) / static_cast<Int>(n * sizeof(T));
+  const std::vector<double> valid{4, 1, 0.5, 2, 4, 0.25, 8, 7};  // rows 1, 2, 7, 8 permuted
+  const double bad[] = {0.0, n + 1.0, 1e8, std::nan(""), std::numeric_limits<double>::infinity(), -3.0, 2.5};
+  for (char side : {'R', 'L'})
+    for (Int at : {1, 2, 7, 8})
+      for (double entry : bad) {
+        SCOPED_TRACE(testing::Message() << side << " row " << at << " entry " << entry);
+        std::vector<double> scale = valid, own = valid;
+        scale[at - 1] = entry;
+        own[at - 1] = static_cast<double>(at);
+        test::GuardedMatrix<T> v(n, m, n, 0, test::Guard::both_sides), want(n, m, n);
+        v.fill_random(11);
+        want.fill_random(11);
+        Int info = -1, want_info = -1;
+        gebak<T>('B', side, n, ilo, ihi, scale.data(), m, v.data(), n, info);
+        gebak<T>('B', side, n, ilo, ihi, own.data(), m, want.data(), n, want_info);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(want_info, 0);
+        EXPECT_EQ(std::memcmp(v.data(), want.data(), sizeof(T) * n * m), 0);
+      }
+}
+
+TEST(Gebak, RecordEntriesThatNameNoRowExchangeNothing) {
+  check_damaged_records<double>();
+  check_damaged_records<zcomplex>();
 }
 
 TEST(Balancing, ArgumentErrors) {

@@ -133,81 +133,129 @@ TEST(Bdsdc, ValuesOfALowerBidiagonalFitInFourN) {
 /// The compact form: the same values as "I"; applied to the identity through the tree, the left
 /// and right factors diagonalize B; the copies of d and e, the sort record and the flag. A lower B
 /// keeps the rotations that made it upper in two more columns, in front of the tree's arrays.
+/// Runs the compact form on the bidiagonal (d0, e0), Q first holding `fill`, and rebuilds U^T and
+/// V block by block: the blocks end at the zeros of e0; one of at most 25 rows keeps its leaf
+/// vectors in Q, a larger one is applied as a tree to the identity. U^T * B * V must then be
+/// diagonal with the singular values, and U and V orthogonal.
+void check_compact(char uplo, const std::vector<double>& d0, const std::vector<double>& e0, double fill) {
+  const Int n = static_cast<Int>(d0.size()), smlsiz = 25, mlvl = 2;
+  const bool lower = uplo == 'L';
+  const Int qstart = lower ? 5 : 3;
+  std::vector<double> d = d0, e = e0;
+  std::vector<double> q(n * 80, fill), work(3 * n * n + 8 * n);
+  std::vector<Int> iq(n * 10, 0), iwork(8 * n);
+  Int info = -1;
+  double dum = 0;
+  qel_lapack_dbdsdc(uplo, 'P', n, d.data(), e.data(), &dum, 1, &dum, 1, q.data(), iq.data(), work.data(),
+                    iwork.data(), info);
+  ASSERT_EQ(info, 0);
+  const Out full = dc(uplo, 'I', n, d0, e0);
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], full.d[i], 1e-13);
+  EXPECT_EQ(q[0], d0[0]);
+  EXPECT_EQ(q[n], e0[0]);
+  EXPECT_EQ(iq[n - 1], lower ? 0 : 1);
+  for (Int i = 0; i < n - 1; ++i) {
+    EXPECT_GE(iq[i], i + 1);
+    EXPECT_LE(iq[i], n);
+  }
+  // Offsets of the tree's arrays for 25-row leaves and two levels, from row `first` (0-based).
+  const auto col = [&](Int x, Int first) { return q.data() + (x + qstart - 2) * n + first; };
+  const Int iu = 1, ivt = smlsiz + 1, difl = 2 * smlsiz + 2, difr = difl + mlvl, z = difr + 2 * mlvl,
+            ic = z + mlvl, is = ic + 1, poles = is + 1, givnum = poles + 2 * mlvl;
+  LDense ut(n * n, 0.0L), v(n * n, 0.0L);
+  for (Int first = 0; first < n;) {
+    Int rows = 1;
+    while (first + rows < n && e0[first + rows - 1] != 0.0) ++rows;
+    if (rows <= smlsiz) {
+      for (Int j = 0; j < rows; ++j)
+        for (Int i = 0; i < rows; ++i) {
+          ut[first + j + (first + i) * n] = col(iu, first)[i + j * n];
+          v[first + j + (first + i) * n] = col(ivt, first)[i + j * n];
+        }
+    } else {
+      const Int* kk = iq.data() + n + first;
+      const Int* givptr = iq.data() + 2 * n + first;
+      const Int* perm = iq.data() + 3 * n + first;
+      const Int* givcol = iq.data() + (3 + mlvl) * n + first;
+      for (const int mode : {0, 1}) {
+        std::vector<double> id(rows * rows, 0.0), out(rows * rows, 0.0), w(rows);
+        std::vector<Int> iw(3 * rows);
+        for (Int i = 0; i < rows; ++i) id[i + i * rows] = 1.0;
+        qel_lapack_dlalsa(mode, smlsiz, rows, rows, id.data(), rows, out.data(), rows, col(iu, first), n,
+                          col(ivt, first), kk, col(difl, first), col(difr, first), col(z, first),
+                          col(poles, first), givptr, givcol, n, perm, col(givnum, first), col(ic, first),
+                          col(is, first), w.data(), iw.data(), info);
+        ASSERT_EQ(info, 0);
+        LDense& to = mode == 0 ? ut : v;
+        for (Int j = 0; j < rows; ++j)
+          for (Int i = 0; i < rows; ++i) to[first + i + (first + j) * n] = out[i + j * rows];
+      }
+    }
+    first += rows;
+  }
+  // The tree factors the upper matrix G*B, G the stored rotations of rows i, i+1 (columns 3 and 4).
+  LDense b = test::bidiagonal(n, d0.data(), e0.data(), lower);
+  if (lower)
+    for (Int i = 0; i < n - 1; ++i) {
+      const long double cs = q[i + 2 * n], sn = q[i + 3 * n];
+      for (Int j = 0; j < n; ++j) {
+        const long double x = b[i + j * n], y = b[i + 1 + j * n];
+        b[i + j * n] = cs * x + sn * y;
+        b[i + 1 + j * n] = cs * y - sn * x;
+      }
+    }
+  // U^T * B * V is diagonal with the singular values (in the tree's order).
+  const LDense m = test::lmultiply(n, test::lmultiply(n, ut, b), v);
+  std::vector<double> diag(n);
+  long double off = 0;
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) {
+      if (i == j) {
+        diag[i] = std::fabs(static_cast<double>(m[i + j * n]));
+      } else {
+        off = std::max(off, std::fabs(m[i + j * n]));
+      }
+    }
+  EXPECT_LT(static_cast<double>(off), 100 * n * test::eps * d[0]);
+  std::sort(diag.begin(), diag.end(), std::greater<>());
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], d[i], 100 * n * test::eps * d[0]);
+  LDense u(n * n), id(n * n, 0.0L);
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i) u[i + j * n] = ut[j + i * n];
+  for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0L;
+  EXPECT_LT(static_cast<double>(test::ldiff(test::lmultiply(n, ut, u), id) / (n * test::eps)), 30.0);
+}
+
 TEST(Bdsdc, CompactFormHoldsTheFactors) {
-  const Int n = 60, smlsiz = 25, mlvl = 2;
+  const Int n = 60;
   for (const char uplo : {'U', 'L'}) {
     SCOPED_TRACE(uplo);
-    const bool lower = uplo == 'L';
-    const Int qstart = lower ? 5 : 3;
     std::mt19937_64 gen(9);
     std::uniform_real_distribution<double> uni(0.5, 1.5);
     std::vector<double> d(n), e(n - 1);
     for (auto& x : d) x = uni(gen);
     for (auto& x : e) x = uni(gen);
-    const std::vector<double> d0 = d, e0 = e;
-    std::vector<double> q(n * 80, 0.0), work(3 * n * n + 8 * n);
-    std::vector<Int> iq(n * 10, 0), iwork(8 * n);
-    Int info = -1;
-    double dum = 0;
-    qel_lapack_dbdsdc(uplo, 'P', n, d.data(), e.data(), &dum, 1, &dum, 1, q.data(), iq.data(), work.data(),
-                      iwork.data(), info);
-    ASSERT_EQ(info, 0);
-    const Out full = dc(uplo, 'I', n, d0, e0);
-    for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], full.d[i], 1e-13);
-    EXPECT_EQ(q[0], d0[0]);
-    EXPECT_EQ(q[n], e0[0]);
-    EXPECT_EQ(iq[n - 1], lower ? 0 : 1);
-    for (Int i = 0; i < n - 1; ++i) {
-      EXPECT_GE(iq[i], i + 1);
-      EXPECT_LE(iq[i], n);
-    }
-    // Offsets of the tree's arrays for 25-row leaves and two levels.
-    const auto col = [&](Int x) { return q.data() + (x + qstart - 2) * n; };
-    const Int iu = 1, ivt = smlsiz + 1, difl = 2 * smlsiz + 2, difr = difl + mlvl, z = difr + 2 * mlvl,
-              ic = z + mlvl, is = ic + 1, poles = is + 1, givnum = poles + 2 * mlvl;
-    const Int* kk = iq.data() + n;
-    const Int* givptr = iq.data() + 2 * n;
-    const Int* perm = iq.data() + 3 * n;
-    const Int* givcol = iq.data() + (3 + mlvl) * n;
-    std::vector<double> ut(n * n), v(n * n);
-    for (const int mode : {0, 1}) {
-      std::vector<double> id(n * n, 0.0), out(n * n, 0.0), w(n);
-      std::vector<Int> iw(3 * n);
-      for (Int i = 0; i < n; ++i) id[i + i * n] = 1.0;
-      qel_lapack_dlalsa(mode, smlsiz, n, n, id.data(), n, out.data(), n, col(iu), n, col(ivt), kk, col(difl),
-                        col(difr), col(z), col(poles), givptr, givcol, n, perm, col(givnum), col(ic), col(is),
-                        w.data(), iw.data(), info);
-      ASSERT_EQ(info, 0);
-      (mode == 0 ? ut : v) = out;
-    }
-    // The tree factors the upper matrix G*B, G the stored rotations of rows i, i+1 (columns 3 and 4).
-    LDense b = test::bidiagonal(n, d0.data(), e0.data(), lower);
-    if (lower)
-      for (Int i = 0; i < n - 1; ++i) {
-        const long double cs = q[i + 2 * n], sn = q[i + 3 * n];
-        for (Int j = 0; j < n; ++j) {
-          const long double x = b[i + j * n], y = b[i + 1 + j * n];
-          b[i + j * n] = cs * x + sn * y;
-          b[i + 1 + j * n] = cs * y - sn * x;
-        }
-      }
-    // U^T * B * V is diagonal with the singular values (in the tree's order).
-    LDense l(ut.begin(), ut.end()), r(v.begin(), v.end());
-    const LDense m = test::lmultiply(n, test::lmultiply(n, l, b), r);
-    std::vector<double> diag(n);
-    long double off = 0;
-    for (Int j = 0; j < n; ++j)
-      for (Int i = 0; i < n; ++i) {
-        if (i == j) {
-          diag[i] = std::fabs(static_cast<double>(m[i + j * n]));
-        } else {
-          off = std::max(off, std::fabs(m[i + j * n]));
-        }
-      }
-    EXPECT_LT(static_cast<double>(off), 100 * n * test::eps * d[0]);
-    std::sort(diag.begin(), diag.end(), std::greater<>());
-    for (Int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], d[i], 100 * n * test::eps * d[0]);
+    check_compact(uplo, d, e, 0.0);
   }
+}
+
+// Zeros in e split the matrix: after rows 20, 21 and 50 into blocks of 20 rows, 1 row, 29 rows
+// (a tree) and 10 rows; after rows 25, 26 and 52 into 25 (a leaf's size), 1, 26 and 8 rows. The
+// blocks within a leaf's size get their vectors started as identities, whatever Q held before.
+TEST(Bdsdc, CompactFormOfSplitBlocks) {
+  const Int n = 60;
+  for (const auto& zeros : {std::vector<Int>{20, 21, 50}, std::vector<Int>{25, 26, 52}})
+    for (const char uplo : {'U', 'L'})
+      for (const double fill : {1.0, 0.0}) {
+        SCOPED_TRACE(testing::Message() << zeros[0] << " " << uplo << " " << fill);
+        std::mt19937_64 gen(19);
+        std::uniform_real_distribution<double> uni(0.5, 1.5);
+        std::vector<double> d(n), e(n - 1);
+        for (auto& x : d) x = uni(gen);
+        for (auto& x : e) x = uni(gen);
+        for (const Int row : zeros) e[row - 1] = 0.0;
+        check_compact(uplo, d, e, fill);
+      }
 }
 
 TEST(Bdsdc, ChecksItsArguments) {

@@ -4,7 +4,8 @@
 // ones of the classic routines, kept bit for bit wherever they stay in range; where the plain
 // formula overflows or underflows on finite input (a scale that overflows, a modulus whose square
 // leaves the normal range) it is rescaled by the larger magnitude instead of returning a NaN or a
-// false zero.
+// false zero, and where the rotated length itself overflows or is subnormal, the rotation is
+// built from the inputs moved next to 1 by a power of 2, so that c and s keep their digits.
 #pragma once
 
 #include <cfloat>
@@ -14,28 +15,53 @@
 
 namespace qel::l1 {
 
-inline void drotg(double& a, double& b, double& c, double& s) {
-  const double fa = a, fb = b;
+namespace rotg_detail {
+
+/// The classic scaled formula: r = scale * sqrt((a/scale)^2 + (b/scale)^2), c = a/r, s = b/r.
+inline void drotg_scaled(double fa, double fb, double& c, double& s, double& r, double& z) {
   const double aa = mag(fa), ab = mag(fb);
   double scale = aa + ab;
   const double roe = aa > ab ? fa : fb;
-  double r, z;
   if (scale == 0.0) {
     c = 1.0;
     s = 0.0;
     r = 0.0;
     z = 0.0;
-  } else {
-    // |a| + |b| overflows only for huge finite inputs; the larger one scales as well.
-    if (std::isinf(scale) && std::isfinite(aa) && std::isfinite(ab)) scale = aa > ab ? aa : ab;
-    const double qa = fa / scale, qb = fb / scale;
-    r = scale * std::sqrt(qa * qa + qb * qb);
-    if (roe < 0.0) r = -r;
-    c = fa / r;
-    s = fb / r;
-    z = aa > ab ? s : 1.0;
-    if (ab >= aa && c != 0.0) z = 1.0 / c;
+    return;
   }
+  // |a| + |b| overflows only for huge finite inputs; the larger one scales as well.
+  if (std::isinf(scale) && std::isfinite(aa) && std::isfinite(ab)) scale = aa > ab ? aa : ab;
+  const double qa = fa / scale, qb = fb / scale;
+  r = scale * std::sqrt(qa * qa + qb * qb);
+  if (roe < 0.0) r = -r;
+  c = fa / r;
+  s = fb / r;
+  z = aa > ab ? s : 1.0;
+  if (ab >= aa && c != 0.0) z = 1.0 / c;
+}
+
+/// The power of 2 exponent that moves the largest of the magnitudes next to 1 (into [1, 2)).
+inline int exponent_to_one(double largest) { return -std::ilogb(largest); }
+
+}  // namespace rotg_detail
+
+inline void drotg(double& a, double& b, double& c, double& s) {
+  const double fa = a, fb = b;
+  double cr, sr, r, z;
+  rotg_detail::drotg_scaled(fa, fb, cr, sr, r, z);
+  // For finite inputs far from 1, r can overflow or fall among the subnormals although c and s
+  // are ordinary numbers, and a/r, b/r then vanish or lose digits. The rotation does not depend on
+  // the inputs' scale: it is built again from the inputs moved next to 1 by an exact power of 2,
+  // and only r is moved back, so that it overflows only when |r| is beyond the range.
+  const double ar = mag(r);
+  if (!(ar >= DBL_MIN && ar <= DBL_MAX) && std::isfinite(fa) && std::isfinite(fb) &&
+      (fa != 0.0 || fb != 0.0)) {
+    const int k = rotg_detail::exponent_to_one(std::fmax(mag(fa), mag(fb)));
+    rotg_detail::drotg_scaled(std::scalbn(fa, k), std::scalbn(fb, k), cr, sr, r, z);
+    r = std::scalbn(r, -k);
+  }
+  c = cr;
+  s = sr;
   a = r;
   b = z;
 }
@@ -64,13 +90,43 @@ inline void zrotg(zcomplex& ca, zcomplex cb, double& c, zcomplex& s) {
     ca = cb;
     return;
   }
-  const zcomplex alpha{a.re / abs_a, a.im / abs_a};
   const double abs_b = modulus(cb);
   double scale = abs_b + abs_a;
   if (std::isinf(scale) && std::isfinite(abs_a) && std::isfinite(abs_b))
     scale = abs_a > abs_b ? abs_a : abs_b;
   const double q1 = a.re / scale, q2 = a.im / scale, q3 = cb.re / scale, q4 = cb.im / scale;
   const double norm = scale * std::sqrt(q1 * q1 + q2 * q2 + q3 * q3 + q4 * q4);
+  const double largest_a = std::fmax(mag(a.re), mag(a.im)), largest_b = std::fmax(mag(cb.re), mag(cb.im));
+  const double largest = std::fmax(largest_a, largest_b);
+  // Where the plain formula loses the rotation of finite inputs: a norm that overflows (or a
+  // modulus, giving NaN); a subnormal norm, so that |ca|/norm and alpha*norm keep few digits; and,
+  // when neither part of ca is zero (else alpha is exact and its products too), the direction
+  // ca/|ca| taken from a rounded subnormal |ca|, or the products of a subnormal cb with alpha,
+  // which underflow and are then magnified by a norm below 1.
+  const bool two_parts = a.re != 0.0 && a.im != 0.0;
+  const bool lost =
+      !(norm <= DBL_MAX) || norm < DBL_MIN ||
+      (two_parts && (abs_a < DBL_MIN || (largest_b != 0.0 && largest_b < DBL_MIN && norm < 1.0)));
+  if (lost && std::isfinite(largest)) {
+    // The rotation does not depend on the inputs' scale: the direction is taken from ca moved
+    // next to 1 by a power of 2, the norm, c and s from both moved by one power of 2, and only
+    // the rotated first component is moved back, so that it overflows only when it is beyond the
+    // range.
+    const int ka = rotg_detail::exponent_to_one(largest_a);
+    const double ar = std::scalbn(a.re, ka), ai = std::scalbn(a.im, ka);
+    const double abs_an = std::sqrt(ar * ar + ai * ai);
+    const zcomplex alpha{ar / abs_an, ai / abs_an};
+    const int k = rotg_detail::exponent_to_one(largest);
+    const zcomplex as{std::scalbn(a.re, k), std::scalbn(a.im, k)},
+        bs{std::scalbn(cb.re, k), std::scalbn(cb.im, k)};
+    const double norm1 = std::sqrt(as.re * as.re + as.im * as.im + bs.re * bs.re + bs.im * bs.im);
+    const double t = 0.0 - bs.im;
+    c = modulus(as) / norm1;
+    ca = {std::scalbn(alpha.re * norm1, -k), std::scalbn(alpha.im * norm1, -k)};
+    s = {(bs.re * alpha.re - t * alpha.im) / norm1, (bs.re * alpha.im + t * alpha.re) / norm1};
+    return;
+  }
+  const zcomplex alpha{a.re / abs_a, a.im / abs_a};
   const double t = 0.0 - cb.im;
   c = abs_a / norm;
   ca = {alpha.re * norm, alpha.im * norm};
