@@ -1,12 +1,11 @@
 // The shipped module's cblas_ztrsm on diagonals whose squared modulus lies outside the double
-// range: the quotients keep it in the extended exponent range on the CPU type the module runs
-// (runs of this test choose types 2 and 3 with QEL_DEBUG_CPU_TYPE; types 0 and 1 multiply by
-// reciprocals rounded to double and are not held to it).
+// range, on the CPU type that each run of this test chooses with QEL_DEBUG_CPU_TYPE: types 2 and
+// 3 divide in the extended exponent range; types 0 and 1 multiply by a reciprocal formed there,
+// and divide where that reciprocal overflows in double.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "qel/cblas.h"
@@ -25,8 +24,7 @@ using ztrsm_fn = decltype(cblas_ztrsm);
 // (2^40, 2^40) exactly. Every side, triangle and op, on orders that reach the blocked paths.
 TEST(ZtrsmModule, DiagonalsOutsideTheDoubleRangeOfTheirSquares) {
   const char* type = std::getenv("QEL_DEBUG_CPU_TYPE");
-  if (type == nullptr || (std::string_view(type) != "2" && std::string_view(type) != "3"))
-    GTEST_SKIP() << "CPU types 2 and 3 only";
+  if (type == nullptr) GTEST_SKIP() << "the runs choose the CPU type";
   const Module m;
   ASSERT_TRUE(m) << Module::last_error();
   auto* ztrsm = m.get<ztrsm_fn>("cblas_ztrsm");

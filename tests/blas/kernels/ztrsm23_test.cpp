@@ -429,13 +429,12 @@ TEST(Ztrsm23Kernels, DiagonalsOutsideTheDoubleRangeOfTheirSquares) {
 
 // The general paths (the first width without a body) multiply by a reciprocal formed in the
 // extended range and rounded to double: (3e200, 4e200) still gives (0.6, -0.8) within a few
-// units, but the reciprocal of 2^-1040 rounds to (inf, 0), so the column solved first becomes
-// (inf, inf) and every other one NaN (inf times the zero off the diagonal).
-TEST(Ztrsm23Kernels, GeneralPathsMultiplyByARoundedReciprocal) {
+// units. The reciprocal of 2^-1040 would round to (inf, 0): that diagonal divides instead, and
+// (2^-1000, 2^-1000) becomes (2^40, 2^40) exactly in every column.
+TEST(Ztrsm23Kernels, GeneralPathsMultiplyByAFiniteRoundedReciprocal) {
   const double tiny = std::ldexp(1.0, -1040), small = std::ldexp(1.0, -1000);
   for (const RightKernel& k : kRight) {
     const Int n = k.widths + 1;
-    const Int first = (k.uplo == Uplo::Upper) == (k.op == Op::NoTrans) ? 0 : n - 1;
     SCOPED_TRACE(k.name);
     for (bool big : {true, false}) {
       GuardedMatrix<zcomplex> a(n, n, n);
@@ -453,10 +452,9 @@ TEST(Ztrsm23Kernels, GeneralPathsMultiplyByARoundedReciprocal) {
           if (big) {
             EXPECT_LE(std::fabs(got.re - x.re), 4 * eps * std::fabs(x.re)) << j;
             EXPECT_LE(std::fabs(got.im - x.im), 4 * eps * std::fabs(x.im)) << j;
-          } else if (j == first) {
-            EXPECT_TRUE(got.re == INFINITY && got.im == INFINITY) << got.re << " " << got.im;
           } else {
-            EXPECT_TRUE(std::isnan(got.re) && std::isnan(got.im)) << j;
+            EXPECT_TRUE(got.re == std::ldexp(1.0, 40) && got.im == std::ldexp(1.0, 40))
+                << j << ": " << got.re << " " << got.im;
           }
         }
     }

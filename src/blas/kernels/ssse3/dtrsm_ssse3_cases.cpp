@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "blas/dispatch/dgemm.h"
+#include "blas/kernels/common/trsm/diagonal.h"
 #include "blas/kernels/common/trsm/plan23.h"
 #include "blas/kernels/common/trsm/solve23.h"
 #include "blas/kernels/ssse3/dtrsm_ssse3.h"
@@ -20,6 +21,15 @@ namespace {
 constexpr Int kChunk = 1000;
 /// The group stride of the staging area as the packed B panel of the lower, no-transpose sweep.
 constexpr Int kPanelStride = 512;
+
+/// Copies rows [0, rows) of the jb columns at b (jb a multiple of 4) into the staging area as the
+/// block kernel leaves them: group g of four columns kPanelStride doubles after group g - 1, four
+/// doubles a row, the columns in order.
+void stage_rows(Int rows, Int jb, const double* b, Int ldb, double* stage) {
+  for (Int g = 0; g < jb / 4; ++g)
+    for (Int p = 0; p < rows; ++p)
+      for (Int c = 0; c < 4; ++c) stage[g * kPanelStride + 4 * p + c] = b[p + (4 * g + c) * ldb];
+}
 
 /// lun (Upper, NoTrans), lut (Upper, Trans), llt (Lower, Trans).
 template <bool Upper, bool Notrans>
@@ -77,7 +87,13 @@ void qel_blas_ssse3_dtrsm_lln(Diag diag, Int m, Int n, const double* a, Int lda,
       for (Int k = 0; k < ib; k += 32) {
         const Int kb = std::min<Int>(32, ib - k), kg = kb - kb % 4, kr = kb - kg;
         const Int d = i + k;  // first row of the sub-block
-        if (kg > 0) {
+        if (kg > 0 && trsm::any_reciprocal_overflows(diag, kb, A(d, d), lda)) {
+          // The packed triangle would hold an infinite reciprocal: the small solver divides, and
+          // the solved rows are staged as the block kernel stages them.
+          qel_blas_ssse3_dtrsm_kernel_small(Side::Left, Uplo::Lower, Op::NoTrans, diag, kb, jb, 1.0, A(d, d),
+                                            lda, B(d, c), ldb);
+          stage_rows(kg, jb, B(d, c), ldb, stage + 4 * k);
+        } else if (kg > 0) {
           qel_blas_ssse3_dtrsm_pack_diag(Side::Left, Uplo::Lower, Op::NoTrans, diag, kg, A(d, d), lda, tri);
           qel_blas_ssse3_dtrsm_kernel_left_fwd(kg, jb, tri, stage + 4 * k, kPanelStride, B(d, c), ldb, diag);
           if (kr > 0) {

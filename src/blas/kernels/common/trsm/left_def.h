@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "blas/kernels/common/trsm/diagonal.h"
 #include "blas/kernels/common/trxm/columns.h"
 #include "blas/kernels/common/trxm/lane_sums.h"
 #include "core/lanes.h"
@@ -42,12 +43,15 @@ template <int Rows, int C>
   const double df = unit ? 1.0 : 1.0 / diag_f;
   double ds = 1.0;
   if constexpr (Rows == 2) ds = unit ? 1.0 : 1.0 / diag_s;
+  // A diagonal whose reciprocal overflows divides.
+  const bool divide_f = !unit && reciprocal_overflows(diag_f);
+  const bool divide_s = Rows == 2 && !unit && reciprocal_overflows(diag_s);
   for (int c = 0; c < C; ++c) {
-    const double xfv = unit ? s[0][c] : s[0][c] * df;
+    const double xfv = unit ? s[0][c] : divide_f ? s[0][c] / diag_f : s[0][c] * df;
     *bf[c] = xfv;
     if constexpr (Rows == 2) {
       const double t = s[1][c] - coupling * xfv;
-      bf[c][s_offset] = unit ? t : t * ds;
+      bf[c][s_offset] = unit ? t : divide_s ? t / diag_s : t * ds;
     }
   }
 }

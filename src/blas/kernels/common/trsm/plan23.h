@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "blas/dispatch/dgemm.h"
+#include "blas/kernels/common/trsm/diagonal.h"
 #include "blas/kernels/common/trsm/solve23.h"
 #include "blas/kernels/common/trxm/plan.h"
 #include "core/types.h"
@@ -177,13 +178,19 @@ void rec_left(bool upper, bool notrans, bool trans_t, Diag diag, Int m, Int n, T
 }
 
 /// The side-R leaf: the first m - m mod 4 rows by the block kernel of the shape, the others by the
-/// small solver (first for an effectively lower op(A), after the kernel for an upper one).
+/// small solver (first for an effectively lower op(A), after the kernel for an upper one). The
+/// packed triangle holds reciprocals: a diagonal whose reciprocal overflows sends the whole block
+/// to the small solver, which divides by it.
 template <class P>
 void leaf_right(bool upper, bool notrans, bool, Diag diag, Int m, Int n, double, const double* a, Int lda,
                 double* b, Int ldb, Int level, Int, const trxm_plan_level* plan) {
   const trxm_plan_level& lv = plan[level];
   const Uplo uplo = upper ? Uplo::Upper : Uplo::Lower;
   const Op op = notrans ? Op::NoTrans : Op::Trans;
+  if (any_reciprocal_overflows(diag, n, a, lda)) {
+    P::small(Side::Right, uplo, op, diag, m, n, 1.0, a, lda, b, ldb);
+    return;
+  }
   const Int mg = m - m % 4, mr = m - mg;
   const bool eff_upper = upper == notrans;
   const auto kernel_rows = [&] {
@@ -211,12 +218,17 @@ void leaf_right(bool upper, bool notrans, bool, Diag diag, Int m, Int n, double,
 /// The steps of a side-L leaf on the m x n block: the whole groups of rows and columns by the block
 /// kernel of the shape, the rows left after one small multiply by the small solver, and the
 /// columns left by the small solver on all rows. `stride_ln` is the staging stride of the lower,
-/// no-transpose shape; the others use 0.
+/// no-transpose shape; the others use 0. As on the right, a diagonal whose reciprocal overflows
+/// sends the whole block to the small solver.
 template <class P>
 void left_block(bool upper, bool notrans, Diag diag, Int m, Int n, const double* a, Int lda, double* b,
                 Int ldb, double* tri, double* stage, Int stride_ln) {
   const Uplo uplo = upper ? Uplo::Upper : Uplo::Lower;
   const Op op = notrans ? Op::NoTrans : Op::Trans;
+  if (any_reciprocal_overflows(diag, m, a, lda)) {
+    if (m > 0 && n > 0) P::small(Side::Left, uplo, op, diag, m, n, 1.0, a, lda, b, ldb);
+    return;
+  }
   const Int mg = m - m % 4, mr = m - mg, ng = n - n % 4, nr = n - ng;
   const auto A = [&](Int r, Int c) { return a + r + c * lda; };
   const auto B = [&](Int r, Int c) { return b + r + c * ldb; };

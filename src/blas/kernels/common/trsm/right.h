@@ -1,11 +1,13 @@
 // The right-side diagonal-block solve kernel of CPU types 0 and 1: X*op(A) = B on one block.
 //
 // Column by column, in the loop orders of the classic right-side solve: each step either scales
-// one column of B by a reciprocal of the diagonal (one division per column) or subtracts a
-// multiple of one column from another. No coefficient is tested for zero. The two CPU types
-// differ only in how a scalar reaches both lanes (`Lanes`).
+// one column of B by a reciprocal of the diagonal (one division per column; a diagonal whose
+// reciprocal overflows divides each element instead) or subtracts a multiple of one column from
+// another. No coefficient is tested for zero. The two CPU types differ only in how a scalar
+// reaches both lanes (`Lanes`).
 #pragma once
 
+#include "blas/kernels/common/trsm/diagonal.h"
 #include "blas/kernels/common/trxm/columns.h"
 #include "core/types.h"
 
@@ -19,7 +21,12 @@ void right_kernel(Uplo uplo, Op transa, Diag diag, Int m, Int n, const double* a
   const auto A = [&](Int r, Int c) { return a[r + c * lda]; };
   const auto col = [&](Int j) { return b + j * ldb; };
   const auto scale = [&](Int j) {
-    if (!unit) trxm::column_scale<Lanes>(m, 1.0 / A(j, j), col(j));
+    if (unit) return;
+    if (reciprocal_overflows(A(j, j))) {
+      column_divide(m, A(j, j), col(j));
+    } else {
+      trxm::column_scale<Lanes>(m, 1.0 / A(j, j), col(j));
+    }
   };
   const auto update = [&](Int j, double t, Int k) { trxm::column_axpy<Lanes, true>(m, t, col(k), col(j)); };
   if (transa == Op::NoTrans) {

@@ -2,18 +2,19 @@
 // right-hand sides in all eight cases, for the rows and columns that the 4 x 4 block kernels leave.
 //
 // It is the plain substitution: no element is tested against zero; the left side divides by the
-// diagonal, the right side multiplies each column by the rounded reciprocal 1.0 / A(j,j); every
-// update is the product first and then one subtraction. Those column operations are elementwise,
-// so their results do not depend on how they are vectorised. The inner products of the two
-// transposed left cases follow a fixed split that depends on where the B segment lies (see
-// `dot_rest`), so their bits change when B moves by 8 bytes. alpha is not read: the callers have
-// scaled B.
+// diagonal, the right side multiplies each column by the rounded reciprocal 1.0 / A(j,j) (or
+// divides it, where that reciprocal overflows); every update is the product first and then one
+// subtraction. Those column operations are elementwise, so their results do not depend on how
+// they are vectorised. The inner products of the two transposed left cases follow a fixed split
+// that depends on where the B segment lies (see `dot_rest`), so their bits change when B moves by
+// 8 bytes. alpha is not read: the callers have scaled B.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
+#include "blas/kernels/common/trsm/diagonal.h"
 #include "core/types.h"
 
 namespace qel::trsm {
@@ -64,6 +65,14 @@ void small_solve(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, const
   const bool upper = uplo == Uplo::Upper, notrans = transa == Op::NoTrans, nonunit = diag == Diag::NonUnit;
   const auto A = [&](Int i, Int k) { return a[i + k * lda]; };
   const auto col = [&](Int j) { return b + j * ldb; };
+  const auto scale = [&](Int j) {
+    if (!nonunit) return;
+    if (reciprocal_overflows(A(j, j))) {
+      column_divide(m, A(j, j), col(j));
+    } else {
+      column_mul(m, 1.0 / A(j, j), col(j));
+    }
+  };
   if (side == Side::Left) {
     for (Int j = 0; j < n; ++j) {
       double* bj = col(j);
@@ -96,21 +105,21 @@ void small_solve(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int n, const
   if (notrans && upper) {
     for (Int j = 0; j < n; ++j) {
       for (Int k = 0; k < j; ++k) column_sub(m, A(k, j), col(k), col(j));
-      if (nonunit) column_mul(m, 1.0 / A(j, j), col(j));
+      scale(j);
     }
   } else if (notrans) {
     for (Int j = n - 1; j >= 0; --j) {
       for (Int k = j + 1; k < n; ++k) column_sub(m, A(k, j), col(k), col(j));
-      if (nonunit) column_mul(m, 1.0 / A(j, j), col(j));
+      scale(j);
     }
   } else if (upper) {
     for (Int k = n - 1; k >= 0; --k) {
-      if (nonunit) column_mul(m, 1.0 / A(k, k), col(k));
+      scale(k);
       for (Int j = 0; j < k; ++j) column_sub(m, A(j, k), col(k), col(j));
     }
   } else {
     for (Int k = 0; k < n; ++k) {
-      if (nonunit) column_mul(m, 1.0 / A(k, k), col(k));
+      scale(k);
       for (Int j = k + 1; j < n; ++j) column_sub(m, A(j, k), col(k), col(j));
     }
   }

@@ -11,7 +11,7 @@
 // written. Any other width takes the general path over whole columns with one reciprocal per
 // column, rounded to double: left-looking with alpha first for op(A) = A (for A lower even when
 // alpha is one), right-looking with alpha last for the transposes, so its bits may differ from a
-// body's.
+// body's; a column whose reciprocal overflows divides by its diagonal instead.
 //
 // Left side. Columns go in groups of four, then one at a time; rows in pairs in solve order, the
 // odd row last. Without transpose a solved pair is subtracted at once from every row still to be
@@ -147,9 +147,13 @@ void right_general(bool unit, Int m, Int n, zcomplex alpha, const zcomplex* a, I
   const bool one = is_one(alpha);
   const Coef al = coef(Z::make(alpha));
   const auto col = [&](Int j) { return b + j * ldb; };
-  const auto recip = [&](Int j) {
+  // y := y times the reciprocal of the column's diagonal, or y divided by the diagonal where that
+  // reciprocal overflows.
+  const auto solve_column = [&](Int j) {
     const zcomplex d = C::diag(a, lda, j);
-    return coef(Z::make(reciprocal(d.re, d.im)));
+    const zcomplex r = reciprocal(d.re, d.im);
+    if (!overflowed(r)) return column_scale(m, col(j), coef(Z::make(r)));
+    for (Int i = 0; i < m; ++i) Z::store(col(j) + i, divide(Z::load(col(j) + i), d));
   };
   for (Int p = 0; p < n; ++p) {
     const Int j = right_col<C>(p, n);
@@ -164,10 +168,10 @@ void right_general(bool unit, Int m, Int n, zcomplex alpha, const zcomplex* a, I
       // off the diagonal is read.
       if (m > 0)
         for (Int k = k0; k < k1; ++k) column_sub(m, col(k), col(j), coef(C::op(a, lda, k, j)));
-      if (!unit) column_scale(m, col(j), recip(j));
+      if (!unit) solve_column(j);
     } else {
       // The reciprocal, then j's unscaled solution into every later column, then alpha.
-      if (!unit) column_scale(m, col(j), recip(j));
+      if (!unit) solve_column(j);
       for (Int k = k0; k < k1; ++k) column_sub(m, col(j), col(k), coef(C::op(a, lda, j, k)));
       if (!one) column_scale(m, col(j), al);
     }

@@ -6,7 +6,8 @@
 // (ascending), op(A)(r,k)*x_k for each of its rows into accumulators that start at zero; then
 // its rows are finished one after another from the solved side, each subtracting the group's
 // rows finished before it and multiplying by the reciprocal of its diagonal (formed once per
-// call). Every element of B is written once, with its final value.
+// call; a diagonal whose reciprocal overflows divides instead). Every element of B is written
+// once, with its final value.
 #pragma once
 
 #include "blas/kernels/common/ztrsm/reciprocal.h"
@@ -31,11 +32,21 @@ void left_def(Diag diag, Int mb, Int n, const zcomplex* a, Int lda, zcomplex* b,
     }
   };
   zcomplex inv[32];
+  bool divides = false;
   if (!unit)
     for (Int i = 0; i < mb; ++i) {
       const zcomplex d = a[i + i * lda];
       inv[i] = reciprocal(d.re, Kind == Op::ConjTrans ? -d.im : d.im);
+      divides = divides || overflowed(inv[i]);
     }
+  const auto finish = [&](Int i, zcomplex t) {
+    if (unit) return t;
+    if (divides && overflowed(inv[i])) {
+      const zcomplex d = a[i + i * lda];
+      return quotient(t, d.re, Kind == Op::ConjTrans ? -d.im : d.im);
+    }
+    return inv[i] * t;
+  };
   // Rows `first`, first +- 1, ... (G of them, from the solved side) of column x, over the solved
   // rows [k0, k1).
   const auto group = [&]<int G>(zcomplex* x, Int first, Int k0, Int k1) {
@@ -51,7 +62,7 @@ void left_def(Diag diag, Int mb, Int n, const zcomplex* a, Int lda, zcomplex* b,
       zcomplex acc = s[q];
       for (int p = 0; p < q; ++p) acc += coef(row[q], row[p]) * x[row[p]];
       const zcomplex t = x[row[q]] - acc;
-      x[row[q]] = unit ? t : inv[row[q]] * t;
+      x[row[q]] = finish(row[q], t);
     }
   };
   const Int full = mb / 4 * 4, rest = mb % 4;

@@ -80,10 +80,21 @@ void left_sse3_nt(Diag diag, Int m, Int n, const zcomplex* a, Int lda, zcomplex*
   if (m < 1 || n < 1) return;
   const bool unit = diag != Diag::NonUnit;
   A::V inv[64];
+  bool tiny[64];  // the reciprocal overflowed: divide by the diagonal instead
+  bool divides = false;
   if (!unit)
-    for (Int i = 0; i < m; ++i) inv[i] = A::make(reciprocal(a[i + i * lda].re, a[i + i * lda].im));
+    for (Int i = 0; i < m; ++i) {
+      const zcomplex r = reciprocal(a[i + i * lda].re, a[i + i * lda].im);
+      inv[i] = A::make(r);
+      tiny[i] = overflowed(r);
+      divides = divides || tiny[i];
+    }
   const auto coef = [&](Int i, Int k) { return A::load(AlongRows ? a + i + k * lda : a + k + i * lda); };
-  const auto finish = [&](Int i, A::V acc) { return unit ? acc : A::mul(acc, inv[i]); };
+  const auto finish = [&](Int i, A::V acc) {
+    if (unit) return acc;
+    if (divides && tiny[i]) return A::make(quotient(A::value(acc), a[i + i * lda].re, a[i + i * lda].im));
+    return A::mul(acc, inv[i]);
+  };
   detail::solve_pairs<Forward>(m, n, b, ldb, coef, finish);
 }
 

@@ -6,8 +6,12 @@
 // finite and non-zero for any finite non-zero parts; each part is rounded to double once, when
 // it is returned. The products with the constants 0 and 1 are carried out, so an infinite or NaN
 // part gives NaN in both parts, and a zero w gives NaN (0 times infinity).
+//
+// A reciprocal whose parts overflow when rounded to double (|w| about 2^-1024 or less) is of no
+// use to multiply by: the kernels that keep reciprocals divide by such a diagonal instead.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "core/types.h"
@@ -23,6 +27,9 @@ inline zcomplex reciprocal(double c, double d) {
   const long double s = one / (lc * lc + ld * ld);
   return {static_cast<double>((one * lc + zero * ld) * s), static_cast<double>((zero * lc - one * ld) * s)};
 }
+
+/// True when a part of the reciprocal r is infinite, so that the diagonal must divide.
+inline bool overflowed(zcomplex r) { return std::isinf(r.re) || std::isinf(r.im); }
 
 /// u/(c + d*i).
 inline zcomplex quotient(zcomplex u, double c, double d) {

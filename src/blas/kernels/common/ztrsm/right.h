@@ -2,7 +2,8 @@
 // X*op(A) = B on m rows and one diagonal block of n <= 32 columns, no alpha.
 //
 // The non-unit diagonal's reciprocals are formed once per call into a table of 32; the
-// substitution then only multiplies. For row i and column j in the case's order,
+// substitution then only multiplies, except by a diagonal whose reciprocal overflows, which
+// divides. For row i and column j in the case's order,
 // X(i,j) = (B(i,j) - sum over the solved columns k, ascending, of X(i,k)*op(A)(k,j)) * inv[j];
 // X(i,j) is stored at once and read back by the later columns of the row. Rows are independent:
 // four go together, sharing every element of A they load, the m mod 4 others one by one.
@@ -27,11 +28,21 @@ void right_solve(Uplo uplo, Op transa, Diag diag, Int m, Int n, const zcomplex* 
     return conjugate ? conj(e) : e;
   };
   zcomplex inv[32];
+  bool divides = false;
   if (!unit)
     for (Int j = 0; j < n; ++j) {
       const zcomplex d = a[j + j * lda];
       inv[j] = reciprocal(d.re, conjugate ? -d.im : d.im);
+      divides = divides || overflowed(inv[j]);
     }
+  const auto finish = [&](Int j, zcomplex t) {
+    if (unit) return t;
+    if (divides && overflowed(inv[j])) {
+      const zcomplex d = a[j + j * lda];
+      return quotient(t, d.re, conjugate ? -d.im : d.im);
+    }
+    return inv[j] * t;
+  };
   const auto rows = [&]<int R>(Int i0) {
     for (Int s = 0; s < n; ++s) {
       const Int j = forward ? s : n - 1 - s;
@@ -48,7 +59,7 @@ void right_solve(Uplo uplo, Op transa, Diag diag, Int m, Int n, const zcomplex* 
         }
         for (int q = 0; q < R; ++q) r[q] = r[q] - acc[q];
       }
-      for (int q = 0; q < R; ++q) b[i0 + q + j * ldb] = unit ? r[q] : inv[j] * r[q];
+      for (int q = 0; q < R; ++q) b[i0 + q + j * ldb] = finish(j, r[q]);
     }
   };
   const Int groups = m / 4 * 4;
