@@ -4,7 +4,7 @@
 // of tiny weight beside tight clusters and combine values within the deflation tolerance. Each
 // matrix of the table failed (info 1) before the secular root finder's further steps and the
 // ordered deflated list. Checked: info, the values decreasing, ||A*V - U*S|| and the
-// orthogonality of U and VT in long double, and the least-squares residual of dgelsd.
+// orthogonality of U and VT in long double; for dgelsd the backward error of its solution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +127,45 @@ TEST(GluedClusters, ZgesddEveryJob) {
   for (const Glued& g : kFailedBefore)
     for (const char jobz : {'S', 'A', 'O'})
       if (g.n < 100 || jobz == 'S') gesdd<zcomplex>(g, jobz);
+}
+
+// The compact tree of the least-squares solver failed on these two (info 1): x solves A*x = b
+// with a backward error of order n eps, at full rank.
+TEST(GluedClusters, DgelsdSolves) {
+  for (const Glued& g : {Glued{0.5, false, 179}, Glued{0.25, true, 347}}) {
+    SCOPED_TRACE(testing::Message() << "n " << g.n << " shift " << g.shift);
+    const Int n = g.n, nrhs = 2;
+    std::vector<double> a(n * n), b(n * nrhs), s(n);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) a[i + j * n] = glued(g, i, j);
+    for (Int i = 0; i < n * nrhs; ++i) b[i] = std::cos(0.3 * static_cast<double>(i));
+    const std::vector<double> b0 = b;
+    std::vector<Int> iwork(qel_lapack_dgelsd_liwork(n, n));
+    Int rank = -1, info = -99;
+    double query = 0;
+    qel_lapack_dgelsd(n, n, nrhs, a.data(), n, b.data(), n, s.data(), -1.0, rank, &query, -1, iwork.data(),
+                      info);
+    std::vector<double> work(static_cast<std::size_t>(query));
+    qel_lapack_dgelsd(n, n, nrhs, a.data(), n, b.data(), n, s.data(), -1.0, rank, work.data(),
+                      static_cast<Int>(work.size()), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(rank, n);
+    long double anorm = 0;
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) anorm += static_cast<long double>(glued(g, i, j)) * glued(g, i, j);
+    anorm = std::sqrt(anorm);
+    for (Int k = 0; k < nrhs; ++k) {
+      long double r = 0, x = 0;
+      for (Int i = 0; i < n; ++i) {
+        long double t = -b0[i + k * n];
+        for (Int j = std::max<Int>(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+          t += static_cast<long double>(glued(g, i, j)) * b[j + k * n];
+        r += t * t;
+        x += static_cast<long double>(b[i + k * n]) * b[i + k * n];
+      }
+      EXPECT_LT(static_cast<double>(std::sqrt(r) / (anorm * std::sqrt(x))) / (n * test::eps), 30.0) << k;
+    }
+  }
 }
 
 }  // namespace
