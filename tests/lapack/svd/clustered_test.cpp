@@ -2,8 +2,8 @@
 // diagonal |j mod 21 - 10| + shift and superdiagonal 1, glued by 1e-9 at every 21st column,
 // has each singular value of its blocks many times over within a few ulps. Its merges meet poles
 // of tiny weight beside tight clusters and combine values within the deflation tolerance. Each
-// matrix of the table failed (info 1) before the secular root finder's further steps and the
-// ordered deflated list. Checked: info, the values decreasing, ||A*V - U*S|| and the
+// matrix here failed (info 1, or a wrong result with info 0) before the secular root finder's
+// further steps and the ordered deflated list. Checked: info, the values decreasing, ||A*V - U*S|| and the
 // orthogonality of U and VT in long double; for dgelsd the backward error of its solution.
 #include <gtest/gtest.h>
 
@@ -114,9 +114,10 @@ void gesdd(const Glued& g, char jobz) {
   EXPECT_LT(orthogonality(n, vt.data(), n, true), 30.0);
 }
 
-// The first four stalled in the root finder; at 386 a merge was given poles out of order.
-const std::vector<Glued> kFailedBefore = {
-    {0.75, false, 96}, {0.25, false, 97}, {0.5, false, 179}, {0.5, true, 182}, {0.5, false, 386}};
+// The first four stalled in the root finder; at 386 a merge was given poles out of order, and at
+// 508 that gave NaN in the vectors with info 0.
+const std::vector<Glued> kFailedBefore = {{0.75, false, 96}, {0.25, false, 97}, {0.5, false, 179},
+                                          {0.5, true, 182},  {0.5, false, 386}, {0.5, false, 508}};
 
 TEST(GluedClusters, DgesddEveryJob) {
   for (const Glued& g : kFailedBefore)
