@@ -4,7 +4,9 @@
 // equation's vector. A value whose z entry is at most tol deflates: its index goes to the back of
 // idxp. A value within tol of the previous kept one is combined with it by a rotation that zeroes
 // the previous z entry, which then deflates in its turn. The others are kept: their z entries,
-// values and indices go to the front of zkeep, dsigma and idxp, from position 2 on.
+// values and indices go to the front of zkeep, dsigma and idxp, from position 2 on. The deflated
+// indices fill idxp from the back in decreasing order of their values, which the merge of the
+// deflated and the new values into one sorted list relies on.
 #pragma once
 
 #include <cmath>
@@ -45,8 +47,15 @@ Int deflation_scan(Int n, double tol, VectorView<const double> d, VectorView<dou
       z(j) = tau;
       z(jprev) = 0.0;
       rotated(jprev, j, c, s);
+      // The deflated list runs from its largest value down, and values deflated since jprev
+      // was kept lie above it: jprev goes behind them, so that the list stays ordered.
       k2 -= 1;
-      idxp(k2) = jprev;
+      Int pos = k2;
+      while (pos < n && d(idxp(pos + 1)) > d(jprev)) {
+        idxp(pos) = idxp(pos + 1);
+        ++pos;
+      }
+      idxp(pos) = jprev;
       jprev = j;
     } else {
       k += 1;

@@ -15,6 +15,8 @@ namespace qel {
 namespace {
 
 constexpr Int kMaxIter = 40;
+// Steps granted to an inner root that has not converged in kMaxIter, see interior().
+constexpr Int kRescueIter = 40;
 
 /// The iterate and its evaluation.
 struct Root {
@@ -281,12 +283,19 @@ void interior(Root& r, Int i, Int& info) {
     return sinfo == 0 && std::isfinite(out) && out != pm && out != p0 && out != pp;
   };
 
-  for (Int iter = 2; iter <= kMaxIter; ++iter) {
+  // The bracket is tested at the new iterate as -p(ii) + step, but the bracket itself holds
+  // past values of tau. The two are accumulated apart, and after an excursion far from the
+  // origin they differ by the rounding of that excursion. Once the bracket is narrower than
+  // that, every model step seems to leave it and the iteration only halves, which can use up
+  // its steps before a root close to a pole of tiny weight is reached. Such a root gets
+  // kRescueIter further steps that test the bracket at tau + step, the coordinates of the
+  // bracket; a root that converges in kMaxIter never reaches them.
+  for (Int iter = 2; iter <= kMaxIter + kRescueIter; ++iter) {
     if (iter > 2 && r.converged()) return;
     double step = 0.0;
     if (!threepole || !three_pole(iter, step)) step = two_pole();
     if (r.w * step >= 0.0) step = -r.w / r.dw;
-    const double temp = step - r.p(ii);
+    const double temp = iter > kMaxIter ? r.tau + step : step - r.p(ii);
     if (temp > tauhi || temp < taulo) step = r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau);
     const double wprev = r.w;
     r.update(step);

@@ -407,6 +407,47 @@ TEST(DivideAndConquerTree, OneNodeIsItsLeavesAndItsMerge) {
   }
 }
 
+/// A merge whose sorted values a < b < c lie within the deflation tolerance: b deflates by its
+/// zero weight, then a by the rotation that joins it to c. The deflated list must still run
+/// downward (b before a), or the permutation returned for the parent does not sort the values.
+/// The explicit and the compact merge share the scan.
+TEST(DivideAndConquerTree, MergeKeepsTheDeflatedValuesInOrder) {
+  const double u = std::ldexp(1.0, -53);
+  // Left child: values a, b with right vectors whose last entries are 0.6, 0 (the null vector's
+  // is 0.8); right child: c with vector 1.
+  const std::vector<double> d0 = {1 - 3 * u, 1 - u, 0, 1};
+  const Int nl = 2, nr = 1, n = 4;
+  const auto sorted_by = [&](const std::vector<double>& d, const std::vector<Int>& idxq) {
+    for (Int i = 1; i < n; ++i) EXPECT_LE(d[idxq[i - 1] - 1], d[idxq[i] - 1]) << i;
+  };
+  {
+    std::vector<double> d = d0, uu(n * n, 0.0),
+                        vt = {0, 1, 0, 0, 0.8, 0, -0.6, 0, 0.6, 0, 0.8, 0, 0, 0, 0, 1},
+                        work(3 * n * n + 2 * n);
+    for (Int i = 0; i < n; ++i) uu[i + i * n] = 1.0;
+    std::vector<Int> idxq = {1, 2, 0, 1}, iwork(4 * n);
+    double alpha = 0.5, beta = 0.5;
+    Int info = -1;
+    qel_lapack_dlasd1(nl, nr, 0, d.data(), alpha, beta, uu.data(), n, vt.data(), n, idxq.data(), iwork.data(),
+                      work.data(), info);
+    ASSERT_EQ(info, 0);
+    sorted_by(d, idxq);
+  }
+  {
+    std::vector<double> d = d0, vf = {0, 1, 0, 1}, vl = {0.6, 0, 0.8, 1}, poles(2 * n), difl(n), difr(2 * n),
+                        z(n), givnum(2 * n), work(4 * n + 8);
+    std::vector<Int> idxq = {1, 2, 0, 1}, perm(n), givcol(2 * n), iwork(3 * n);
+    double alpha = 0.5, beta = 0.5, c = 0, s = 0;
+    Int givptr = 0, k = 0, info = -1;
+    qel_lapack_dlasd6(1, nl, nr, 0, d.data(), vf.data(), vl.data(), alpha, beta, idxq.data(), perm.data(),
+                      givptr, givcol.data(), n, givnum.data(), n, poles.data(), difl.data(), difr.data(),
+                      z.data(), k, c, s, work.data(), iwork.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(givptr, 1);
+    sorted_by(d, idxq);
+  }
+}
+
 /// The compact tree without vectors (no export asks for it): the values of the explicit tree to
 /// rounding, for trees of one and two levels and a problem with an extra column, and the values of
 /// a single leaf.
@@ -444,7 +485,8 @@ TEST(DivideAndConquerTree, CompactValuesOnlyMatchTheExplicitTree) {
 
 /// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
 /// with delta and work the differences and sums from the poles; poles over 15 decades included,
-/// and a problem whose three-pole step fails, so that the two-pole step has to stand in.
+/// a problem whose three-pole step fails, so that the two-pole step has to stand in, and one
+/// whose root needs more than the first 40 steps.
 TEST(Dlasd4, FindsEveryRoot) {
   const auto check_roots = [](const std::vector<double>& d, const std::vector<double>& z, double rho) {
     const Int n = static_cast<Int>(d.size());
@@ -489,6 +531,49 @@ TEST(Dlasd4, FindsEveryRoot) {
               {0x1.fffee692566ffp-1, 0x1.0c6925aac20d4p-8, 0x1.81a1f5d5d022fp-30, 0x1.28dcb27494811p-34,
                0x1.0508692dc959bp-16},
               0x1.4aed49dae66bap-8);
+  // A merge of glued clusters: the 14th root lies 1.8e-10 above a pole of weight 4e-11, next to
+  // poles 1.7e-11 and 1.7e-9 below it; its first steps go far out and back, after which the
+  // bracket test sees every model step leave the bracket and the iteration only halves.
+  check_roots({0x0p+0,
+               0x1.fe3d267e1d8bep-4,
+               0x1.382a845830205p-3,
+               0x1.ec4f1787d6dffp-3,
+               0x1.f03e7c089f10bp-3,
+               0x1.54a514ee9649p-2,
+               0x1.54b0c3f1f5ce3p-2,
+               0x1.b27cbe89c9861p-2,
+               0x1.b27cd9947cbafp-2,
+               0x1.b27cd9f2faf8dp-2,
+               0x1.086ef8df96453p-1,
+               0x1.086ef8f002a81p-1,
+               0x1.086ef8f026618p-1,
+               0x1.086ef8f027b1p-1,
+               0x1.37c6f0b648d8ep-1,
+               0x1.37c6f0b655264p-1,
+               0x1.37c6f0b65539cp-1,
+               0x1.37c6f0b6553a5p-1,
+               0x1.6736b620c85e1p-1,
+               0x1.6736b620c8616p-1,
+               0x1.6736b620c8828p-1,
+               0x1.6736b620c8854p-1,
+               0x1.96c3a84761bcbp-1,
+               0x1.96c3a84761bd5p-1,
+               0x1.96c3a84765081p-1,
+               0x1.96c3a8476508cp-1,
+               0x1.c75a226f2bb02p-1,
+               0x1.c75a226f506c8p-1,
+               0x1.ffffffff5b612p-1,
+               0x1.ffffffffffff6p-1,
+               0x1p+0},
+              {0x1.733dd6832a6fcp-2,  -0x1.b4b63e706a534p-1,  0x1.0463083a899a8p-2,   0x1.0eded81c83988p-2,
+               0x1.fbeaf86b849ap-5,   -0x1.971756e560a11p-5,  0x1.f8df75bf9ecbbp-8,   0x1.65e23df2fae25p-8,
+               0x1.4c53c6016e599p-11, -0x1.4790e99f65356p-45, 0x1.b797becf73bd4p-12,  -0x1.48a2bb494ba9cp-15,
+               0x1.0cd134f469ba8p-38, 0x1.677cd68ce22edp-35,  -0x1.9f672f3e62922p-16, -0x1.047dfb5c01cbep-19,
+               0x1.033d5cd67a5cep-28, 0x1.8be8dcdaaf3acp-25,  0x1.e74b7d1ea3e2fp-21,  0x1.e7aff867f6f1bp-25,
+               0x1.9b5775d480181p-21, 0x1.e7ea6b889a6c4p-25,  0x1.148bb0aa69f74p-29,  -0x1.22b416e773242p-25,
+               0x1.148ab09ae9a44p-29, 0x1.22b5634737836p-25,  0x1.350bc1c9cc49ep-30,  0x1.350d37a0359e9p-30,
+               0x1.6118c339c54a3p-36, 0x1.60b885d17a826p-36,  0x1.092160e567de2p-40},
+              0x1.63401c2eb773bp-7);
 }
 
 TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
