@@ -566,7 +566,12 @@ void qel_lapack_dlasq2(Int n, double* zp, Int& info) {
     s.dmin = -std::max(0.0, qmin - 2.0 * std::sqrt(qmin) * std::sqrt(emax));
     s.qmax = qmax;
     s.pp = 0;
-    const Int maxstep = 30 * (n0 - i0 + 1);
+    // A budget of 100 steps per row. Random blocks take fewer than 10 sweeps a row. A block whose
+    // bottom holds a cluster of its largest values, coupled only just above the split bound,
+    // takes far more, because every smaller value crosses the cluster about a row per step on its
+    // way down to where it deflates: half the values in a cluster of width 1e-12 take 34 sweeps
+    // a row at 300 rows, 42 at 1000 and 47 at 2000.
+    const Int maxstep = 100 * (n0 - i0 + 1);
     bool block_done = false;
     for (Int step = 1; step <= maxstep; ++step) {
       if (i0 > n0) {

@@ -30,7 +30,7 @@ void qel_lapack_dlasq1(Int n, double* d, const double* e, double* work, Int& inf
 /// The eigenvalues of the qd array z(1..2n-1) = q1, e1, ..., qn (4n entries) into z(1..n),
 /// decreasing, with run figures in z(2n+1..2n+5). info: 0; -1 for n < 0; -(200+k) for a negative
 /// or NaN entry k (-201 and -2 for n = 1, 2); 1 an inconsistent split, 2 a block not finished in
-/// 30 steps per row, 3 more than n + 1 passes.
+/// 100 steps per row, 3 more than n + 1 passes.
 void qel_lapack_dlasq2(Int n, double* z, Int& info);
 
 /// One dqds step on the block i0..n0 (n0 shrinks as values deflate).

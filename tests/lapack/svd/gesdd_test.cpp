@@ -5,7 +5,9 @@
 // entries near 1e+-290, the data and argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -261,6 +263,46 @@ TYPED_TEST(Gesdd, ChecksArgumentsDataAndEmptyShapes) {
     T b[4] = {T{1.0}, x, T{3.0}, T{4.0}};
     gesdd<T>('N', 2, 2, b, 2, s, u, 2, vt, 2, w, 64, info);
     EXPECT_EQ(info, -4);
+  }
+}
+
+TYPED_TEST(Gesdd, ValuesOnlyWhenHalfTheSpectrumClusters) {
+  using T = TypeParam;
+  // A = H*diag(s)*P, H = I - 2uu^T/u^Tu with u(i) = 1 + (i mod 7), P a diagonal of unit phases
+  // (complex only): half of s in a cluster of width w at 1, the rest spread over (0, 1), which
+  // takes the values-only solver 30 to 45 steps a row.
+  struct Case {
+    Int n;
+    double w;
+  };
+  for (const Case c : {Case{300, 1e-12}, Case{460, 1e-10}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.w);
+    const Int n = c.n, h = n / 2;
+    std::vector<double> s(n);
+    double uu = 0;
+    for (Int i = 0; i < n; ++i) {
+      s[i] = i < h ? 1.0 + c.w * static_cast<double>(i) / n : (i - h + 0.5) / (n - h);
+      uu += (1.0 + i % 7) * (1.0 + i % 7);
+    }
+    std::vector<T> a(static_cast<std::size_t>(n * n));
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < n; ++i) {
+        const double v = ((i == j ? 1.0 : 0.0) - 2.0 * (1.0 + i % 7) * (1.0 + j % 7) / uu) * s[j];
+        if constexpr (is_complex<T>) {
+          a[i + j * n] = zcomplex{v * std::cos(0.1 * j), v * std::sin(0.1 * j)};
+        } else {
+          a[i + j * n] = v;
+        }
+      }
+    const Int lwork = sizes<T>('N', n, n).maxwrk;
+    std::vector<T> work(static_cast<std::size_t>(lwork));
+    std::vector<double> got(n);
+    T none[1] = {};
+    Int info = -99;
+    gesdd<T>('N', n, n, a.data(), n, got.data(), none, 1, none, 1, work.data(), lwork, info);
+    ASSERT_EQ(info, 0);
+    std::sort(s.begin(), s.end(), std::greater<>());
+    for (Int i = 0; i < n; ++i) EXPECT_LE(std::fabs(got[i] - s[i]), 30 * n * test::eps) << i;
   }
 }
 

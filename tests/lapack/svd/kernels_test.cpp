@@ -1,10 +1,13 @@
 // The small kernels of the bidiagonal solvers: the 2 x 2 triangular SVD, the blocked transpose,
 // the four QR sweeps (the stored rotations reproduce the old matrix from the new one) and dqds
-// (singular values against one-sided Jacobi in long double, data checks, the 0/0 retry).
+// (singular values against one-sided Jacobi or bisection in long double, data checks, the 0/0
+// retry, half-clustered spectra).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "lapack/base/svd2.h"
 #include "lapack/svd/bdsqr_sweep.h"
 #include "lapack/svd/dqds.h"
+#include "lapack/svd/gebrd.h"
 #include "lapack/svd/transpose.h"
 #include "svd_oracle.h"
 
@@ -180,10 +184,9 @@ TEST(BdsqrSweep, StoredRotationsCarryTheOldMatrixIntoTheNew) {
       }
 }
 
-/// Singular values of the bidiagonal (d, e) by dlasq1 against Jacobi.
-void check_dlasq1(Int n, std::vector<double> d, const std::vector<double>& e, double rel_tol) {
-  const LDense b = test::bidiagonal(n, d.data(), e.data());
-  const auto want = test::jacobi_values(n, n, b);
+/// Singular values of the bidiagonal (d, e) by dlasq1 against want (decreasing).
+void check_dlasq1(Int n, std::vector<double> d, const std::vector<double>& e, double rel_tol,
+                  const std::vector<long double>& want) {
   std::vector<double> work(static_cast<std::size_t>(4 * n + 1));
   Int info = -99;
   qel_lapack_dlasq1(n, d.data(), e.data(), work.data(), info);
@@ -194,6 +197,54 @@ void check_dlasq1(Int n, std::vector<double> d, const std::vector<double>& e, do
       EXPECT_GE(d[i - 1], d[i]);
     }
   }
+}
+
+/// Against Jacobi.
+void check_dlasq1(Int n, const std::vector<double>& d, const std::vector<double>& e, double rel_tol) {
+  check_dlasq1(n, d, e, rel_tol, test::jacobi_values(n, n, test::bidiagonal(n, d.data(), e.data())));
+}
+
+/// Singular values (decreasing) of the upper bidiagonal (d, e) by bisection in long double on the
+/// Sturm counts of its Golub-Kahan form (zero diagonal, off-diagonal d1, e1, d2, ..., dn), which
+/// find every value, however small or clustered, to relative accuracy. Each search starts from a
+/// bracket of relative width 1e-9 around guess(k) (decreasing) when the counts confirm it.
+std::vector<long double> bisection_values(Int n, const std::vector<double>& d, const std::vector<double>& e,
+                                          const std::vector<double>& guess) {
+  std::vector<long double> square(static_cast<std::size_t>(2 * n - 1));
+  long double bound = 0;
+  for (Int i = 0; i < n; ++i) {
+    const long double di = d[i], ei = i + 1 < n ? e[i] : 0.0, prev = i > 0 ? e[i - 1] : 0.0;
+    square[2 * i] = di * di;
+    if (i + 1 < n) square[2 * i + 1] = ei * ei;
+    bound = std::max(bound, std::fabs(di) + std::fabs(ei) + std::fabs(prev));
+  }
+  // The number of singular values below x > 0.
+  const auto below = [&](long double x) {
+    Int count = 0;
+    long double t = -x;
+    count += t < 0;
+    for (const long double b : square) {
+      t = -x - b / t;
+      if (t == 0) t = -std::numeric_limits<long double>::min();
+      count += t < 0;
+    }
+    return count - n;
+  };
+  std::vector<long double> s(static_cast<std::size_t>(n));
+  for (Int k = 0; k < n; ++k) {
+    long double lo = 0, hi = bound;
+    const long double g = guess[n - 1 - k];
+    if (below(g * (1 - 1e-9L)) <= k && below(g * (1 + 1e-9L)) > k) {
+      lo = g * (1 - 1e-9L);
+      hi = g * (1 + 1e-9L);
+    }
+    for (int it = 0; it < 400 && hi - lo > 1e-21L * hi; ++it) {
+      const long double mid = 0.5L * (lo + hi);
+      (below(mid) > k ? hi : lo) = mid;
+    }
+    s[n - 1 - k] = 0.5L * (lo + hi);
+  }
+  return s;
 }
 
 TEST(Dqds, FindsSingularValuesToRelativeAccuracy) {
@@ -220,6 +271,52 @@ TEST(Dqds, FindsSingularValuesToRelativeAccuracy) {
   // Repeated values and a diagonal matrix (no dqds at all).
   check_dlasq1(6, {2, 2, 2, 2, 2, 2}, {1e-9, 0, 1e-9, 0, 1e-9}, 30);
   check_dlasq1(4, {-1, 3, -2, 0.5}, {0, 0, 0}, 1);
+}
+
+/// The bidiagonal that the reduction makes of A = H*diag(s), H = I - 2uu^T/u^Tu with
+/// u(i) = 1 + (i mod 7), whose singular values are those of s.
+void reflected_bidiagonal(const std::vector<double>& s, std::vector<double>& d, std::vector<double>& e) {
+  const Int n = static_cast<Int>(s.size());
+  double uu = 0;
+  for (Int i = 0; i < n; ++i) uu += (1.0 + i % 7) * (1.0 + i % 7);
+  std::vector<double> a(static_cast<std::size_t>(n * n));
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i)
+      a[i + j * n] = ((i == j ? 1.0 : 0.0) - 2.0 * (1.0 + i % 7) * (1.0 + j % 7) / uu) * s[j];
+  d.assign(n, 0.0);
+  e.assign(n, 0.0);
+  std::vector<double> tauq(n), taup(n), work(static_cast<std::size_t>(64 * n));
+  Int info = -99;
+  qel_lapack_dgebrd(n, n, a.data(), n, d.data(), e.data(), tauq.data(), taup.data(), work.data(), 64 * n,
+                    info);
+  ASSERT_EQ(info, 0);
+}
+
+TEST(Dqds, ConvergesWhenHalfTheValuesFormATightCluster) {
+  // Half the values in a cluster of width w at 1, the others spread evenly over (0, 1), in the
+  // first half of the columns or in every other one. The reduction puts the cluster's rows at
+  // the bottom of the bidiagonal, coupled only just above the split bound, and each smaller value
+  // crosses them about one row per step: these take 30 to 45 steps a row.
+  struct Case {
+    bool interleaved;
+    Int n;
+    double w;
+  };
+  for (const Case c : {Case{false, 300, 1e-12}, Case{false, 420, 1e-11}, Case{false, 500, 1e-10},
+                       Case{true, 300, 1e-12}, Case{true, 500, 1e-10}}) {
+    SCOPED_TRACE(testing::Message() << (c.interleaved ? "interleaved " : "halves ") << c.n << " " << c.w);
+    const Int n = c.n, h = n / 2;
+    std::vector<double> s(n);
+    for (Int i = 0; i < n; ++i) {
+      const bool in_cluster = c.interleaved ? i % 2 == 0 : i < h;
+      const double spread = c.interleaved ? (i + 0.5) / n : (i - h + 0.5) / (n - h);
+      s[i] = in_cluster ? 1.0 + c.w * static_cast<double>(i) / n : spread;
+    }
+    std::vector<double> d, e;
+    reflected_bidiagonal(s, d, e);
+    std::sort(s.begin(), s.end(), std::greater<>());
+    check_dlasq1(n, d, e, 30, bisection_values(n, d, e, s));
+  }
 }
 
 TEST(Dqds, ChecksItsData) {
