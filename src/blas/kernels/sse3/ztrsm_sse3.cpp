@@ -33,14 +33,11 @@ void qel_blas_sse3_ztrsm_kernel_llc(Diag d, Int m, Int n, const zcomplex* a, Int
 
 namespace {
 
-/// The left cases of CPU type 1: 32-row blocks over 512-column chunks without transpose, 64-row
-/// blocks over all columns with, 16-row kernels, the multiply of CPU type 1.
+/// The left cases of CPU type 1: their shapes (ztrsm/drivers.h), 16-row kernels, the multiply of
+/// CPU type 1.
 struct Sse3Left {
   static constexpr auto& gemm = qel_blas_zgemm_sse3;
-  static trsm::LeftShape shape(trsm::LeftCase lc) {
-    const bool notrans = lc == trsm::LeftCase::UN || lc == trsm::LeftCase::LN;
-    return notrans ? trsm::LeftShape{32, 16, 512} : trsm::LeftShape{64, 16, 0};
-  }
+  static trsm::LeftShape shape(trsm::LeftCase lc) { return ztrsm::sse3_left_shape(lc); }
   static void kernel(trsm::LeftCase lc, Op transa, Diag diag, Int rows, Int cols, const zcomplex* a, Int lda,
                      zcomplex* b, Int ldb) {
     const bool c = transa == Op::ConjTrans;

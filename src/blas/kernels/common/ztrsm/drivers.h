@@ -1,6 +1,7 @@
-// The pieces that the complex triangular solve drivers of CPU types 0 and 1 share: the block
-// passes on B and the sweep policy of the blocked substitution with 32-wide diagonal blocks,
-// in which alpha multiplies each solved block after it has served for its update.
+// The pieces of the complex triangular solve drivers of CPU types 0 and 1: the block passes on
+// B, the sweep policy of the blocked substitution with 32-wide diagonal blocks, in which alpha
+// multiplies each solved block after it has served for its update, and the shapes of the left
+// cases of CPU type 1.
 #pragma once
 
 #include "blas/kernels/common/trsm/sweep.h"
@@ -22,6 +23,13 @@ void scale_block(Int m, Int n, zcomplex alpha, zcomplex* b, Int ldb) {
   const typename A::V al = A::make(alpha);
   for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < m; ++i) A::store(b + i + j * ldb, A::mul(A::load(b + i + j * ldb), al));
+}
+
+/// The shape of each left case of CPU type 1: 32-row blocks over 512-column chunks without
+/// transpose, 64-row blocks over all columns with, solved 16 rows at a time.
+inline trsm::LeftShape sse3_left_shape(trsm::LeftCase lc) {
+  const bool notrans = lc == trsm::LeftCase::UN || lc == trsm::LeftCase::LN;
+  return notrans ? trsm::LeftShape{32, 16, 512} : trsm::LeftShape{64, 16, 0};
 }
 
 /// The one-level sweep of 32-wide blocks over the whole free dimension, with the multiply
