@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "service/cpu.h"
 #include "service/dispatch.h"
 
 namespace qel {
@@ -49,6 +50,9 @@ extern Dispatcher<dtpsv_fn> qel_blas_xdtpsv;
 /// columns (transposed) on CPU types 2 and 3.
 void qel_blas_dgemv(Op trans, Int m, Int n, double alpha, const double* a, Int lda, const double* x, Int incx,
                     double beta, double* y, Int incy);
+/// True when the front runs a call of this shape (m, n >= 1) on a team of nthr threads on CPU type
+/// cpu: types 2 and 3 only, once one slab's share of A reaches the limit for its width.
+bool qel_blas_dgemv_threads(Op trans, Int m, Int n, qel_cpu_type cpu, Int nthr);
 /// The team of the front: nthr slabs over the single-thread dispatcher.
 void qel_blas_dgemv_omp(Int nthr, Op trans, Int m, Int n, double alpha, const double* a, Int lda,
                         const double* x, Int incx, double beta, double* y, Int incy);

@@ -8,18 +8,21 @@
 #include "blas/drivers/zgemv_omp.h"
 
 #include "blas/dispatch/zlevel2.h"
+#include "blas/drivers/gemv_split.h"
 #include "service/cpu.h"
 #include "service/threads.h"
 
 namespace qel {
 
-bool qel_blas_zgemv_threads(Op trans, Int m, Int n, int cpu, Int nthr) {
-  if (m < 64 && n < 64) return false;
-  if (cpu != cpu_ssse3 && cpu != cpu_sse42) return false;
-  if (nthr <= 1) return false;
-  const Int slab = trans == Op::NoTrans ? (m / nthr) & ~Int{7} : n / nthr;
-  const Int work = slab * (trans == Op::NoTrans ? n : m);
-  return work >= (slab < 32 ? 512 : 1024);
+namespace {
+
+/// Both splits thread from 512 elements of A a slab, and from 1024 once the slab is 32 wide.
+constexpr gemv::Limits limits{32, 512, 1024, 512, 1024};
+
+}  // namespace
+
+bool qel_blas_zgemv_threads(Op trans, Int m, Int n, qel_cpu_type cpu, Int nthr) {
+  return gemv::threads(limits, trans, m, n, cpu, nthr);
 }
 
 void qel_blas_zgemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, Int lda, const zcomplex* x,
@@ -28,7 +31,7 @@ void qel_blas_zgemv(Op trans, Int m, Int n, zcomplex alpha, const zcomplex* a, I
   // With incy = 0 every slab would update the one element y(1) at once; no caller passes it, and
   // such a call runs on the calling thread.
   if ((m >= 64 || n >= 64) && incy != 0) {
-    const int cpu = qel_serv_cpu_detect();
+    const qel_cpu_type cpu = qel_serv_cpu_detect();
     if (cpu == cpu_ssse3 || cpu == cpu_sse42) {
       const Int nthr = qel_serv_domain_get_max_threads(domain_blas);
       if (qel_blas_zgemv_threads(trans, m, n, cpu, nthr)) {
@@ -44,24 +47,18 @@ void qel_blas_zgemv_omp(Int nthr, Op trans, Int m, Int n, zcomplex alpha, const 
                         const zcomplex* x, Int incx, zcomplex beta, zcomplex* y, Int incy) {
   const bool rows = trans == Op::NoTrans;
   const Int len = rows ? m : n;
-  const Int chunk = rows ? (m / nthr) & ~Int{7} : n / nthr;
+  const Int chunk = gemv::chunk(trans, m, n, nthr);
 #pragma omp parallel num_threads(static_cast <int>(nthr))
   {
 #pragma omp for schedule(static)
     for (Int t = 0; t < nthr; ++t) {
-      const Int start = t * chunk;
-      Int count = chunk;
-      if (t == nthr - 1) {
-        count = len - (nthr - 1) * chunk;
-        if (count < 0) count = 0;
-      }
-      const Int s = start < len - 1 ? start : len - 1;
-      const zcomplex* at = rows ? a + s : a + s * lda;
-      zcomplex* yt = incy >= 0 ? y + s * incy : y + (s + count - len) * incy;
+      const gemv::Slab s = gemv::slab(len, chunk, nthr, t, incy);
+      const zcomplex* at = rows ? a + s.start : a + s.start * lda;
+      zcomplex* yt = y + s.y_offset;
       if (rows) {
-        qel_blas_xzgemv(trans, count, n, alpha, at, lda, x, incx, beta, yt, incy);
+        qel_blas_xzgemv(trans, s.width, n, alpha, at, lda, x, incx, beta, yt, incy);
       } else {
-        qel_blas_xzgemv(trans, m, count, alpha, at, lda, x, incx, beta, yt, incy);
+        qel_blas_xzgemv(trans, m, s.width, alpha, at, lda, x, incx, beta, yt, incy);
       }
     }
   }

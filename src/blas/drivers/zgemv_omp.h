@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "service/cpu.h"
 
 namespace qel {
 
@@ -17,6 +18,6 @@ void qel_blas_zgemv_omp(Int nthr, Op trans, Int m, Int n, zcomplex alpha, const 
                         const zcomplex* x, Int incx, zcomplex beta, zcomplex* y, Int incy);
 
 /// True when the front would thread a call of this shape with nthr threads on CPU type cpu.
-bool qel_blas_zgemv_threads(Op trans, Int m, Int n, int cpu, Int nthr);
+bool qel_blas_zgemv_threads(Op trans, Int m, Int n, qel_cpu_type cpu, Int nthr);
 
 }  // namespace qel

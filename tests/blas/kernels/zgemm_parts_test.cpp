@@ -471,18 +471,80 @@ TEST(ZgemmScaling, BetaZeroStoresZerosAndOthersMultiply) {
   }
 }
 
-TEST(ZgemmSmall, TheTwoBodiesAgreeOnExactValues) {
-  // With exactly representable operands both bodies give the same value in every case.
-  for (Op ta : {N, T, C})
-    for (Op tb : {N, T, C}) {
-      std::vector<zcomplex> a(16, zcomplex{1.0, 2.0}), b(16, zcomplex{-1.0, 0.5});
-      std::vector<zcomplex> c1(9, zcomplex{1.0, 1.0}), c2 = c1;
-      qel_blas_def_zgemm_small(ta, tb, 3, 3, 4, zcomplex{2.0, 0.0}, a.data(), 3 + (ta != N), b.data(), 4, one,
-                               c1.data(), 3);
-      qel_blas_sse3_zgemm_small(ta, tb, 3, 3, 4, zcomplex{2.0, 0.0}, a.data(), 3 + (ta != N), b.data(), 4,
-                                one, c2.data(), 3);
-      for (int i = 0; i < 9; ++i) EXPECT_TRUE(same_bits(c1[i], c2[i]));
-    }
+TEST(ZgemmSmall, InnerProductsFollowEachBodysOrderBitForBit) {
+  // A transposed, except (T, C): s := sum of op(A)(i, l)*op(B)(l, j) for l ascending from (0, 0),
+  // then alpha*s for a zero beta, else beta*C + alpha*s as two whole products added (SSE3 body),
+  // or alpha*s and then beta*C added part by part (SSE2 body, which also conjugates as 0 - im).
+  // The operands round, so the two finishes give different bits somewhere.
+  const auto mul = [](zcomplex x, zcomplex y) {
+    return zcomplex{x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
+  };
+  const std::pair<Op, Op> cases[] = {{T, N}, {T, T}, {C, N}, {C, T}, {C, C}};
+  const zcomplex betas[] = {{0.5, 0.25}, {1.0, 0.0}, {-0.0, 0.0}};
+  const zcomplex alpha{1.25, -0.5};
+  for (const auto& [ta, tb] : cases)
+    for (Int m : {1, 5})
+      for (Int k : {1, 4, 5})
+        for (const zcomplex beta : betas) {
+          const Int n = 3, lda = k + 1, ldb = tb == N ? k + 2 : n + 2, ldc = m + 3;
+          std::vector<zcomplex> a = random_values(static_cast<std::size_t>(lda * m), 15 + m);
+          const std::vector<zcomplex> b =
+              random_values(static_cast<std::size_t>(ldb * (tb == N ? n : k)), 17);
+          const std::vector<zcomplex> c0 = random_values(static_cast<std::size_t>(ldc * n), 19 + k);
+          for (std::size_t e = 0; e < a.size(); ++e) a[e] = a[e] * static_cast<double>(1 << (e * 7 % 19));
+          std::vector<zcomplex> got[2] = {c0, c0};
+          qel_blas_def_zgemm_small(ta, tb, m, n, k, alpha, a.data(), lda, b.data(), ldb, beta, got[0].data(),
+                                   ldc);
+          qel_blas_sse3_zgemm_small(ta, tb, m, n, k, alpha, a.data(), lda, b.data(), ldb, beta, got[1].data(),
+                                    ldc);
+          bool bodies_differ = false;
+          for (Int j = 0; j < n; ++j)
+            for (Int i = 0; i < m; ++i) {
+              const auto at = static_cast<std::size_t>(i + j * ldc);
+              for (int body = 0; body < 2; ++body) {
+                const bool sse2 = body == 0;
+                const auto conjugate = [&](zcomplex z) { return zcomplex{z.re, sse2 ? 0.0 - z.im : -z.im}; };
+                zcomplex sum{0.0, 0.0};
+                for (Int l = 0; l < k; ++l) {
+                  zcomplex x = a[static_cast<std::size_t>(l + i * lda)];
+                  zcomplex y = tb == N ? b[static_cast<std::size_t>(l + j * ldb)]
+                                       : b[static_cast<std::size_t>(j + l * ldb)];
+                  if (ta == C) x = conjugate(x);
+                  if (tb == C) y = conjugate(y);
+                  const zcomplex p = mul(x, y);
+                  sum = zcomplex{sum.re + p.re, sum.im + p.im};
+                }
+                const zcomplex old = c0[at], as = mul(alpha, sum), bc = mul(beta, old);
+                zcomplex want = as;
+                if (!(beta.re == 0.0 && beta.im == 0.0))
+                  want = sse2 ? zcomplex{((alpha.re * sum.re - alpha.im * sum.im) + beta.re * old.re) -
+                                             beta.im * old.im,
+                                         ((alpha.im * sum.re + alpha.re * sum.im) + beta.im * old.re) +
+                                             beta.re * old.im}
+                              : zcomplex{bc.re + as.re, bc.im + as.im};
+                ASSERT_TRUE(same_bits(got[body][at], want))
+                    << (sse2 ? "SSE2" : "SSE3") << " body, case " << int(ta) << int(tb) << " m=" << m
+                    << " k=" << k << " beta " << beta.re << " at " << i << "," << j;
+              }
+              bodies_differ = bodies_differ || !same_bits(got[0][at], got[1][at]);
+            }
+          if (beta.re == 0.5 && m == 5 && k == 5) {
+            EXPECT_TRUE(bodies_differ) << "case " << int(ta) << int(tb);
+          }
+        }
+}
+
+TEST(ZgemmSmall, ConjugatingAPositiveZeroGivesEachBodysSign) {
+  // B = (1, +0) conjugated: -0 in the SSE3 body, 0 - 0 = +0 in the SSE2 body. With alpha, A and
+  // C chosen so that no later sum hides it, the sign reaches the imaginary part of C.
+  const zcomplex alpha{1.0, -0.0}, a{1.0, -0.0}, b{1.0, 0.0};
+  for (Op ta : {N, T}) {
+    zcomplex c2{0.0, -0.0}, c3{0.0, -0.0};
+    qel_blas_def_zgemm_small(ta, C, 1, 1, 1, alpha, &a, 1, &b, 1, one, &c2, 1);
+    qel_blas_sse3_zgemm_small(ta, C, 1, 1, 1, alpha, &a, 1, &b, 1, one, &c3, 1);
+    EXPECT_TRUE(same_bits(c2, zcomplex{1.0, 0.0})) << "transa " << int(ta);
+    EXPECT_TRUE(same_bits(c3, zcomplex{1.0, -0.0})) << "transa " << int(ta);
+  }
 }
 
 TEST(ZgemmSmall, ColumnUpdatesFollowEachBodysOrderBitForBit) {

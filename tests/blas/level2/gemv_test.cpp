@@ -273,6 +273,36 @@ TEST(Gemv, EarlyReturnsAndSpecialScalars) {
   }
 }
 
+// The go/no-go rule, from the rule's own examples and the edges of its limits: the rows' width
+// is rounded down to a multiple of 8, and a width of exactly 64 takes the larger limit, so the
+// rule is not monotonic in the width.
+TEST(GemvFront, ThreadsOnlyOnTypes2And3AboveTheWorkLimits) {
+  struct Row {
+    Op op;
+    Int m, n;
+    qel_cpu_type cpu;
+    Int nthr;
+    bool threaded;
+  };
+  const Row rows[] = {
+      {Op::NoTrans, 1000, 500, 3, 4, true},   {Op::Trans, 100, 300, 3, 4, true},
+      {Op::NoTrans, 63, 63, 3, 8, false},     {Op::NoTrans, 64, 1, 3, 4, false},  // 16 rows x 1
+      {Op::NoTrans, 31, 100000, 3, 4, false},                                     // 0 rows a slab
+      {Op::Trans, 63, 256, 3, 4, false},      {Op::Trans, 64, 256, 3, 4, true},   // 4032, 4096
+      {Op::ConjTrans, 64, 256, 3, 4, true},   {Op::ConjTrans, 63, 256, 3, 4, false},
+      {Op::Trans, 33, 630, 2, 10, true},      {Op::Trans, 32, 630, 2, 10, false},   // 63 wide: 2079, 2016
+      {Op::NoTrans, 448, 28, 3, 8, true},     {Op::NoTrans, 448, 27, 3, 8, false},  // 56 rows: 1568, 1512
+      {Op::NoTrans, 512, 47, 3, 8, false},    {Op::NoTrans, 512, 48, 3, 8, true},   // 64 rows: 3008, 3072
+      {Op::NoTrans, 316, 42, 3, 4, false},    {Op::NoTrans, 316, 43, 3, 4, true},   // 79 rows taken as 72
+      {Op::NoTrans, 1000, 500, 2, 4, true},   {Op::NoTrans, 4000, 4000, 1, 8, false},
+      {Op::Trans, 4000, 4000, 0, 8, false},   {Op::NoTrans, 4000, 4000, 3, 1, false},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(qel_blas_dgemv_threads(r.op, r.m, r.n, r.cpu, r.nthr), r.threaded)
+        << "op " << static_cast<int>(r.op) << ", " << r.m << " x " << r.n << ", type " << r.cpu << ", "
+        << r.nthr << " threads";
+}
+
 TEST(GemvFront, TeamGivesTheCallingThreadsBits) {
   qel_serv_set_num_threads(4);
   for (Op t : {Op::NoTrans, Op::Trans})

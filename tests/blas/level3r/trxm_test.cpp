@@ -3,7 +3,10 @@
 // steps, and bit-exact models of the kernels whose order of sums is fixed.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "blas/dispatch/level3r.h"
@@ -311,8 +314,40 @@ TEST(TrsmSse3Kernel, LowerKernelsSolveTheirCase) {
       }
 }
 
-// The right multiply kernel scales every column in the no-transpose cases, and the multiply's
-// left kernels give the same values whether a block takes the even or the general kernel.
+// The right multiply kernel scales every column in the no-transpose cases, also by a factor of
+// 1, and skips that scaling in the transposed ones. Only a signaling NaN shows the difference:
+// arithmetic quiets it. It sits in the column that no other column is added into, so the scaling
+// is the only arithmetic it meets.
+TEST(TrmmKernels, RightKernelScalesByOneOnlyWithoutTranspose) {
+  using Bits = std::uint64_t;
+  const double snan = std::numeric_limits<double>::signaling_NaN();
+  const Bits signaling = std::bit_cast<Bits>(snan), quieted = signaling | (Bits{1} << 51);
+  struct Case {
+    Uplo uplo;
+    Op trans;
+    Int column;  // the column nothing is added into
+    Bits want;
+  };
+  const Int n = 4;
+  const Case cases[] = {{Uplo::Upper, Op::NoTrans, 0, quieted},
+                        {Uplo::Lower, Op::NoTrans, n - 1, quieted},
+                        {Uplo::Upper, Op::Trans, n - 1, signaling},
+                        {Uplo::Lower, Op::Trans, 0, signaling}};
+  for (auto* kernel : {qel_blas_def_dtrmm_kernel_right, qel_blas_sse3_dtrmm_kernel_right})
+    for (const Case& c : cases)
+      for (Int m : {3, 9}) {  // one by one, and through the vector loop
+        std::vector<double> a(n * n, 0.5), b(static_cast<std::size_t>(m * n), 1.25);
+        for (Int j = 0; j < n; ++j) a[j + j * n] = std::numeric_limits<double>::quiet_NaN();  // unit: unread
+        b[static_cast<std::size_t>(1 + c.column * m)] = snan;
+        kernel(Side::Right, c.uplo, c.trans, Diag::Unit, m, n, 1.0, a.data(), n, b.data(), m);
+        EXPECT_EQ(std::bit_cast<Bits>(b[static_cast<std::size_t>(1 + c.column * m)]), c.want)
+            << "uplo " << static_cast<int>(c.uplo) << " trans " << static_cast<int>(c.trans) << " m " << m;
+        EXPECT_EQ(b[static_cast<std::size_t>(c.column * m)], 1.25);
+      }
+}
+
+// The multiply's left kernels give the same values whether a block of even sizes takes the even
+// kernel or the general one: the even kernel leaves out only the odd row and column paths.
 TEST(TrmmKernels, EvenAndGeneralKernelsAgreeOnEvenBlocks) {
   const Int m = 10, n = 6;
   const trxm_left_kernel_fn* pairs[][2] = {

@@ -175,6 +175,45 @@ TEST(Dhseqr, AFailedSmallIterationIsRetriedByTheMultishiftOne) {
   }
 }
 
+// Matrices on which the small iteration gives up with every number finite, and the retry
+// finishes: the companion matrix of (x^2 + 1)^2, whose double pair +-i is defective (order 4, the
+// 49 x 49 buffer), and a random Hessenberg matrix graded by 1000^(-(i+j)/2) (order 50, in place).
+TEST(Dhseqr, TheRetryFinishesWhatTheSmallIterationGaveUp) {
+  const Int n4 = 4;
+  std::vector<double> pair(n4 * n4, 0.0);
+  pair[0 + 1 * n4] = -2.0;
+  pair[0 + 3 * n4] = -1.0;
+  for (Int i = 1; i < n4; ++i) pair[i + (i - 1) * n4] = 1.0;
+  auto graded = random_hessenberg(50, 1);
+  for (Int j = 0; j < 50; ++j)
+    for (Int i = 0; i < 50; ++i) graded[i + j * 50] *= std::pow(1e3, -static_cast<double>(i + j) / 2.0);
+  for (const auto& h0 : {pair, graded}) {
+    const Int n = static_cast<Int>(std::sqrt(static_cast<double>(h0.size())));
+    std::vector<double> wr(n), wi(n), z(n * n), work(n);
+    auto h = h0;
+    Int info = 0;
+    qel_lapack_dlahqr(true, false, n, 1, n, h.data(), n, wr.data(), wi.data(), 1, n, z.data(), 1, info);
+    ASSERT_EQ(info, n) << "the small iteration alone gives up on the last row";
+    h = h0;
+    info = -1;
+    qel_lapack_dhseqr('S', 'I', n, 1, n, h.data(), n, wr.data(), wi.data(), z.data(), n, work.data(), n,
+                      info);
+    ASSERT_EQ(info, 0) << n;
+    expect_schur(n, h, wr, wi);
+    EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, h0.data(), n, z.data(), n, h.data(), n), 30))
+        << n;
+    EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, z.data(), n), 30)) << n;
+  }
+  // A defective pair is found to about the square root of eps.
+  auto h = pair;
+  std::vector<double> wr(n4), wi(n4), work(n4);
+  Int info = -1;
+  qel_lapack_dhseqr('E', 'N', n4, 1, n4, h.data(), n4, wr.data(), wi.data(), nullptr, 1, work.data(), n4,
+                    info);
+  ASSERT_EQ(info, 0);
+  for (Int j = 0; j < n4; ++j) EXPECT_NEAR(std::hypot(wr[j], std::abs(wi[j]) - 1.0), 0.0, 1e-7) << j;
+}
+
 TEST(Dhseqr, IsolatedEigenvaluesAndQuickReturns) {
   const Int n = 6;
   auto h = random_hessenberg(n, 9);

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -114,6 +118,29 @@ TEST(Dtrexc, ExchangedOneByOneBlocksKeepTheirValuesExactly) {
   EXPECT_EQ(t[8], 0.1);
 }
 
+/// T and Q (from the identity) after the given swaps (j1, n1, n2), made one by one.
+struct Swaps {
+  std::vector<double> t, q;
+  Swaps(Int n, std::vector<double> t0, std::initializer_list<std::array<Int, 3>> swaps)
+      : t(std::move(t0)), q(static_cast<std::size_t>(n * n), 0.0) {
+    for (Int i = 0; i < n; ++i) q[static_cast<std::size_t>(i + i * n)] = 1.0;
+    std::vector<double> work(static_cast<std::size_t>(n));
+    for (const auto& [j1, n1, n2] : swaps) {
+      Int info = -1;
+      qel_lapack_dlaexc(true, n, t.data(), n, q.data(), n, j1, n1, n2, work.data(), info);
+      EXPECT_EQ(info, 0) << "swap at " << j1;
+    }
+  }
+};
+
+/// Bit for bit equality of two arrays.
+void expect_same(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t e = 0; e < got.size(); ++e)
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got[e]), std::bit_cast<std::uint64_t>(want[e]))
+        << what << " " << e;
+}
+
 TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   // A nearly real pair (c = -1e-20) moved forward past a 1 x 1 block: the first swap leaves it
   // as two real eigenvalues, which are then moved one at a time.
@@ -146,6 +173,10 @@ TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   EXPECT_TRUE(test::residual_ok(test::similarity_residual(n, t0.data(), n, q.data(), n, t.data(), n), 30));
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n, q.data(), n), 30));
   EXPECT_NEAR(t[0], 1.0 - 1e-3 * 0.73224671197493452, 1e-15);
+  // One swap of the pair with the 1 x 1 block, after which the split pair is where it must go.
+  const Swaps one(n, t0, {{1, 2, 1}});
+  expect_same(t, one.t, "T");
+  expect_same(q, one.q, "Q");
 
   // The same with one more block behind: the two halves of the split pair are then moved on
   // past it one at a time.
@@ -169,6 +200,11 @@ TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, q5.data(), n5), 30));
   EXPECT_NEAR(t5[0], 1.0 - 1e-3 * 0.73224671197493452, 1e-15);
   EXPECT_NEAR(t5[1 + 1 * n5], 5.0, 1e-14);
+  // The split pair's second half goes on first, then its first half: the swaps the pair would
+  // take if still counted as one block give other values, about 1e-9 away.
+  const Swaps three(n5, t50, {{1, 2, 1}, {3, 1, 1}, {2, 1, 1}});
+  expect_same(t5, three.t, "T");
+  expect_same(q5, three.q, "Q");
 
   // The reversed order (J T^T J, J the reversal) moved backward: the pair at the end goes to the
   // front past the same blocks.
@@ -185,6 +221,9 @@ TEST(Dtrexc, APairThatSplitsIsMovedAsTwoBlocks) {
   EXPECT_TRUE(
       test::residual_ok(test::similarity_residual(n5, r50.data(), n5, qr.data(), n5, r5.data(), n5), 30));
   EXPECT_TRUE(test::residual_ok(test::orthogonality_residual(n5, qr.data(), n5), 30));
+  const Swaps back(n5, r50, {{3, 1, 2}, {2, 1, 1}, {3, 1, 1}, {1, 1, 1}, {2, 1, 1}});
+  expect_same(r5, back.t, "T");
+  expect_same(qr, back.q, "Q");
 }
 
 // ---- the small Sylvester solve ----
