@@ -47,8 +47,11 @@ double zgetrf(benchmark::State& state, Int n) {
   return 8.0 * d * d * d / 3.0;
 }
 
+// On 8 threads the front hands n = 2801 to 4000 to the recursive threaded LU; the host's OpenMP
+// default stays at the run's count, as on a machine with more or fewer cores than the host asks for.
 const bool registered =
     qel::bench::add("dgetrf", qel::bench::Measure::flops, {1000, 2000, 2500, 4000}, &dgetrf) &&
+    qel::bench::add_on_threads("dgetrf_8threads", qel::bench::Measure::flops, 8, {3000, 4000}, &dgetrf) &&
     qel::bench::add("zgetrf", qel::bench::Measure::flops, {1000, 1500}, &zgetrf);
 
 }  // namespace

@@ -6,6 +6,8 @@
 // the limit and the streaming rate on its thread count, runs the routines one at a time through
 // Google Benchmark (best of several short runs), measuring the routine's reference again right
 // after it, and prints its figures as tab-separated lines, which the driver gathers into one table.
+// An entry with a thread count of its own runs on that many of the library's threads in every
+// child, with its reference on the same count and the OpenMP default left at the child's.
 //
 // Options: --profiles=type0,type3  --threads=1,8  --filter=REGEX  --runs=5  --min-time=0.05
 #include <omp.h>
@@ -163,9 +165,13 @@ int child(const Options& o, int threads) {
     for (Int n : e.sizes) {
       const std::string routine = e.name + "/" + std::to_string(n);
       if (!std::regex_search(routine, wanted)) continue;
-      if (benchmark::RunSpecifiedBenchmarks(&report, exact(routine)) == 0) continue;
-      if (e.measure == Measure::flops) reference[routine] = limit_flops(threads, o.runs, o.min_time);
-      if (e.measure == Measure::bytes) reference[routine] = stream_bytes(threads, o.runs, o.min_time);
+      const int own = e.threads > 0 ? e.threads : threads;
+      QEL_Set_Num_Threads(own);
+      const bool ran = benchmark::RunSpecifiedBenchmarks(&report, exact(routine)) != 0;
+      QEL_Set_Num_Threads(threads);
+      if (!ran) continue;
+      if (e.measure == Measure::flops) reference[routine] = limit_flops(own, o.runs, o.min_time);
+      if (e.measure == Measure::bytes) reference[routine] = stream_bytes(own, o.runs, o.min_time);
     }
   for (const auto& [routine, b] : report.best)
     std::printf("run\t%s\t%.6g\t%.6g\t%.6g\n", routine.c_str(), b.rate, b.seconds,
@@ -302,7 +308,8 @@ int driver(const Options& o, int argc, char** argv) {
         const double stream = reference > 0 ? reference : r.stream;
         if (stream > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * b.rate / stream);
       }
-      std::printf("%-28s %-22s %4d %7d %16s %7s\n", name.c_str(), r.profile.c_str(), r.type, r.threads, rate,
+      const int threads = e != nullptr && e->threads > 0 ? e->threads : r.threads;
+      std::printf("%-28s %-22s %4d %7d %16s %7s\n", name.c_str(), r.profile.c_str(), r.type, threads, rate,
                   share);
     }
   return failed == 0 ? 0 : 1;

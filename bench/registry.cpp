@@ -14,6 +14,12 @@ bool add(const char* name, Measure measure, std::initializer_list<Int> sizes, Bo
   return true;
 }
 
+bool add_on_threads(const char* name, Measure measure, int threads, std::initializer_list<Int> sizes,
+                    Body body) {
+  list().push_back(Entry{name, measure, std::vector<Int>(sizes), body, threads});
+  return true;
+}
+
 const std::vector<Entry>& entries() { return list(); }
 
 }  // namespace qel::bench

@@ -29,10 +29,16 @@ struct Entry {
   Measure measure;
   std::vector<Int> sizes;
   Body body;
+  /// The library's thread count for this entry, 0 for the run's own count.
+  int threads = 0;
 };
 
 /// Registers a routine's benchmark for each size; returns true so that it can start a variable.
 bool add(const char* name, Measure measure, std::initializer_list<Int> sizes, Body body);
+/// The same on `threads` threads of the library in every run, the OpenMP default left at the
+/// run's count: a host that asks for fewer or more threads than the runtime would start.
+bool add_on_threads(const char* name, Measure measure, int threads, std::initializer_list<Int> sizes,
+                    Body body);
 /// Every registered entry, in the order of registration.
 const std::vector<Entry>& entries();
 

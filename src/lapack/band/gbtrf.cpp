@@ -56,7 +56,7 @@ struct OnTeam {
   Int slabs;
   template <class F>
   void for_each(Int count, F&& f) const {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(slabs))
     for (Int c = 1; c <= count; ++c) f(c);
   }
 };

@@ -222,7 +222,7 @@ void band_solve(Op op, Int n, Int kl, Int ku, Int nrhs, const T* ab, Int ldab, c
   }
   const Int cw = nrhs / nthr / 2 * 2;
   // Chunks are numbered, not taken from the thread number: a short team still solves them all.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int i = 0; i < nthr; ++i) {
     const Int first = i * cw, cols = i == nthr - 1 ? nrhs - (nthr - 1) * cw : cw;
     band_solve_blocked<T>(op, n, kl, ku, cols, ab, ldab, ipiv, b + first * ldb, ldb);

@@ -5,6 +5,10 @@
 // of everything on its right; slot 0, given fewer columns, also factors the next panel at once
 // (look-ahead). The slots are dealt to whatever threads the region has, so the result does not
 // depend on how many run it. A last region applies the late interchanges to the left blocks.
+//
+// Every region asks for nthr threads, the count that the level-3 calls between the regions ask
+// for too: a runtime whose team size keeps changing ends and creates its pool threads at each
+// change, which on 8 threads of a larger machine cost more than the factorization itself.
 #include <omp.h>
 
 #include <algorithm>
@@ -80,7 +84,7 @@ Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info,
     jb = std::min(k - j + 1, nb);
     const Slabs plan = plan_slabs(nthr, m, n, j, jb, nb);
     Int stop = 0, result = 0, iinfo = 0;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
     for (Int s = 0; s < nthr; ++s) {
       Int col, width;
       plan.slab(s, col, width);
@@ -116,7 +120,7 @@ Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info,
 
   // The late interchanges: each slot a slice of every block on the left.
   const Int slice = nb / nthr;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int s = 0; s < nthr; ++s) {
     const Int width = s < nthr - 1 ? slice : nb - slice * (nthr - 1);
     for (Int b = 0; b < kb; ++b)

@@ -116,7 +116,7 @@ void tptrs(char uplo, char trans, char diag, Int n, Int nrhs, const T* ap, T* b_
   // Slabs of an even width; the last one takes the rest.
   const Int w = nrhs / nthr / 2 * 2;
   const MatrixView<T> b{b_, ldb};
-#pragma omp parallel
+#pragma omp parallel num_threads(static_cast <int>(nthr))
   {
 #pragma omp for schedule(static)
     for (Int t = 0; t < nthr; ++t) {

@@ -4,7 +4,9 @@
 // nthr slots apply the previous block (interchanges, triangular solve, multiply) to column slabs
 // of everything on its right; slot 0, given nb/4 fewer columns than an even share, also factors
 // the next panel (look-ahead). The slots are dealt to whatever threads the region has, so the
-// result does not depend on how many run it. A last region applies the late interchanges.
+// result does not depend on how many run it. A last region applies the late interchanges. Each
+// region asks for nthr threads, as the level-3 calls between them do, so that the runtime keeps
+// one team size and does not end and create pool threads at every step.
 #include <omp.h>
 
 #include <algorithm>
@@ -63,7 +65,7 @@ Int qel_lapack_zgetrf_ib_omp(Int nthr, Int m, Int n, zcomplex* a, Int lda, Int* 
     const Int w0 = share >= jb + q ? share - q : (share >= jb ? jb : share);
     const Int w = (nc - w0) / (nthr - 1);
     Int stop = 0, iinfo = 0;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
     for (Int s = 0; s < nthr; ++s) {
       const Int col = s == 0 ? j : j + w0 + (s - 1) * w;
       const Int width = s == 0 ? w0 : (s < nthr - 1 ? w : nc - w0 - (nthr - 2) * w);
@@ -95,7 +97,7 @@ Int qel_lapack_zgetrf_ib_omp(Int nthr, Int m, Int n, zcomplex* a, Int lda, Int* 
 
   // The late interchanges: each slot a slice of every block that a later block follows.
   const Int slice = nb / nthr;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int s = 0; s < nthr; ++s) {
     const Int width = s < nthr - 1 ? slice : nb - slice * (nthr - 1);
     for (Int b = 0; (b + 1) * nb < k; ++b)

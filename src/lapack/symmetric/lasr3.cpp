@@ -278,7 +278,7 @@ void windows(bool left, bool forward, Int m, Int n, Int k, const double* cs, Int
       apply_window(base, forward, win, len);
       return;
     }
-#pragma omp parallel
+#pragma omp parallel num_threads(static_cast <int>(nthr))
     {
 #pragma omp for schedule(static)
       for (Int t = 0; t < nthr; ++t) {

@@ -189,7 +189,7 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
 
   // Reorder by log.indxq, now the sorting permutation of the block.
   if (icompq == 1) {
-#pragma omp parallel for schedule(static) if (may_thread)
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(static_cast <int>(threads))
     for (Int i = 1; i <= n; ++i) {
       const Int j = log.indxq[i - 1];
       work[i - 1] = D[j];
@@ -197,14 +197,14 @@ void solve_tree(Int icompq, Int qsiz, Int n, double* d, double* e, double* q, In
     }
     qel_blas_xdcopy(n, work, 1, d, 1);
   } else if (icompq == 2) {
-#pragma omp parallel for schedule(static) if (may_thread)
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(static_cast <int>(threads))
     for (Int i = 1; i <= n; ++i) {
       const Int j = log.indxq[i - 1];
       work[i - 1] = D[j];
       qel_blas_xdcopy(n, Q(1, j), 1, work + n * i, 1);
     }
     qel_blas_xdcopy(n, work, 1, d, 1);
-#pragma omp parallel for schedule(static) if (may_thread)
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(static_cast <int>(threads))
     for (Int j = 1; j <= n; ++j) qel_blas_xdcopy(n, work + n * j, 1, Q(1, j), 1);
   } else {
     for (Int i = 1; i <= n; ++i) work[i - 1] = D[log.indxq[i - 1]];

@@ -136,7 +136,7 @@ void solve_complex_tree(Int qsiz, Int n, double* d, double* e, zcomplex* q, Int 
     subpbs /= 2;
     ++curlvl;
   }
-#pragma omp parallel for schedule(static) if (may_thread)
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(static_cast <int>(threads))
   for (Int i = 1; i <= n; ++i) {
     const Int j = log.indxq[i - 1];
     rwork[i - 1] = D[j];
