@@ -53,8 +53,9 @@ inline Areas carve(void* block, Int kb, Int mb) {
 /// the work block. `P` gives `copya_n`, `copyat`, `copyb_n`, `copyb_t`, `kernel`, `kernel_kb128`
 /// and `small`.
 template <class P>
-bool blocked(Op transa, Op transb, Int m, Int n, Int k, double alpha, const double* a, Int lda,
-             const double* b, Int ldb, double* c, Int ldc) {
+[[gnu::always_inline]] inline bool blocked(Op transa, Op transb, Int m, Int n, Int k, double alpha,
+                                           const double* a, Int lda, const double* b, Int ldb, double* c,
+                                           Int ldc) {
   const Int kb = k_block(k);
   const Int mb = m_block(m, n, k, std::min(k, kb));
   const Int nc = std::min<Int>(n, 4992);
