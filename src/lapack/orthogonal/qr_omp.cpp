@@ -1,11 +1,7 @@
-// The threaded QR: the calling thread factors the first panel, then a team runs a look-ahead
-// task scheduler. A task applies one panel's block reflector to one column block (or a small
-// group of adjacent blocks); the thread that brings the next panel's block up to date factors
-// it at once. Tasks are handed out under the critical section of the library's own name shared by
-// the task-scheduled LAPACK routines (a host holding its own unnamed one around the call cannot
-// deadlock with it), from a status array S: S(c) = l means block c waits for panel l, -1 that a
-// thread holds it, c that it has been factored as panel c. F (panels factored), L (the lowest
-// level with work) and the stop flag are atomics, since threads read them outside the lock.
+// The threaded QR: the calling thread factors the first panel, then a team runs the look-ahead
+// task scheduler of qr_schedule.h. A task applies one panel's block reflector to one column block
+// (or a small group of adjacent blocks); the thread that brings the next panel's block up to date
+// factors it at once.
 #include <algorithm>
 #include <atomic>
 #include <string_view>
@@ -17,6 +13,7 @@
 #include "lapack/orthogonal/block_reflector.h"
 #include "lapack/orthogonal/factor_checks.h"
 #include "lapack/orthogonal/qr.h"
+#include "lapack/orthogonal/qr_schedule.h"
 #include "service/memory.h"
 #include "service/progress.h"
 #include "service/threads.h"
@@ -25,133 +22,34 @@ namespace qel {
 
 namespace {
 
-/// What the team shares: sizes, buffers and the scheduler's state.
-template <Scalar T>
-struct Schedule {
-  Int m, n, k, nb, g0, P, Q, nthr;
-  T* a;
-  Int lda;
-  T* tau;
-  T* b;    // T factors (nb x k), then one scratch area per thread
-  Int* s;  // S(1..P+1), 1-based through `status`
-  std::atomic<Int> f{1}, l{1}, stop{0};
-  Int g;  // group width, only under the lock
-
-  Int& status(Int c) const { return s[c - 1]; }
-};
-
-struct Task {
-  Int l = 0, j = 0, g = 0;
-  bool held = false;
-};
-
-/// Records a finished (or given back) task at level lp; lowers L and the group width.
-template <class Sched>
-void record(Sched& sc, const Task& task, Int lp) {
-  for (Int c = task.j; c < task.j + task.g; ++c) sc.status(c) = lp;
-  if (task.j == lp) sc.f.store(sc.f.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-  const Int low = std::min(sc.l.load(std::memory_order_relaxed), lp);
-  sc.l.store(low, std::memory_order_release);
-  const Int remaining = sc.P - low + 1;
-  if (sc.g * sc.nthr >= remaining) sc.g = std::max<Int>(1, remaining / sc.nthr);
-}
-
-/// The candidate block at level lev for thread t, by priority; 0 when none.
-template <class Sched>
-Int candidate(const Sched& sc, Int lev, Int t, Int previous) {
-  if (lev + 1 <= sc.P && sc.status(lev + 1) == lev) return lev + 1;
-  if (previous > lev + 1 && sc.status(previous) == lev) return previous;
-  const Int grp = sc.g;
-  const Int c0 = ((lev + 1 + grp - 1) / grp) * grp;
-  const Int d = ((t - (c0 / grp) % sc.nthr) % sc.nthr + sc.nthr) % sc.nthr;
-  for (Int c = c0 + d * grp; c <= sc.P; c += sc.nthr * grp) {
-    if (sc.status(c) == lev) return c;
-  }
-  for (Int c = lev + 1; c <= sc.P; ++c) {
-    if (sc.status(c) == lev) return c;
-  }
-  return 0;
-}
-
-/// Searches from level L for a task (under the lock); sets done when nothing can come any more.
-template <class Sched>
-void search(Sched& sc, Int t, Task& task, Int previous, bool& done) {
-  for (;;) {
-    const Int lev = sc.l.load(std::memory_order_relaxed);
-    if (lev > sc.f.load(std::memory_order_relaxed) || lev > sc.Q) {
-      done = lev > sc.Q;
-      return;
-    }
-    const Int c = candidate(sc, lev, t, previous);
-    if (c == 0) {
-      sc.l.store(lev + 1, std::memory_order_release);
-      continue;
-    }
-    task = {sc.status(c), c, 1, true};
-    sc.status(c) = -1;
-    if (sc.g > 1 && c + 1 <= sc.P && sc.status(c + 1) == task.l && c != task.l + 1 && c % sc.g == 0 &&
-        (c / sc.g) % sc.nthr == t) {
-      while (task.g < sc.g && c + task.g <= sc.P && sc.status(c + task.g) == task.l) {
-        sc.status(c + task.g) = -1;
-        ++task.g;
-      }
-    }
-    return;
-  }
-}
-
-/// Applies panels l, l+1, ... to the task's blocks while they are ready; returns the first
-/// level not applied. Factors the next panel when its block has received its last update.
-template <Scalar T>
-Int work_on(Schedule<T>& sc, Int t, const Task& task) {
-  constexpr std::string_view stage = is_complex<T> ? "ZGEQRF" : "DGEQRF";
-  const MatrixView<T> A{sc.a, sc.lda};
-  T* scratch = sc.b + sc.k * sc.nb + t * sc.g0 * sc.nb * sc.nb;
-  Int l = task.l;
-  do {
-    const Int ic = (l - 1) * sc.nb + 1, kb = std::min(sc.k - ic + 1, sc.nb);
-    const Int col = (task.j - 1) * sc.nb + 1;
-    larfb<T>(Side::Left, orth::op_c<T>, Direct::Forward, Storev::Columnwise, sc.m - ic + 1,
-             std::min(sc.n - col + 1, task.g * sc.nb), kb, A.at(ic, ic), sc.lda, sc.b + (ic - 1) * sc.nb,
-             sc.nb, A.at(ic, col), sc.lda, scratch, sc.g0 * sc.nb);
-    if (task.j == l + 1 && l < sc.Q) {
-      const Int c1 = l * sc.nb + 1, w = std::min(sc.n - c1 + 1, sc.nb);
-      laqrf<T>(sc.m - c1 + 1, w, A.at(c1, c1), sc.lda, sc.tau + (c1 - 1), sc.b + (c1 - 1) * sc.nb, sc.nb);
-      if (qel_serv_progress(static_cast<std::int32_t>(t), static_cast<std::int32_t>(c1 + w - 1), stage) & 1) {
-        sc.stop.store(1, std::memory_order_release);
-      }
-    }
-    ++l;
-  } while (l <= sc.f.load(std::memory_order_acquire) && l <= task.j && l <= sc.Q &&
-           l <= sc.l.load(std::memory_order_acquire));
-  return l;
-}
+using qr_sched::Schedule;
 
 /// One thread's share: take tasks until every panel of the parallel phase is applied.
 template <Scalar T>
 void task_loop(Schedule<T>& sc, Int t) {
+  constexpr std::string_view stage = is_complex<T> ? "ZGEQRF" : "DGEQRF";
   if (sc.stop.load(std::memory_order_acquire) != 0) return;
-  Task task;
-  Int finished_level = 0, previous = 0;
-  bool done = false;
+  const MatrixView<T> A{sc.a, sc.lda};
+  T* const scratch = sc.b + sc.k * sc.nb + t * sc.g0 * sc.nb * sc.nb;
+  qr_sched::Thread th;
+  // Panel l applied to the blocks of the thread's task, and the panel p factored.
+  const auto update = [&](Int l) {
+    const Int ic = (l - 1) * sc.nb + 1, kb = std::min(sc.k - ic + 1, sc.nb);
+    const Int col = (th.task.j - 1) * sc.nb + 1;
+    larfb<T>(Side::Left, orth::op_c<T>, Direct::Forward, Storev::Columnwise, sc.m - ic + 1,
+             std::min(sc.n - col + 1, th.task.g * sc.nb), kb, A.at(ic, ic), sc.lda, sc.b + (ic - 1) * sc.nb,
+             sc.nb, A.at(ic, col), sc.lda, scratch, sc.g0 * sc.nb);
+  };
+  const auto factor = [&](Int p) {
+    const Int c1 = (p - 1) * sc.nb + 1, w = std::min(sc.n - c1 + 1, sc.nb);
+    laqrf<T>(sc.m - c1 + 1, w, A.at(c1, c1), sc.lda, sc.tau + (c1 - 1), sc.b + (c1 - 1) * sc.nb, sc.nb);
+    if (qel_serv_progress(static_cast<std::int32_t>(t), static_cast<std::int32_t>(c1 + w - 1), stage) & 1) {
+      sc.stop.store(1, std::memory_order_release);
+    }
+  };
   for (;;) {
-    bool have = false;
-#pragma omp critical(qel_lapack_task_table)
-    {
-      if (task.held) {
-        record(sc, task, finished_level);
-        previous = task.j;
-        task.held = false;
-      }
-      search(sc, t, task, previous, done);
-      have = task.held;
-    }
-    if (have) {
-      const bool stale = task.l > sc.f.load(std::memory_order_acquire) || task.l > task.j || task.l > sc.Q ||
-                         task.l > sc.l.load(std::memory_order_acquire);
-      finished_level = stale ? task.l : work_on(sc, t, task);
-    }
-    if (done || sc.stop.load(std::memory_order_acquire) != 0) return;
+    const bool have = qr_sched::pass(sc, t, th, update, factor);
+    if (th.done || sc.stop.load(std::memory_order_acquire) != 0) return;
     if (!have) std::this_thread::yield();
   }
 }

@@ -291,6 +291,22 @@ TEST(Dgemm2DAbcopy, TheLastSlabCoversEveryRemainingRow) {
   });
 }
 
+TEST(Dgemm2DAbcopy, TallDeepProductsTakeA704RowABlock) {
+  // Rows of an A block with a second cache above 3 MiB: 704 when m > 7000 and k is 256 or at
+  // least 512, else 1024; 448 whenever that cache holds at most 3 MiB.
+  struct Case {
+    Int m, k, rows;
+  };
+  for (const Case& e : {Case{7001, 256, 704}, Case{7001, 512, 704}, Case{7000, 256, 1024},
+                        Case{7001, 300, 1024}, Case{7001, 255, 1024}})
+    compute(partitioned(N, N, e.m, 8, e.k), [&](Operands& o) {
+      dgemm_2D_abcopy_abx_m_km_par_p_sse41(2, N, N, e.m, 8, e.k, 1.5, o.a.data(), o.a.ld(), o.b.data(),
+                                           o.b.ld(), o.c.data(), o.c.ld());
+      const Int want = qel_serv_l2_at_most_3mib() ? 448 : e.rows;
+      EXPECT_EQ(rows_of(Worker::Abcopy).front(), (std::pair<Int, Int>{0, want})) << e.m << " " << e.k;
+    });
+}
+
 // --- work memory and short teams --------------------------------------------------------------------
 
 TEST(DgemmPartitions, WithoutWorkMemoryEachSlabMultipliesAlone) {

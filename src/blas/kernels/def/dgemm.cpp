@@ -14,6 +14,7 @@
 
 #include "blas/dispatch/dgemm.h"
 #include "blas/dispatch/level2.h"
+#include "blas/kernels/def/dgemm_blocks.h"
 #include "blas/kernels/def/dgemm_def.h"
 #include "service/cpu.h"
 #include "service/memory.h"
@@ -21,39 +22,16 @@
 namespace qel {
 namespace {
 
-Int round_up4(Int k) { return (k + 3) & ~Int{3}; }
-
-/// The k block: 128, but half of k rounded down to 4 for 129 <= k <= 256.
-Int k_block(Int k) {
-  if (k >= 129 && k <= 256) return std::max<Int>((k / 2) & ~Int{3}, 4);
-  return 128;
-}
-
-/// The m block: 512, taller for large shallow products so that each B panel serves more rows.
-Int m_block(Int m, Int n, Int k, Int kmin) {
-  if (k > 256 || m + n < 10000) return 512;
-  if (kmin <= 16) return 1536;
-  if (kmin <= 32) return 1024;
-  if (kmin <= 64) return 768;
-  return 512;
-}
-
-/// The three areas of the work block at p: the A panel and the B panel on 4 KiB boundaries, the
-/// kernels' work area on a 128-byte boundary between them.
-struct Areas {
-  double* apanel;
-  double* work;
-  double* bpanel;
+/// The type 0 pieces of the blocked loop nest.
+struct DefPieces {
+  static constexpr auto& copya_n = qel_blas_def_dgemm_copya_n;
+  static constexpr auto& copyat = qel_blas_dgemm_copyat_def;
+  static constexpr auto& copyb_n = qel_blas_def_dgemm_copyb_n;
+  static constexpr auto& copyb_t = qel_blas_def_dgemm_copyb_t;
+  static constexpr auto& kernel = qel_blas_def_dgemm_kernel;
+  static constexpr auto& kernel_kb128 = qel_blas_def_dgemm_kernel_kb128;
+  static constexpr auto& small = qel_blas_def_dgemm_small;
 };
-Areas carve(void* block, Int kb, Int mb) {
-  const auto p = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t apanel_bytes = static_cast<std::uintptr_t>(kb * mb * 8);
-  const std::uintptr_t a = (p / 4096) * 4096 + 4096;
-  const std::uintptr_t w = ((p + apanel_bytes + 8704) / 128) * 128 + 640;
-  const std::uintptr_t bp =
-      ((p + apanel_bytes + 8704 + static_cast<std::uintptr_t>(kb) * 192 + 768) / 4096) * 4096 + 4096;
-  return {reinterpret_cast<double*>(a), reinterpret_cast<double*>(w), reinterpret_cast<double*>(bp)};
-}
 
 /// Column j of C from column j of op(B): C(:, j) += alpha*op(A)*op(B)(:, j), by the matrix-vector
 /// front on the stored shape of A.
@@ -134,40 +112,13 @@ void qel_blas_dgemm_def(Op transa, Op transb, Int m, Int n, Int k, double alpha,
     return;
   }
 
-  const Int kb = k_block(k);
-  const Int mb = m_block(m, n, k, std::min(k, kb));
-  const Int nc = std::min<Int>(n, 4992);
-  const WorkBlock block(static_cast<std::size_t>(kb * 192 + kb * mb * 8 + kb * nc * 8 + 18176), 128);
-  if (!block) {
+  if (!def_dgemm::blocked<DefPieces>(transa, transb, m, n, k, alpha, a, lda, b, ldb, c, ldc)) {
     // No work memory: the plain multiply needs none. C is already scaled.
     qel_blas_def_dgemm_small(transa, transb, m, n, k, alpha, a, lda, b, ldb, 1.0, c, ldc);
     return;
   }
-  const Areas areas = carve(block.get(), kb, mb);
-
-  const bool an = transa == Op::NoTrans, bn = transb == Op::NoTrans;
-  const Int m2 = m & ~Int{1}, nk = n & ~Int{3};
-  auto* const copya = an ? &qel_blas_def_dgemm_copya_n : &qel_blas_dgemm_copyat_def;
-  auto* const copyb = bn ? &qel_blas_def_dgemm_copyb_n : &qel_blas_def_dgemm_copyb_t;
-  const auto a_at = [&](Int i, Int l) { return an ? a + i + l * lda : a + l + i * lda; };
-  const auto b_at = [&](Int l, Int j) { return bn ? b + l + j * ldb : b + j + l * ldb; };
-
-  for (Int j0 = 0; j0 < nk; j0 += nc) {
-    const Int nn = std::min(j0 + nc, nk) - j0;
-    for (Int l0 = 0; l0 < k; l0 += kb) {
-      const Int kk = std::min(kb, k - l0), kpad = round_up4(kk);
-      auto* const kernel = kpad == 128 ? &qel_blas_def_dgemm_kernel_kb128 : &qel_blas_def_dgemm_kernel;
-      copyb(kk, nn, b_at(l0, j0), ldb, areas.bpanel);
-      for (Int i0 = 0; i0 < m2; i0 += mb) {
-        const Int mm = std::min(mb, m2 - i0);
-        copya(mm, kk, a_at(i0, l0), lda, areas.apanel, 2 * kpad, alpha);
-        kernel(mm, nn, kpad, areas.apanel, areas.bpanel, c + i0 + j0 * ldc, ldc, areas.work);
-      }
-      if (m2 < m)
-        qel_blas_def_dgemm_small(transa, transb, 1, nn, kk, alpha, a_at(m2, l0), lda, b_at(l0, j0), ldb, 1.0,
-                                 c + m2 + j0 * ldc, ldc);
-    }
-  }
+  const bool an = transa == Op::NoTrans;
+  const Int nk = n & ~Int{3};
   if (!an) {
     for (Int j = nk; j < n; ++j) last_column(transa, transb, m, k, alpha, a, lda, b, ldb, j, c, ldc);
     return;

@@ -12,6 +12,7 @@
 #include "blas/kernels/common/trmm/leaf23.h"
 #include "blas/kernels/common/trmm/narrow23.h"
 #include "blas/kernels/common/trmm/trmm23.h"
+#include "blas/kernels/common/trxm/real_plans.h"
 #include "core/lanes.h"
 
 namespace qel {
@@ -214,15 +215,7 @@ void qel_blas_dtrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
     }
     if (alpha != 1.0) qel_blas_dgemm_scalec_sse42(m, n, alpha, b, ldb);
     trxm_plan_level plan[3];
-    const Int rows[3] = {256, 128, 64};
-    for (int l = 0; l < 3; ++l) {
-      plan[l].row_block = rows[l];
-      plan[l].col_block = 1000;
-      plan[l].order = notrans ? 0 : 1;
-      plan[l].a_work = abuf;
-      plan[l].aux_work = work;
-    }
-    const Int start = m >= 256 ? 0 : m >= 128 ? 1 : m >= 64 ? 2 : 0;
+    const Int start = trxm::dtrmm_plan_sse42(side, notrans, m, n, abuf, work, plan);
     qel_blas_sse42_dtrmm_rec_left(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, 2, plan);
     qel_blas_sse42_dgemm_freebufs(raw);
   } else if (n <= 8) {
@@ -232,13 +225,7 @@ void qel_blas_dtrmm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
     kernel(diag, m, n, alpha, a, lda, b, ldb);
   } else {
     trxm_plan_level plan[3];
-    const Int cols[3] = {256, 64, 16};
-    for (int l = 0; l < 3; ++l) {
-      plan[l].row_block = -1;
-      plan[l].col_block = cols[l];
-      plan[l].order = notrans ? 1 : 0;
-    }
-    const Int start = n > 256 ? 0 : n > 64 ? 1 : n > 16 ? 2 : 0;
+    const Int start = trxm::dtrmm_plan_sse42(side, notrans, m, n, nullptr, nullptr, plan);
     qel_blas_sse42_dtrmm_rec_right(upper, notrans, trans_t, diag, m, n, alpha, a, lda, b, ldb, start, 2,
                                    plan);
   }

@@ -8,6 +8,7 @@
 #include "blas/kernels/common/trsm/plan23.h"
 #include "blas/kernels/common/trsm/small23.h"
 #include "blas/kernels/common/trsm/solve23.h"
+#include "blas/kernels/common/trxm/real_plans.h"
 #include "blas/kernels/def/dtrxm_def.h"
 #include "core/lanes.h"
 
@@ -103,29 +104,11 @@ void qel_blas_dtrsm_sse42(Side side, Uplo uplo, Op transa, Diag diag, Int m, Int
   if (alpha != 1.0) qel_blas_dgemm_scalec_sse42(m, n, alpha, b, ldb);
   const Int last = 1;
   trxm_plan_level plan[2];
-  Int start = 0;
+  const Int start = trxm::dtrsm_plan_sse42(side, notrans, m, n, a_area, b_area, plan);
   if (left) {
-    const Int order = notrans ? 0 : 1;
-    plan[0] = {.row_block = 128, .col_block = 1000, .order = order, .a_work = a_area, .b_work = b_area};
-    plan[1] = {.row_block = 32, .col_block = 1000, .order = order, .a_work = a_area, .b_work = b_area};
-    start = m >= 128 ? 0 : m >= 32 ? 1 : 0;
     qel_blas_sse42_dtrsm_rec_left(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, last,
                                   plan);
   } else {
-    const Int order = notrans ? 1 : 0, cols = n < 2000 ? 128 : 256;
-    plan[0] = {.row_block = 512,
-               .col_block = cols,
-               .order = order,
-               .a_work = a_area,
-               .b_work = b_area,
-               .b_work_ld = 1024};
-    plan[1] = {.row_block = 512,
-               .col_block = 32,
-               .order = order,
-               .a_work = a_area,
-               .b_work = b_area,
-               .b_work_ld = 1024};
-    start = n > cols ? 0 : n > 32 ? 1 : 0;
     qel_blas_sse42_dtrsm_rec_right(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, last,
                                    plan);
   }

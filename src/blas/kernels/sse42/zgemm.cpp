@@ -16,28 +16,28 @@ using zgemm::Tail;
 constexpr auto copyb = zgemm::copyb<4, 4, Tail::Own, Conj::SignFlip>;
 constexpr auto copya = zgemm::copya<ALayout::Rows, 4>;
 
-const zgemm::Path23 path{&qel_blas_zgemm_scalec_sse42,
-                         3,
-                         5,
-                         5,
-                         &qel_blas_sse42_zgemm_small,
-                         &qel_blas_zgemm_blksz_sse42,
-                         &qel_blas_sse42_zgemm_getbufs,
-                         &qel_blas_sse42_zgemm_freebufs,
-                         &qel_blas_sse42_zgemm_copya_n,
-                         &qel_blas_sse42_zgemm_copya_t,
-                         &qel_blas_sse42_zgemm_copya_c,
-                         &qel_blas_zgemm_copybn_sse42,
-                         &qel_blas_zgemm_copybt_sse42,
-                         &qel_blas_zgemm_copybc_sse42,
-                         &qel_blas_sse42_zgemm_kernel_aligned,
-                         &qel_blas_sse42_zgemm_kernel,
-                         false,
-                         1,
-                         4,
-                         4};
-
 }  // namespace
+
+const zgemm::Path23 zgemm::path_sse42{&qel_blas_zgemm_scalec_sse42,
+                                      3,
+                                      5,
+                                      5,
+                                      &qel_blas_sse42_zgemm_small,
+                                      &qel_blas_zgemm_blksz_sse42,
+                                      &qel_blas_sse42_zgemm_getbufs,
+                                      &qel_blas_sse42_zgemm_freebufs,
+                                      &qel_blas_sse42_zgemm_copya_n,
+                                      &qel_blas_sse42_zgemm_copya_t,
+                                      &qel_blas_sse42_zgemm_copya_c,
+                                      &qel_blas_zgemm_copybn_sse42,
+                                      &qel_blas_zgemm_copybt_sse42,
+                                      &qel_blas_zgemm_copybc_sse42,
+                                      &qel_blas_sse42_zgemm_kernel_aligned,
+                                      &qel_blas_sse42_zgemm_kernel,
+                                      false,
+                                      1,
+                                      4,
+                                      4};
 
 void qel_blas_sse42_zgemm_small(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                                 Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
@@ -79,12 +79,12 @@ void qel_blas_sse42_zgemm_copya_c(Int rows, Int kk, const zcomplex* a, Int lda, 
 
 void qel_blas_zgemm_sse42(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                           Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
-  zgemm::single23(path, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+  zgemm::single23(zgemm::path_sse42, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 void qel_blas_zgemm_tile_sse42(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                                Int lda, const zcomplex* b, Int ldb, const zcomplex* bp, Int ldbp,
                                zcomplex beta, zcomplex* c, Int ldc) {
-  zgemm::tile23(path, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
+  zgemm::tile23(zgemm::path_sse42, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
 }
 
 }  // namespace qel

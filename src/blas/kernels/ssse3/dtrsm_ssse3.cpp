@@ -10,6 +10,7 @@
 #include "blas/kernels/common/trsm/plan23.h"
 #include "blas/kernels/common/trsm/small23.h"
 #include "blas/kernels/common/trsm/solve23.h"
+#include "blas/kernels/common/trxm/real_plans.h"
 #include "blas/kernels/def/dtrxm_def.h"
 #include "core/lanes.h"
 #include "service/cpu.h"
@@ -83,7 +84,6 @@ void qel_blas_ssse3_dtrsm_plan(Side side, Uplo uplo, Op transa, Diag diag, Int m
     qel_blas_dgemm_scalec_ssse3(m, n, alpha, b, ldb);
     return;
   }
-  const Int rb = qel_serv_has_sse41() != 0 ? 1000 : 512;
   const bool notrans = transa == Op::NoTrans, trans_t = transa == Op::Trans, upper = uplo == Uplo::Upper;
   const WorkBlock tri_block(kTriangleBytes), stage_block(kStagingBytes);
   double* const tri = tri_block.as<double>();
@@ -96,24 +96,11 @@ void qel_blas_ssse3_dtrsm_plan(Side side, Uplo uplo, Op transa, Diag diag, Int m
   if (alpha != 1.0) qel_blas_dgemm_scalec_ssse3(m, n, alpha, b, ldb);
   const Int last = 1;
   trxm_plan_level plan[2];
+  const Int start = trxm::dtrsm_plan_ssse3(side, notrans, qel_serv_has_sse41() != 0, m, n, tri, stage, plan);
   if (side == Side::Right) {
-    const Int order = notrans ? 1 : 0, cols = n >= 2000 ? 256 : 128;
-    plan[0] = {.row_block = rb,
-               .col_block = cols,
-               .order = order,
-               .a_work = tri,
-               .b_work = stage,
-               .b_work_ld = 1024};
-    plan[1] = {
-        .row_block = rb, .col_block = 32, .order = order, .a_work = tri, .b_work = stage, .b_work_ld = 1024};
-    const Int start = n > cols ? 0 : n > 32 ? 1 : 0;
     qel_blas_ssse3_dtrsm_rec_right(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, last,
                                    plan);
   } else {
-    const Int order = notrans ? 0 : 1, cb = m < 500 ? 512 : 1000;
-    plan[0] = {.row_block = 128, .col_block = cb, .order = order, .a_work = tri, .b_work = stage};
-    plan[1] = {.row_block = 32, .col_block = cb, .order = order, .a_work = tri, .b_work = stage};
-    const Int start = m >= 128 ? 0 : m >= 32 ? 1 : 0;
     qel_blas_ssse3_dtrsm_rec_left(upper, notrans, trans_t, diag, m, n, 1.0, a, lda, b, ldb, start, last,
                                   plan);
   }

@@ -21,49 +21,49 @@ constexpr auto copyb41 = zgemm::copyb<2, 4, Tail::Widened, Conj::SignFlip>;
 constexpr auto copya2 = zgemm::copya<ALayout::Pairs, 2>;
 constexpr auto copya41 = zgemm::copya<ALayout::Pairs, 4>;
 
-const zgemm::Path23 path_ssse3{&qel_blas_zgemm_scalec_ssse3,
-                               3,
-                               3,
-                               3,
-                               &qel_blas_ssse3_zgemm_small,
-                               &qel_blas_zgemm_blksz_ssse3,
-                               &qel_blas_ssse3_zgemm_getbufs,
-                               &qel_blas_ssse3_zgemm_freebufs,
-                               &qel_blas_ssse3_zgemm_copya_n,
-                               &qel_blas_ssse3_zgemm_copya_t,
-                               &qel_blas_ssse3_zgemm_copya_c,
-                               &qel_blas_zgemm_copybn_ssse3,
-                               &qel_blas_zgemm_copybt_ssse3,
-                               &qel_blas_zgemm_copybc_ssse3,
-                               &qel_blas_ssse3_zgemm_kernel_kb128,
-                               &qel_blas_ssse3_zgemm_kernel,
-                               true,
-                               2,
-                               2,
-                               2};
-
-const zgemm::Path23 path_sse41{&qel_blas_zgemm_scalec_ssse3,
-                               3,
-                               3,
-                               5,
-                               &qel_blas_ssse3_zgemm_small,
-                               &qel_blas_zgemm_blksz_sse41,
-                               &qel_blas_sse41_zgemm_getbufs,
-                               &qel_blas_sse41_zgemm_freebufs,
-                               &qel_blas_zgemm_copyan_sse41,
-                               &qel_blas_zgemm_copyat_sse41,
-                               &qel_blas_zgemm_copyac_sse41,
-                               &qel_blas_zgemm_copybn_sse41,
-                               &qel_blas_zgemm_copybt_sse41,
-                               &qel_blas_zgemm_copybc_sse41,
-                               &qel_blas_sse41_zgemm_kernel_aligned,
-                               &qel_blas_sse41_zgemm_kernel,
-                               false,
-                               2,
-                               4,
-                               2};
-
 }  // namespace
+
+const zgemm::Path23 zgemm::path_ssse3{&qel_blas_zgemm_scalec_ssse3,
+                                      3,
+                                      3,
+                                      3,
+                                      &qel_blas_ssse3_zgemm_small,
+                                      &qel_blas_zgemm_blksz_ssse3,
+                                      &qel_blas_ssse3_zgemm_getbufs,
+                                      &qel_blas_ssse3_zgemm_freebufs,
+                                      &qel_blas_ssse3_zgemm_copya_n,
+                                      &qel_blas_ssse3_zgemm_copya_t,
+                                      &qel_blas_ssse3_zgemm_copya_c,
+                                      &qel_blas_zgemm_copybn_ssse3,
+                                      &qel_blas_zgemm_copybt_ssse3,
+                                      &qel_blas_zgemm_copybc_ssse3,
+                                      &qel_blas_ssse3_zgemm_kernel_kb128,
+                                      &qel_blas_ssse3_zgemm_kernel,
+                                      true,
+                                      2,
+                                      2,
+                                      2};
+
+const zgemm::Path23 zgemm::path_sse41{&qel_blas_zgemm_scalec_ssse3,
+                                      3,
+                                      3,
+                                      5,
+                                      &qel_blas_ssse3_zgemm_small,
+                                      &qel_blas_zgemm_blksz_sse41,
+                                      &qel_blas_sse41_zgemm_getbufs,
+                                      &qel_blas_sse41_zgemm_freebufs,
+                                      &qel_blas_zgemm_copyan_sse41,
+                                      &qel_blas_zgemm_copyat_sse41,
+                                      &qel_blas_zgemm_copyac_sse41,
+                                      &qel_blas_zgemm_copybn_sse41,
+                                      &qel_blas_zgemm_copybt_sse41,
+                                      &qel_blas_zgemm_copybc_sse41,
+                                      &qel_blas_sse41_zgemm_kernel_aligned,
+                                      &qel_blas_sse41_zgemm_kernel,
+                                      false,
+                                      2,
+                                      4,
+                                      2};
 
 void qel_blas_ssse3_zgemm_small(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                                 Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
@@ -141,28 +141,28 @@ void qel_blas_zgemm_ssse3(Op transa, Op transb, Int m, Int n, Int k, zcomplex al
     qel_blas_sse41_zgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb, zgemm::one, c, ldc);
     return;
   }
-  zgemm::single23(path_ssse3, transa, transb, m, n, k, alpha, a, lda, b, ldb, zgemm::one, c, ldc);
+  zgemm::single23(zgemm::path_ssse3, transa, transb, m, n, k, alpha, a, lda, b, ldb, zgemm::one, c, ldc);
 }
 void qel_blas_sse41_zgemm(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                           Int lda, const zcomplex* b, Int ldb, zcomplex beta, zcomplex* c, Int ldc) {
-  zgemm::single23(path_sse41, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+  zgemm::single23(zgemm::path_sse41, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 void qel_blas_zgemm_tile_ssse3(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                                Int lda, const zcomplex* b, Int ldb, const zcomplex* bp, Int ldbp,
                                zcomplex beta, zcomplex* c, Int ldc) {
-  zgemm::tile23(path_ssse3, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
+  zgemm::tile23(zgemm::path_ssse3, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
 }
 void qel_blas_zgemm_tile_sse41(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha, const zcomplex* a,
                                Int lda, const zcomplex* b, Int ldb, const zcomplex* bp, Int ldbp,
                                zcomplex beta, zcomplex* c, Int ldc) {
-  zgemm::tile23(path_sse41, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
+  zgemm::tile23(zgemm::path_sse41, transa, transb, m, n, k, alpha, a, lda, b, ldb, bp, ldbp, beta, c, ldc);
 }
 void qel_blas_zgemm_abcopy_tile_sse41(Op transa, Op transb, Int m, Int n, Int k, zcomplex alpha,
                                       const zcomplex* a, Int lda, const zcomplex* ap, Int ldap,
                                       const zcomplex* b, Int ldb, const zcomplex* bp, Int ldbp, zcomplex beta,
                                       zcomplex* c, Int ldc) {
-  zgemm::abcopy_tile23(path_sse41, transa, transb, m, n, k, alpha, a, lda, ap, ldap, b, ldb, bp, ldbp, beta,
-                       c, ldc);
+  zgemm::abcopy_tile23(zgemm::path_sse41, transa, transb, m, n, k, alpha, a, lda, ap, ldap, b, ldb, bp, ldbp,
+                       beta, c, ldc);
 }
 
 }  // namespace qel

@@ -44,6 +44,11 @@ struct Path23 {
   Int width;                             // B group width (the B stride is width * kpad or width * kb)
 };
 
+/// The pieces of CPU type 3, of CPU type 2 without SSE4.1 and of its SSE4.1 path, each defined
+/// beside them; named here so that a test can hand a driver the same blocking with recording
+/// pieces.
+extern const Path23 path_sse42, path_ssse3, path_sse41;
+
 template <class F>
 F* by_op(Op o, F* n, F* t, F* c) {
   return o == Op::NoTrans ? n : (o == Op::Trans ? t : c);
