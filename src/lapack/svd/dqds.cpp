@@ -368,7 +368,8 @@ void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
         break;
       }
       if (std::isnan(s.dmin)) {
-        // A sweep that formed 0/0: no smaller shift helps.
+        // A q that is not a number, the only data that give a NaN minimum (a 0/0 inside a sweep
+        // leaves the minimum as it was, and the shift is finite): no smaller shift helps.
         s.nfail += 1;
         break;
       }
@@ -382,7 +383,7 @@ void qel_lapack_dlasq3(Int i0, Int& n0, double* zp, DqdsState& s) {
       }
       if (!(s.dmin < 0.0)) break;  // possible underflow: the unshifted sweep
       s.nfail += 1;
-      if (s.tau == 0.0) break;  // even no shift failed: the unshifted sweep
+      if (s.tau == 0.0) break;  // even no shift failed, as only negative data can: the unshifted sweep
       if (s.ttype < -22) {
         s.tau = 0.0;
       } else if (s.dmin1 > 0.0) {

@@ -255,8 +255,11 @@ TEST(Dqds, FindsSingularValuesToRelativeAccuracy) {
     e.resize(std::max<Int>(1, n - 1));
     check_dlasq1(n, d, e, 30);
   }
-  // Graded entries from 1 to 1e-300, and the reverse: a sweep forms 0/0 here and the step must
-  // fall back to the unshifted sweep instead of retrying for ever.
+  // Graded entries from 1 to 1e-300, and the reverse. They do not reach the step's two last
+  // exits to the unshifted sweep, for a minimum that is not a number and for a failed sweep
+  // without shift, and no finite non-negative data do: a finite shift keeps the first d finite,
+  // a 0/0 later in a sweep leaves the minimum as it was, and without shift no d is negative. No
+  // test reaches those two exits.
   for (const bool reverse : {false, true}) {
     const Int n = 30;
     std::vector<double> d(n), e(n - 1);
