@@ -67,11 +67,17 @@ std::uint64_t place_mask() {
 // places: when OMP_PROC_BIND binds the main thread at start, the runtime has made its places from
 // the mask the process started with. A host that binds its main thread itself, without OpenMP
 // places, looks narrowed: the kernel keeps no trace of the wider mask that thread had.
+//
+// The places are asked for first. A runtime may bind a thread when it first meets it (the LLVM
+// runtime binds the main thread to its first place then, and gives a new thread the process's
+// processors), and the masks read after that are the ones the thread keeps and the walk must
+// restore.
 bool affinity_masks(AffinityMasks& masks) {
+  const std::uint64_t places = place_mask();
   if (!thread_mask(0, masks.thread)) return false;
   std::uint64_t leader = 0;
   if (!thread_mask(getpid(), leader)) leader = masks.thread;  // a main thread that has ended
-  masks.process = leader | place_mask();
+  masks.process = leader | places;
   // The system mask: the processors that are online.
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   masks.system = online >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (online > 0 ? online : 1)) - 1;

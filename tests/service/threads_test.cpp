@@ -214,6 +214,10 @@ TEST(CoreCountLinux, AThreadBoundToOneProcessorSeesTheProcessMask) {
   if (want < 2) GTEST_SKIP() << "one core";
   std::thread([&] {
     const std::uint64_t one = start.process & (std::uint64_t{0} - start.process);
+    // The thread meets the OpenMP runtime before it binds itself, as a host's thread that has
+    // called the library before would have: the LLVM runtime gives a thread it meets for the
+    // first time the process's processors.
+    (void)omp_get_num_places();
     bind_self(one);
     platform::AffinityMasks masks{};
     ASSERT_TRUE(platform::affinity_masks(masks));
