@@ -358,14 +358,19 @@ TEST(ZTrtri, InvertsEveryTriangleAndDiagonal) {
 
 // The unblocked inverse divides: 1/(re + i*im) is re/q and -im/q with q = re^2 + im^2 in extended
 // precision, each quotient rounded once. A product with 1/q rounds twice and differs in the last
-// bit for some diagonals, which the draw below must meet for the check to mean anything.
+// bit for some diagonals (4 of the 20000 below), which the draw must meet for the check to mean
+// anything.
 TEST(ZTrtri, UnblockedReciprocalIsTwoQuotients) {
   std::mt19937_64 gen(29);
   std::uniform_real_distribution<double> part(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-40, 40);
   int differ_from_product = 0;
-  for (int k = 0; k < 4000; ++k) {
-    const zcomplex d{std::ldexp(part(gen), exponent(gen)), std::ldexp(part(gen), exponent(gen))};
+  for (int k = 0; k < 20000; ++k) {
+    // One draw a statement: the order of a call's arguments differs between compilers, and so
+    // would the diagonals.
+    const double re_part = part(gen), im_part = part(gen);
+    const int re_exponent = exponent(gen), im_exponent = exponent(gen);
+    const zcomplex d{std::ldexp(re_part, re_exponent), std::ldexp(im_part, im_exponent)};
     const long double re = d.re, im = d.im, q = re * re + im * im;
     const zcomplex want{static_cast<double>(re / q), static_cast<double>(-im / q)};
     const long double t = 1.0L / q;
