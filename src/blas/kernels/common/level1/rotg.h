@@ -114,7 +114,7 @@ inline void zrotg(zcomplex& ca, zcomplex cb, double& c, zcomplex& s) {
     // range.
     const int ka = rotg_detail::exponent_to_one(largest_a);
     const double ar = std::scalbn(a.re, ka), ai = std::scalbn(a.im, ka);
-    const double abs_an = std::sqrt(ar * ar + ai * ai);
+    const double abs_an = modulus({ar, ai});
     const zcomplex alpha{ar / abs_an, ai / abs_an};
     const int k = rotg_detail::exponent_to_one(largest);
     const zcomplex as{std::scalbn(a.re, k), std::scalbn(a.im, k)},
