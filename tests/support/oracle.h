@@ -20,6 +20,17 @@ inline long double widen(double d) { return d; }
 template <Scalar T>
 using Wide = std::conditional_t<is_complex<T>, lcomplex, long double>;
 
+/// The value re + i*im of T; a real T takes re alone.
+template <Scalar T>
+T from_parts(double re, double im) {
+  if constexpr (is_complex<T>) {
+    return {re, im};
+  } else {
+    (void)im;
+    return re;
+  }
+}
+
 inline lcomplex operator+(lcomplex a, lcomplex b) { return {a.re + b.re, a.im + b.im}; }
 inline lcomplex operator*(lcomplex a, lcomplex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};

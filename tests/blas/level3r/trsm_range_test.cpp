@@ -20,14 +20,6 @@ namespace qel::test {
 namespace {
 
 template <Scalar T>
-T element(double re, double im) {
-  if constexpr (is_complex<T>) {
-    return {re, im};
-  } else {
-    return re;
-  }
-}
-template <Scalar T>
 T conj_if(T v, bool c) {
   if constexpr (is_complex<T>) {
     return c ? conj(v) : v;
@@ -66,9 +58,9 @@ struct System {
       for (Int i = 0; i < k; ++i) {
         const bool inside = upper ? i < j : i > j;
         // A NaN outside the triangle shows a read of what the solve may not read.
-        a[i + j * lda] = inside ? element<T>(u(gen) / k, u(gen) / k) : element<T>(NAN, NAN);
+        a[i + j * lda] = inside ? from_parts<T>(u(gen) / k, u(gen) / k) : from_parts<T>(NAN, NAN);
       }
-    for (Int i = 0; i < k; ++i) a[i + i * lda] = element<T>(1.5 + 0.5 * u(gen), 0.25 * u(gen));
+    for (Int i = 0; i < k; ++i) a[i + i * lda] = from_parts<T>(1.5 + 0.5 * u(gen), 0.25 * u(gen));
     for (Int i = 0; i < k; i += 7) tiny.push_back(i);
     if (tiny.back() != k - 1) tiny.push_back(k - 1);
     // Left: row i of op(A) is row i of A (N) or column i (T, C); right: column i of op(A) is
@@ -78,7 +70,7 @@ struct System {
       const Int i = tiny[t];
       for (Int q = 0; q < k; ++q)
         if (q != i && (upper ? (along_row ? q > i : q < i) : (along_row ? q < i : q > i)))
-          (along_row ? a[i + q * lda] : a[q + i * lda]) = element<T>(0.0, 0.0);
+          (along_row ? a[i + q * lda] : a[q + i * lda]) = from_parts<T>(0.0, 0.0);
       a[i + i * lda] = conj_if(tiny_diagonal<T>(static_cast<Int>(t)), op == Op::ConjTrans);
     }
   }
@@ -94,9 +86,10 @@ template <Scalar T>
 std::vector<T> twenty_bit(Int m, Int n, Int ld, unsigned seed) {
   std::mt19937_64 gen(seed);
   std::uniform_int_distribution<int> u(-(1 << 20), 1 << 20);
-  std::vector<T> x(ld * n, element<T>(0.0, 0.0));
+  std::vector<T> x(ld * n, from_parts<T>(0.0, 0.0));
   for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < m; ++i) x[i + j * ld] = element<T>(std::ldexp(u(gen), -20), std::ldexp(u(gen), -20));
+    for (Int i = 0; i < m; ++i)
+      x[i + j * ld] = from_parts<T>(std::ldexp(u(gen), -20), std::ldexp(u(gen), -20));
   return x;
 }
 
@@ -135,8 +128,8 @@ TYPED_TEST(TrsmRange, TinyDiagonalsGiveTheSolution) {
                        "NTC"[static_cast<int>(op)] + " m " + std::to_string(m) + " n " + std::to_string(n));
           const System<T> sys(left, uplo, op, s.order, ++seed);
           const auto x = twenty_bit<T>(m, n, ldb, ++seed);
-          const T alpha = element<T>(seed % 2 == 0 ? 1.0 : 2.0, 0.0);
-          std::vector<T> b(x.size(), element<T>(0.0, 0.0));
+          const T alpha = from_parts<T>(seed % 2 == 0 ? 1.0 : 2.0, 0.0);
+          std::vector<T> b(x.size(), from_parts<T>(0.0, 0.0));
           for (Int j = 0; j < n; ++j)
             for (Int i = 0; i < m; ++i) {
               Wide<T> acc{};

@@ -22,16 +22,6 @@ namespace {
 
 using test::GuardedMatrix;
 
-template <Scalar T>
-T make(double re, double im) {
-  if constexpr (is_complex<T>) {
-    return {re, im};
-  } else {
-    (void)im;
-    return re;
-  }
-}
-
 /// An m x n band matrix with random entries (no dominance, so the LU pivots), in band storage
 /// with the fill-in rows holding canaries, and its dense copy.
 template <Scalar T>
@@ -51,7 +41,7 @@ struct BandMatrix {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (Int j = 1; j <= n; ++j)
       for (Int i = std::max<Int>(1, j - ku); i <= std::min(m, j + kl); ++i) {
-        const T v = make<T>(u(gen), u(gen));
+        const T v = test::from_parts<T>(u(gen), u(gen));
         at(i, j) = v;
         dense[(i - 1) + (j - 1) * m] = v;
       }
@@ -201,7 +191,7 @@ TYPED_TEST(BandLu, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
         // made the first column of a block of zeros below row 4.
         for (Int c : {5, 9})
           for (Int i = std::max<Int>(1, c - s.ku); i <= std::min(n, c + s.kl); ++i)
-            if (i >= 5) a.at(i, c) = make<T>(bad, 0.0);
+            if (i >= 5) a.at(i, c) = test::from_parts<T>(bad, 0.0);
         for (Int c = 1; c <= 4; ++c)
           for (Int i = 5; i <= std::min(n, c + s.kl); ++i) a.at(i, c) = T{};
         GuardedMatrix<T> b(n, 2, n);

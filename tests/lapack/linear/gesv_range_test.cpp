@@ -18,17 +18,6 @@ namespace {
 using test::lcomplex;
 using test::Wide;
 
-template <Scalar T>
-T element(double re, double im) {
-  if constexpr (is_complex<T>) {
-    return {re, im};
-  } else {
-    return re;
-  }
-}
-
-long double wmag(long double v) { return std::fabs(v); }
-long double wmag(lcomplex v) { return std::hypot(v.re, v.im); }
 lcomplex operator-(lcomplex a, lcomplex b) { return {a.re - b.re, a.im - b.im}; }
 lcomplex operator/(lcomplex a, lcomplex b) {
   const long double s = b.re * b.re + b.im * b.im;
@@ -48,7 +37,7 @@ std::vector<Wide<T>> wide_solve(Int n, Int nrhs, const std::vector<T>& a, const 
   for (Int k = 0; k < n; ++k) {
     Int p = k;
     for (Int i = k + 1; i < n; ++i)
-      if (wmag(M(i, k)) > wmag(M(p, k))) p = i;
+      if (test::abs_wide(M(i, k)) > test::abs_wide(M(p, k))) p = i;
     for (Int j = 0; j < n; ++j) std::swap(M(k, j), M(p, j));
     for (Int j = 0; j < nrhs; ++j) std::swap(X(k, j), X(p, j));
     for (Int i = k + 1; i < n; ++i) {
@@ -79,8 +68,8 @@ TYPED_TEST(GesvRange, DiagonalWithAnEntryBelowTheReciprocalRange) {
   const Int n = 4;
   for (const Int nrhs : {Int{1}, Int{2}, Int{8}}) {
     SCOPED_TRACE("nrhs " + std::to_string(nrhs));
-    std::vector<T> a(n * n, element<T>(0.0, 0.0)), b(n * nrhs);
-    for (Int i = 0; i < n; ++i) a[i + i * n] = element<T>(i == 0 ? 1e-310 : 1.0, 0.0);
+    std::vector<T> a(n * n, test::from_parts<T>(0.0, 0.0)), b(n * nrhs);
+    for (Int i = 0; i < n; ++i) a[i + i * n] = test::from_parts<T>(i == 0 ? 1e-310 : 1.0, 0.0);
     for (Int j = 0; j < nrhs; ++j)
       for (Int i = 0; i < n; ++i) b[i + j * n] = a[i + i * n];
     std::vector<Int> ipiv(n);
@@ -88,7 +77,8 @@ TYPED_TEST(GesvRange, DiagonalWithAnEntryBelowTheReciprocalRange) {
     gesv<T>(n, nrhs, a.data(), n, ipiv.data(), b.data(), n, info);
     ASSERT_EQ(info, 0);
     for (Int k = 0; k < n * nrhs; ++k)
-      ASSERT_LE(test::abs_diff(b[k], test::widen(element<T>(1.0, 0.0))), 4 * test::eps) << "entry " << k;
+      ASSERT_LE(test::abs_diff(b[k], test::widen(test::from_parts<T>(1.0, 0.0))), 4 * test::eps)
+          << "entry " << k;
   }
 }
 
@@ -142,17 +132,17 @@ TYPED_TEST(GesvRange, ScaledSimilarTriangle) {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<T> a(n * n), b(n * nrhs), unscaled_a(n * n), unscaled_b(n * nrhs);
     for (Int k = 0; k < n * n; ++k) {
-      a[k] = element<T>(ra[k], 0.0);
-      unscaled_a[k] = element<T>(std::ldexp(ra[k], 1000), 0.0);
+      a[k] = test::from_parts<T>(ra[k], 0.0);
+      unscaled_a[k] = test::from_parts<T>(std::ldexp(ra[k], 1000), 0.0);
     }
     for (Int k = 0; k < n * nrhs; ++k) {
       const double re = u(gen), im = is_complex<T> ? u(gen) : 0.0;
-      b[k] = element<T>(std::ldexp(re, -1000), std::ldexp(im, -1000));
-      unscaled_b[k] = element<T>(re, im);
+      b[k] = test::from_parts<T>(std::ldexp(re, -1000), std::ldexp(im, -1000));
+      unscaled_b[k] = test::from_parts<T>(re, im);
     }
     const auto exact = wide_solve<T>(n, nrhs, a, b);
     long double largest = 0;
-    for (const auto& v : exact) largest = std::max(largest, wmag(v));
+    for (const auto& v : exact) largest = std::max(largest, test::abs_wide(v));
     ASSERT_TRUE(std::isfinite(largest) && largest < 1e300L);
 
     std::vector<Int> ipiv(n);
