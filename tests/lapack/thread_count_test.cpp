@@ -3,8 +3,10 @@
 // and a runtime whose team size keeps changing between the two ends and creates pool threads at
 // every change. The test sets the default and the library's count apart and watches the team
 // around each work-memory request that reaches the heap: the kernels inside the regions make
-// such requests, so each one tells the size of the team that runs it. (The band factorization's
-// and the eigenvector trees' regions only copy, zero and solve in place, and make none.)
+// such requests, so each one tells the size of the team that runs it. The late interchanges of the
+// recursive LU only swap rows and make none; their region takes its swap as a parameter, and the
+// test hands it one that tells its team in the same way. (The band factorization's and the
+// eigenvector trees' regions only copy, zero and solve in place, and make none.)
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -34,7 +36,8 @@ constexpr int library_count = 3, openmp_default = 5;
 constinit std::atomic<long> g_in_named_team{0}, g_in_other_team{0};
 constinit std::atomic<int> g_other_size{0};
 
-void* watching_malloc(std::size_t n) {
+/// Counts a call made inside a region by the size of its team.
+void note_team() {
   if (omp_get_level() >= 1) {
     const int team = omp_get_team_size(1);
     if (team == library_count) {
@@ -44,8 +47,15 @@ void* watching_malloc(std::size_t n) {
       g_other_size.store(team);
     }
   }
+}
+
+void* watching_malloc(std::size_t n) {
+  note_team();
   return std::malloc(n);
 }
+
+/// Row interchanges that only tell their team.
+void watching_dlaswp(Int, double*, Int, Int, Int, const Int*, Int) { note_team(); }
 
 /// While alive: the library's count and the OpenMP default differ, and every work-memory request
 /// reaches the watching heap.
@@ -117,6 +127,13 @@ const Case cases[] = {
        std::vector<Int> ipiv(n);
        Int info = 0;
        qel_lapack_zgetrf_ib(n, n, a.data(), n, ipiv.data(), info, 0, 0);
+     }},
+    {"late interchanges",
+     [] {
+       const Int k = 200, nb = 32;
+       std::vector<double> a(static_cast<std::size_t>(k * k));
+       std::vector<Int> ipiv(k);
+       late_interchanges(library_count, k, nb, a.data(), k, ipiv.data(), watching_dlaswp);
      }},
     {"zgbtrs",
      [] {

@@ -65,6 +65,18 @@ inline constexpr auto& qel_lapack_zgetf2 = getf2<zcomplex>;
 template <Scalar T>
 Int getf2_leaf(Int m, Int n, T* a, Int lda, Int* ipiv, Int& info, Int thread, Int offset);
 
+/// The row interchanges of `qel_lapack_dlaswp` and `qel_lapack_zlaswp` below.
+template <Scalar T>
+using Laswp = void(Int n, T* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx);
+
+/// The last region of the recursive threaded factorizations: every block of nb columns that a
+/// later block follows (b*nb + 1 .. (b + 1)*nb with (b + 1)*nb < k) gets the interchanges of rows
+/// (b + 1)*nb + 1 .. k. One region of nthr threads over nthr slots: slot s takes nb/nthr columns
+/// of every block from s*(nb/nthr) on, the last slot the rest of nb. The routines pass their laswp
+/// as swap; a test passes one that watches the slots.
+template <Scalar T>
+void late_interchanges(Int nthr, Int k, Int nb, T* a, Int lda, const Int* ipiv, Laswp<T>* swap);
+
 /// Interchanges, in each of the n columns, row i with row ipiv(i) for i = k1..k2 (incx > 0) or
 /// k2 down to k1 (incx < 0, undoing them); incx = 0, n <= 0 or k2 < k1 do nothing.
 void qel_lapack_dlaswp(Int n, double* a, Int lda, Int k1, Int k2, const Int* ipiv, Int incx);

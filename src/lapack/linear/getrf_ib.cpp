@@ -4,7 +4,8 @@
 // nthr slots apply the previous block (interchanges, triangular solve, multiply) to column slabs
 // of everything on its right; slot 0, given fewer columns, also factors the next panel at once
 // (look-ahead). The slots are dealt to whatever threads the region has, so the result does not
-// depend on how many run it. A last region applies the late interchanges to the left blocks.
+// depend on how many run it. A last region applies the late interchanges to the left blocks; the
+// complex factorization shares it.
 //
 // Every region asks for nthr threads, the count that the level-3 calls between the regions ask
 // for too: a runtime whose team size keeps changing ends and creates its pool threads at each
@@ -118,15 +119,23 @@ Int qel_lapack_dgetrf_ib(Int m, Int n, double* a, Int lda, Int* ipiv, Int& info,
                    lda, A.at(j - nb, m + 1), lda);
   }
 
-  // The late interchanges: each slot a slice of every block on the left.
+  late_interchanges(nthr, k, nb, a, lda, ipiv, qel_lapack_dlaswp);
+  return 0;
+}
+
+template <Scalar T>
+void late_interchanges(Int nthr, Int k, Int nb, T* a, Int lda, const Int* ipiv, Laswp<T>* swap) {
+  const MatrixView<T> A{a, lda};
   const Int slice = nb / nthr;
 #pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
   for (Int s = 0; s < nthr; ++s) {
     const Int width = s < nthr - 1 ? slice : nb - slice * (nthr - 1);
-    for (Int b = 0; b < kb; ++b)
-      qel_lapack_dlaswp(width, A.at(1, b * nb + 1 + s * slice), lda, (b + 1) * nb + 1, k, ipiv, 1);
+    for (Int b = 0; (b + 1) * nb < k; ++b)
+      swap(width, A.at(1, b * nb + 1 + s * slice), lda, (b + 1) * nb + 1, k, ipiv, 1);
   }
-  return 0;
 }
+
+template void late_interchanges<double>(Int, Int, Int, double*, Int, const Int*, Laswp<double>*);
+template void late_interchanges<zcomplex>(Int, Int, Int, zcomplex*, Int, const Int*, Laswp<zcomplex>*);
 
 }  // namespace qel

@@ -95,14 +95,7 @@ Int qel_lapack_zgetrf_ib_omp(Int nthr, Int m, Int n, zcomplex* a, Int lda, Int* 
                    A.at(j0, m + 1), lda);
   }
 
-  // The late interchanges: each slot a slice of every block that a later block follows.
-  const Int slice = nb / nthr;
-#pragma omp parallel for schedule(static) num_threads(static_cast <int>(nthr))
-  for (Int s = 0; s < nthr; ++s) {
-    const Int width = s < nthr - 1 ? slice : nb - slice * (nthr - 1);
-    for (Int b = 0; (b + 1) * nb < k; ++b)
-      qel_lapack_zlaswp(width, A.at(1, b * nb + 1 + s * slice), lda, (b + 1) * nb + 1, k, ipiv, 1);
-  }
+  late_interchanges(nthr, k, nb, a, lda, ipiv, qel_lapack_zlaswp);
   return 0;
 }
 

@@ -2,7 +2,8 @@
 // must not pass for a negligible entry), and the driver over both iterations at orders on each
 // side of the crossover (11/12, also told apart bit for bit), of the accumulated sweep and of the
 // nested multishift call; exceptional shifts on a cyclic permutation; the retry of a failed small
-// iteration and the iteration limit; workspace queries and argument errors.
+// iteration, on a NaN and on nilpotent matrices, and the iteration limit; workspace queries and
+// argument errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +316,38 @@ TEST(Zhseqr, FailedSmallIterationIsRetriedInTheBuffer) {
   EXPECT_LE(info, n);
   for (Int j = 0; j < n; ++j)
     for (Int i = j + 2; i < n; ++i) ASSERT_EQ(h[i + j * n], zcomplex{}) << i << "," << j;
+}
+
+// Matrices on which the single-shift iteration gives up with every number finite, and the retry
+// in the buffer finishes: T(c) = [0 c 0; 1 0 -c; 0 1 0], whose two off-diagonal products c and -c
+// cancel in the characteristic polynomial x^3, so that T(c) is nilpotent with one Jordan block at
+// 0. The shifts start at the trailing 2 x 2 block's eigenvalues +-sqrt(-c), far from 0, and close
+// in on the triple eigenvalue only linearly: the last row needs 32 sweeps, one more than allowed.
+// With c = -3 every entry is real, with c = (-1 + 3i)/2 they are not.
+TEST(Zhseqr, TheRetryFinishesWhatTheSmallIterationGaveUp) {
+  const Int n = 3;
+  for (const zcomplex c : {zcomplex{-3.0, 0.0}, zcomplex{-0.5, 1.5}}) {
+    zvec h0(n * n);
+    h0[0 + 1 * n] = c, h0[1 + 2 * n] = -c;
+    h0[1 + 0 * n] = h0[2 + 1 * n] = {1.0, 0.0};
+    auto h = h0;
+    zvec z(n * n), w(n), work(n);
+    Int info = 0;
+    qel_lapack_zlahqr(true, false, n, 1, n, h.data(), n, w.data(), 1, n, z.data(), 1, info);
+    ASSERT_EQ(info, n) << "the small iteration alone gives up on the last row";
+    h = h0;
+    info = -1;
+    qel_lapack_zhseqr('S', 'I', n, 1, n, h.data(), n, w.data(), z.data(), n, work.data(), n, info);
+    ASSERT_EQ(info, 0) << c.re;
+    expect_complex_schur(n, h0, h, z, w);
+    // A triple eigenvalue is found to about the cube root of eps; the three sum to the trace, 0.
+    std::complex<double> sum = 0.0;
+    for (const auto& x : w) {
+      EXPECT_LT(std::abs(std::complex<double>(x.re, x.im)), 10 * std::cbrt(test::eps)) << c.re;
+      sum += std::complex<double>(x.re, x.im);
+    }
+    EXPECT_LT(std::abs(sum), 30 * n * test::eps) << c.re;
+  }
 }
 
 TEST(Zlaqr0, AMatrixThatNeverConvergesEndsAtTheIterationLimit) {
