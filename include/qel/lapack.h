@@ -346,8 +346,9 @@ void zgebal(const char* job, const int* n, void* a, const int* lda, int* ilo, in
 
 /* Turns the n x m right (side "R") or left ("L") eigenvectors or Schur vectors v (ldv >= max(1,
  * n)) of a matrix balanced by dgebal with the same job, ilo, ihi and scale into those of the
- * original matrix. An interchange entry of scale that is not a whole number in 1..n exchanges
- * no rows. info: 0; -1 job, -2 side, -3 n, -4 ilo, -5 ihi, -7 m, -9 ldv. */
+ * original matrix. An interchange entry of scale names the row it truncates to; one that names
+ * no row in 1..n (NaN and the infinities too) exchanges none. info: 0; -1 job, -2 side, -3 n,
+ * -4 ilo, -5 ihi, -7 m, -9 ldv. */
 void dgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
             const double* scale, const int* m, double* v, const int* ldv, int* info);
 /* The complex twin of dgebak. */
