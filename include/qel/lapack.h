@@ -303,7 +303,8 @@ typedef int (*qel_dselect2)(const double* wr, const double* wi);
  * entries then (else it is not used). work has lwork >= 3n entries; lwork = -1 asks for the
  * optimal size in work(1). info: 0; i in 1..n when the QR algorithm failed (n also when a is not
  * finite); n+1 when a reordering swap was refused; n+2 when rounding changed the selection;
- * -1 jobvs, -2 sort, -4 n, -6 lda, -11 ldvs, -13 lwork. */
+ * -1 jobvs, -2 sort, -4 n, -6 lda, -11 ldvs, -13 lwork. A query and a bad argument leave sdim as
+ * it was. */
 void dgees(const char* jobvs, const char* sort, qel_dselect2 select, const int* n, double* a, const int* lda,
            int* sdim, double* wr, double* wi, double* vs, const int* ldvs, double* work, const int* lwork,
            int* bwork, int* info);
@@ -328,7 +329,7 @@ typedef int (*qel_zselect1)(const void* w);
  * eigenvalue, and bwork has n entries then (else it is not used). work has lwork >= 2n complex
  * entries; lwork = -1 asks for the optimal size in the real part of work(1). rwork has n entries.
  * info: 0; i in 1..n when the QR algorithm failed (n also when a is not finite); -1 jobvs,
- * -2 sort, -4 n, -6 lda, -10 ldvs, -12 lwork. */
+ * -2 sort, -4 n, -6 lda, -10 ldvs, -12 lwork. A query and a bad argument leave sdim as it was. */
 void zgees(const char* jobvs, const char* sort, qel_zselect1 select, const int* n, void* a, const int* lda,
            int* sdim, void* w, void* vs, const int* ldvs, void* work, const int* lwork, double* rwork,
            int* bwork, int* info);
@@ -346,8 +347,9 @@ void zgebal(const char* job, const int* n, void* a, const int* lda, int* ilo, in
 
 /* Turns the n x m right (side "R") or left ("L") eigenvectors or Schur vectors v (ldv >= max(1,
  * n)) of a matrix balanced by dgebal with the same job, ilo, ihi and scale into those of the
- * original matrix. An interchange entry of scale that is not a whole number in 1..n exchanges
- * no rows. info: 0; -1 job, -2 side, -3 n, -4 ilo, -5 ihi, -7 m, -9 ldv. */
+ * original matrix. An interchange entry of scale names the row it truncates to; one that names
+ * no row in 1..n (NaN and the infinities too) exchanges none. info: 0; -1 job, -2 side, -3 n,
+ * -4 ilo, -5 ihi, -7 m, -9 ldv. */
 void dgebak(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,
             const double* scale, const int* m, double* v, const int* ldv, int* info);
 /* The complex twin of dgebak. */
@@ -552,7 +554,8 @@ typedef int (*qel_dselect3)(const double* alphar, const double* alphai, const do
  * size in work(1). info: 0; -i for a bad argument i (1 jobvsl, 2 jobvsr, 3 sort, 5 n, 7 lda, 9 ldb,
  * 15 ldvsl, 17 ldvsr, 19 lwork; 6 or 8 when A or B holds an infinity or a NaN); 1..n when the QZ
  * iteration failed (eigenvalues info+1..n are correct); n+2 when rounding changed the selection
- * after sorting; n+3 when a reordering swap was refused. */
+ * after sorting; n+3 when a reordering swap was refused. A query and a bad argument, a non-finite
+ * A or B included, leave sdim as it was. */
 void dgges(const char* jobvsl, const char* jobvsr, const char* sort, qel_dselect3 selctg, const int* n,
            double* a, const int* lda, double* b, const int* ldb, int* sdim, double* alphar, double* alphai,
            double* beta, double* vsl, const int* ldvsl, double* vsr, const int* ldvsr, double* work,

@@ -81,9 +81,13 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     qel_serv_xerbla("DGGES ", -info);
     return;
   }
-  // Only after the checks: a call with a bad argument leaves sdim as the caller set it.
-  sdim = 0;
-  if (lquery || n == 0) return;
+  // A query and a bad argument, the non-finite entries below included, leave sdim as the caller
+  // set it; every other return writes it.
+  if (lquery) return;
+  if (n == 0) {
+    sdim = 0;
+    return;
+  }
 
   const double eps = qel_lapack_dlamch('P');
   double safmin = qel_lapack_dlamch('S'), safmax = 1.0 / safmin;
@@ -98,6 +102,7 @@ void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg,
     qel_serv_xerbla("DGGES ", -info);
     return;
   }
+  sdim = 0;
   Int ierr = 0;
   double anrmto = 0.0, bnrmto = 0.0;
   const bool ilascl = safe_scale(anrm, smlnum, bignum, anrmto);

@@ -17,7 +17,8 @@ using dselect3_body = Int (*)(const double* alphar, const double* alphai, const 
 /// then (else it is not read). lwork >= 7n + 23, or -1 for a query. info: 0; -k for a bad argument
 /// k (-6 or -8 when A or B holds an infinity or a NaN); 1..n when the QZ iteration failed
 /// (eigenvalues info+1..n are correct); n+2 when rounding changed the selection after sorting;
-/// n+3 when a reordering swap was refused.
+/// n+3 when a reordering swap was refused. A query and a bad argument, a non-finite A or B
+/// included, leave sdim as it was.
 void qel_lapack_dgges(char jobvsl, char jobvsr, char sort, dselect3_body selctg, Int n, double* a, Int lda,
                       double* b, Int ldb, Int& sdim, double* alphar, double* alphai, double* beta,
                       double* vsl, Int ldvsl, double* vsr, Int ldvsr, double* work, Int lwork, Int* bwork,

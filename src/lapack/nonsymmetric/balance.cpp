@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/view.h"
 #include "lapack/base/arguments.h"
@@ -21,12 +22,16 @@ using typed::iamax;
 using typed::rscal;
 using typed::swap;
 
-/// The row that an entry of a permutation record names. The record comes from the caller, so an
-/// entry that is not a whole number in 1..n (NaN included) names no row and exchanges nothing.
+/// The row that an entry of a permutation record names: the entry truncated to an integer. The
+/// record comes from the caller, so an entry that truncates to no row in 1..n (NaN and the
+/// infinities included) names none and exchanges nothing. The bound 2^63, the first double above
+/// every Int, keeps the conversion defined; the row is then compared as an integer.
 bool recorded_row(double entry, Int n, Int& k) {
-  if (!(entry >= 1.0 && entry <= static_cast<double>(n))) return false;
+  constexpr double above_every_int = static_cast<double>(std::numeric_limits<Int>::max());
+  static_assert(above_every_int == 0x1p63);
+  if (!(entry >= 1.0 && entry < above_every_int)) return false;
   k = static_cast<Int>(entry);
-  return static_cast<double>(k) == entry;
+  return k <= n;
 }
 
 /// The active window k..l of the permutation search and the matrix it works on.

@@ -250,7 +250,7 @@ TEST(Dgges, NonFiniteEntriesAreRejected) {
       (which == 0 ? a : b)[6] = bad;
       const Schur r = run(n, a, b, 'S', &left_half);
       EXPECT_EQ(r.info, which == 0 ? -6 : -8);
-      EXPECT_EQ(r.sdim, 0);
+      EXPECT_EQ(r.sdim, Schur{}.sdim);  // reported as a bad argument: left as the caller set it
     }
 }
 
@@ -270,7 +270,7 @@ TEST(Dgges, WorkspaceAndArguments) {
   EXPECT_EQ(work[0], 99.0);  // 23n + 7
   EXPECT_EQ(call('N', 'V', 'S', n, n, n, 1, n, -1), 0);
   EXPECT_EQ(work[0], 55.0);  // 8n + 23
-  EXPECT_EQ(sdim, 0);
+  EXPECT_EQ(sdim, -5);       // a query writes nothing but work(1)
   EXPECT_EQ(a, std::vector<double>(16, 1.0));
   struct Case {
     char jobvsl, jobvsr, sort;

@@ -186,38 +186,47 @@ TEST(Gebak, PermutationOnlyWhenIloEqualsIhi) {
   EXPECT_EQ(v[2].re, 1.0);
 }
 
-// A record entry that names no row (0, n+1, far out, NaN, infinite, a fraction) exchanges
-// nothing; the valid entries beside it, and the scaling, act exactly as in the record where that
-// entry names its own row. v fills whole pages between two unreadable ones, so that a swap with a
-// row before the first or after the last faults.
+// A record entry names the row it truncates to; one that truncates to no row in 1..n (below 1,
+// above n, beyond every integer, NaN, infinite) exchanges nothing. Either way the entries beside
+// it, and the scaling, act exactly as in the record where that entry is the whole number of the
+// row it names (or of its own row, when it names none). v fills whole pages between two
+// unreadable ones, so that a swap with a row before the first or after the last faults.
 template <Scalar T>
-void check_damaged_records() {
+void check_record_entries() {
   const Int n = 8, ilo = 3, ihi = 6;
   const Int m = static_cast<Int>(sysconf(_SC_PAGESIZE)) / static_cast<Int>(n * sizeof(T));
   const std::vector<double> valid{4, 1, 0.5, 2, 4, 0.25, 8, 7};  // rows 1, 2, 7, 8 permuted
-  const double bad[] = {0.0, n + 1.0, 1e8, std::nan(""), std::numeric_limits<double>::infinity(), -3.0, 2.5};
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Entry {
+    double value;
+    Int row;  // the row it names, 0 for none
+  };
+  const Entry entries[] = {{2.5, 2},     {2.9999999, 2},   {1.0000001, 1}, {5.75, 5},  {n + 0.9, n},
+                           {0.0, 0},     {0.9999999, 0},   {-0.5, 0},      {-3.0, 0},  {n + 1.0, 0},
+                           {n + 1.5, 0}, {1e8, 0},         {0x1p63, 0},    {1e300, 0}, {inf, 0},
+                           {-inf, 0},    {std::nan(""), 0}};
   for (char side : {'R', 'L'})
     for (Int at : {1, 2, 7, 8})
-      for (double entry : bad) {
-        SCOPED_TRACE(testing::Message() << side << " row " << at << " entry " << entry);
-        std::vector<double> scale = valid, own = valid;
-        scale[at - 1] = entry;
-        own[at - 1] = static_cast<double>(at);
+      for (const Entry& e : entries) {
+        SCOPED_TRACE(testing::Message() << side << " row " << at << " entry " << e.value);
+        std::vector<double> scale = valid, whole = valid;
+        scale[at - 1] = e.value;
+        whole[at - 1] = static_cast<double>(e.row == 0 ? at : e.row);
         test::GuardedMatrix<T> v(n, m, n, 0, test::Guard::both_sides), want(n, m, n);
         v.fill_random(11);
         want.fill_random(11);
         Int info = -1, want_info = -1;
         gebak<T>('B', side, n, ilo, ihi, scale.data(), m, v.data(), n, info);
-        gebak<T>('B', side, n, ilo, ihi, own.data(), m, want.data(), n, want_info);
+        gebak<T>('B', side, n, ilo, ihi, whole.data(), m, want.data(), n, want_info);
         EXPECT_EQ(info, 0);
         EXPECT_EQ(want_info, 0);
         EXPECT_EQ(std::memcmp(v.data(), want.data(), sizeof(T) * n * m), 0);
       }
 }
 
-TEST(Gebak, RecordEntriesThatNameNoRowExchangeNothing) {
-  check_damaged_records<double>();
-  check_damaged_records<zcomplex>();
+TEST(Gebak, RecordEntriesNameTheRowTheyTruncateTo) {
+  check_record_entries<double>();
+  check_record_entries<zcomplex>();
 }
 
 TEST(Balancing, ArgumentErrors) {

@@ -242,12 +242,16 @@ TEST(ComplexDrivers, QueriesAndArgumentErrors) {
     qel_lapack_zgees(jobvs, sort, nullptr, n, a, lda, sdim, w, vl, ldvs, work, lwork, rwork, nullptr, info);
     return info;
   };
+  // A query and a bad argument leave sdim as the caller set it.
+  sdim = 7;
+  EXPECT_EQ(gees('V', 'S', 2, 2, 2, -1), 0);
   EXPECT_EQ(gees('X', 'N', 2, 2, 2, 16), -1);
   EXPECT_EQ(gees('N', 'X', 2, 2, 2, 16), -2);
   EXPECT_EQ(gees('N', 'N', -1, 1, 1, 16), -4);
   EXPECT_EQ(gees('N', 'N', 2, 1, 1, 16), -6);
   EXPECT_EQ(gees('V', 'N', 2, 2, 1, 16), -10);
   EXPECT_EQ(gees('N', 'N', 2, 2, 1, 3), -12);
+  EXPECT_EQ(sdim, 7);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Parameter 12 was incorrect on entry to ZGEEV"), std::string::npos);
   EXPECT_NE(out.find("Parameter 10 was incorrect on entry to ZGEES"), std::string::npos);

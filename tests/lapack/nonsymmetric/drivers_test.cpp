@@ -259,10 +259,15 @@ TEST(Drivers, QueriesAndArgumentErrors) {
   EXPECT_EQ(info, -11);
   qel_lapack_dgeev('N', 'V', 2, a, 2, w, w, nullptr, 1, a, 2, work, 7, info);  // 4n - 1
   EXPECT_EQ(info, -13);
+  // A query and a bad argument leave sdim as the caller set it.
+  sdim = 7;
+  qel_lapack_dgees('V', 'S', nullptr, 2, a, 2, sdim, w, w, a, 2, work, -1, nullptr, info);
+  EXPECT_EQ(info, 0);
   qel_lapack_dgees('N', 'X', nullptr, 2, a, 2, sdim, w, w, nullptr, 1, work, 16, nullptr, info);
   EXPECT_EQ(info, -2);
   qel_lapack_dgees('V', 'N', nullptr, 2, a, 2, sdim, w, w, a, 1, work, 16, nullptr, info);
   EXPECT_EQ(info, -11);
+  EXPECT_EQ(sdim, 7);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Parameter 13 was incorrect on entry to DGEEV"), std::string::npos);
   EXPECT_NE(out.find("Parameter 11 was incorrect on entry to DGEES"), std::string::npos);
