@@ -61,12 +61,14 @@ std::uint64_t place_mask() {
 }  // namespace
 
 // Linux keeps a mask for each thread and none for the process. A bound thread must not make the
-// process look narrowed, and a mask that the process was started with (taskset, a container's
-// cpuset) must. The process mask is therefore the main thread's, which is the one the process
-// started with unless that thread was bound since, together with the processors of the OpenMP
-// places: when OMP_PROC_BIND binds the main thread at start, the runtime has made its places from
-// the mask the process started with. A host that binds its main thread itself, without OpenMP
-// places, looks narrowed: the kernel keeps no trace of the wider mask that thread had.
+// process look narrowed, and a mask that every thread was started with (taskset, a container's
+// cpuset) must. The process mask is therefore the union of the masks that show what the process
+// may run on: the main thread's, which is the one the process started with unless that thread was
+// bound since; the calling thread's, which holds every processor when a host has bound its main
+// thread and calls from a worker it left unbound; and the processors of the OpenMP places, which
+// the runtime made from the mask the process started with when OMP_PROC_BIND binds the main thread
+// at start. A host that has bound both its main thread and the calling thread itself, without
+// OpenMP places, looks narrowed: the kernel keeps no trace of the wider masks they had.
 //
 // The places are asked for first. A runtime may bind a thread when it first meets it (the LLVM
 // runtime binds the main thread to its first place then, and gives a new thread the process's
@@ -75,9 +77,9 @@ std::uint64_t place_mask() {
 bool affinity_masks(AffinityMasks& masks) {
   const std::uint64_t places = place_mask();
   if (!thread_mask(0, masks.thread)) return false;
-  std::uint64_t leader = 0;
-  if (!thread_mask(getpid(), leader)) leader = masks.thread;  // a main thread that has ended
-  masks.process = leader | places;
+  std::uint64_t main_thread = 0;  // stays empty when the main thread has ended
+  thread_mask(getpid(), main_thread);
+  masks.process = main_thread | masks.thread | places;
   // The system mask: the processors that are online.
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   masks.system = online >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (online > 0 ? online : 1)) - 1;

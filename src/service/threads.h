@@ -24,7 +24,8 @@ std::int32_t qel_serv_get_dynamic();
 /// A value above 0 becomes the all-domain count; others are ignored.
 void qel_serv_set_num_threads(std::int32_t n);
 /// The number of distinct physical cores the calling thread can be bound to (1 when the process
-/// affinity is narrowed, whatever the calling thread's own affinity).
+/// affinity is narrowed; a calling thread bound to fewer processors than the process does not
+/// narrow it).
 std::int32_t qel_serv_physical_cores();
 
 // The rules behind the settings, as pure functions of their texts.
