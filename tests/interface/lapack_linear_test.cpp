@@ -157,6 +157,18 @@ TEST(LinearExports, BandSolveThrough32BitPivots) {
   for (double v : b) EXPECT_NEAR(v, 1.0, 1e-15);
 }
 
+TEST(LinearExports, BandSolveDividesByAPivotTooSmallToInvert) {
+  // diag(1e-310, 1), kl = 1: 1/1e-310 overflows, and 0 * inf below it would be NaN.
+  int n = 2, kl = 1, ku = 0, nrhs = 1, ldab = 3, ldb = 2, info = -7;
+  double ab[6] = {0, 1e-310, 0, 0, 1, 0}, b[2] = {1e-310, 1};
+  int ipiv[2];
+  dgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(b[0], 1.0);
+  EXPECT_EQ(b[1], 1.0);
+  EXPECT_EQ(ab[2], 0.0);
+}
+
 TEST(LinearExports, BandErrorPositionsAndZeroPivot) {
   double ab[8] = {}, b[2] = {};
   int ipiv[2] = {-5, -5};
