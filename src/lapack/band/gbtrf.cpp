@@ -66,11 +66,10 @@ struct OnTeam {
 /// NaN), one division each. Every pivot with a finite reciprocal takes the multiplication.
 template <Scalar T>
 void form_multipliers(Int km, T p, T* x) {
-  const T r = reciprocal(p);
-  if (reciprocal_overflows(r)) {
+  if (reciprocal_overflows(p)) {
     divide_each(km, p, x);
   } else {
-    bandops::scal(km, r, x, 1);
+    bandops::scal(km, reciprocal(p), x, 1);
   }
 }
 

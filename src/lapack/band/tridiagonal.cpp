@@ -172,7 +172,7 @@ void qel_lapack_dgtts2(Int itrans, Int n, Int nrhs, const double* dl, const doub
   bool overflow = false;
   for (Int i = 0; i < n; ++i) {
     r[i] = 1.0 / d[i];
-    overflow |= std::isinf(r[i]) && d[i] != 0.0;
+    overflow |= reciprocal_overflows(d[i]);
   }
   const auto by_groups = [&](const auto& piv) {
     const Int nrhs4 = nrhs / 4 * 4;

@@ -31,11 +31,15 @@ inline zcomplex reciprocal_by_quotients(zcomplex d) {
   return {static_cast<double>(re / sum), static_cast<double>(-im / sum)};
 }
 
-/// True when a part of the reciprocal r of a nonzero pivot d is infinite, so that scaling by it
-/// would turn zeros into NaN: for a real d exactly when |d| <= 2^-1024, for a complex one only
-/// when |d| <= 2^-1024. A NaN or an infinite d gives no infinite part.
-inline bool reciprocal_overflows(double r) { return std::isinf(r); }
-inline bool reciprocal_overflows(zcomplex r) { return std::isinf(r.re) || std::isinf(r.im); }
+/// True when d is not zero and a part of its reciprocal above is infinite, so that scaling by it
+/// would turn zeros into NaN: for a real d exactly when 0 < |d| <= 2^-1024, for a complex one only
+/// when 0 < |d| <= 2^-1024. A zero keeps the reciprocal (infinities or NaN either way); a NaN or
+/// an infinite d has no infinite reciprocal part.
+inline bool reciprocal_overflows(double d) { return d != 0.0 && std::isinf(reciprocal(d)); }
+inline bool reciprocal_overflows(zcomplex d) {
+  const zcomplex r = reciprocal(d);  // NaN parts for a zero d
+  return std::isinf(r.re) || std::isinf(r.im);
+}
 
 /// x(1..n) := x / d, one quotient each: the way to scale below a pivot too small to invert. The
 /// complex quotient ((a*re + b*im) + i*(b*re - a*im))/(re^2 + im^2) of x = a + ib by d = re + i*im
