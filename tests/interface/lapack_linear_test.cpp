@@ -27,6 +27,39 @@ TEST(LinearExports, TridiagonalFactorAndSolveThrough32BitPivots) {
   for (double v : b) EXPECT_NEAR(v, 1.0, 1e-15);
 }
 
+TEST(LinearExports, TridiagonalSolveDividesByAPivotTooSmallToInvert) {
+  // d(1) = 1e-310 has no finite reciprocal. With du(1) = 1e-300 and dl(1) = 1e-320 the rows are
+  // coupled, and each solution is exactly what the one-column path's divisions give, whatever
+  // the number of right-hand sides.
+  for (bool coupled : {false, true})
+    for (const char* trans : {"N", "T"}) {
+      std::vector<double> dl{coupled ? 1e-320 : 0.0}, d{1e-310, 1}, du{coupled ? 1e-300 : 0.0}, du2(1);
+      int n = 2, ldb = 2, info = -7;
+      std::vector<int> ipiv(2);
+      dgttrf(&n, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), &info);
+      ASSERT_EQ(info, 0);
+      const auto solve = [&](int nrhs) {
+        std::vector<double> b;
+        for (int c = 0; c < nrhs; ++c) b.insert(b.end(), {coupled ? 2e-300 : 1e-300, 1.0});
+        int status = -7;
+        dgttrs(trans, &n, &nrhs, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), b.data(), &ldb,
+               &status);
+        EXPECT_EQ(status, 0);
+        return b;
+      };
+      const std::vector<double> one = solve(1);
+      EXPECT_NEAR(one[0], (coupled && *trans == 'T' ? 2e10 : 1e10), 1e-4);
+      EXPECT_EQ(one[1], 1.0);
+      for (int nrhs : {3, 4, 5}) {
+        const std::vector<double> x = solve(nrhs);
+        for (int c = 0; c < nrhs; ++c) {
+          EXPECT_EQ(x[2 * c], one[0]) << nrhs << " " << trans << " " << coupled;
+          EXPECT_EQ(x[2 * c + 1], one[1]);
+        }
+      }
+    }
+}
+
 TEST(LinearExports, ReportsAndTouchesNothingWithoutMemory) {
   std::vector<double> dl{1}, d{2, 3}, du{1};
   int ipiv[2] = {-5, -5}, n = 2, info = 0;
@@ -155,6 +188,18 @@ TEST(LinearExports, BandSolveThrough32BitPivots) {
   EXPECT_EQ(info, 0);
   EXPECT_EQ(ipiv[0], 2);
   for (double v : b) EXPECT_NEAR(v, 1.0, 1e-15);
+}
+
+TEST(LinearExports, BandSolveDividesByAPivotTooSmallToInvert) {
+  // diag(1e-310, 1), kl = 1: 1/1e-310 overflows, and 0 * inf below it would be NaN.
+  int n = 2, kl = 1, ku = 0, nrhs = 1, ldab = 3, ldb = 2, info = -7;
+  double ab[6] = {0, 1e-310, 0, 0, 1, 0}, b[2] = {1e-310, 1};
+  int ipiv[2];
+  dgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(b[0], 1.0);
+  EXPECT_EQ(b[1], 1.0);
+  EXPECT_EQ(ab[2], 0.0);
 }
 
 TEST(LinearExports, BandErrorPositionsAndZeroPivot) {

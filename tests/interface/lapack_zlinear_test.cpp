@@ -164,4 +164,14 @@ TEST(ComplexLinearExports, HermitianFullPackedAndBandSystems) {
   EXPECT_EQ(bp[0], 1);
 }
 
+TEST(ComplexLinearExports, BandSolveDividesByAPivotTooSmallToInvert) {
+  // diag(1e-310, 1), kl = 1: the pivot's reciprocal overflows; no false zero pivot, no NaN.
+  int n = 2, kl = 1, ku = 0, nrhs = 1, ldab = 3, ldb = 2, info = -7, ipiv[2];
+  z ab[6] = {{0, 0}, {1e-310, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}}, b[2] = {{1e-310, 0}, {1, 0}};
+  zgbsv(&n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, &info);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(b[0], z(1, 0));
+  EXPECT_EQ(b[1], z(1, 0));
+}
+
 }  // namespace

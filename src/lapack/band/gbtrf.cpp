@@ -61,6 +61,18 @@ struct OnTeam {
   }
 };
 
+/// x(1..km) := x / p, the multipliers below the pivot p: one multiplication by the reciprocal,
+/// or, where a part of that reciprocal overflows (only when 0 < |p| <= 2^-1024; 0 * inf would be
+/// NaN), one division each. Every pivot with a finite reciprocal takes the multiplication.
+template <Scalar T>
+void form_multipliers(Int km, T p, T* x) {
+  if (reciprocal_overflows(p)) {
+    divide_each(km, p, x);
+  } else {
+    bandops::scal(km, reciprocal(p), x, 1);
+  }
+}
+
 /// B := inv(L)*B for the unit lower jb x jb triangle L, in the team's column slabs of B.
 template <Scalar T, class Team>
 void solve_slabs(const Team& team, Int jb, Int width, const T* l, Int ldl, T* b, Int ldb) {
@@ -121,7 +133,7 @@ void gbtrf_blocked(const Team& team, Int nb, Int m, Int n, Int kl, Int ku, T* ab
             swap(j + jb - jj, AB.at(kv + 1, jj), ldr, AB.at(kv + jp, jj), ldr);
           }
         }
-        scal(km, reciprocal(AB(kv + 1, jj)), AB.at(kv + 2, jj), 1);
+        form_multipliers(km, AB(kv + 1, jj), AB.at(kv + 2, jj));
         const Int jm = std::min(ju, j + jb - 1);
         if (jm > jj)
           geru(km, jm - jj, minus_one<T>, AB.at(kv + 2, jj), 1, AB.at(kv, jj + 1), ldr, AB.at(kv + 1, jj + 1),
@@ -226,7 +238,7 @@ void gbtf2(Int m, Int n, Int kl, Int ku, T* ab, Int ldab, Int* ipiv_, Int& info)
     ju = std::max(ju, std::min(j + ku + jp - 1, n));
     if (jp != 1) swap(ju - j + 1, AB.at(kv + jp, j), ldr, AB.at(kv + 1, j), ldr);
     if (km > 0) {
-      scal(km, reciprocal(AB(kv + 1, j)), AB.at(kv + 2, j), 1);
+      form_multipliers(km, AB(kv + 1, j), AB.at(kv + 2, j));
       if (ju > j)
         geru(km, ju - j, minus_one<T>, AB.at(kv + 2, j), 1, AB.at(kv, j + 1), ldr, AB.at(kv + 1, j + 1), ldr);
     }

@@ -2,8 +2,9 @@
 //
 // The solve kernel keeps two paths with the same formulas: one divides by the pivots column by
 // column; the other, from four right-hand sides on and when its reciprocal array can be had,
-// multiplies by reciprocals and moves four columns together through every loop, so that each
-// factor element is loaded once for four columns. The two can differ in the last bit.
+// multiplies by reciprocals (dividing only by a pivot whose reciprocal overflows) and moves four
+// columns together through every loop, so that each factor element is loaded once for four
+// columns. The two can differ in the last bit.
 #include "lapack/band/tridiagonal.h"
 
 #include <omp.h>
@@ -28,22 +29,30 @@ struct Factors {
   VectorView<const Int> ipiv;
 };
 
-/// Divides by d(i), or multiplies by its reciprocal r(i).
-template <bool Reciprocal>
+/// How a row's pivot is applied: dividing by d(i), multiplying by its reciprocal r(i), or
+/// multiplying except where r(i) is infinite (0 < |d(i)| <= 2^-1024), where it divides, so that a
+/// tiny pivot gives a finite quotient and not inf or 0 * inf (for d(i) = 0 either way gives the
+/// same infinities and NaNs). The last is taken only when some reciprocal overflows, so the
+/// common case keeps its plain product.
+enum class Way { divide, multiply, multiply_or_divide };
+
+template <Way How>
 struct Pivot {
   VectorView<const double> d, r;
   double apply(double v, Int i) const {
-    if constexpr (Reciprocal) {
+    if constexpr (How == Way::divide) {
+      return v / d(i);
+    } else if constexpr (How == Way::multiply) {
       return v * r(i);
     } else {
-      return v / d(i);
+      return std::isinf(r(i)) ? v / d(i) : v * r(i);
     }
   }
 };
 
 /// Solves Cols columns at once; b[c] is column c, counted from 1 through the view.
-template <int Cols, bool Reciprocal>
-void solve(Int itrans, Int n, const Factors& f, const Pivot<Reciprocal>& piv, VectorView<double> (&b)[Cols]) {
+template <int Cols, Way How>
+void solve(Int itrans, Int n, const Factors& f, const Pivot<How>& piv, VectorView<double> (&b)[Cols]) {
   const auto& dl = f.dl;
   const auto& du = f.du;
   const auto& du2 = f.du2;
@@ -152,7 +161,7 @@ void qel_lapack_dgtts2(Int itrans, Int n, Int nrhs, const double* dl, const doub
   const auto column = [&](Int j) { return VectorView<double>{b + (j - 1) * ldb}; };
   WorkBlock recip(nrhs >= 4 ? static_cast<std::size_t>(n) * sizeof(double) : 0);
   if (!recip) {
-    const Pivot<false> piv{{d}, {nullptr}};
+    const Pivot<Way::divide> piv{{d}, {nullptr}};
     for (Int j = 1; j <= nrhs; ++j) {
       VectorView<double> cols[1] = {column(j)};
       solve<1>(itrans, n, f, piv, cols);
@@ -160,16 +169,26 @@ void qel_lapack_dgtts2(Int itrans, Int n, Int nrhs, const double* dl, const doub
     return;
   }
   double* r = recip.as<double>();
-  for (Int i = 0; i < n; ++i) r[i] = 1.0 / d[i];
-  const Pivot<true> piv{{d}, {r}};
-  const Int nrhs4 = nrhs / 4 * 4;
-  for (Int j = nrhs4 + 1; j <= nrhs; ++j) {
-    VectorView<double> cols[1] = {column(j)};
-    solve<1>(itrans, n, f, piv, cols);
+  bool overflow = false;
+  for (Int i = 0; i < n; ++i) {
+    r[i] = 1.0 / d[i];
+    overflow |= reciprocal_overflows(d[i]);
   }
-  for (Int j = 1; j <= nrhs4; j += 4) {
-    VectorView<double> cols[4] = {column(j), column(j + 1), column(j + 2), column(j + 3)};
-    solve<4>(itrans, n, f, piv, cols);
+  const auto by_groups = [&](const auto& piv) {
+    const Int nrhs4 = nrhs / 4 * 4;
+    for (Int j = nrhs4 + 1; j <= nrhs; ++j) {
+      VectorView<double> cols[1] = {column(j)};
+      solve<1>(itrans, n, f, piv, cols);
+    }
+    for (Int j = 1; j <= nrhs4; j += 4) {
+      VectorView<double> cols[4] = {column(j), column(j + 1), column(j + 2), column(j + 3)};
+      solve<4>(itrans, n, f, piv, cols);
+    }
+  };
+  if (overflow) {
+    by_groups(Pivot<Way::multiply_or_divide>{{d}, {r}});
+  } else {
+    by_groups(Pivot<Way::multiply>{{d}, {r}});
   }
 }
 

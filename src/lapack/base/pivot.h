@@ -1,6 +1,7 @@
 // The pivot tests and reciprocals that the dense and band factorizations share, by element type.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "core/types.h"
@@ -28,6 +29,30 @@ inline zcomplex reciprocal_by_quotients(zcomplex d) {
                 "the complex reciprocal needs an exponent range wider than double's");
   const long double re = d.re, im = d.im, sum = re * re + im * im;
   return {static_cast<double>(re / sum), static_cast<double>(-im / sum)};
+}
+
+/// True when d is not zero and a part of its reciprocal above is infinite, so that scaling by it
+/// would turn zeros into NaN: for a real d exactly when 0 < |d| <= 2^-1024, for a complex one only
+/// when 0 < |d| <= 2^-1024. A zero keeps the reciprocal (infinities or NaN either way); a NaN or
+/// an infinite d has no infinite reciprocal part.
+inline bool reciprocal_overflows(double d) { return d != 0.0 && std::isinf(reciprocal(d)); }
+inline bool reciprocal_overflows(zcomplex d) {
+  const zcomplex r = reciprocal(d);  // NaN parts for a zero d
+  return std::isinf(r.re) || std::isinf(r.im);
+}
+
+/// x(1..n) := x / d, one quotient each: the way to scale below a pivot too small to invert. The
+/// complex quotient ((a*re + b*im) + i*(b*re - a*im))/(re^2 + im^2) of x = a + ib by d = re + i*im
+/// is formed in extended precision and rounded to double once.
+inline void divide_each(Int n, double d, double* x) {
+  for (Int i = 0; i < n; ++i) x[i] /= d;
+}
+inline void divide_each(Int n, zcomplex d, zcomplex* x) {
+  const long double re = d.re, im = d.im, d2 = re * re + im * im;
+  for (Int i = 0; i < n; ++i) {
+    const long double a = x[i].re, b = x[i].im;
+    x[i] = {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
+  }
 }
 
 /// A pivot that counts as zero: equal to 0 or NaN (complex: each part).

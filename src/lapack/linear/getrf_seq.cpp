@@ -84,7 +84,7 @@ struct Getf2Ops<double> {
     if (std::fabs(d) >= sfmin) {
       qel_blas_xdscal(n, 1.0 / d, x, 1);
     } else {
-      for (Int i = 0; i < n; ++i) x[i] /= d;
+      divide_each(n, d, x);
     }
   }
 };
@@ -109,10 +109,7 @@ struct Getf2Ops<zcomplex> {
       const zcomplex r{static_cast<double>(re / d2), static_cast<double>(-im / d2)};
       qel_blas_xzscal(n, r, x, 1);
     } else {
-      for (Int i = 0; i < n; ++i) {
-        const long double a = x[i].re, b = x[i].im;
-        x[i] = {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
-      }
+      divide_each(n, d, x);
     }
   }
 };

@@ -12,6 +12,7 @@
 #include "lapack/band/gbsv.h"
 #include "lapack/band/gbtrf.h"
 #include "lapack/band/gbtrs.h"
+#include "lapack/base/pivot.h"
 #include "service/threads.h"
 #include "support/guarded.h"
 #include "support/heap.h"
@@ -47,6 +48,11 @@ struct BandMatrix {
       }
   }
   T& at(Int i, Int j) const { return ab(kl + ku + i - j, j - 1); }
+  /// A(i, j) := v in the band and in the dense copy.
+  void set(Int i, Int j, T v) {
+    at(i, j) = v;
+    dense[(i - 1) + (j - 1) * m] = v;
+  }
 };
 
 /// P*L*U rebuilt in long double from the factors, compared with A: max |A - PLU| / (n eps max|A|).
@@ -209,6 +215,143 @@ TYPED_TEST(BandLu, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
         }
         EXPECT_EQ(std::memcmp(b.copy().data(), before.data(), before.size() * sizeof(T)), 0);
         EXPECT_GT(ipiv[n - 2], 0);  // the last columns were still factored
+      }
+}
+
+/// x / p one quotient at a time: the complex one in extended precision, rounded once.
+template <Scalar T>
+T quotient(T x, T p) {
+  if constexpr (is_complex<T>) {
+    const long double a = x.re, b = x.im, re = p.re, im = p.im, d2 = re * re + im * im;
+    return {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
+  } else {
+    return x / p;
+  }
+}
+
+template <Scalar T>
+bool same_bits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+/// v * 2^e, part by part.
+template <Scalar T>
+T times_power_of_two(T v, int e) {
+  if constexpr (is_complex<T>) {
+    return {std::ldexp(v.re, e), std::ldexp(v.im, e)};
+  } else {
+    return std::ldexp(v, e);
+  }
+}
+
+/// A reference value rounded to T.
+template <Scalar T>
+T rounded(test::Wide<T> v) {
+  if constexpr (is_complex<T>) {
+    return {static_cast<double>(v.re), static_cast<double>(v.im)};
+  } else {
+    return static_cast<double>(v);
+  }
+}
+
+// Below a pivot whose reciprocal overflows (0 < |p| <= 2^-1024, where 0 * inf would be NaN) the
+// multipliers are quotients; below a pivot under the safe minimum 2^-1022 whose reciprocal is
+// finite they are still products with it, as everywhere else. Column 1 is the first factored on
+// every path, so its multipliers follow from the input alone.
+TYPED_TEST(BandLu, PivotsTooSmallToInvertDivideTheirMultipliers) {
+  using T = TypeParam;
+  const double tiny = 0x1p-1024, small = 0x1.2345p-1024;
+  for (const Shape& s : {Shape{9, 9, 4, 2}, Shape{140, 140, 33, 66}})
+    for (int threads : {1, 4})
+      for (double p : {tiny, small}) {
+        Threads team(threads);
+        const Int ldab = 2 * s.kl + s.ku + 1, kv = s.kl + s.ku;
+        BandMatrix<T> a(s.m, s.n, s.kl, s.ku, ldab, 31);
+        // Subnormal candidates below the pivot, each smaller than it in the search's measure.
+        std::mt19937_64 gen(7);
+        std::uniform_int_distribution<std::int64_t> third(-(std::int64_t{1} << 50) / 3,
+                                                          (std::int64_t{1} << 50) / 3);
+        const auto sub = [&] { return std::ldexp(static_cast<double>(third(gen)), -1074); };
+        a.set(1, 1, test::from_parts<T>(p, 0.0));
+        std::vector<T> below;
+        for (Int i = 2; i <= 1 + s.kl; ++i) below.push_back(a.at(i, 1) = test::from_parts<T>(sub(), sub()));
+        std::vector<Int> ipiv(s.n);
+        Int info = -1;
+        gbtrf<T>(s.m, s.n, s.kl, s.ku, a.ab.data(), ldab, ipiv.data(), info);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(ipiv[0], 1);
+        const T pivot = test::from_parts<T>(p, 0.0);
+        int products_differ = 0;
+        for (Int i = 0; i < s.kl; ++i) {
+          const T divided = quotient(below[i], pivot), multiplied = below[i] * reciprocal(pivot);
+          products_differ += !same_bits(divided, multiplied);
+          EXPECT_TRUE(same_bits(a.ab(kv + 1 + i, 0), p == tiny ? divided : multiplied))
+              << "row " << i + 2 << " kl " << s.kl << " threads " << threads << " pivot " << p;
+        }
+        EXPECT_GT(products_differ, 0);  // the two ways are told apart
+      }
+}
+
+// A column scaled below the range (by 2^-1040) is pivoted as the unscaled one is, since partial
+// pivoting does not see column scales; its pivot's reciprocal overflows, and the factors must stay
+// finite, report no false zero pivot and reproduce A. Column 45 lies in the second block of the
+// blocked paths.
+TYPED_TEST(BandLu, AColumnBelowTheRangeFactorsLikeItsUnscaledCopy) {
+  using T = TypeParam;
+  for (const Shape& s : {Shape{60, 60, 2, 3}, Shape{200, 200, 40, 70}, Shape{150, 260, 40, 70}})
+    for (int threads : {1, 4}) {
+      Threads team(threads);
+      const Int ldab = 2 * s.kl + s.ku + 1, c = 45;
+      BandMatrix<T> plain(s.m, s.n, s.kl, s.ku, ldab, 13), scaled(s.m, s.n, s.kl, s.ku, ldab, 13);
+      for (Int i = std::max<Int>(1, c - s.ku); i <= std::min(s.m, c + s.kl); ++i)
+        scaled.set(i, c, times_power_of_two(scaled.at(i, c), -1040));
+      std::vector<Int> p1(std::min(s.m, s.n)), p2(std::min(s.m, s.n));
+      Int i1 = -1, i2 = -1;
+      gbtrf<T>(s.m, s.n, s.kl, s.ku, plain.ab.data(), ldab, p1.data(), i1);
+      gbtrf<T>(s.m, s.n, s.kl, s.ku, scaled.ab.data(), ldab, p2.data(), i2);
+      EXPECT_EQ(i1, 0);
+      EXPECT_EQ(i2, 0) << s.kl << " threads " << threads;
+      EXPECT_EQ(p1, p2);
+      EXPECT_TRUE(test::residual_ok(factor_error(scaled, p2), 30)) << s.kl << " threads " << threads;
+    }
+}
+
+// A row and a column that are zero but for a diagonal of 1e-310: the multipliers below it are
+// 0 / 1e-310 = 0, not 0 * inf, and the solution, x(k, c) = 1 + c there, is finite and right on the
+// unblocked, blocked and threaded factorizations and solves.
+TYPED_TEST(BandLu, SolvesWithARowAndColumnBelowTheRange) {
+  using T = TypeParam;
+  struct Case {
+    Int n, kl, ku, k;
+  };
+  for (const Case& cs :
+       {Case{2, 1, 0, 1}, Case{60, 2, 3, 17}, Case{300, 30, 20, 271}, Case{300, 40, 70, 100}})
+    for (Int nrhs : {1, 12})
+      for (int threads : {1, 4}) {
+        Threads team(threads);
+        const Int n = cs.n, ldab = 2 * cs.kl + cs.ku + 1;
+        BandMatrix<T> a(n, n, cs.kl, cs.ku, ldab, 19);
+        for (Int j = 1; j <= n; ++j)
+          for (Int i = std::max<Int>(1, j - cs.ku); i <= std::min(n, j + cs.kl); ++i)
+            if (i == cs.k || j == cs.k) a.set(i, j, test::from_parts<T>(i == j ? 1e-310 : 0.0, 0.0));
+        std::vector<T> b(static_cast<std::size_t>(n * nrhs));
+        for (Int c = 0; c < nrhs; ++c)
+          for (Int i = 0; i < n; ++i) {
+            const test::Wide<T> xc = test::widen(test::from_parts<T>(1.0 + c, 0.0));
+            test::Wide<T> sum{};
+            for (Int j = 0; j < n; ++j) sum = sum + test::widen(a.dense[i + j * n]) * xc;
+            b[i + c * n] = rounded<T>(sum);
+          }
+        GuardedMatrix<T> x(n, nrhs, n);
+        std::copy(b.begin(), b.end(), x.data());
+        std::vector<Int> ipiv(n);
+        Int info = -1;
+        gbsv<T>(n, cs.kl, cs.ku, nrhs, a.ab.data(), ldab, ipiv.data(), x.data(), n, info);
+        EXPECT_EQ(info, 0) << n << " nrhs " << nrhs << " threads " << threads;
+        EXPECT_TRUE(test::residual_ok(solve_error(a, Op::NoTrans, x, b, n), 30)) << n << " nrhs " << nrhs;
+        for (Int c = 0; c < nrhs; ++c)
+          EXPECT_LE(test::magnitude(x(cs.k - 1, c) - test::from_parts<T>(1.0 + c, 0.0)),
+                    4 * test::eps * (1 + c));
       }
 }
 

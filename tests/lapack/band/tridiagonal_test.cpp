@@ -121,6 +121,58 @@ TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
   for (Int i = 0; i < n; ++i) EXPECT_EQ(one(i, 0), model[i]) << i;
 }
 
+// From four right-hand sides on the kernel multiplies by reciprocal pivots, but where a reciprocal
+// overflows (0 < |d| <= 2^-1024) it divides; below the safe minimum 2^-1022 with a finite
+// reciprocal it still multiplies. One equation, eight subnormal right-hand sides, both operations.
+TEST(Gttrs, TheReciprocalPathDividesOnlyByPivotsTooSmallToInvert) {
+  std::mt19937_64 gen(3);
+  std::uniform_int_distribution<std::int64_t> part(-(std::int64_t{1} << 49), std::int64_t{1} << 49);
+  const double tiny = 0x1p-1024, small = 0x1.2345p-1024;
+  for (double d : {tiny, small})
+    for (Int itrans : {0, 1}) {
+      std::vector<double> b(8), x(8);
+      for (double& v : b) v = std::ldexp(static_cast<double>(part(gen)), -1074);
+      x = b;
+      const Int ipiv = 1;
+      qel_lapack_dgtts2(itrans, 1, 8, nullptr, &d, nullptr, nullptr, &ipiv, x.data(), 1);
+      int differ = 0;
+      for (std::size_t c = 0; c < b.size(); ++c) {
+        const double divided = b[c] / d, multiplied = b[c] * (1.0 / d);
+        differ += divided != multiplied;
+        EXPECT_EQ(x[c], d == tiny ? divided : multiplied) << d << " column " << c;
+      }
+      EXPECT_GT(differ, 0);  // the two ways are told apart
+    }
+}
+
+// Row and column k hold entries of about 1e-311 around a diagonal of 1e-310, whose reciprocal
+// overflows; with A * ones as right-hand sides every path gives finite solutions, x(k) = 1 to the
+// precision that subnormal entries keep (about 2^-1074 / 1e-310, near 5e-14 a step).
+TEST(Gttrs, SolvesWithARowAndColumnBelowTheRange) {
+  const Int n = 40, k = 17;
+  Tridiagonal a(n, 23);
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> u(-0.3, 0.3);
+  a.d[k] = 1e-310;
+  for (double* v : {&a.dl[k - 1], &a.du[k], &a.du[k - 1], &a.dl[k]}) *v = 1e-310 * u(gen);
+  const Factored f(a);
+  ASSERT_EQ(f.info, 0);
+  const std::vector<double> ones(n, 1.0);
+  for (Int nrhs : {3, 4, 5, 9})
+    for (char trans : {'N', 'T'}) {
+      test::GuardedMatrix<double> x(n, nrhs, n);
+      for (Int c = 0; c < nrhs; ++c)
+        for (Int i = 0; i < n; ++i) x(i, c) = static_cast<double>(a.apply(trans == 'T', ones.data(), n, i));
+      const std::vector<double> b = x.copy();
+      Int info = -1;
+      qel_lapack_dgttrs(trans, n, nrhs, f.dl.data(), f.d.data(), f.du.data(), f.du2.data(), f.ipiv.data(),
+                        x.data(), n, info);
+      EXPECT_EQ(info, 0);
+      EXPECT_TRUE(test::residual_ok(residual(a, trans == 'T', x, b), 30)) << nrhs << " " << trans;
+      for (Int c = 0; c < nrhs; ++c) EXPECT_NEAR(x(k, c), 1.0, 1e-11) << nrhs << " " << trans << " " << c;
+    }
+}
+
 TEST(Gttrs, ThreadedSplitCoversEveryColumn) {
   const Int n = 40, nrhs = 200;
   const Tridiagonal a(n, 11);
