@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "blas/kernels/common/trsm/diagonal.h"
+#include "blas/kernels/common/ztrsm/reciprocal.h"
 #include "core/types.h"
 
 namespace qel {
@@ -34,19 +36,14 @@ inline zcomplex reciprocal_by_quotients(zcomplex d) {
 /// True when d is not zero and a part of its reciprocal above is infinite, so that scaling by it
 /// would turn zeros into NaN: for a real d exactly when 0 < |d| <= 2^-1024, for a complex one only
 /// when 0 < |d| <= 2^-1024. A zero keeps the reciprocal (infinities or NaN either way); a NaN or
-/// an infinite d has no infinite reciprocal part.
-inline bool reciprocal_overflows(double d) { return d != 0.0 && std::isinf(reciprocal(d)); }
-inline bool reciprocal_overflows(zcomplex d) {
-  const zcomplex r = reciprocal(d);  // NaN parts for a zero d
-  return std::isinf(r.re) || std::isinf(r.im);
-}
+/// an infinite d has no infinite reciprocal part. The real test is the triangular solve's own.
+using trsm::reciprocal_overflows;
+inline bool reciprocal_overflows(zcomplex d) { return ztrsm::overflowed(reciprocal(d)); }
 
 /// x(1..n) := x / d, one quotient each: the way to scale below a pivot too small to invert. The
 /// complex quotient ((a*re + b*im) + i*(b*re - a*im))/(re^2 + im^2) of x = a + ib by d = re + i*im
 /// is formed in extended precision and rounded to double once.
-inline void divide_each(Int n, double d, double* x) {
-  for (Int i = 0; i < n; ++i) x[i] /= d;
-}
+inline void divide_each(Int n, double d, double* x) { trsm::column_divide(n, d, x); }
 inline void divide_each(Int n, zcomplex d, zcomplex* x) {
   const long double re = d.re, im = d.im, d2 = re * re + im * im;
   for (Int i = 0; i < n; ++i) {
