@@ -385,6 +385,30 @@ void trsm_case(double d) {
           }
 }
 
+/// op(M)(i, j) of the matrix M in m with leading dimension ld.
+template <Scalar T>
+T op_of(const std::vector<T>& m, Int ld, char op, Int i, Int j) {
+  const T v = op == 'N' ? m[static_cast<std::size_t>(i + j * ld)] : m[static_cast<std::size_t>(j + i * ld)];
+  return op == 'C' ? conj(v) : v;
+}
+
+/// The family as a Schur form: `shift` added to the ordinary diagonals and, in real arithmetic,
+/// rows 1 and 2 a standard 2 x 2 block (equal diagonals, off-diagonals 1/4 and -1/4) when the
+/// tiny entry lies outside them.
+template <Scalar T>
+std::vector<T> schur_form(const Family& f, double shift) {
+  std::vector<T> a = dense<T>(f, f.n);
+  auto at = [&](Int i, Int j) -> T& { return a[static_cast<std::size_t>(i + j * f.n)]; };
+  for (Int i = 0; i < f.n; ++i)
+    if (i != f.k) at(i, i) += from_real<T>(shift);
+  if (!is_complex<T> && f.n >= 2 && f.k != 0 && f.k != 1) {
+    at(1, 1) = at(0, 0);
+    at(0, 1) = from_real<T>(0.25);
+    at(1, 0) = from_real<T>(-0.25);
+  }
+  return a;
+}
+
 template <Scalar T>
 void trsyl_case(double d) {
   struct Sizes {
@@ -400,29 +424,21 @@ void trsyl_case(double d) {
               SCOPED_TRACE("m " + std::to_string(s.m) + " n " + std::to_string(s.n) +
                            (tiny_in_a ? " tiny in A " : " tiny in B ") + opa + opb + " isgn " +
                            std::to_string(isgn) + (coupled ? " coupled" : ""));
-              // The tiny entry in one of the two; B's other diagonals lie in [3.5, 4.5], away
-              // from A's, so that no two eigenvalues of A and -isgn*B meet.
+              // The tiny entry in one of the two; B's other eigenvalues have real parts in
+              // [3.5, 4.5], away from A's, so that no two eigenvalues of A and -isgn*B meet.
               const Int ka = tiny_in_a ? s.m / 2 : -1, kb = tiny_in_a ? -1 : s.n / 2;
               const Family fa{Shape::Upper, s.m, ka, d, coupled ? coupled_line(opa, true) : Line::Neither},
                   fb{Shape::Upper, s.n, kb, d, coupled ? coupled_line(opb, false) : Line::Neither};
               const int m = static_cast<int>(s.m), n = static_cast<int>(s.n), lda = m, ldb = n, ldc = m;
-              const std::vector<T> a = dense<T>(fa, lda);
-              std::vector<T> b = dense<T>(fb, ldb);
-              for (Int i = 0; i < s.n; ++i)
-                if (i != kb) b[static_cast<std::size_t>(i + i * ldb)] += from_real<T>(2.0);
-              auto op_b = [&](Int i, Int j) {
-                const T v = opb == 'N' ? b[static_cast<std::size_t>(i + j * ldb)]
-                                       : b[static_cast<std::size_t>(j + i * ldb)];
-                return opb == 'C' ? conj(v) : v;
-              };
+              const std::vector<T> a = schur_form<T>(fa, 0.0), b = schur_form<T>(fb, 2.0);
               // C = op(A)*X + isgn*X*op(B) for the X of equal entries.
               std::vector<T> c(static_cast<std::size_t>(ldc * n));
               const Wide<T> x = widen(one_solution<T>()), sign = widen(from_real<T>(isgn));
               for (Int j = 0; j < s.n; ++j)
                 for (Int i = 0; i < s.m; ++i) {
                   Wide<T> sa{}, sb{};
-                  for (Int p = 0; p < s.m; ++p) sa = sa + widen(op_at<T>(fa, opa, i, p)) * x;
-                  for (Int q = 0; q < s.n; ++q) sb = sb + x * widen(op_b(q, j));
+                  for (Int p = 0; p < s.m; ++p) sa = sa + widen(op_of(a, lda, opa, i, p)) * x;
+                  for (Int q = 0; q < s.n; ++q) sb = sb + x * widen(op_of(b, ldb, opb, q, j));
                   c[static_cast<std::size_t>(i + j * ldc)] = narrow<T>(sa + sign * sb);
                 }
               double scale = -1;
