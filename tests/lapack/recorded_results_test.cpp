@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,47 +26,13 @@
 #include "service/threads.h"
 #include "support/heap.h"
 #include "support/profiles.h"
+#include "support/recorded.h"
 
 namespace qel {
 namespace {
 
-/// FNV-1a over the bytes of every output.
-struct Hash {
-  std::uint64_t h = 1469598103934665603ULL;
-  void bytes(const void* p, std::size_t n) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= c[i];
-      h *= 1099511628211ULL;
-    }
-  }
-  template <class T>
-  void add(const std::vector<T>& v) {
-    bytes(v.data(), v.size() * sizeof(T));
-  }
-  template <class T>
-  void add(const T& v) {
-    bytes(&v, sizeof v);
-  }
-};
-
-/// A fixed stream of values in [-1, 1).
-struct Stream {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(s >> 11) * 0x1.0p-53 * 2 - 1;
-  }
-  template <class T>
-  T value() {
-    if constexpr (is_complex<T>) {
-      const double re = next();
-      return zcomplex{re, next()};
-    } else {
-      return next();
-    }
-  }
-};
+using test::Hash;
+using test::Stream;
 
 class RecordedResults : public testing::Test {
  protected:
@@ -75,20 +40,9 @@ class RecordedResults : public testing::Test {
 };
 
 /// The hash each case gave under each processor profile, recorded from the earlier forms.
-const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded();
+const test::RecordedTable& recorded();
 
-void expect(const std::string& name, const Hash& got) {
-  const char* env = std::getenv("QEL_TEST_PROFILE");
-  const std::string profile = env != nullptr && *env != '\0' ? env : "type0";
-  const auto& all = recorded();
-  const auto table = all.find(profile);
-  ASSERT_NE(table, all.end()) << "no results recorded for profile " << profile;
-  const auto want = table->second.find(name);
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(got.h));
-  ASSERT_NE(want, table->second.end()) << "no result recorded for {\"" << name << "\", 0x" << text << "}";
-  EXPECT_EQ(got.h, want->second) << "{\"" << name << "\", 0x" << text << "}";
-}
+void expect(const std::string& name, const Hash& got) { test::expect_recorded(recorded(), name, got); }
 
 /// Triangles that enter each path of the scaled solve: plain, a tiny, a zero and a small
 /// diagonal, huge entries, a huge right-hand side and huge off-diagonal columns.
@@ -575,8 +529,8 @@ TEST_F(RecordedResults, SingularValueDecomposition) {
   gelsd_cases();
 }
 
-const std::map<std::string, std::map<std::string, std::uint64_t>>& recorded() {
-  static const std::map<std::string, std::map<std::string, std::uint64_t>> all = {
+const test::RecordedTable& recorded() {
+  static const test::RecordedTable all = {
 #include "recorded_results.inc"
   };
   return all;

@@ -133,42 +133,53 @@ TEST(Ztpsv, DividesDiagonalsNearTheEndsOfTheRangeWithoutOverflow) {
 }
 
 // The unit-stride sums of cases T and C on type 0 go into four partial sums in the extended
-// format, combined as ((P1 + P2) + P3) + P0; the other types subtract rounded products one by one.
-// Column 8 of an order-9 triangle (lower: column 0) has eight finished elements; the 2nd and 3rd
-// in sweep order cancel exactly as P1 + P2, and the 1 in P0 survives only that grouping.
+// format: the first multiple of eight terms in sweep order, the k-th into P(k mod 4), the rest into
+// P0, combined as ((P1 + P2) + P3) + P0; the other types subtract rounded products one by one.
+// The last column of the sweep takes a pair of terms that cancel exactly only when they meet in
+// one partial sum before the 1 in P0: with eight terms (order 9) the 2nd and 3rd meet as P1 + P2
+// and the 1 survives; with twelve (order 13) the 10th and 11th are beyond the groups, so P0 takes
+// them one after the other and loses the 1, as it would were they grouped too.
 TEST(Ztpsv, UnitStrideSumsOfTheTransposedCasesGroupAsTheirCpuTypeDoes) {
-  constexpr Int n = 9;
+  struct Case {
+    Int n, first;  // order, and the sweep position of the first of the two cancelling terms
+    double def;    // the last unknown on type 0 (the other types give 0)
+  };
+  const Case cases[] = {{9, 1, 1.0}, {13, 9, 0.0}};
   const double big = std::ldexp(1.0, 70);
-  for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
-    for (Op op : {Op::Trans, Op::ConjTrans}) {
-      const bool upper = uplo == Uplo::Upper;
-      const Int j = upper ? n - 1 : 0, second = upper ? 1 : n - 2, third = upper ? 2 : n - 3;
-      std::vector<zcomplex> a(static_cast<std::size_t>(n * n), zcomplex{});
-      for (Int k = 0; k < n; ++k) a[static_cast<std::size_t>(k + k * n)] = {1, 0};
-      a[static_cast<std::size_t>(second + j * n)] = {1, 0};
-      a[static_cast<std::size_t>(third + j * n)] = {1, 0};
-      const std::vector<zcomplex> ap = pack(a, n, uplo);
-      std::vector<zcomplex> b(static_cast<std::size_t>(n), zcomplex{});
-      b[static_cast<std::size_t>(j)] = {1, 0};
-      b[static_cast<std::size_t>(second)] = {big, 0};
-      b[static_cast<std::size_t>(third)] = {-big, 0};
-      struct Variant {
-        ztpsv_fn* fn;
-        double want;
-      };
-      const Variant variants[] = {{&qel_blas_ztpsv_def, 1.0},
-                                  {&qel_blas_ztpsv_sse3, 0.0},
-                                  {&qel_blas_ztpsv_ssse3, 0.0},
-                                  {&qel_blas_ztpsv_sse42, 0.0}};
-      for (const Variant& v : variants)
-        for (Diag diag : {Diag::Unit, Diag::NonUnit}) {
-          std::vector<zcomplex> x = b;
-          v.fn(uplo, op, diag, n, ap.data(), x.data(), 1);
-          EXPECT_EQ(x[static_cast<std::size_t>(j)].re, v.want)
-              << "upper " << upper << " op " << int(op) << " diag " << int(diag) << " want " << v.want;
-          EXPECT_EQ(x[static_cast<std::size_t>(j)].im, 0.0);
-        }
-    }
+  for (const Case& c : cases)
+    for (Uplo uplo : {Uplo::Upper, Uplo::Lower})
+      for (Op op : {Op::Trans, Op::ConjTrans}) {
+        const Int n = c.n;
+        const bool upper = uplo == Uplo::Upper;
+        // Sweep position k is row k (upper, last column n - 1) or row n - 1 - k (lower, column 0).
+        const Int j = upper ? n - 1 : 0, second = upper ? c.first : n - 1 - c.first,
+                  third = upper ? c.first + 1 : n - 2 - c.first;
+        std::vector<zcomplex> a(static_cast<std::size_t>(n * n), zcomplex{});
+        for (Int k = 0; k < n; ++k) a[static_cast<std::size_t>(k + k * n)] = {1, 0};
+        a[static_cast<std::size_t>(second + j * n)] = {1, 0};
+        a[static_cast<std::size_t>(third + j * n)] = {1, 0};
+        const std::vector<zcomplex> ap = pack(a, n, uplo);
+        std::vector<zcomplex> b(static_cast<std::size_t>(n), zcomplex{});
+        b[static_cast<std::size_t>(j)] = {1, 0};
+        b[static_cast<std::size_t>(second)] = {big, 0};
+        b[static_cast<std::size_t>(third)] = {-big, 0};
+        struct Variant {
+          ztpsv_fn* fn;
+          double want;
+        };
+        const Variant variants[] = {{&qel_blas_ztpsv_def, c.def},
+                                    {&qel_blas_ztpsv_sse3, 0.0},
+                                    {&qel_blas_ztpsv_ssse3, 0.0},
+                                    {&qel_blas_ztpsv_sse42, 0.0}};
+        for (const Variant& v : variants)
+          for (Diag diag : {Diag::Unit, Diag::NonUnit}) {
+            std::vector<zcomplex> x = b;
+            v.fn(uplo, op, diag, n, ap.data(), x.data(), 1);
+            EXPECT_EQ(x[static_cast<std::size_t>(j)].re, v.want)
+                << "n " << n << " upper " << upper << " op " << int(op) << " diag " << int(diag);
+            EXPECT_EQ(x[static_cast<std::size_t>(j)].im, 0.0);
+          }
+      }
 }
 
 TEST(Ztpsv, AZeroDiagonalGivesNaNAndAZeroUnknownStillUpdates) {
