@@ -15,7 +15,7 @@ namespace qel {
 namespace {
 
 constexpr Int kMaxIter = 40;
-// Steps granted to an inner root that has not converged in kMaxIter, see interior().
+// Steps granted to a root that has not converged in kMaxIter, see largest() and interior().
 constexpr Int kRescueIter = 40;
 
 /// The iterate and its evaluation.
@@ -132,7 +132,15 @@ void largest(Root& r, double rho, Int& info) {
   r.evaluate_last();
   if (r.converged()) return;
 
-  for (Int iter = 2; iter <= kMaxIter; ++iter) {
+  // When the top poles lie a few ulps apart with small weights and the root lies well above
+  // them, the model's poles d(n-1) and d(n) nearly coincide and the model carries all of psi
+  // there. Below the root its constant term c is negative, so each step is the Newton step,
+  // which only doubles tau, starting from the cluster's spacing; a step from near half the root
+  // overshoots by the inverse of the small c, and from above the model's step only halves tau.
+  // The two phases take the binary logarithms of the root's distance over the spacing and of
+  // the overshoot, and together they can exceed kMaxIter. Such a root gets kRescueIter further
+  // steps by the same rule; a root that converges in kMaxIter never reaches them.
+  for (Int iter = 2; iter <= kMaxIter + kRescueIter; ++iter) {
     if (iter > 2 && r.converged()) return;
     const double dtnsq1 = r.p(n - 1), dtnsq = r.p(n);
     c = r.w - dtnsq1 * r.dpsi - dtnsq * r.dphi;

@@ -8,8 +8,8 @@ namespace qel {
 
 /// The i-th smallest root sigma (between d(i) and d(i+1), or above d(n) for i = n) for sorted
 /// distinct poles 0 <= d(1) < ... < d(n), z without zeros and rho > 0; delta(j) = d(j) - sigma
-/// and work(j) = d(j) + sigma, each kept accurate from the nearer pole. info: 0; 1 after 40
-/// iterations without convergence for i = n, after 80 for i < n. Computed in double.
+/// and work(j) = d(j) + sigma, each kept accurate from the nearer pole. info: 0; 1 after 80
+/// iterations without convergence. Computed in double.
 void qel_lapack_dlasd4(Int n, Int i, const double* d, const double* z, double* delta, double rho,
                        double& sigma, double* work, Int& info);
 

@@ -483,10 +483,67 @@ TEST(DivideAndConquerTree, CompactValuesOnlyMatchTheExplicitTree) {
     }
 }
 
+/// A secular equation of the shape a merge hands over (a pole at 0), with a glued top.
+struct SecularEquation {
+  std::vector<double> d, z;
+  double rho;
+};
+const SecularEquation kGluedTop = {
+    {0x0p+0, 0x1.7592754b676dcp-1, 0x1.fffffffffffdcp-1, 0x1.ffffffffffff3p-1, 0x1p+0},
+    {0x1.15f9713706c9bp-1, 0x1.adf8550cb5198p-1, 0x1.2fb1a55ff9658p-22, 0x1.d0d6cb80b71eap-26,
+     0x1.103800cfc0fap-26},
+    0x1.1bfe6f0bc012cp-1};
+
+/// The explicit merge hands over the glued top's equation whole: the left child holds the values
+/// d(2), d(3), d(5) with right vectors whose last entries, and the null vector's, carry the
+/// weights of these poles and of the pole at 0 (one reflector), and the right child holds d(4)
+/// with weight beta. The node's factors must then reproduce it, with the values of Jacobi.
+TEST(DivideAndConquerTree, MergeFindsTheLargestRootAboveAGluedTop) {
+  const auto& [p, z, rho] = kGluedTop;
+  const Int nl = 3, nr = 1, n = 5;
+  const double s = std::sqrt(rho);
+  const double last[4] = {z[1] * s, z[2] * s, z[4] * s, z[0] * s};
+  double alpha = std::hypot(std::hypot(last[0], last[1]), std::hypot(last[2], last[3]));
+  double beta = z[3] * s;
+  // The reflector I - 2 w w^T / w^T w with w = e(4) - v maps e(4) to v.
+  double w[4], ww = 0;
+  for (Int i = 0; i < 4; ++i) {
+    w[i] = (i == 3 ? 1.0 : 0.0) - last[i] / alpha;
+    ww += w[i] * w[i];
+  }
+  std::vector<double> u(n * n, 0.0), vt(n * n, 0.0), work(3 * n * n + 2 * n);
+  for (Int i = 0; i < 4; ++i)
+    for (Int j = 0; j < 4; ++j) vt[i + j * n] = (i == j ? 1.0 : 0.0) - 2.0 * w[i] * w[j] / ww;
+  vt[4 + 4 * n] = 1.0;
+  for (Int i = 0; i < n; ++i) u[i + i * n] = 1.0;
+  std::vector<double> d = {p[1], p[2], p[4], 0.0, p[3]};
+  // The node's matrix: rows [D1 0] VTL, the centre row (alpha, beta), D2 VTR.
+  test::LDense b(n * n, 0.0L);
+  for (Int i = 0; i < nl; ++i)
+    for (Int j = 0; j <= nl; ++j) b[i + j * n] = static_cast<long double>(d[i]) * vt[i + j * n];
+  b[nl + nl * n] = alpha;
+  b[nl + (nl + 1) * n] = beta;
+  b[4 + 4 * n] = d[4];
+  std::vector<Int> idxq = {1, 2, 3, 0, 1}, iwork(4 * n);
+  Int info = -1;
+  qel_lapack_dlasd1(nl, nr, 0, d.data(), alpha, beta, u.data(), n, vt.data(), n, idxq.data(), iwork.data(),
+                    work.data(), info);
+  ASSERT_EQ(info, 0);
+  test::LDense usv(n * n, 0.0L);
+  for (Int j = 0; j < n; ++j)
+    for (Int k = 0; k < n; ++k)
+      for (Int i = 0; i < n; ++i)
+        usv[i + j * n] += static_cast<long double>(u[i + k * n]) * d[k] * vt[k + j * n];
+  EXPECT_LT(static_cast<double>(test::ldiff(usv, b) / test::lnorm(b)), 10 * n * test::eps);
+  const auto want = test::jacobi_values(n, n, b);
+  std::sort(d.begin(), d.end(), std::greater<>());
+  for (Int i = 0; i < n; ++i) EXPECT_NEAR(d[i], static_cast<double>(want[i]), 4 * test::eps) << i;
+}
+
 /// Each root of 1/rho + sum z^2/(d^2 - s^2) = 0 makes the function vanish to working accuracy,
 /// with delta and work the differences and sums from the poles; poles over 15 decades included,
-/// a problem whose three-pole step fails, so that the two-pole step has to stand in, and one
-/// whose root needs more than the first 40 steps.
+/// a problem whose three-pole step fails, so that the two-pole step has to stand in, and an
+/// inner root and a largest root that need more than the first 40 steps.
 TEST(Dlasd4, FindsEveryRoot) {
   const auto check_roots = [](const std::vector<double>& d, const std::vector<double>& z, double rho) {
     const Int n = static_cast<Int>(d.size());
@@ -574,6 +631,11 @@ TEST(Dlasd4, FindsEveryRoot) {
                0x1.148ab09ae9a44p-29, 0x1.22b5634737836p-25,  0x1.350bc1c9cc49ep-30,  0x1.350d37a0359e9p-30,
                0x1.6118c339c54a3p-36, 0x1.60b885d17a826p-36,  0x1.092160e567de2p-40},
               0x1.63401c2eb773bp-7);
+  // The largest root 1.2e-7 above a glued top (poles 23 and 13 ulps apart, weights 3e-7, 3e-8
+  // and 2e-8, all past the explicit merge's deflation tolerance): its Newton steps double tau
+  // from 1e-14, the step from near half the root overshoots it 3e4 times, and the steps back
+  // halve tau, so that it needs 44 iterations.
+  check_roots(kGluedTop.d, kGluedTop.z, kGluedTop.rho);
 }
 
 TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
