@@ -62,8 +62,8 @@ struct OnTeam {
 };
 
 /// x(1..km) := x / p, the multipliers below the pivot p: one multiplication by the reciprocal,
-/// or, where a part of that reciprocal overflows (only when 0 < |p| <= 2^-1024; 0 * inf would be
-/// NaN), one division each. Every pivot with a finite reciprocal takes the multiplication.
+/// or, where a part of that reciprocal overflows (only for |p| near or below 2^-1024; 0 * inf
+/// would be NaN), one division each. Every pivot with a finite reciprocal takes the multiplication.
 template <Scalar T>
 void form_multipliers(Int km, T p, T* x) {
   if (reciprocal_overflows(p)) {

@@ -34,9 +34,10 @@ inline zcomplex reciprocal_by_quotients(zcomplex d) {
 }
 
 /// True when d is not zero and a part of its reciprocal above is infinite, so that scaling by it
-/// would turn zeros into NaN: for a real d exactly when 0 < |d| <= 2^-1024, for a complex one only
-/// when 0 < |d| <= 2^-1024. A zero keeps the reciprocal (infinities or NaN either way); a NaN or
-/// an infinite d has no infinite reciprocal part. The real test is the triangular solve's own.
+/// would turn zeros into NaN: for a real d exactly when 0 < |d| <= 2^-1024; for a complex one near
+/// that modulus, as the parts decide (the test is made on the reciprocal itself). A zero keeps the
+/// reciprocal (infinities or NaN either way); a NaN or an infinite d has no infinite reciprocal
+/// part. The real test is the triangular solve's own.
 using trsm::reciprocal_overflows;
 inline bool reciprocal_overflows(zcomplex d) { return ztrsm::overflowed(reciprocal(d)); }
 

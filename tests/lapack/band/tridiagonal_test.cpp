@@ -123,7 +123,8 @@ TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
 
 // From four right-hand sides on the kernel multiplies by reciprocal pivots, but where a reciprocal
 // overflows (0 < |d| <= 2^-1024) it divides; below the safe minimum 2^-1022 with a finite
-// reciprocal it still multiplies. One equation, eight subnormal right-hand sides, both operations.
+// reciprocal it still multiplies, and so does every other row. One equation, eight subnormal
+// right-hand sides, both operations; then two equations, one pivot of each kind.
 TEST(Gttrs, TheReciprocalPathDividesOnlyByPivotsTooSmallToInvert) {
   std::mt19937_64 gen(3);
   std::uniform_int_distribution<std::int64_t> part(-(std::int64_t{1} << 49), std::int64_t{1} << 49);
@@ -143,6 +144,23 @@ TEST(Gttrs, TheReciprocalPathDividesOnlyByPivotsTooSmallToInvert) {
       }
       EXPECT_GT(differ, 0);  // the two ways are told apart
     }
+  // Two decoupled equations, the first pivot too small to invert and the second ordinary: only the
+  // first row divides, the second keeps its reciprocal (5/3 and 5 * (1/3) differ in the last bit).
+  const double d2[2] = {tiny, 3.0}, zero[2] = {0.0, 0.0};
+  const Int ipiv2[2] = {1, 2};
+  ASSERT_NE(5.0 / 3.0, 5.0 * (1.0 / 3.0));
+  for (Int itrans : {0, 1}) {
+    std::vector<double> x(8);
+    for (std::size_t c = 0; c < 4; ++c) {
+      x[2 * c] = 0x1p-1030;
+      x[2 * c + 1] = 5.0;
+    }
+    qel_lapack_dgtts2(itrans, 2, 4, zero, d2, zero, zero, ipiv2, x.data(), 2);
+    for (std::size_t c = 0; c < 4; ++c) {
+      EXPECT_EQ(x[2 * c], 0x1p-6) << itrans << " column " << c;
+      EXPECT_EQ(x[2 * c + 1], 5.0 * (1.0 / 3.0)) << itrans << " column " << c;
+    }
+  }
 }
 
 // Row and column k hold entries of about 1e-311 around a diagonal of 1e-310, whose reciprocal
