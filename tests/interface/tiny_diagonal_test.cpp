@@ -86,15 +86,6 @@ T one_solution() {
   return from_parts<T>(1.0, 1.0);
 }
 
-template <Scalar T>
-T narrow(Wide<T> w) {
-  if constexpr (is_complex<T>) {
-    return {static_cast<double>(w.re), static_cast<double>(w.im)};
-  } else {
-    return static_cast<double>(w);
-  }
-}
-
 /// op(A)(i, j) of the family.
 template <Scalar T>
 T op_at(const Family& f, char op, Int i, Int j) {
@@ -256,13 +247,16 @@ void posv_case(double d) {
     }
 }
 
+/// The packed cases: order, tiny row, right-hand sides; order 80 with 12 columns takes the blocked
+/// packed factorization and the threaded solves.
+struct PackedOrder {
+  Int n, k, nrhs;
+};
+constexpr PackedOrder packed_orders[] = {{2, 0, 1}, {3, 2, 2}, {80, 0, 12}, {80, 40, 12}, {80, 79, 12}};
+
 template <Scalar T>
 void pptrs_case(double d) {
-  struct Packed {
-    Int n, k, nrhs;
-  };
-  for (const Packed s :
-       {Packed{2, 0, 1}, Packed{3, 2, 2}, Packed{80, 0, 12}, Packed{80, 40, 12}, Packed{80, 79, 12}})
+  for (const PackedOrder s : packed_orders)
     for (const char* uplo : {"U", "L"}) {
       SCOPED_TRACE("n " + std::to_string(s.n) + " k " + std::to_string(s.k) + " uplo " + uplo);
       const Family f{Shape::Hermitian, s.n, s.k, d};
@@ -285,11 +279,7 @@ void pptrs_case(double d) {
 
 template <Scalar T>
 void tptrs_case(double d) {
-  struct Packed {
-    Int n, k, nrhs;
-  };
-  for (const Packed s :
-       {Packed{2, 0, 1}, Packed{3, 2, 2}, Packed{80, 0, 12}, Packed{80, 40, 12}, Packed{80, 79, 12}})
+  for (const PackedOrder s : packed_orders)
     for (const char* uplo : {"U", "L"})
       for (const char* trans : {"N", "T", "C"})
         for (const bool coupled : {false, true}) {

@@ -35,6 +35,13 @@ int first_processor(const cpu_set_t& set) {
     if (CPU_ISSET(i, &set)) return i;
   return -1;
 }
+/// The first processor of `set`, alone.
+cpu_set_t first_alone(const cpu_set_t& set) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first_processor(set), &one);
+  return one;
+}
 
 /// The threads of the process, the main thread included.
 int process_threads() {
@@ -83,9 +90,7 @@ TEST(HostMask, AMainThreadBoundToOneProcessorDoesNotNarrowAnUnboundCaller) {
   if (!selected()) GTEST_SKIP() << "runs with QEL_NUM_THREADS=4 in a process of its own";
   const cpu_set_t all = own_mask();
   if (const std::string why = unable(all); !why.empty()) GTEST_SKIP() << why;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first_processor(all), &one);
+  const cpu_set_t one = first_alone(all);
   ASSERT_TRUE(bind_self(one));
   const int threads = threads_of_a_multiply(&all);
   EXPECT_GT(threads, 1);
@@ -96,9 +101,7 @@ TEST(HostMask, ACallerBoundToOneProcessorIsNotNarrowed) {
   if (!selected()) GTEST_SKIP() << "runs with QEL_NUM_THREADS=4 in a process of its own";
   const cpu_set_t all = own_mask();
   if (const std::string why = unable(all); !why.empty()) GTEST_SKIP() << why;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first_processor(all), &one);
+  const cpu_set_t one = first_alone(all);
   const int threads = threads_of_a_multiply(&one);
   EXPECT_GT(threads, 1);
   EXPECT_LE(threads, 4);

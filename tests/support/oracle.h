@@ -31,6 +31,16 @@ T from_parts(double re, double im) {
   }
 }
 
+/// A reference value rounded to T, each part once.
+template <Scalar T>
+T narrow(Wide<T> v) {
+  if constexpr (is_complex<T>) {
+    return {static_cast<double>(v.re), static_cast<double>(v.im)};
+  } else {
+    return static_cast<double>(v);
+  }
+}
+
 inline lcomplex operator+(lcomplex a, lcomplex b) { return {a.re + b.re, a.im + b.im}; }
 inline lcomplex operator*(lcomplex a, lcomplex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};

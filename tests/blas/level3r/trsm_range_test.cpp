@@ -93,15 +93,6 @@ std::vector<T> twenty_bit(Int m, Int n, Int ld, unsigned seed) {
   return x;
 }
 
-template <Scalar T>
-T narrow(Wide<T> v) {
-  if constexpr (is_complex<T>) {
-    return {static_cast<double>(v.re), static_cast<double>(v.im)};
-  } else {
-    return static_cast<double>(v);
-  }
-}
-
 template <class T>
 class TrsmRange : public ::testing::Test {};
 using Scalars = ::testing::Types<double, zcomplex>;

@@ -244,16 +244,6 @@ T times_power_of_two(T v, int e) {
   }
 }
 
-/// A reference value rounded to T.
-template <Scalar T>
-T rounded(test::Wide<T> v) {
-  if constexpr (is_complex<T>) {
-    return {static_cast<double>(v.re), static_cast<double>(v.im)};
-  } else {
-    return static_cast<double>(v);
-  }
-}
-
 // Below a pivot whose reciprocal overflows (0 < |p| <= 2^-1024, where 0 * inf would be NaN) the
 // multipliers are quotients; below a pivot under the safe minimum 2^-1022 whose reciprocal is
 // finite they are still products with it, as everywhere else. Column 1 is the first factored on
@@ -340,7 +330,7 @@ TYPED_TEST(BandLu, SolvesWithARowAndColumnBelowTheRange) {
             const test::Wide<T> xc = test::widen(test::from_parts<T>(1.0 + c, 0.0));
             test::Wide<T> sum{};
             for (Int j = 0; j < n; ++j) sum = sum + test::widen(a.dense[i + j * n]) * xc;
-            b[i + c * n] = rounded<T>(sum);
+            b[i + c * n] = test::narrow<T>(sum);
           }
         GuardedMatrix<T> x(n, nrhs, n);
         std::copy(b.begin(), b.end(), x.data());
