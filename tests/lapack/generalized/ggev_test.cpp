@@ -1,5 +1,6 @@
-// The real generalized eigenvalue driver: eigenvector residuals on the caller's pair for random,
-// permuted block-triangular, diagonal and tiny pairs; the workspace protocol; non-finite input.
+// The real generalized eigenvalue driver: eigenvector residuals on the caller's pair and the
+// normalization of each vector, for random, permuted block-triangular, diagonal and tiny pairs;
+// the workspace protocol; non-finite input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,15 @@ double residual(Int n, const std::vector<double>& a, const std::vector<double>& 
   return static_cast<double>(std::sqrt(res) / (scale * n * test::eps));
 }
 
+// The largest |re| + |im| of the vector whose real part is column j of v (its imaginary part
+// column j + 1 for a pair).
+double largest_abs1(Int n, const std::vector<double>& v, Int j, bool pair) {
+  double m = 0;
+  for (Int i = 0; i < n; ++i)
+    m = std::max(m, std::fabs(v[i + j * n]) + (pair ? std::fabs(v[i + (j + 1) * n]) : 0.0));
+  return m;
+}
+
 void expect_eigenpairs(Int n, const std::vector<double>& a, const std::vector<double>& b, const Eig& e) {
   ASSERT_EQ(e.info, 0);
   for (Int j = 0; j < n; ++j) {
@@ -72,6 +82,10 @@ void expect_eigenpairs(Int n, const std::vector<double>& a, const std::vector<do
     EXPECT_TRUE(test::residual_ok(residual(n, a, b, e, j, true), 100)) << "left " << j;
     if (e.ai[j] > 0.0) {
       EXPECT_LT(e.ai[j + 1], 0.0);
+    }
+    if (e.ai[j] >= 0.0) {
+      EXPECT_NEAR(largest_abs1(n, e.vr, j, e.ai[j] > 0.0), 1.0, 4 * test::eps) << "right " << j;
+      EXPECT_NEAR(largest_abs1(n, e.vl, j, e.ai[j] > 0.0), 1.0, 4 * test::eps) << "left " << j;
     }
   }
 }

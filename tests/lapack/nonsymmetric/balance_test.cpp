@@ -89,16 +89,46 @@ TEST(Gebal, AnIsolatedRowIsExchangedToTheBottom) {
   EXPECT_EQ(ihi, 2);
 }
 
-TEST(Gebal, ScalesAPairOfExtremeEntriesToOnes) {
-  std::vector<double> a{1.0, std::ldexp(1.0, -40), std::ldexp(1.0, 40), 1.0};
-  Int ilo = 0, ihi = 0, info = 0;
-  double scale[2];
-  qel_lapack_dgebal('B', 2, a.data(), 2, ilo, ihi, scale, info);
-  EXPECT_EQ(ilo, 1);
-  EXPECT_EQ(ihi, 2);
-  EXPECT_EQ(scale[0], std::ldexp(1.0, 40));
-  EXPECT_EQ(scale[1], 1.0);
-  for (double x : a) EXPECT_EQ(x, 1.0);
+// Scaling of [1 a12; a21 1], real and complex, against its record and the exact D^-1 A D. Entry 1
+// scales when its off-diagonal sums c + r, after the loops, fall below 0.95 times their start:
+// a12 = 2.5 gives 3.25 < 3.325 and scale 2, a12 = 2.2 gives 3.1 >= 3.04 and none. The complex
+// sums are of |re| + |im|, so (1.5, 1) and (1.2, 1) act as 2.5 and 2.2. The pair 2^40, 2^-40 is
+// evened in one sweep to all ones.
+TEST(Gebal, ScalesWhereTheNormsFallBelowTheFactor) {
+  const double big = std::ldexp(1.0, 40);
+  const struct {
+    zcomplex a12;
+    double a21;
+    char job;
+    double scale0;
+  } cases[] = {{{big, 0}, 1 / big, 'B', big},
+               {{2.5, 0}, 1, 'S', 2},
+               {{2.2, 0}, 1, 'S', 1},
+               {{1.5, 1}, 1, 'S', 2},
+               {{1.2, 1}, 1, 'S', 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a12 (" << c.a12.re << ", " << c.a12.im << ")");
+    const std::vector<zcomplex> z0{{1, 0}, {c.a21, 0}, c.a12, {1, 0}};
+    std::vector<zcomplex> z = z0;
+    Int ilo = 0, ihi = 0, info = -1;
+    double scale[2] = {-1, -1};
+    qel_lapack_zgebal(c.job, 2, z.data(), 2, ilo, ihi, scale, info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(ilo, 1);
+    EXPECT_EQ(ihi, 2);
+    EXPECT_EQ(scale[0], c.scale0);
+    EXPECT_EQ(scale[1], 1.0);
+    const zcomplex want[4] = {z0[0], z0[1] * c.scale0, z0[2] * (1 / c.scale0), z0[3]};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(z[i], want[i]) << i;
+    if (c.a12.im != 0.0) continue;
+    std::vector<double> a{1, c.a21, c.a12.re, 1};
+    scale[0] = scale[1] = -1;
+    qel_lapack_dgebal(c.job, 2, a.data(), 2, ilo, ihi, scale, info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(scale[0], c.scale0);
+    EXPECT_EQ(scale[1], 1.0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], want[i].re) << i;
+  }
 }
 
 TEST(Gebal, ScaleOnlyKeepsTheOrder) {

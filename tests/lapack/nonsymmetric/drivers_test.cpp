@@ -73,10 +73,16 @@ TEST_P(Drivers, DgeevVectorsSatisfyTheirEquations) {
     EXPECT_NEAR(static_cast<double>(nx), 1.0, 1e-13);
     EXPECT_NEAR(static_cast<double>(ny), 1.0, 1e-13);
     if (wi[j] > 0) {
-      // The largest component is real: some row has an exact zero imaginary part.
-      bool real_row = false;
-      for (Int k = 0; k < n; ++k) real_row = real_row || vr[k + (j + 1) * n] == 0.0;
-      EXPECT_TRUE(real_row);
+      // The component of largest modulus is real: a row with an exact zero imaginary part has it,
+      // to rounding. Right and left alike.
+      for (const auto& v : {x, y}) {
+        long double largest = 0.0L, real_row = -1.0L;
+        for (Int k = 0; k < n; ++k) {
+          largest = std::max(largest, std::abs(v[k]));
+          if (v[k].imag() == 0.0L) real_row = std::max(real_row, std::abs(v[k]));
+        }
+        EXPECT_GE(static_cast<double>(real_row), static_cast<double>(largest) * (1 - 1e-14)) << j;
+      }
     }
   }
 }

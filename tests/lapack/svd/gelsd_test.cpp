@@ -1,7 +1,8 @@
 // Minimum-norm least squares: the solution against the pseudo-inverse formed in long double
 // (normal equations of the factors of a known rank), the singular values against Jacobi, every
 // path at the minimum and the queried workspace with a guard page behind WORK; rank-deficient
-// problems, no right-hand sides, entries near 1e+-290, the data and argument checks.
+// problems, the special values of rcond, no right-hand sides, entries near 1e+-290, the data and
+// argument checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,28 @@ TEST(Gelsd, RankDeficientScaledAndValuesOnly) {
   // No right-hand sides: S and the rank, nothing reported.
   for (const Case& c : {Case{40, 30, 10, 0, 40}, Case{30, 70, 30, 0, 30}, Case{26, 30, 26, 0, 26}})
     run(c, queried(c.m, c.n, c.nrhs, c.lda), 1.0, 1e-10);
+  // The third column is the sum of the first two, so the computed sigma3 is rounding, below
+  // 2^-53 sigma1. An rcond at or below 0, or from 1 up, stands for 2^-53 and drops it; a
+  // positive rcond below 1 is used as given. With and without right-hand sides.
+  const struct {
+    double rcond;
+    Int rank;
+  } rconds[] = {{0.0, 2}, {-1.0, 2}, {1.0, 2}, {2.0, 2}, {1e-300, 3}, {0.5, 1}};
+  for (const auto& rc : rconds)
+    for (const Int nrhs : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "rcond " << rc.rcond << " nrhs " << nrhs);
+      Problem p{
+          3,         3, 2, nrhs, {1, 4, 7, 2, 5, 8.5}, {1, 0, 0, 1, 1, 1}, {1, 4, 7, 2, 5, 8.5, 3, 9, 15.5},
+          {1, 2, 3}, 3, 3};
+      const LDense x = pinv_solution(p, 1.0);
+      double s[3], w[4096];
+      Int iw[512], rank = -1, info = -99;
+      qel_lapack_dgelsd(3, 3, nrhs, p.a.data(), 3, p.b.data(), 3, s, rc.rcond, rank, w, 4096, iw, info);
+      ASSERT_EQ(info, 0);
+      EXPECT_EQ(rank, rc.rank);
+      if (nrhs == 0 || rc.rank != 2) continue;
+      for (Int i = 0; i < 3; ++i) EXPECT_NEAR(p.b[i], static_cast<double>(x[i]), 1e-13) << i;
+    }
 }
 
 TEST(Gelsd, ChecksArgumentsDataAndEmptyShapes) {
