@@ -218,22 +218,6 @@ TYPED_TEST(BandLu, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
       }
 }
 
-/// x / p one quotient at a time: the complex one in extended precision, rounded once.
-template <Scalar T>
-T quotient(T x, T p) {
-  if constexpr (is_complex<T>) {
-    const long double a = x.re, b = x.im, re = p.re, im = p.im, d2 = re * re + im * im;
-    return {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
-  } else {
-    return x / p;
-  }
-}
-
-template <Scalar T>
-bool same_bits(T a, T b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 /// v * 2^e, part by part.
 template <Scalar T>
 T times_power_of_two(T v, int e) {
@@ -291,9 +275,10 @@ TYPED_TEST(BandLu, PivotsTooSmallToInvertDivideTheirMultipliers) {
         EXPECT_EQ(ipiv[0], 1);
         int products_differ = 0;
         for (Int i = 0; i < s.kl; ++i) {
-          const T divided = quotient(below[i], pivot), multiplied = below[i] * reciprocal(pivot);
-          products_differ += !same_bits(divided, multiplied);
-          EXPECT_TRUE(same_bits(a.ab(kv + 1 + i, 0), p.divides ? divided : multiplied)) << "row " << i + 2;
+          const T divided = test::quotient(below[i], pivot), multiplied = below[i] * reciprocal(pivot);
+          products_differ += !test::bitwise_equal(divided, multiplied);
+          EXPECT_TRUE(test::bitwise_equal(a.ab(kv + 1 + i, 0), p.divides ? divided : multiplied))
+              << "row " << i + 2;
         }
         EXPECT_GT(products_differ, 0);  // the two ways are told apart
       }
