@@ -75,7 +75,9 @@ void expect_factors(const Method& method, const Shape& s, unsigned seed) {
 }
 
 TEST(Getrf, EveryMethodFactorsEveryShape) {
-  for (const int t : {1, 2, 4, 8}) {
+  // Three threads divide neither of the recursive threaded LU's block widths (32, 128): its last
+  // slice of the late interchanges is the wider one.
+  for (const int t : {1, 2, 3, 4, 8}) {
     const Threads threads(t);
     for (const Method& method : methods)
       for (const Shape& s : shapes) {
