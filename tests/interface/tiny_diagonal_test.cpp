@@ -1,8 +1,9 @@
 // Every exported solve on systems whose matrix has one diagonal entry far below the safe minimum,
-// alone in its row and column, and ordinary entries elsewhere. The solution is of order 1 and
-// the tiny row holds d*x(k) = d exactly, so a solve that multiplies by an overflowing reciprocal,
-// or reports the tiny pivot as zero, shows at once. Each export runs on 1 and 4 threads; the
-// larger orders take the threaded paths: the task-scheduled LU (order 100) and Cholesky (200),
+// alone in its row and column, and ordinary entries elsewhere. The entry is positive, negative
+// (but for the Cholesky solves) and, in complex systems, imaginary or off both axes. The solution
+// is of order 1 and the tiny row holds d*x(k) exactly, so a solve that multiplies by an
+// overflowing reciprocal, or reports the tiny pivot as zero, shows at once. Each export runs on 1 and 4
+// threads; the larger orders take the threaded paths: the task-scheduled LU (order 100) and Cholesky (200),
 // the blocked packed factorization and solves (80, 12 right-hand sides), the blocked band LU
 // (kl 40, ku 70) and its column-split solve, the split tridiagonal solve (70 columns), and the
 // slab triangular solves. The level-2 triangular solves and the Sylvester solvers have no
@@ -40,7 +41,7 @@ Line coupled_line(char op, bool left) { return (op == 'N') == left ? Line::Colum
 struct Family {
   Shape shape;
   Int n, k;
-  double d;
+  zcomplex d;  // a real system takes d.re
   Line keep = Line::Neither;
   Int kl = 0, ku = 0;  // the band's widths
 
@@ -71,7 +72,7 @@ struct Family {
   template <Scalar T>
   T at(Int i, Int j) const {
     if (!inside(i, j)) return T{};
-    if (i == j && i == k) return from_real<T>(d);
+    if (i == j && i == k) return from_parts<T>(d.re, d.im);
     if ((i == k && keep != Line::Row) || (j == k && keep != Line::Column)) return T{};
     if (i == j) return from_real<T>(2.0 + 0.5 * unit(i, i, 1));
     const double s = 0.5 / static_cast<double>(n);
@@ -150,7 +151,7 @@ struct Order {
 };
 
 template <Scalar T>
-void gesv_case(double d) {
+void gesv_case(zcomplex d) {
   for (const Order o : {Order{2, 0}, Order{3, 2}, Order{100, 0}, Order{100, 50}, Order{100, 99}}) {
     SCOPED_TRACE("n " + std::to_string(o.n) + " k " + std::to_string(o.k));
     const Family f{Shape::General, o.n, o.k, d};
@@ -169,7 +170,7 @@ void gesv_case(double d) {
 }
 
 template <Scalar T>
-void gbsv_case(double d) {
+void gbsv_case(zcomplex d) {
   struct Band {
     Int n, k, kl, ku, nrhs;
   };
@@ -197,7 +198,7 @@ void gbsv_case(double d) {
   }
 }
 
-void gttrs_case(double d) {
+void gttrs_case(zcomplex d) {
   struct Tri {
     Int n, k, nrhs;
   };
@@ -229,7 +230,7 @@ void gttrs_case(double d) {
 }
 
 template <Scalar T>
-void posv_case(double d) {
+void posv_case(zcomplex d) {
   for (const Order o : {Order{2, 0}, Order{3, 2}, Order{200, 0}, Order{200, 100}, Order{200, 199}})
     for (const char* uplo : {"U", "L"}) {
       SCOPED_TRACE("n " + std::to_string(o.n) + " k " + std::to_string(o.k) + " uplo " + uplo);
@@ -255,7 +256,7 @@ struct PackedOrder {
 constexpr PackedOrder packed_orders[] = {{2, 0, 1}, {3, 2, 2}, {80, 0, 12}, {80, 40, 12}, {80, 79, 12}};
 
 template <Scalar T>
-void pptrs_case(double d) {
+void pptrs_case(zcomplex d) {
   for (const PackedOrder s : packed_orders)
     for (const char* uplo : {"U", "L"}) {
       SCOPED_TRACE("n " + std::to_string(s.n) + " k " + std::to_string(s.k) + " uplo " + uplo);
@@ -278,7 +279,7 @@ void pptrs_case(double d) {
 }
 
 template <Scalar T>
-void tptrs_case(double d) {
+void tptrs_case(zcomplex d) {
   for (const PackedOrder s : packed_orders)
     for (const char* uplo : {"U", "L"})
       for (const char* trans : {"N", "T", "C"})
@@ -306,7 +307,7 @@ constexpr CBLAS_TRANSPOSE cblas_op(char op) {
 }
 
 template <Scalar T>
-void trsv_case(double d) {
+void trsv_case(zcomplex d) {
   for (const Order o : {Order{2, 0}, Order{3, 2}, Order{100, 0}, Order{100, 50}, Order{100, 99}})
     for (const bool upper : {true, false})
       for (const char op : {'N', 'T', 'C'})
@@ -342,7 +343,7 @@ std::vector<T> right_side_of_right_solve(const Family& f, char op, Int rows, Int
 }
 
 template <Scalar T>
-void trsm_case(double d) {
+void trsm_case(zcomplex d) {
   struct Sizes {
     Int order, k, other;
   };
@@ -400,7 +401,7 @@ std::vector<T> schur_form(const Family& f, double shift) {
 }
 
 template <Scalar T>
-void trsyl_case(double d) {
+void trsyl_case(zcomplex d) {
   struct Sizes {
     Int m, n;
   };
@@ -445,40 +446,69 @@ void trsyl_case(double d) {
             }
 }
 
+/// The tiny diagonals that an export's systems can hold: a Cholesky factorization needs a positive
+/// one, a real system a real one.
+enum class Takes { Positive, Real, Complex };
+
 struct Export {
   const char* name;
-  void (*run)(double d);
+  void (*run)(zcomplex d);
+  Takes takes;
 };
 
 const Export exports[] = {
-    {"dgesv", gesv_case<double>},
-    {"zgesv", gesv_case<zcomplex>},
-    {"dgbsv", gbsv_case<double>},
-    {"zgbsv", gbsv_case<zcomplex>},
-    {"dgttrf_dgttrs", gttrs_case},
-    {"dposv", posv_case<double>},
-    {"zposv", posv_case<zcomplex>},
-    {"dpptrf_dpptrs", pptrs_case<double>},
-    {"zpptrf_zpptrs", pptrs_case<zcomplex>},
-    {"dtptrs", tptrs_case<double>},
-    {"ztptrs", tptrs_case<zcomplex>},
-    {"cblas_dtrsv", trsv_case<double>},
-    {"cblas_ztrsv", trsv_case<zcomplex>},
-    {"cblas_dtrsm", trsm_case<double>},
-    {"cblas_ztrsm", trsm_case<zcomplex>},
-    {"dtrsyl", trsyl_case<double>},
-    {"ztrsyl", trsyl_case<zcomplex>},
+    {"dgesv", gesv_case<double>, Takes::Real},
+    {"zgesv", gesv_case<zcomplex>, Takes::Complex},
+    {"dgbsv", gbsv_case<double>, Takes::Real},
+    {"zgbsv", gbsv_case<zcomplex>, Takes::Complex},
+    {"dgttrf_dgttrs", gttrs_case, Takes::Real},
+    {"dposv", posv_case<double>, Takes::Positive},
+    {"zposv", posv_case<zcomplex>, Takes::Positive},
+    {"dpptrf_dpptrs", pptrs_case<double>, Takes::Positive},
+    {"zpptrf_zpptrs", pptrs_case<zcomplex>, Takes::Positive},
+    {"dtptrs", tptrs_case<double>, Takes::Real},
+    {"ztptrs", tptrs_case<zcomplex>, Takes::Complex},
+    {"cblas_dtrsv", trsv_case<double>, Takes::Real},
+    {"cblas_ztrsv", trsv_case<zcomplex>, Takes::Complex},
+    {"cblas_dtrsm", trsm_case<double>, Takes::Real},
+    {"cblas_ztrsm", trsm_case<zcomplex>, Takes::Complex},
+    {"dtrsyl", trsyl_case<double>, Takes::Real},
+    {"ztrsyl", trsyl_case<zcomplex>, Takes::Complex},
 };
 
-/// Below the safe minimum, with reciprocals that overflow.
+/// Below the safe minimum, with reciprocals that overflow; the last one's overflows in one part
+/// only: 1/(2^-1026 - 3*2^-1026 i) = (0.4 + 1.2 i) * 2^1024.
 struct Diagonal {
-  double d;
+  zcomplex d;
   const char* label;
 };
-const Diagonal tiny_diagonals[] = {{1e-310, "1e_310"}, {2e-309, "2e_309"}, {1e-312, "1e_312"}};
+const Diagonal tiny_diagonals[] = {
+    {{1e-310, 0.0}, "1e_310"},           {{2e-309, 0.0}, "2e_309"},
+    {{1e-312, 0.0}, "1e_312"},           {{-1e-310, 0.0}, "minus_1e_310"},
+    {{0.0, 1e-310}, "imaginary_1e_310"}, {{0x1p-1026, -0x1.8p-1025}, "off_the_axes"}};
+
+bool takes(const Export& e, const Diagonal& d) {
+  switch (e.takes) {
+    case Takes::Positive:
+      return d.d.re > 0.0 && d.d.im == 0.0;
+    case Takes::Real:
+      return d.d.im == 0.0;
+    default:
+      return true;
+  }
+}
+
+/// Every export with every diagonal its systems can hold.
+std::vector<std::tuple<Export, Diagonal>> cases() {
+  std::vector<std::tuple<Export, Diagonal>> all;
+  for (const Export& e : exports)
+    for (const Diagonal& d : tiny_diagonals)
+      if (takes(e, d)) all.emplace_back(e, d);
+  return all;
+}
 
 void PrintTo(const Export& e, std::ostream* os) { *os << e.name; }
-void PrintTo(const Diagonal& d, std::ostream* os) { *os << d.d; }
+void PrintTo(const Diagonal& d, std::ostream* os) { *os << d.d.re << " + " << d.d.im << "i"; }
 
 class TinyDiagonal : public testing::TestWithParam<std::tuple<Export, Diagonal>> {};
 
@@ -491,8 +521,7 @@ TEST_P(TinyDiagonal, SolvesToTheOrderOneSolution) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, TinyDiagonal,
-                         testing::Combine(testing::ValuesIn(exports), testing::ValuesIn(tiny_diagonals)),
+INSTANTIATE_TEST_SUITE_P(Exports, TinyDiagonal, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<TinyDiagonal::ParamType>& p) {
                            return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).label;
                          });

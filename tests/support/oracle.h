@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/types.h"
@@ -53,6 +54,23 @@ inline long double abs_diff(zcomplex a, lcomplex b) { return std::hypot(a.re - b
 /// |x| of a library value, NaN-preserving.
 inline double magnitude(double d) { return std::fabs(d); }
 inline double magnitude(zcomplex z) { return std::hypot(z.re, z.im); }
+
+/// x / p as one quotient: the complex one in extended precision, rounded once, part by part.
+template <Scalar T>
+T quotient(T x, T p) {
+  if constexpr (is_complex<T>) {
+    const long double a = x.re, b = x.im, re = p.re, im = p.im, d2 = re * re + im * im;
+    return {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
+  } else {
+    return x / p;
+  }
+}
+
+/// True when a and b are the same bits (so NaNs and signed zeros are told apart).
+template <Scalar T>
+bool bitwise_equal(T a, T b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 /// True when r is a finite residual below `bound`; a NaN residual fails.
 inline bool residual_ok(double r, double bound) { return std::isfinite(r) && r < bound; }

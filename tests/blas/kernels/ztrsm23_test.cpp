@@ -429,36 +429,39 @@ TEST(Ztrsm23Kernels, DiagonalsOutsideTheDoubleRangeOfTheirSquares) {
 
 // The general paths (the first width without a body) multiply by a reciprocal formed in the
 // extended range and rounded to double: (3e200, 4e200) still gives (0.6, -0.8) within a few
-// units. The reciprocal of 2^-1040 would round to (inf, 0): that diagonal divides instead, and
-// (2^-1000, 2^-1000) becomes (2^40, 2^40) exactly in every column.
+// units. The reciprocals of 2^-1040 and -2^-1040 i would round to (inf, 0) and (0, inf): those
+// diagonals divide instead, and (2^-1000, 2^-1000) becomes (1, 1), (-1, 1) (conjugated: (1, -1))
+// times 2^40 exactly in every column.
 TEST(Ztrsm23Kernels, GeneralPathsMultiplyByAFiniteRoundedReciprocal) {
-  const double tiny = std::ldexp(1.0, -1040), small = std::ldexp(1.0, -1000);
-  for (const RightKernel& k : kRight) {
-    const Int n = k.widths + 1;
-    SCOPED_TRACE(k.name);
-    for (bool big : {true, false}) {
+  const double tiny = std::ldexp(1.0, -1040), small = std::ldexp(1.0, -1000), big = std::ldexp(1.0, 40);
+  struct Diagonal {
+    const char* name;
+    zcomplex d, b, x, x_conj;
+    double tol;  // units of eps
+  };
+  const Diagonal diagonals[] = {
+      {"3e200 + 4e200 i", {3e200, 4e200}, {5e200, 0.0}, {0.6, -0.8}, {0.6, 0.8}, 4.0},
+      {"2^-1040", {tiny, 0.0}, {small, small}, {big, big}, {big, big}, 0.0},
+      {"-2^-1040 i", {0.0, -tiny}, {small, small}, {-big, big}, {big, -big}, 0.0}};
+  for (const RightKernel& k : kRight)
+    for (const Diagonal& g : diagonals) {
+      const Int n = k.widths + 1;
+      SCOPED_TRACE(std::string(k.name) + " diagonal " + g.name);
       GuardedMatrix<zcomplex> a(n, n, n);
       for (Int j = 0; j < n; ++j)
-        for (Int i = 0; i < n; ++i)
-          a(i, j) = i != j ? zcomplex{0.0, 0.0} : big ? zcomplex{3e200, 4e200} : zcomplex{tiny, 0.0};
+        for (Int i = 0; i < n; ++i) a(i, j) = i != j ? zcomplex{0.0, 0.0} : g.d;
       GuardedMatrix<zcomplex> b(3, n, 3);
       for (Int j = 0; j < n; ++j)
-        for (Int i = 0; i < 3; ++i) b(i, j) = big ? zcomplex{5e200, 0.0} : zcomplex{small, small};
+        for (Int i = 0; i < 3; ++i) b(i, j) = g.b;
       k.f(Diag::NonUnit, 3, n, {1.0, 0.0}, a.data(), n, b.data(), 3);
-      const zcomplex x = k.op == Op::ConjTrans ? zcomplex{0.6, 0.8} : zcomplex{0.6, -0.8};
+      const zcomplex x = k.op == Op::ConjTrans ? g.x_conj : g.x;
       for (Int j = 0; j < n; ++j)
         for (Int i = 0; i < 3; ++i) {
           const zcomplex got = b(i, j);
-          if (big) {
-            EXPECT_LE(std::fabs(got.re - x.re), 4 * eps * std::fabs(x.re)) << j;
-            EXPECT_LE(std::fabs(got.im - x.im), 4 * eps * std::fabs(x.im)) << j;
-          } else {
-            EXPECT_TRUE(got.re == std::ldexp(1.0, 40) && got.im == std::ldexp(1.0, 40))
-                << j << ": " << got.re << " " << got.im;
-          }
+          EXPECT_LE(std::fabs(got.re - x.re), g.tol * eps * std::fabs(x.re)) << j << ": " << got.re;
+          EXPECT_LE(std::fabs(got.im - x.im), g.tol * eps * std::fabs(x.im)) << j << ": " << got.im;
         }
     }
-  }
 }
 
 // The lower no-transpose general path (n > 8) with no rows walks its columns without reading A

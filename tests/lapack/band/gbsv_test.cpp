@@ -218,22 +218,6 @@ TYPED_TEST(BandLu, ZeroAndNanPivotsAreReportedAndLeaveBUntouched) {
       }
 }
 
-/// x / p one quotient at a time: the complex one in extended precision, rounded once.
-template <Scalar T>
-T quotient(T x, T p) {
-  if constexpr (is_complex<T>) {
-    const long double a = x.re, b = x.im, re = p.re, im = p.im, d2 = re * re + im * im;
-    return {static_cast<double>((a * re + b * im) / d2), static_cast<double>((b * re - a * im) / d2)};
-  } else {
-    return x / p;
-  }
-}
-
-template <Scalar T>
-bool same_bits(T a, T b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 /// v * 2^e, part by part.
 template <Scalar T>
 T times_power_of_two(T v, int e) {
@@ -246,14 +230,32 @@ T times_power_of_two(T v, int e) {
 
 // Below a pivot whose reciprocal overflows (0 < |p| <= 2^-1024, where 0 * inf would be NaN) the
 // multipliers are quotients; below a pivot under the safe minimum 2^-1022 whose reciprocal is
-// finite they are still products with it, as everywhere else. Column 1 is the first factored on
-// every path, so its multipliers follow from the input alone.
+// finite they are still products with it, as everywhere else. Pivots of both signs lie on either
+// side of that point, on the real and the imaginary axis and off them, where a complex reciprocal
+// may overflow in one part only: 1/(2^-1026 - 3*2^-1026 i) = (0.4 + 1.2 i) * 2^1024. Column 1 is
+// the first factored on every path, so its multipliers follow from the input alone.
 TYPED_TEST(BandLu, PivotsTooSmallToInvertDivideTheirMultipliers) {
   using T = TypeParam;
   const double tiny = 0x1p-1024, small = 0x1.2345p-1024;
+  struct Pivot {
+    double re, im;
+    bool divides;
+  };
+  const Pivot pivots[] = {{tiny, 0.0, true},
+                          {small, 0.0, false},
+                          {-tiny, 0.0, true},
+                          {-small, 0.0, false},
+                          {0.0, tiny, true},
+                          {0.0, -small, false},
+                          {0x1p-1026, -0x1.8p-1025, true},
+                          {-0x1.8p-1025, 0x1p-1026, true},
+                          {0x1.2345p-1025, -0x1.2345p-1025, false}};
   for (const Shape& s : {Shape{9, 9, 4, 2}, Shape{140, 140, 33, 66}})
     for (int threads : {1, 4})
-      for (double p : {tiny, small}) {
+      for (const Pivot& p : pivots) {
+        if (!is_complex<T> && p.im != 0.0) continue;
+        SCOPED_TRACE("pivot " + std::to_string(p.re / tiny) + " + " + std::to_string(p.im / tiny) +
+                     " i times 2^-1024, kl " + std::to_string(s.kl) + ", threads " + std::to_string(threads));
         Threads team(threads);
         const Int ldab = 2 * s.kl + s.ku + 1, kv = s.kl + s.ku;
         BandMatrix<T> a(s.m, s.n, s.kl, s.ku, ldab, 31);
@@ -262,7 +264,8 @@ TYPED_TEST(BandLu, PivotsTooSmallToInvertDivideTheirMultipliers) {
         std::uniform_int_distribution<std::int64_t> third(-(std::int64_t{1} << 50) / 3,
                                                           (std::int64_t{1} << 50) / 3);
         const auto sub = [&] { return std::ldexp(static_cast<double>(third(gen)), -1074); };
-        a.set(1, 1, test::from_parts<T>(p, 0.0));
+        const T pivot = test::from_parts<T>(p.re, p.im);
+        a.set(1, 1, pivot);
         std::vector<T> below;
         for (Int i = 2; i <= 1 + s.kl; ++i) below.push_back(a.at(i, 1) = test::from_parts<T>(sub(), sub()));
         std::vector<Int> ipiv(s.n);
@@ -270,13 +273,12 @@ TYPED_TEST(BandLu, PivotsTooSmallToInvertDivideTheirMultipliers) {
         gbtrf<T>(s.m, s.n, s.kl, s.ku, a.ab.data(), ldab, ipiv.data(), info);
         EXPECT_EQ(info, 0);
         EXPECT_EQ(ipiv[0], 1);
-        const T pivot = test::from_parts<T>(p, 0.0);
         int products_differ = 0;
         for (Int i = 0; i < s.kl; ++i) {
-          const T divided = quotient(below[i], pivot), multiplied = below[i] * reciprocal(pivot);
-          products_differ += !same_bits(divided, multiplied);
-          EXPECT_TRUE(same_bits(a.ab(kv + 1 + i, 0), p == tiny ? divided : multiplied))
-              << "row " << i + 2 << " kl " << s.kl << " threads " << threads << " pivot " << p;
+          const T divided = test::quotient(below[i], pivot), multiplied = below[i] * reciprocal(pivot);
+          products_differ += !test::bitwise_equal(divided, multiplied);
+          EXPECT_TRUE(test::bitwise_equal(a.ab(kv + 1 + i, 0), p.divides ? divided : multiplied))
+              << "row " << i + 2;
         }
         EXPECT_GT(products_differ, 0);  // the two ways are told apart
       }

@@ -123,13 +123,13 @@ TEST(Gttrs, WithoutItsReciprocalsTheColumnPathSolves) {
 
 // From four right-hand sides on the kernel multiplies by reciprocal pivots, but where a reciprocal
 // overflows (0 < |d| <= 2^-1024) it divides; below the safe minimum 2^-1022 with a finite
-// reciprocal it still multiplies, and so does every other row. One equation, eight subnormal
-// right-hand sides, both operations; then two equations, one pivot of each kind.
+// reciprocal it still multiplies, and so does every other row. One equation of either sign, eight
+// subnormal right-hand sides, both operations; then two equations, one pivot of each kind.
 TEST(Gttrs, TheReciprocalPathDividesOnlyByPivotsTooSmallToInvert) {
   std::mt19937_64 gen(3);
   std::uniform_int_distribution<std::int64_t> part(-(std::int64_t{1} << 49), std::int64_t{1} << 49);
   const double tiny = 0x1p-1024, small = 0x1.2345p-1024;
-  for (double d : {tiny, small})
+  for (double d : {tiny, small, -tiny, -small})
     for (Int itrans : {0, 1}) {
       std::vector<double> b(8), x(8);
       for (double& v : b) v = std::ldexp(static_cast<double>(part(gen)), -1074);
@@ -140,7 +140,7 @@ TEST(Gttrs, TheReciprocalPathDividesOnlyByPivotsTooSmallToInvert) {
       for (std::size_t c = 0; c < b.size(); ++c) {
         const double divided = b[c] / d, multiplied = b[c] * (1.0 / d);
         differ += divided != multiplied;
-        EXPECT_EQ(x[c], d == tiny ? divided : multiplied) << d << " column " << c;
+        EXPECT_EQ(x[c], std::fabs(d) == tiny ? divided : multiplied) << d << " column " << c;
       }
       EXPECT_GT(differ, 0);  // the two ways are told apart
     }

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lapack/base/pivot.h"
 #include "lapack/linear/getrf.h"
 #include "lu_check.h"
 #include "service/threads.h"
@@ -73,7 +75,9 @@ void expect_factors(const Method& method, const Shape& s, unsigned seed) {
 }
 
 TEST(Getrf, EveryMethodFactorsEveryShape) {
-  for (const int t : {1, 2, 4, 8}) {
+  // Three threads divide neither of the recursive threaded LU's block widths (32, 128): its last
+  // slice of the late interchanges is the wider one.
+  for (const int t : {1, 2, 3, 4, 8}) {
     const Threads threads(t);
     for (const Method& method : methods)
       for (const Shape& s : shapes) {
@@ -241,6 +245,67 @@ TEST(Zgetf2, TinyPivotDividesWithoutOverflow) {
   EXPECT_EQ(info, 0);
   EXPECT_NEAR(a[1].re, 0.12, 1e-15);  // 1e-309 / (3e-309 + 4e-309 i) = 0.12 - 0.16 i
   EXPECT_NEAR(a[1].im, -0.16, 1e-15);
+}
+
+// Below a pivot under the safe minimum 2^-1022 (a complex one: of modulus under it) the
+// multipliers are quotients, each rounded once; from there on they are products with the rounded
+// reciprocal. Pivots of both signs at 0.75 and 1.5 times that bound, and complex ones on both axes
+// and off them (moduli 0.625 and 1.06 times it); the subnormal candidates below each are smaller in
+// the search's measure, so that column 1 keeps its row and its multipliers follow from the input.
+TEST(Getf2, PivotsNearTheSafeMinimumDivideOnlyBelowIt) {
+  const double below = 0x1.8p-1023, above = 0x1.8p-1022;
+  struct Pivot {
+    double re, im;
+    bool divides;
+  };
+  const Pivot pivots[] = {{below, 0.0, true},
+                          {-below, 0.0, true},
+                          {above, 0.0, false},
+                          {-above, 0.0, false},
+                          {0.0, below, true},
+                          {0.0, -above, false},
+                          {0x1.8p-1024, -0x1p-1023, true},
+                          {-below, below, false}};
+  const Int m = 9;
+  std::mt19937_64 gen(3);
+  std::uniform_int_distribution<std::int64_t> part(-(std::int64_t{7} << 47), std::int64_t{7} << 47);
+  const auto sub = [&] { return std::ldexp(static_cast<double>(part(gen)), -1074); };
+  // The multipliers of a factored m x 1 matrix against the model of the way its pivot picks.
+  const auto expect_column = [&](const auto pivot, const auto& candidates, const auto& lu, bool divides) {
+    int differ = 0;
+    for (Int i = 1; i < m; ++i) {
+      const auto divided = test::quotient(candidates[i], pivot),
+                 multiplied = candidates[i] * reciprocal_by_quotients(pivot);
+      differ += !test::bitwise_equal(divided, multiplied);
+      EXPECT_TRUE(test::bitwise_equal(lu[i], divides ? divided : multiplied)) << "row " << i + 1;
+    }
+    EXPECT_GT(differ, 0);  // the two ways are told apart
+  };
+  for (const Pivot& p : pivots) {
+    SCOPED_TRACE("pivot " + std::to_string(p.re / 0x1p-1022) + " + " + std::to_string(p.im / 0x1p-1022) +
+                 " i times 2^-1022");
+    std::vector<zcomplex> z(m);
+    z[0] = {p.re, p.im};
+    for (Int i = 1; i < m; ++i) z[i] = {sub(), sub()};
+    std::vector<Int> ipiv(1);
+    Int info = -1;
+    auto zlu = z;
+    qel_lapack_zgetf2(m, 1, zlu.data(), m, ipiv.data(), info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(ipiv[0], 1);
+    expect_column(z[0], z, zlu, p.divides);
+    if (p.im != 0.0) continue;
+    std::vector<double> a(m);
+    for (Int i = 0; i < m; ++i) a[i] = z[i].re;
+    for (const Method& method : methods) {
+      SCOPED_TRACE(method.name);
+      auto lu = a;
+      method.factor(m, 1, lu.data(), m, ipiv.data(), info);
+      EXPECT_EQ(info, 0);
+      EXPECT_EQ(ipiv[0], 1);
+      expect_column(a[0], a, lu, p.divides);
+    }
+  }
 }
 
 // Interchanges: a scalar model of the sequence, applied to row labels.
