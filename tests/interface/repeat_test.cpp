@@ -135,9 +135,8 @@ void level2(int n) {
     cblas_zgemv(col, CblasConjTrans, m, n, z_alpha, a.data(), m, x.data(), 1, z_one, y.data(), 1);
   });
   const int len = 2 * m * n;
-  Buffer dot(1);
-  expect_repeats({&dot}, [&] { dot[0] = cblas_ddot(len, a.data(), 1, a.data(), 1); });
-  Buffer v = values(len, 4);
+  Buffer dot(1), v = values(len, 4);
+  expect_repeats({&dot}, [&] { dot[0] = cblas_ddot(len, a.data(), 1, v.data(), 1); });
   expect_repeats({&v}, [&] { cblas_daxpy(len, 0.5, a.data(), 1, v.data(), 1); });
 }
 
