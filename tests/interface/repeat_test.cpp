@@ -247,10 +247,10 @@ void general_eigen(int n) {
 }
 
 const Case cases[] = {
-    {"level 3 products", level3, {200, 600}},
+    {"level 3 products", level3, {200, 400}},
     {"matrix-vector products, dot, update", level2, {300, 1000}},
-    {"LU factorizations", lu, {300, 800}},
-    {"band, tridiagonal and packed solvers", band_and_packed, {300, 700}},
+    {"LU factorizations", lu, {300, 600}},
+    {"band, tridiagonal and packed solvers", band_and_packed, {300, 500}},
     {"symmetric eigensolvers and the square SVD", eigen_and_svd, {150, 300}},
     {"general eigensolvers", general_eigen, {80, 160}},
 };
