@@ -74,7 +74,8 @@ void expect_factors(const Method& method, const Shape& s, unsigned seed) {
 }
 
 TEST(Getrf, EveryMethodFactorsEveryShape) {
-  for (const int t : {1, 2, 4, 8}) {
+  // 3 threads divide no block width of the threaded LU (8, 32, 128): its last slot is wider.
+  for (const int t : {1, 2, 3, 4, 8}) {
     const Threads threads(t);
     for (const Method& method : methods)
       for (const Shape& s : shapes) {
