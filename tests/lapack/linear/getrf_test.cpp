@@ -53,10 +53,11 @@ struct Shape {
 };
 
 // Square, tall and wide; below and above every crossover and block width (20 x 300 is narrower
-// than the threaded block: factored unblocked); odd leading dimensions.
-const Shape shapes[] = {{1, 1, 1},     {5, 3, 7},       {3, 5, 3},       {17, 17, 17},    {64, 64, 65},
-                        {65, 65, 65},  {129, 129, 131}, {200, 200, 201}, {300, 120, 301}, {150, 300, 151},
-                        {40, 300, 41}, {20, 300, 20},   {333, 333, 333}, {520, 700, 521}};
+// than the threaded block: factored unblocked; 100 x 33 ends on a tall panel of one column,
+// whose interchange reaches the columns on its left); odd leading dimensions.
+const Shape shapes[] = {{1, 1, 1},       {5, 3, 7},       {3, 5, 3},       {17, 17, 17},    {64, 64, 65},
+                        {65, 65, 65},    {129, 129, 131}, {200, 200, 201}, {300, 120, 301}, {100, 33, 101},
+                        {150, 300, 151}, {40, 300, 41},   {20, 300, 20},   {333, 333, 333}, {520, 700, 521}};
 
 void expect_factors(const Method& method, const Shape& s, unsigned seed) {
   const auto a = random_matrix(s.m, s.n, s.ld, seed);

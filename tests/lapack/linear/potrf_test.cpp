@@ -57,10 +57,11 @@ void factor_and_check(Route route, bool upper, Int n, const std::vector<double>&
 }
 
 TEST(PotrfSequential, FactorsThroughBlocksAndLeaves) {
-  // 129: six blocks of 24 (the last of 9); 460: blocks of 32; 1100: 128, each a leaf.
+  // 129: six blocks of 24 (the last of 9); 145: seven, the last one column wide, so the one
+  // before it updates a single column; 460: blocks of 32; 1100: 128, each a leaf.
   const Threads threads(1);
   for (bool upper : {true, false})
-    for (Int n : {20, 129, 460, 1100}) {
+    for (Int n : {20, 129, 145, 460, 1100}) {
       SCOPED_TRACE(testing::Message() << "upper " << upper << " n " << n);
       factor_and_check(Route::body, upper, n, test::spd(n, 3 + n));
     }

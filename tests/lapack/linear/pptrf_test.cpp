@@ -22,12 +22,13 @@ struct Threads {
 
 TEST(Pptrf, FactorsOnEveryPath) {
   // n <= 50 unblocked; above, blocks of 64 with memory; without it, blocks of 128 (one thread)
-  // or 64, and the lower form's last 128 columns one at a time.
+  // or 64, and the lower form's last 128 columns one at a time; 65 leaves one column right of a
+  // block of 64.
   for (int team : {1, 3, 8})
     for (bool threaded : {true, false})
       for (bool memory : {true, false})
         for (bool upper : {true, false})
-          for (Int n : {1, 50, 51, 130, 300}) {
+          for (Int n : {1, 50, 51, 65, 130, 300}) {
             if (!threaded && team != 1) continue;
             const Threads threads(team);
             const std::vector<double> a = test::spd(n, 40 + n);

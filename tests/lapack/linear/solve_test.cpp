@@ -203,7 +203,8 @@ TEST(Trtri, BadArguments) {
 
 TEST(Getri, InvertsWithEveryWorkspaceSize) {
   const Threads threads(4);
-  for (const Int n : {Int{1}, Int{30}, Int{64}, Int{200}}) {
+  // 65 leaves one column right of the first block of 64.
+  for (const Int n : {Int{1}, Int{30}, Int{64}, Int{65}, Int{200}}) {
     const Int lda = n + 1;
     const auto a = random_matrix(n, n, lda, 61);
     auto lu = a;

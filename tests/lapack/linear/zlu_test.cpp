@@ -289,8 +289,9 @@ void expect_inverse(Int n, Int lwork) {
 
 TEST(ZGetri, InvertsBlockedNarrowedAndUnblocked) {
   const Threads threads(4);
-  // The query's block size is 64: n*64 runs blocked, n*10 narrows the blocks, n unblocked.
-  for (const Int n : {1, 30, 150}) {
+  // The query's block size is 64: n*64 runs blocked, n*10 narrows the blocks, n unblocked; 65
+  // leaves one column right of the first block of 64.
+  for (const Int n : {1, 30, 65, 150}) {
     SCOPED_TRACE(n);
     expect_inverse(n, n * 64);
     expect_inverse(n, n * 10);

@@ -92,42 +92,51 @@ TEST_P(ApplyQ, MatchesTheUnblockedApplierInEveryCase) {
     for (char side : {'L', 'r'})
       for (char trans : {'N', 't'}) {
         const bool left = side == 'L';
-        // Side L with 600 columns: sub-blocks of 256, 256 and 88 on one thread.
-        const Int m = left ? 150 : 70, n = left ? 600 : 150, nq = left ? m : n, k = 100;
-        Stored st(l, nq, k);
-        const Int ldc = m + 1;
-        const std::vector<double> c0 = test::random_matrix(m, n, ldc, 17);
-        std::vector<double> expect = c0;
-        unblocked(l, side, trans, m, n, k, st, expect.data(), ldc);
-        double q = 0;
-        Int info = -1;
-        const Applier f = blocked(l, threaded);
-        f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), nullptr, ldc, &q, -1, info);
-        const Int lwkopt = static_cast<Int>(q);
-        for (Int lwork : {lwkopt, left ? n : m}) {
+        // Q of order 150 applied to nw columns (side L) or rows (side R) of C. Side L with 600
+        // columns: sub-blocks of 256, 256 and 88 on one thread. One column or row against
+        // 97 = 6*16 + 1 reflectors: the last block holds one reflector, and the one sub-block, or
+        // the one slab of a team, is one wide.
+        struct Shape {
+          Int nw, k;
+        };
+        for (const Shape sh : {Shape{left ? 600 : 70, 100}, Shape{1, 97}}) {
+          const Int nq = 150, k = sh.k, m = left ? nq : sh.nw, n = left ? sh.nw : nq;
+          Stored st(l, nq, k);
+          const Int ldc = m + 1;
+          const std::vector<double> c0 = test::random_matrix(m, n, ldc, 17);
+          std::vector<double> expect = c0;
+          unblocked(l, side, trans, m, n, k, st, expect.data(), ldc);
+          double q = 0;
+          Int info = -1;
+          const Applier f = blocked(l, threaded);
+          f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), nullptr, ldc, &q, -1, info);
+          const Int lwkopt = static_cast<Int>(q);
+          for (Int lwork : {lwkopt, left ? n : m}) {
+            std::vector<double> c = c0;
+            test::GuardedVector<double> work(lwork, 1);
+            const std::vector<double> a0 = st.a;
+            f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), c.data(), ldc, work.data(), lwork,
+              info);
+            SCOPED_TRACE(testing::Message()
+                         << "layout " << static_cast<int>(l) << " side " << side << " trans " << trans
+                         << " nw " << sh.nw << " k " << k << " lwork " << lwork << " threads " << GetParam());
+            EXPECT_EQ(info, 0);
+            EXPECT_EQ(work[0], static_cast<double>(lwkopt));
+            EXPECT_TRUE(work.padding_intact());
+            EXPECT_LT(rel_diff(m, n, c, expect, ldc), 30 * nq * test::eps);
+            EXPECT_EQ(st.a, a0);
+          }
+          // Without its buffer the routine applies Q unblocked: the very same numbers.
           std::vector<double> c = c0;
-          test::GuardedVector<double> work(lwork, 1);
-          const std::vector<double> a0 = st.a;
-          f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), c.data(), ldc, work.data(), lwork,
-            info);
-          SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(l) << " side " << side << " trans "
-                                          << trans << " lwork " << lwork << " threads " << GetParam());
-          EXPECT_EQ(info, 0);
+          std::vector<double> work(static_cast<std::size_t>(left ? n : m));
+          {
+            test::HeapFailure fail(0);
+            f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), c.data(), ldc, work.data(),
+              static_cast<Int>(work.size()), info);
+          }
+          EXPECT_EQ(c, expect);
           EXPECT_EQ(work[0], static_cast<double>(lwkopt));
-          EXPECT_TRUE(work.padding_intact());
-          EXPECT_LT(rel_diff(m, n, c, expect, ldc), 30 * nq * test::eps);
-          EXPECT_EQ(st.a, a0);
         }
-        // Without its buffer the routine applies Q unblocked: the very same numbers.
-        std::vector<double> c = c0;
-        std::vector<double> work(static_cast<std::size_t>(left ? n : m));
-        {
-          test::HeapFailure fail(0);
-          f(side, trans, m, n, k, st.a.data(), st.lda, st.tau.data(), c.data(), ldc, work.data(),
-            static_cast<Int>(work.size()), info);
-        }
-        EXPECT_EQ(c, expect);
-        EXPECT_EQ(work[0], static_cast<double>(lwkopt));
       }
 }
 

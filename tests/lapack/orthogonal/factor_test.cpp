@@ -226,9 +226,10 @@ TEST(Orgqr, FormsOrthonormalColumnsThatReproduceA) {
   struct Case {
     Int m, n, k;
   };
-  // Blocked with a short first block, the worked examples, k <= nx, and k = 0.
-  for (const Case c :
-       {Case{100, 100, 100}, Case{600, 600, 100}, Case{300, 200, 150}, Case{50, 40, 20}, Case{30, 10, 0}}) {
+  // Blocked with a short first block, the worked examples, k <= nx, k = 0, and k = n - 1 under
+  // blocks of 64 (m*n at least 256000), whose last block ends one column short of Q's last.
+  for (const Case c : {Case{100, 100, 100}, Case{600, 600, 100}, Case{300, 200, 150}, Case{50, 40, 20},
+                       Case{30, 10, 0}, Case{2613, 98, 97}}) {
     const Int ld = c.m + 1;
     std::vector<double> a = test::random_matrix(c.m, c.n, ld, 61), a0 = a, tau(std::max<Int>(1, c.k));
     std::vector<double> w(static_cast<std::size_t>(std::max<Int>(1, c.k)));

@@ -241,12 +241,18 @@ TYPED_TEST(Gesdd, ChecksArgumentsDataAndEmptyShapes) {
   EXPECT_EQ(info, -3);
   gesdd<T>('S', 2, 2, a, 1, s, u, 2, vt, 2, w, 64, info);
   EXPECT_EQ(info, -5);
-  gesdd<T>('A', 3, 2, a, 3, s, u, 2, vt, 2, w, 64, info);
-  EXPECT_EQ(info, -8);
-  gesdd<T>('S', 2, 3, a, 2, s, u, 2, vt, 1, w, 64, info);
-  EXPECT_EQ(info, -10);
-  gesdd<T>('O', 3, 2, a, 3, s, u, 1, vt, 1, w, 64, info);
-  EXPECT_EQ(info, -10);
+  // Which of U and VT a job writes, and so which leading dimension it checks, turns on m against
+  // n: each check on both sides, m = n with those of m > n.
+  struct Dims {
+    char jobz;
+    Int m, n, ldu, ldvt, info;
+  };
+  for (const Dims d : {Dims{'A', 3, 2, 2, 2, -8}, Dims{'S', 2, 3, 2, 1, -10}, Dims{'S', 2, 3, 2, 2, 0},
+                       Dims{'O', 3, 2, 1, 1, -10}, Dims{'O', 3, 3, 1, 1, -10}, Dims{'O', 3, 3, 1, 3, 0},
+                       Dims{'O', 2, 3, 1, 1, -8}, Dims{'O', 2, 3, 2, 1, 0}}) {
+    gesdd<T>(d.jobz, d.m, d.n, a, d.m, s, u, d.ldu, vt, d.ldvt, w, 64, info);
+    EXPECT_EQ(info, d.info) << d.jobz << " " << d.m << " x " << d.n << " ldu " << d.ldu << " ldvt " << d.ldvt;
+  }
   gesdd<T>('S', 2, 2, a, 2, s, u, 2, vt, 2, w, 3, info);
   EXPECT_EQ(info, -12);
   EXPECT_EQ(re(w[0]), static_cast<double>(sizes<T>('S', 2, 2).maxwrk));

@@ -134,7 +134,7 @@ TEST(SyevdSizes, QueriesSmallSizesAndErrors) {
   for (const Bad& b :
        {Bad{'X', 'U', 2, 2, 100, 100, -1}, Bad{'V', 'X', 2, 2, 100, 100, -2},
         Bad{'V', 'U', -1, 2, 100, 100, -3}, Bad{'V', 'U', 2, 1, 100, 100, -5}, Bad{'V', 'U', 2, 2, 20, 1, -8},
-        Bad{'V', 'U', 2, 2, 21, 12, -10}, Bad{'X', 'U', 2, 2, -1, 1, -1}}) {
+        Bad{'V', 'U', 2, 2, 21, 12, -10}, Bad{'N', 'U', 2, 2, 4, 1, -8}, Bad{'X', 'U', 2, 2, -1, 1, -1}}) {
     std::vector<double> big(100);
     std::vector<Int> ibig(100);
     qel_lapack_dsyevd(b.jobz, b.uplo, b.n, a, b.lda, w, big.data(), b.lwork, ibig.data(), b.liwork, info);
@@ -276,6 +276,8 @@ TEST(HeevdSizes, QueriesAndErrors) {
   EXPECT_EQ(info, -10);
   qel_lapack_zheevd('V', 'U', 4, a, 4, w, big.data(), 400, rbig.data(), 400, ibig.data(), 5, info);
   EXPECT_EQ(info, -12);
+  qel_lapack_zheevd('N', 'U', 4, a, 4, w, big.data(), 4, rbig.data(), 400, ibig.data(), 400, info);  // n + 1
+  EXPECT_EQ(info, -8);
   qel_serv_set_num_threads(0);
 }
 
