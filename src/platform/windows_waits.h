@@ -22,7 +22,7 @@ inline constexpr std::int64_t wait_lost_processor_us = 200;
 
 /// How long, in milliseconds, every wait sleeps after its first attempt once a spinning thread has
 /// lost its processor. The first full spin after it looks at the machine again.
-inline constexpr std::int64_t wait_sleep_at_once_ms = 100;
+inline constexpr std::int64_t wait_sleep_at_once_ms = 1000;
 
 /// Makes every wait sleep after its first attempt until the performance counter reaches `until`
 /// (or a later end already set), as a spin that lost its processor does.
