@@ -29,6 +29,7 @@ bench:
 	@scripts/deps.sh build bench windows
 	@cmake --preset bench >/dev/null && cmake --build --preset bench -j $(JOBS) && build/bench/bench/qel_bench
 	@JOBS=$(JOBS) scripts/bench_module.sh
+	@JOBS=$(JOBS) scripts/bench_busy.sh
 
 install: lib
 	@cmake --install build/release --prefix $(PREFIX)

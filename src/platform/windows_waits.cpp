@@ -5,12 +5,13 @@
 // semaphores and mutexes, which sleep in the system at once; under Wine every sleep, wake and
 // release is a request to one server process that serves all threads in turn. The module's link
 // binds the runtime's calls of the names in windows_waits.wrap to the __wrap_ forms below: a post
-// that finds nobody asleep makes no system call, and a waiter spins a bounded while before it
-// sleeps. Who waits for whom, and so every result and schedule, stays as it was.
+// that finds nobody asleep makes no system call, a waiter spins a bounded while before it sleeps,
+// and a semaphore's sleepers sleep on a condition variable, which needs no system object and
+// no server request. Who waits for whom, and so every result and schedule, stays as it was.
 //
 // A semaphore is a pointer-sized word that the runtime only hands to these functions. It points
-// to a count with a system semaphore behind it, or, when sem_init could have neither, holds an
-// odd word with the count in its upper bits.
+// to a count with a lock and a condition variable behind it, or, when sem_init could have no
+// memory for them, holds an odd word with the count in its upper bits.
 #include <windows.h>
 // After windows.h: pthread.h defines macros for names that the system headers declare.
 #include <immintrin.h>
@@ -33,19 +34,49 @@ namespace {
 
 static_assert(std::atomic_ref<void*>::required_alignment == alignof(void*));
 
+// The end of the current stretch of sleeping at once, in performance-counter ticks; 0 before any.
+constinit std::atomic<std::int64_t> g_sleep_until{0};
+
+std::int64_t ticks() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+std::int64_t ticks_per_second() {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return f.QuadPart;
+}
+
 // Calls `attempt` until it succeeds, with Pauses pause instructions between tries, or until
-// `wait_spin_pauses` pauses have passed; true when it succeeded. After the first eighth of them the
-// thread also offers its processor to another ready thread every 64 pauses, so that a host with
-// more threads than processors loses little to a spinning one.
+// `wait_spin_pauses` pauses have passed; true when it succeeded. A round of 64 pauses that takes
+// `wait_lost_processor_us` or more means that the system gave the processor to another thread
+// meanwhile: other work is waiting for it. A spinning thread then only draws on the processor
+// time that the scheduler shares out, and the thread it waits for gets less; sleeping costs
+// nothing of it and is woken at once. So the waiter goes to sleep, and every wait of the next
+// `wait_sleep_at_once_ms` sleeps after its first attempt. A busy machine is found again by the
+// first full spin after that. Yielding instead does not help: a scheduler that moves a yielding
+// thread behind the other ready ones, as Linux's does under Wine, keeps the waiter from the
+// processor when its token comes.
 template <int Pauses, class Attempt>
 bool spin(Attempt attempt) {
   if (attempt()) return true;
+  std::int64_t last = ticks();
+  if (last < g_sleep_until.load(std::memory_order_relaxed)) return false;
+  const std::int64_t per_second = ticks_per_second();
+  const std::int64_t lost = per_second * wait_lost_processor_us / 1000000;
   for (std::int64_t paused = 0; paused < wait_spin_pauses; paused += 64) {
     for (int i = 0; i < 64 / Pauses; ++i) {
       for (int p = 0; p < Pauses; ++p) _mm_pause();
       if (attempt()) return true;
     }
-    if (paused >= wait_spin_pauses / 8) SwitchToThread();
+    const std::int64_t now = ticks();
+    if (now - last >= lost) {
+      note_processor_shared(now + per_second * wait_sleep_at_once_ms / 1000);
+      return false;
+    }
+    last = now;
   }
   return false;
 }
@@ -55,19 +86,24 @@ int fail(int error) {
   return -1;
 }
 
-// A count with a system semaphore behind it. The count holds the free tokens, or minus the number
-// of threads asleep on `sleep`; only a post that finds sleepers releases `sleep`, once for one of
-// them. A cache line of its own, so that the spinning on one semaphore leaves the others alone.
+// A count with a sleeping place behind it. The count holds the free tokens, or minus the number
+// of threads asleep; only a post that finds sleepers hands out a wake, one for one of them.
+// `wakes`, under `lock`, counts the wakes handed out and not yet taken. The sleepers wait on the
+// condition variable, whose waits and wakes neither create a system object nor, under Wine,
+// pass through the server, whose one queue serves every thread's requests in turn: a wake and
+// its answer between two threads took 9 us there on a busy machine, through system semaphores
+// 72 us. A cache line of its own, so that the spinning on one semaphore leaves the others alone.
 struct alignas(64) Semaphore {
   std::atomic<std::int64_t> count{0};
-  HANDLE sleep = nullptr;
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE woken = CONDITION_VARIABLE_INIT;
+  std::int64_t wakes = 0;
 };
 
-// Semaphores given back by sem_destroy, kept with their system semaphores for the next sem_init:
-// the runtime makes and destroys one for every parallel region, and under Wine each creation and
-// each close of a system semaphore is a request to the server. A given-back one has no sleepers
-// and nothing left in its system semaphore, since every release there was taken by a sleeper
-// that has returned. A slot holds one or none; exchange and compare-and-swap hand it over whole.
+// Semaphores given back by sem_destroy, kept for the next sem_init: the runtime makes and destroys
+// one for every parallel region, and this spares the heap those calls. A given-back one has no
+// sleepers and no wake left, since every wake was taken by a sleeper that has returned. A slot
+// holds one or none; exchange and compare-and-swap hand it over whole.
 constexpr int spare_slots = 16;
 constinit std::atomic<Semaphore*> g_spare[spare_slots]{};
 
@@ -129,6 +165,15 @@ void* load_word(sem_t* sem) {
 
 }  // namespace
 
+void note_processor_shared(std::int64_t until) {
+  std::int64_t seen = g_sleep_until.load(std::memory_order_relaxed);
+  while (seen < until && !g_sleep_until.compare_exchange_weak(seen, until, std::memory_order_relaxed,
+                                                              std::memory_order_relaxed)) {
+  }
+}
+
+bool waits_sleep_at_once() { return ticks() < g_sleep_until.load(std::memory_order_relaxed); }
+
 void semaphore_init_in_word(void** sem, unsigned value) {
   std::atomic_ref<void*>(*sem).store(count_word(value), std::memory_order_relaxed);
 }
@@ -147,17 +192,12 @@ extern "C" int __wrap_sem_init(sem_t* sem, int pshared, unsigned value) {
   // As winpthreads: no semaphores shared between processes.
   if (pshared != 0) return fail(EPERM);
   // The runtime does not look at what sem_init returns, so a semaphore that cannot have its
-  // memory or its system semaphore keeps its count in the word and polls: slower, never wrong.
+  // memory keeps its count in the word and polls: slower, never wrong.
   Semaphore* s = spare_take();
+  if (s == nullptr) s = new (std::nothrow) Semaphore;
   if (s == nullptr) {
-    s = new (std::nothrow) Semaphore;
-    const HANDLE handle = s != nullptr ? CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr) : nullptr;
-    if (handle == nullptr) {
-      delete s;
-      semaphore_init_in_word(sem, value);
-      return 0;
-    }
-    s->sleep = handle;
+    semaphore_init_in_word(sem, value);
+    return 0;
   }
   s->count.store(value, std::memory_order_relaxed);
   std::atomic_ref<void*>(*sem).store(s, std::memory_order_relaxed);
@@ -170,10 +210,7 @@ extern "C" int __wrap_sem_destroy(sem_t* sem) {
   if (!in_word(w)) {
     Semaphore* s = static_cast<Semaphore*>(w);
     if (s->count.load(std::memory_order_relaxed) < 0) return fail(EBUSY);
-    if (!spare_give(s)) {
-      CloseHandle(s->sleep);
-      delete s;
-    }
+    if (!spare_give(s)) delete s;
   }
   std::atomic_ref<void*>(*sem).store(nullptr, std::memory_order_relaxed);
   return 0;
@@ -193,9 +230,12 @@ extern "C" int __wrap_sem_wait(sem_t* sem) {
   // Takes a token when one has come free meanwhile, or else counts this thread among the
   // sleepers. Acquire: in the first case this pairs with the post's release, as in take.
   if (s.count.fetch_sub(1, std::memory_order_acquire) > 0) return 0;
-  // The post that finds this thread counted releases the system semaphore for it. The system's
-  // wait and release order memory themselves, so the poster's writes are seen here.
-  if (WaitForSingleObject(s.sleep, INFINITE) != WAIT_OBJECT_0) return fail(EINVAL);
+  // The post that finds this thread counted hands out a wake for it. The lock orders memory, so
+  // the poster's writes are seen here.
+  AcquireSRWLockExclusive(&s.lock);
+  while (s.wakes == 0) SleepConditionVariableSRW(&s.woken, &s.lock, INFINITE, 0);
+  --s.wakes;
+  ReleaseSRWLockExclusive(&s.lock);
   return 0;
 }
 
@@ -219,11 +259,15 @@ extern "C" int __wrap_sem_post(sem_t* sem) {
     return 0;
   }
   Semaphore& s = *static_cast<Semaphore*>(w);
-  // The handle is read before the count: once the token is free, its taker may destroy the
-  // semaphore. Release, as above.
-  const HANDLE handle = s.sleep;
-  if (s.count.fetch_add(1, std::memory_order_release) < 0 && !ReleaseSemaphore(handle, 1, nullptr))
-    return fail(EINVAL);
+  // Release, as above. Once the token is free its taker may destroy the semaphore; a sleeper can
+  // only return through the lock, so the wake is given while the lock is held and nothing of
+  // the semaphore is touched after its release.
+  if (s.count.fetch_add(1, std::memory_order_release) < 0) {
+    AcquireSRWLockExclusive(&s.lock);
+    ++s.wakes;
+    WakeConditionVariable(&s.woken);
+    ReleaseSRWLockExclusive(&s.lock);
+  }
   return 0;
 }
 

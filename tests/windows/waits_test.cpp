@@ -1,10 +1,10 @@
 // The Windows module's spin-then-sleep semaphores and mutex lock, called by the names that the
 // OpenMP runtime calls and bound to them at link time as in the module, and hammered from several
 // threads: counts balance exactly, a waiter asleep after its spin is woken by a later post,
-// trywait and getvalue see the free tokens, and a null or destroyed semaphore is refused. Each
-// semaphore case runs on both forms: a count with a system semaphore behind it, and the count in
-// the word alone, as sem_init leaves a semaphore that can have neither memory nor a system
-// semaphore.
+// trywait and getvalue see the free tokens, a null or destroyed semaphore is refused, and a
+// waiter that loses its processor while it spins makes the waits sleep at once. Each semaphore
+// case runs on both forms: a count with a sleeping place behind it, and the count in the word
+// alone, as sem_init leaves a semaphore that can have no memory.
 #include <windows.h>
 // After windows.h, as in the library.
 #include <immintrin.h>
@@ -217,6 +217,32 @@ void test_mutex() {
   pthread_mutexattr_destroy(&attr);
 }
 
+// A waiter that spins on a processor which another thread keeps busy loses it to that thread
+// within a time slice; from then on the waits sleep after their first attempt. The two threads
+// share the lowest processor of the process, and the busy one runs for far longer than a slice.
+void test_lost_processor() {
+  DWORD_PTR process = 0, system = 0;
+  CHECK(GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0, "no affinity mask");
+  const DWORD_PTR one = process & (~process + 1);
+  const DWORD_PTR before = SetThreadAffinityMask(GetCurrentThread(), one);
+  sem_t s;
+  make(&s, Form::counted, 0);
+  std::thread waiter([&] {
+    SetThreadAffinityMask(GetCurrentThread(), one);
+    sem_wait(&s);
+  });
+  LARGE_INTEGER f, t0, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  do QueryPerformanceCounter(&t);
+  while (!qel::platform::waits_sleep_at_once() && (t.QuadPart - t0.QuadPart) < f.QuadPart);
+  CHECK(qel::platform::waits_sleep_at_once(), "a waiter that lost its processor for a second kept spinning");
+  sem_post(&s);
+  waiter.join();
+  SetThreadAffinityMask(GetCurrentThread(), before);
+  sem_destroy(&s);
+}
+
 }  // namespace
 
 int main() {
@@ -226,6 +252,10 @@ int main() {
     test_balance(f);
   }
   test_no_semaphore();
+  test_mutex();
+  // Last, since the waits sleep at once for a while after it: the same counts and wakes then.
+  test_lost_processor();
+  for (Form f : forms) test_balance(f);
   test_mutex();
   return check_report();
 }
