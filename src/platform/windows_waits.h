@@ -1,8 +1,9 @@
 // Spin-then-sleep semaphores and mutex locks for the Windows module's OpenMP runtime.
 //
 // The module's link binds the runtime's semaphore calls and its mutex lock to the __wrap_ forms
-// of windows_waits.cpp. These two entries are for their test: the form that a semaphore takes
-// when sem_init can have neither memory nor a system semaphore, and a look at its count.
+// of windows_waits.cpp. Besides the constants of the spin, this gives their test the state in
+// which every wait sleeps after its first attempt, the form that a semaphore takes when sem_init
+// can have no memory, and a look at its count.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,8 @@ void note_processor_shared(std::int64_t until);
 /// True while every wait sleeps after its first attempt.
 bool waits_sleep_at_once();
 
-/// Makes `*sem` a semaphore of `value` tokens held in the word itself: no memory and no system
-/// semaphore, and waiters that find no token poll instead of sleeping.
+/// Makes `*sem` a semaphore of `value` tokens held in the word itself: no memory, and waiters that
+/// find no token poll instead of sleeping.
 void semaphore_init_in_word(void** sem, unsigned value);
 
 /// The count behind the semaphore `*sem`: its free tokens, or minus the number of its sleepers.

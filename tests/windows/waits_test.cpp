@@ -255,6 +255,7 @@ int main() {
   test_mutex();
   // Last, since the waits sleep at once for a while after it: the same counts and wakes then.
   test_lost_processor();
+  CHECK(qel::platform::waits_sleep_at_once(), "the waits no longer sleep at once for the second balance");
   for (Form f : forms) test_balance(f);
   test_mutex();
   return check_report();
