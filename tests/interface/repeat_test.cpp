@@ -31,14 +31,21 @@ Buffer packed_dominant(int n, int parts, unsigned seed) {
 }
 
 /// Calls `call` several times, each after copying the state of `buffers` at entry back into the
-/// same storage, and expects every call to leave the buffers with the first call's bits.
-void expect_repeats(std::initializer_list<Buffer*> buffers, const std::function<void()>& call) {
+/// same storage, and expects every call to leave the buffers with the first call's bits. A LAPACK
+/// call passes its `info`, which must come back 0 each time: a call that refused its arguments or
+/// stopped early would repeat without doing the work.
+template <class Info = int>
+void expect_repeats(std::initializer_list<Buffer*> buffers, const std::function<void()>& call,
+                    const Info* info = nullptr) {
   std::vector<Buffer> input, first;
   for (const Buffer* b : buffers) input.push_back(*b);
   for (int r = 0; r < 5; ++r) {
     std::size_t i = 0;
     for (Buffer* b : buffers) std::memcpy(b->data(), input[i++].data(), b->size() * sizeof(double));
     call();
+    if (info != nullptr) {
+      EXPECT_EQ(*info, 0) << "call " << r + 1;
+    }
     i = 0;
     for (const Buffer* b : buffers) {
       if (r == 0) {
@@ -147,16 +154,24 @@ void lu(int n) {
   std::vector<qel::Int> ipiv64(n);
   int info = 0;
   qel::Int info64 = 0;
-  expect_repeats({&a}, [&] { dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info); });
-  expect_repeats({&za}, [&] { zgetrf(&n, &n, za.data(), &n, ipiv.data(), &info); });
+  expect_repeats(
+      {&a}, [&] { dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info); }, &info);
+  expect_repeats(
+      {&za}, [&] { zgetrf(&n, &n, za.data(), &n, ipiv.data(), &info); }, &info);
   Buffer b = values(2 * n * n, 3);
-  expect_repeats({&a, &b}, [&] { dgesv(&n, &n, a.data(), &n, ipiv.data(), b.data(), &n, &info); });
-  expect_repeats({&za, &b}, [&] { zgesv(&n, &n, za.data(), &n, ipiv.data(), b.data(), &n, &info); });
-  expect_repeats({&a}, [&] { qel::qel_lapack_dgetrf_ib(n, n, a.data(), n, ipiv64.data(), info64, 0, 0); });
-  expect_repeats({&za}, [&] {
-    qel::qel_lapack_zgetrf_ib(n, n, reinterpret_cast<qel::zcomplex*>(za.data()), n, ipiv64.data(), info64, 0,
-                              0);
-  });
+  expect_repeats(
+      {&a, &b}, [&] { dgesv(&n, &n, a.data(), &n, ipiv.data(), b.data(), &n, &info); }, &info);
+  expect_repeats(
+      {&za, &b}, [&] { zgesv(&n, &n, za.data(), &n, ipiv.data(), b.data(), &n, &info); }, &info);
+  expect_repeats(
+      {&a}, [&] { qel::qel_lapack_dgetrf_ib(n, n, a.data(), n, ipiv64.data(), info64, 0, 0); }, &info64);
+  expect_repeats(
+      {&za},
+      [&] {
+        qel::qel_lapack_zgetrf_ib(n, n, reinterpret_cast<qel::zcomplex*>(za.data()), n, ipiv64.data(), info64,
+                                  0, 0);
+      },
+      &info64);
 }
 
 /// The band, tridiagonal and packed solvers with n right-hand sides of order n.
@@ -165,22 +180,33 @@ void band_and_packed(int n) {
   Buffer ab = values(2 * ldab * n, 1), b = values(2 * n * nrhs, 2);
   for (int j = 0; j < n; ++j) ab[kl + ku + j * ldab] += 4.0 * kl, ab[2 * (kl + ku + j * ldab)] += 4.0 * kl;
   std::vector<int> ipiv(n);
-  expect_repeats({&ab, &b},
-                 [&] { dgbsv(&n, &kl, &ku, &nrhs, ab.data(), &ldab, ipiv.data(), b.data(), &n, &info); });
-  expect_repeats({&ab, &b},
-                 [&] { zgbsv(&n, &kl, &ku, &nrhs, ab.data(), &ldab, ipiv.data(), b.data(), &n, &info); });
+  expect_repeats(
+      {&ab, &b}, [&] { dgbsv(&n, &kl, &ku, &nrhs, ab.data(), &ldab, ipiv.data(), b.data(), &n, &info); },
+      &info);
+  expect_repeats(
+      {&ab, &b}, [&] { zgbsv(&n, &kl, &ku, &nrhs, ab.data(), &ldab, ipiv.data(), b.data(), &n, &info); },
+      &info);
   Buffer dl = values(n - 1, 3), d = values(n, 4), du = values(n - 1, 5), du2(n - 2);
   dgttrf(&n, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), &info);
-  expect_repeats({&b}, [&] {
-    dgttrs("N", &n, &nrhs, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), b.data(), &n, &info);
-  });
+  expect_repeats(
+      {&b},
+      [&] {
+        dgttrs("N", &n, &nrhs, dl.data(), d.data(), du.data(), du2.data(), ipiv.data(), b.data(), &n, &info);
+      },
+      &info);
   Buffer ap = packed_dominant(n, 1, 6), zap = packed_dominant(n, 2, 7);
-  expect_repeats({&ap}, [&] { dpptrf("U", &n, ap.data(), &info); });
-  expect_repeats({&zap}, [&] { zpptrf("U", &n, zap.data(), &info); });
-  expect_repeats({&b}, [&] { dpptrs("U", &n, &nrhs, ap.data(), b.data(), &n, &info); });
-  expect_repeats({&b}, [&] { zpptrs("U", &n, &nrhs, zap.data(), b.data(), &n, &info); });
-  expect_repeats({&b}, [&] { dtptrs("U", "T", "N", &n, &nrhs, ap.data(), b.data(), &n, &info); });
-  expect_repeats({&b}, [&] { ztptrs("U", "C", "N", &n, &nrhs, zap.data(), b.data(), &n, &info); });
+  expect_repeats(
+      {&ap}, [&] { dpptrf("U", &n, ap.data(), &info); }, &info);
+  expect_repeats(
+      {&zap}, [&] { zpptrf("U", &n, zap.data(), &info); }, &info);
+  expect_repeats(
+      {&b}, [&] { dpptrs("U", &n, &nrhs, ap.data(), b.data(), &n, &info); }, &info);
+  expect_repeats(
+      {&b}, [&] { zpptrs("U", &n, &nrhs, zap.data(), b.data(), &n, &info); }, &info);
+  expect_repeats(
+      {&b}, [&] { dtptrs("U", "T", "N", &n, &nrhs, ap.data(), b.data(), &n, &info); }, &info);
+  expect_repeats(
+      {&b}, [&] { ztptrs("U", "C", "N", &n, &nrhs, zap.data(), b.data(), &n, &info); }, &info);
 }
 
 /// The symmetric and Hermitian eigensolvers and the square SVD (threaded reductions, trees and
@@ -195,34 +221,46 @@ void eigen_and_svd(int n) {
   Buffer work(static_cast<std::size_t>(q) * 2), rwork;
   std::vector<int> iwork(std::max(iq, 8 * n));
   lwork = static_cast<int>(q), liwork = iq;
-  expect_repeats({&a, &w}, [&] {
-    dsyevd("V", "U", &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
-  });
+  expect_repeats(
+      {&a, &w},
+      [&] {
+        dsyevd("V", "U", &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
+      },
+      &info);
   lwork = -1, liwork = -1;
   zheevd("V", "L", &n, a.data(), &n, w.data(), zq, &lwork, &rq, &lrwork, &iq, &liwork, &info);
   work.resize(static_cast<std::size_t>(2 * zq[0])), rwork.resize(static_cast<std::size_t>(rq)),
       iwork.resize(iq);
   lwork = static_cast<int>(zq[0]), lrwork = static_cast<int>(rq), liwork = iq;
-  expect_repeats({&a, &w}, [&] {
-    zheevd("V", "L", &n, a.data(), &n, w.data(), work.data(), &lwork, rwork.data(), &lrwork, iwork.data(),
-           &liwork, &info);
-  });
+  expect_repeats(
+      {&a, &w},
+      [&] {
+        zheevd("V", "L", &n, a.data(), &n, w.data(), work.data(), &lwork, rwork.data(), &lrwork, iwork.data(),
+               &liwork, &info);
+      },
+      &info);
   lwork = -1;
   dgesdd("A", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, &q, &lwork, iwork.data(), &info);
   work.resize(static_cast<std::size_t>(q)), iwork.resize(8 * n), lwork = static_cast<int>(q);
-  expect_repeats({&a, &w, &u, &vt}, [&] {
-    dgesdd("A", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
-           iwork.data(), &info);
-  });
+  expect_repeats(
+      {&a, &w, &u, &vt},
+      [&] {
+        dgesdd("A", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
+               iwork.data(), &info);
+      },
+      &info);
   lwork = -1;
   rwork.resize(static_cast<std::size_t>(5 * n * n + 7 * n));
   zgesdd("S", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, zq, &lwork, rwork.data(),
          iwork.data(), &info);
   work.resize(static_cast<std::size_t>(2 * zq[0])), lwork = static_cast<int>(zq[0]);
-  expect_repeats({&a, &w, &u, &vt}, [&] {
-    zgesdd("S", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
-           rwork.data(), iwork.data(), &info);
-  });
+  expect_repeats(
+      {&a, &w, &u, &vt},
+      [&] {
+        zgesdd("S", &n, &n, a.data(), &n, w.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
+               rwork.data(), iwork.data(), &info);
+      },
+      &info);
 }
 
 /// The general eigensolvers, whose threads are those of the products inside.
@@ -233,17 +271,23 @@ void general_eigen(int n) {
   Buffer work;
   dgeev("N", "V", &n, a.data(), &n, w.data(), wi.data(), u.data(), &n, vt.data(), &n, &q, &lwork, &info);
   work.resize(static_cast<std::size_t>(q)), lwork = static_cast<int>(q);
-  expect_repeats({&a, &w, &wi, &vt}, [&] {
-    dgeev("N", "V", &n, a.data(), &n, w.data(), wi.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
-          &info);
-  });
+  expect_repeats(
+      {&a, &w, &wi, &vt},
+      [&] {
+        dgeev("N", "V", &n, a.data(), &n, w.data(), wi.data(), u.data(), &n, vt.data(), &n, work.data(),
+              &lwork, &info);
+      },
+      &info);
   lwork = -1;
   zgeev("V", "N", &n, a.data(), &n, zw.data(), u.data(), &n, vt.data(), &n, zq, &lwork, rwork.data(), &info);
   work.resize(static_cast<std::size_t>(2 * zq[0])), lwork = static_cast<int>(zq[0]);
-  expect_repeats({&a, &zw, &u}, [&] {
-    zgeev("V", "N", &n, a.data(), &n, zw.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
-          rwork.data(), &info);
-  });
+  expect_repeats(
+      {&a, &zw, &u},
+      [&] {
+        zgeev("V", "N", &n, a.data(), &n, zw.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork,
+              rwork.data(), &info);
+      },
+      &info);
 }
 
 const Case cases[] = {
