@@ -1,8 +1,11 @@
 // Threaded calls that keep their bits from one call to the next: on four threads in dynamic mode,
 // each routine below is called several times on the same input in the same buffers (so neither
 // the data nor its alignment changes) at sizes that reach its threaded path, with few and with
-// many column blocks per thread, and every call gives the first call's bits. The routines whose
-// tasks follow the timing (the Cholesky and the QR with its users) are not here.
+// many column blocks per thread, and every call gives the first call's bits. The threaded Cholesky,
+// whose tasks follow the timing, is not here. The threaded QR and its users are, at column counts
+// where no narrow last block can join a group on any CPU type: the last column block full, at the
+// widest small-product threshold of the multiply (5 columns real, 8 complex), or the blocks even
+// in number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +293,100 @@ void general_eigen(int n) {
       &info);
 }
 
+/// The threaded QR and its users, real, on n columns: the pivoted QR with every column fixed on
+/// 400 rows, the tall SVD and least squares on 1000 rows, and the generalized eigensolver of order
+/// n (the QR of B).
+void qr_users_real(int n) {
+  int m = 400, tall = 1000, nrhs = 3, rank = 0, info = 0, lwork = -1, iq = 0;
+  const double rcond = -1.0;
+  double q = 0;
+  Buffer a = values(tall * n, 1), tau(n), s(n), u(tall * n), vt(n * n), b = values(tall * nrhs, 2), work;
+  std::vector<int> jpvt(n), iwork(8 * n);
+  dgeqp3(&m, &n, a.data(), &m, jpvt.data(), tau.data(), &q, &lwork, &info);
+  work.resize(static_cast<std::size_t>(q)), lwork = static_cast<int>(q);
+  expect_repeats(
+      {&a, &tau},
+      [&] {
+        std::fill(jpvt.begin(), jpvt.end(), 1);
+        dgeqp3(&m, &n, a.data(), &m, jpvt.data(), tau.data(), work.data(), &lwork, &info);
+      },
+      &info);
+  lwork = -1;
+  dgesdd("S", &tall, &n, a.data(), &tall, s.data(), u.data(), &tall, vt.data(), &n, &q, &lwork, iwork.data(),
+         &info);
+  work.resize(static_cast<std::size_t>(q)), lwork = static_cast<int>(q);
+  expect_repeats(
+      {&a, &s, &u, &vt},
+      [&] {
+        dgesdd("S", &tall, &n, a.data(), &tall, s.data(), u.data(), &tall, vt.data(), &n, work.data(), &lwork,
+               iwork.data(), &info);
+      },
+      &info);
+  lwork = -1;
+  dgelsd(&tall, &n, &nrhs, a.data(), &tall, b.data(), &tall, s.data(), &rcond, &rank, &q, &lwork, &iq, &info);
+  work.resize(static_cast<std::size_t>(q)), iwork.resize(std::max(iq, 1)), lwork = static_cast<int>(q);
+  expect_repeats(
+      {&a, &b, &s},
+      [&] {
+        dgelsd(&tall, &n, &nrhs, a.data(), &tall, b.data(), &tall, s.data(), &rcond, &rank, work.data(),
+               &lwork, iwork.data(), &info);
+      },
+      &info);
+  Buffer bb = values(n * n, 3), ar(n), ai(n), beta(n), vl(n * n), vr(n * n);
+  lwork = -1;
+  dggev("V", "V", &n, a.data(), &n, bb.data(), &n, ar.data(), ai.data(), beta.data(), vl.data(), &n,
+        vr.data(), &n, &q, &lwork, &info);
+  work.resize(static_cast<std::size_t>(q)), lwork = static_cast<int>(q);
+  expect_repeats(
+      {&a, &bb, &ar, &ai, &beta, &vl, &vr},
+      [&] {
+        dggev("V", "V", &n, a.data(), &n, bb.data(), &n, ar.data(), ai.data(), beta.data(), vl.data(), &n,
+              vr.data(), &n, work.data(), &lwork, &info);
+      },
+      &info);
+}
+
+/// The complex twins of the QR users above, on n columns.
+void qr_users_complex(int n) {
+  int m = 400, tall = 1000, info = 0, lwork = -1;
+  double zq[2] = {0, 0};
+  Buffer a = values(2 * tall * n, 1), tau(2 * n), s(n), u(2 * tall * n), vt(2 * n * n), work;
+  Buffer rwork(std::max(5 * n * n + 7 * n, 8 * n));
+  std::vector<int> jpvt(n), iwork(8 * n);
+  zgeqp3(&m, &n, a.data(), &m, jpvt.data(), tau.data(), zq, &lwork, rwork.data(), &info);
+  work.resize(static_cast<std::size_t>(2 * zq[0])), lwork = static_cast<int>(zq[0]);
+  expect_repeats(
+      {&a, &tau},
+      [&] {
+        std::fill(jpvt.begin(), jpvt.end(), 1);
+        zgeqp3(&m, &n, a.data(), &m, jpvt.data(), tau.data(), work.data(), &lwork, rwork.data(), &info);
+      },
+      &info);
+  lwork = -1;
+  zgesdd("S", &tall, &n, a.data(), &tall, s.data(), u.data(), &tall, vt.data(), &n, zq, &lwork, rwork.data(),
+         iwork.data(), &info);
+  work.resize(static_cast<std::size_t>(2 * zq[0])), lwork = static_cast<int>(zq[0]);
+  expect_repeats(
+      {&a, &s, &u, &vt},
+      [&] {
+        zgesdd("S", &tall, &n, a.data(), &tall, s.data(), u.data(), &tall, vt.data(), &n, work.data(), &lwork,
+               rwork.data(), iwork.data(), &info);
+      },
+      &info);
+  Buffer bb = values(2 * n * n, 3), alpha(2 * n), beta(2 * n), vl(2 * n * n), vr(2 * n * n);
+  lwork = -1;
+  zggev("V", "V", &n, a.data(), &n, bb.data(), &n, alpha.data(), beta.data(), vl.data(), &n, vr.data(), &n,
+        zq, &lwork, rwork.data(), &info);
+  work.resize(static_cast<std::size_t>(2 * zq[0])), lwork = static_cast<int>(zq[0]);
+  expect_repeats(
+      {&a, &bb, &alpha, &beta, &vl, &vr},
+      [&] {
+        zggev("V", "V", &n, a.data(), &n, bb.data(), &n, alpha.data(), beta.data(), vl.data(), &n, vr.data(),
+              &n, work.data(), &lwork, rwork.data(), &info);
+      },
+      &info);
+}
+
 const Case cases[] = {
     {"level 3 products", level3, {200, 400}},
     {"matrix-vector products, dot, update", level2, {300, 1000}},
@@ -297,6 +394,9 @@ const Case cases[] = {
     {"band, tridiagonal and packed solvers", band_and_packed, {300, 500}},
     {"symmetric eigensolvers and the square SVD", eigen_and_svd, {150, 300}},
     {"general eigensolvers", general_eigen, {80, 160}},
+    // nb 8: 104 whole blocks, 101 a last block of 5, 105 fourteen blocks; nb 16: 168 a last block of 8.
+    {"real QR users", qr_users_real, {101, 104, 105}},
+    {"complex QR users", qr_users_complex, {104, 168}},
 };
 
 TEST(Repeat, ThreadedCallsGiveTheSameBitsOnTheSameInput) {
