@@ -271,11 +271,13 @@ TEST(ZPptrf, ReportsAFailingMinorOnEveryPath) {
 }
 
 TEST(ZPptrsAndPptri, SolveAndInvertWithThePackedFactor) {
-  // n > 50 and nrhs >= 12 reach the blocked solve; without memory its level-1 form.
+  // n > 50 and nrhs >= 12 reach the blocked solve; without memory its level-1 form. 13 columns
+  // make the row block its floor of 16, counted from the bottom in the backward sweep: 65 leaves
+  // a top block one row high.
   for (const int t : {1, 4})
     for (const bool memory : {true, false})
       for (const bool upper : {true, false})
-        for (const Int n : {10, 120})
+        for (const Int n : {10, 65, 120})
           for (const Int nrhs : {1, 13}) {
             SCOPED_TRACE(std::to_string(t) + (memory ? " memory " : " none ") + (upper ? "U " : "L ") +
                          std::to_string(n) + " x " + std::to_string(nrhs));
@@ -293,8 +295,8 @@ TEST(ZPptrsAndPptri, SolveAndInvertWithThePackedFactor) {
               qel_lapack_zpptrs(upper ? 'u' : 'l', n, nrhs, ap.data(), x.data(), ldb, info);
             }
             EXPECT_EQ(info, 0);
-            EXPECT_TRUE(test::residual_ok(
-                test::zsolve_residual('N', n, nrhs, a.data(), n, x.data(), b.data(), ldb), 30.0));
+            const double res = test::zsolve_residual('N', n, nrhs, a.data(), n, x.data(), b.data(), ldb);
+            EXPECT_TRUE(test::residual_ok(res, 30.0)) << "solve residual " << res;
             qel_lapack_zpptri(upper ? 'U' : 'L', n, ap.data(), info);
             EXPECT_EQ(info, 0);
             const zvec inv = test::zunpack(upper, n, ap, true);
@@ -354,11 +356,13 @@ TEST(ZTptri, InvertsOrFindsAZeroDiagonal) {
 }
 
 TEST(ZTptrs, SolvesWithEachOptionOnEveryPath) {
+  // Row blocks of min(n, 256), or a quarter of that without memory, counted from the bottom in
+  // the backward sweeps (upper "N", lower "T" and "C"): 257 leaves a top block one row high.
   for (const int t : {1, 4})
     for (const bool memory : {true, false})
       for (const bool upper : {true, false})
         for (const char trans : {'N', 'T', 'c'})
-          for (const Int n : {9, 130}) {
+          for (const Int n : {9, 130, 257}) {
             const Threads threads(t);
             const Int nrhs = 14, ldb = n + 1;
             const zvec ap = packed_triangle(upper, n, 80 + n);
