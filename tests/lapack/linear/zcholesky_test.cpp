@@ -249,20 +249,24 @@ TEST(ZPptrf, FactorsOnEveryPath) {
 }
 
 TEST(ZPptrf, ReportsAFailingMinorOnEveryPath) {
+  // Order 20 is factored by the unblocked algorithm. A zero put on the diagonal of column 17 makes
+  // its pivot negative; the semidefinite matrix makes it exactly zero, through exact updates.
   for (const bool memory : {true, false})
     for (const bool upper : {true, false})
-      for (const Int n : {20, 200}) {
-        const Threads threads(4);
-        zvec a = test::zhpd(n, 3);
-        a[16 * (n + 1)] = {0.0, 0.0};
-        zvec ap = test::zpack(upper, n, a);
-        Int info = -1;
-        {
-          const test::HeapFailure fail(memory ? -1 : 0);
-          qel_lapack_zpptrf(upper ? 'U' : 'L', n, ap.data(), info);
+      for (const bool exact_zero : {false, true})
+        for (const Int n : {20, 200}) {
+          const Threads threads(4);
+          zvec a = exact_zero ? test::zzero_pivot_at(n, 17, 3) : test::zhpd(n, 3);
+          if (!exact_zero) a[16 * (n + 1)] = {0.0, 0.0};
+          zvec ap = test::zpack(upper, n, a);
+          Int info = -1;
+          {
+            const test::HeapFailure fail(memory ? -1 : 0);
+            qel_lapack_zpptrf(upper ? 'U' : 'L', n, ap.data(), info);
+          }
+          EXPECT_EQ(info, 17) << (exact_zero ? "an exactly zero" : "a negative")
+                              << " pivot was passed; memory " << memory << ", upper " << upper << ", n " << n;
         }
-        EXPECT_EQ(info, 17) << memory << upper << n;
-      }
   Int info = 0;
   testing::internal::CaptureStdout();
   qel_lapack_zpptrf('Z', 3, nullptr, info);
