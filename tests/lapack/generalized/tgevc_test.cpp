@@ -114,7 +114,9 @@ TEST(Dtgevc, VectorsOfTheSchurPairAndSelection) {
   ASSERT_EQ(info, 0);
   expect_vectors(r, r.s, r.p, vr, false);
   expect_vectors(r, r.s, r.p, vl, true);
-  // Selecting only the second row of the first complex pair gives both of its columns.
+  // The select entry of either column of the first complex pair, alone, selects the pair: both of
+  // its columns, left and right, bit for bit as in the full set. The sweeps meet a pair at its
+  // first column (left) and at its second (right), so each entry is tried on each side.
   Int first_pair = -1;
   for (Int j = 0; j < n; ++j)
     if (r.ai[j] > 0) {
@@ -122,14 +124,33 @@ TEST(Dtgevc, VectorsOfTheSchurPairAndSelection) {
       break;
     }
   ASSERT_GE(first_pair, 0) << "the random pair has no complex eigenvalue";
-  std::vector<Int> select(n, 0);
-  select[first_pair + 1] = 1;
-  std::vector<double> one(2 * n);
-  qel_lapack_dtgevc('R', 'S', select.data(), n, r.s.data(), n, r.p.data(), n, nullptr, 1, one.data(), n, 2, m,
-                    work.data(), info);
-  ASSERT_EQ(info, 0);
-  EXPECT_EQ(m, 2);
-  for (Int i = 0; i < 2 * n; ++i) EXPECT_EQ(one[i], vr[i + first_pair * n]) << i;
+  const auto differing = [&](const std::vector<double>& one, const std::vector<double>& all) {
+    Int count = 0;
+    for (Int i = 0; i < 2 * n; ++i) count += one[i] == all[i + first_pair * n] ? 0 : 1;
+    return count;
+  };
+  for (const char side : {'R', 'L', 'B'})
+    for (const Int column : {first_pair, first_pair + 1}) {
+      SCOPED_TRACE(testing::Message() << "side " << side << ", the pair selected by its column "
+                                      << column - first_pair + 1 << " only");
+      std::vector<Int> select(n, 0);
+      select[column] = 1;
+      std::vector<double> one_l(2 * n, std::nan("")), one_r(2 * n, std::nan(""));
+      const bool left = side != 'R', right = side != 'L';
+      qel_lapack_dtgevc(side, 'S', select.data(), n, r.s.data(), n, r.p.data(), n,
+                        left ? one_l.data() : nullptr, left ? n : 1, right ? one_r.data() : nullptr,
+                        right ? n : 1, 2, m, work.data(), info);
+      ASSERT_EQ(info, 0);
+      EXPECT_EQ(m, 2);
+      if (left) {
+        EXPECT_EQ(differing(one_l, vl), 0)
+            << "entries of the pair's left vector that differ from the full set";
+      }
+      if (right) {
+        EXPECT_EQ(differing(one_r, vr), 0)
+            << "entries of the pair's right vector that differ from the full set";
+      }
+    }
 }
 
 TEST(Dtgevc, SingularBlockGivesAUnitVector) {

@@ -194,11 +194,13 @@ std::vector<double> op_of(const std::vector<double>& t, Int n, bool trans, bool 
 }
 
 TEST(PackedTriangularSolve, SolvesInEveryModeAndCase) {
-  // n <= 50 or few right-hand sides: column by column; n > 50 with 12 or more: blocked.
+  // n <= 50 or few right-hand sides: column by column; n > 50 with 12 or more: blocked, in row
+  // blocks of min(n, 256) counted from the bottom for the backward sweeps (upper "N", lower "T"),
+  // so 257 leaves a top block one row high.
   struct Shape {
     Int n, nrhs;
   };
-  for (const Shape& s : {Shape{7, 3}, Shape{60, 5}, Shape{80, 13}, Shape{300, 12}})
+  for (const Shape& s : {Shape{7, 3}, Shape{60, 5}, Shape{80, 13}, Shape{300, 12}, Shape{257, 12}})
     for (bool upper : {true, false})
       for (char trans : {'N', 't', 'C'})
         for (bool unit : {false, true})
@@ -280,10 +282,13 @@ TEST(PackedTriangularSolve, ChecksItsArgumentsInOrder) {
 }
 
 TEST(PackedCholeskySolve, SolvesInEveryMode) {
+  // With memory, n > 50 and 12 or more right-hand sides go blocked. 12 columns make the row block
+  // its floor of 16 at any thread count, and the backward sweep counts blocks from the bottom, so
+  // 65 = 4*16 + 1 leaves a top block one row high.
   struct Shape {
     Int n, nrhs;
   };
-  for (const Shape& s : {Shape{6, 2}, Shape{55, 13}, Shape{120, 40}, Shape{70, 7}})
+  for (const Shape& s : {Shape{6, 2}, Shape{55, 13}, Shape{120, 40}, Shape{70, 7}, Shape{65, 12}})
     for (bool upper : {true, false})
       for (bool threaded : {true, false})
         for (bool memory : {true, false}) {
@@ -298,8 +303,8 @@ TEST(PackedCholeskySolve, SolvesInEveryMode) {
           }
           SCOPED_TRACE(testing::Message() << s.n << " " << s.nrhs << " " << upper << threaded << memory);
           EXPECT_EQ(info, 0);
-          EXPECT_TRUE(test::residual_ok(
-              test::solve_residual(s.n, s.nrhs, a, r.b.data(), r.b0.data(), r.b.ld()), 30.0));
+          const double res = test::solve_residual(s.n, s.nrhs, a, r.b.data(), r.b0.data(), r.b.ld());
+          EXPECT_TRUE(test::residual_ok(res, 30.0)) << "solve residual " << res;
           EXPECT_TRUE(r.b.padding_intact());
         }
 }

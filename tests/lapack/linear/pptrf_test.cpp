@@ -46,22 +46,25 @@ TEST(Pptrf, FactorsOnEveryPath) {
 }
 
 TEST(Pptrf, StopsAtTheFirstPivotThatIsNotPositive) {
-  // Column 70 lies in the second block of 64; a NaN stops every path.
+  // Column 3 of order 20 is met by the unblocked algorithm, column 70 of order 200 in the second
+  // block of 64. A NaN stops every path, and so does a pivot that comes out exactly zero (bad 0:
+  // a semidefinite matrix whose updates are exact, not a zero put on the diagonal).
   for (bool memory : {true, false})
     for (bool upper : {true, false})
-      for (double bad : {-5.0, test::quiet_nan()})
+      for (double bad : {-5.0, test::quiet_nan(), 0.0})
         for (Int column : {3, 70}) {
           const Threads threads(4);
           const Int n = column == 3 ? 20 : 200;
-          std::vector<double> a = test::spd(n, 2);
-          a[(column - 1) * (n + 1)] = bad;
+          std::vector<double> a = bad == 0.0 ? test::zero_pivot_at(n, column, 2) : test::spd(n, 2);
+          if (bad != 0.0) a[(column - 1) * (n + 1)] = bad;
           std::vector<double> ap = test::pack(upper, n, a);
           Int info = 0;
           {
             const test::HeapFailure fail(memory ? -1 : 0);
             qel_lapack_dpptrf(upper ? 'U' : 'L', n, ap.data(), info);
           }
-          EXPECT_EQ(info, column) << memory << upper << bad;
+          EXPECT_EQ(info, column) << "the pivot " << bad << " of column " << column << " was passed; memory "
+                                  << memory << ", upper " << upper;
           // With memory a failing block step writes nothing of its diagonal block back: the
           // factor is complete up to the steps before it.
           const Int k = memory && column == 70 ? 64 : column - 1;

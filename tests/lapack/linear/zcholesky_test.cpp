@@ -249,20 +249,24 @@ TEST(ZPptrf, FactorsOnEveryPath) {
 }
 
 TEST(ZPptrf, ReportsAFailingMinorOnEveryPath) {
+  // Order 20 is factored by the unblocked algorithm. A zero put on the diagonal of column 17 makes
+  // its pivot negative; the semidefinite matrix makes it exactly zero, through exact updates.
   for (const bool memory : {true, false})
     for (const bool upper : {true, false})
-      for (const Int n : {20, 200}) {
-        const Threads threads(4);
-        zvec a = test::zhpd(n, 3);
-        a[16 * (n + 1)] = {0.0, 0.0};
-        zvec ap = test::zpack(upper, n, a);
-        Int info = -1;
-        {
-          const test::HeapFailure fail(memory ? -1 : 0);
-          qel_lapack_zpptrf(upper ? 'U' : 'L', n, ap.data(), info);
+      for (const bool exact_zero : {false, true})
+        for (const Int n : {20, 200}) {
+          const Threads threads(4);
+          zvec a = exact_zero ? test::zzero_pivot_at(n, 17, 3) : test::zhpd(n, 3);
+          if (!exact_zero) a[16 * (n + 1)] = {0.0, 0.0};
+          zvec ap = test::zpack(upper, n, a);
+          Int info = -1;
+          {
+            const test::HeapFailure fail(memory ? -1 : 0);
+            qel_lapack_zpptrf(upper ? 'U' : 'L', n, ap.data(), info);
+          }
+          EXPECT_EQ(info, 17) << (exact_zero ? "an exactly zero" : "a negative")
+                              << " pivot was passed; memory " << memory << ", upper " << upper << ", n " << n;
         }
-        EXPECT_EQ(info, 17) << memory << upper << n;
-      }
   Int info = 0;
   testing::internal::CaptureStdout();
   qel_lapack_zpptrf('Z', 3, nullptr, info);
@@ -271,11 +275,13 @@ TEST(ZPptrf, ReportsAFailingMinorOnEveryPath) {
 }
 
 TEST(ZPptrsAndPptri, SolveAndInvertWithThePackedFactor) {
-  // n > 50 and nrhs >= 12 reach the blocked solve; without memory its level-1 form.
+  // n > 50 and nrhs >= 12 reach the blocked solve; without memory its level-1 form. 13 columns
+  // make the row block its floor of 16, counted from the bottom in the backward sweep: 65 leaves
+  // a top block one row high.
   for (const int t : {1, 4})
     for (const bool memory : {true, false})
       for (const bool upper : {true, false})
-        for (const Int n : {10, 120})
+        for (const Int n : {10, 65, 120})
           for (const Int nrhs : {1, 13}) {
             SCOPED_TRACE(std::to_string(t) + (memory ? " memory " : " none ") + (upper ? "U " : "L ") +
                          std::to_string(n) + " x " + std::to_string(nrhs));
@@ -293,8 +299,8 @@ TEST(ZPptrsAndPptri, SolveAndInvertWithThePackedFactor) {
               qel_lapack_zpptrs(upper ? 'u' : 'l', n, nrhs, ap.data(), x.data(), ldb, info);
             }
             EXPECT_EQ(info, 0);
-            EXPECT_TRUE(test::residual_ok(
-                test::zsolve_residual('N', n, nrhs, a.data(), n, x.data(), b.data(), ldb), 30.0));
+            const double res = test::zsolve_residual('N', n, nrhs, a.data(), n, x.data(), b.data(), ldb);
+            EXPECT_TRUE(test::residual_ok(res, 30.0)) << "solve residual " << res;
             qel_lapack_zpptri(upper ? 'U' : 'L', n, ap.data(), info);
             EXPECT_EQ(info, 0);
             const zvec inv = test::zunpack(upper, n, ap, true);
@@ -354,11 +360,13 @@ TEST(ZTptri, InvertsOrFindsAZeroDiagonal) {
 }
 
 TEST(ZTptrs, SolvesWithEachOptionOnEveryPath) {
+  // Row blocks of min(n, 256), or a quarter of that without memory, counted from the bottom in
+  // the backward sweeps (upper "N", lower "T" and "C"): 257 leaves a top block one row high.
   for (const int t : {1, 4})
     for (const bool memory : {true, false})
       for (const bool upper : {true, false})
         for (const char trans : {'N', 'T', 'c'})
-          for (const Int n : {9, 130}) {
+          for (const Int n : {9, 130, 257}) {
             const Threads threads(t);
             const Int nrhs = 14, ldb = n + 1;
             const zvec ap = packed_triangle(upper, n, 80 + n);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -261,11 +262,13 @@ TEST(Gebak, RecordEntriesNameTheRowTheyTruncateTo) {
 
 TEST(Balancing, ArgumentErrors) {
   double a[4] = {}, scale[2] = {}, v[4] = {};
+  zcomplex zv[4] = {};
   Int ilo = 0, ihi = 0, info = 0;
   testing::internal::CaptureStdout();
   const struct {
     Int expected;
     Int got;
+    std::string_view what = "";
   } cases[] = {
       {-1,
        [&] {
@@ -307,6 +310,37 @@ TEST(Balancing, ArgumentErrors) {
          qel_lapack_dgebak('B', 'R', 2, 1, 3, scale, 2, v, 2, info);
          return info;
        }()},
+      // ihi is bounded below by min(ilo, n), for both element types: one less is refused.
+      {-5,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 2, 1, scale, 2, v, 2, info);
+         return info;
+       }(),
+       "dgebak took ihi = ilo - 1"},
+      {0,
+       [&] {
+         qel_lapack_dgebak('B', 'R', 2, 2, 2, scale, 2, v, 2, info);
+         return info;
+       }(),
+       "dgebak refused ihi = ilo"},
+      {-5,
+       [&] {
+         qel_lapack_zgebak('B', 'R', 2, 2, 1, scale, 2, zv, 2, info);
+         return info;
+       }(),
+       "zgebak took ihi = ilo - 1"},
+      {0,
+       [&] {
+         qel_lapack_zgebak('B', 'R', 2, 2, 2, scale, 2, zv, 2, info);
+         return info;
+       }(),
+       "zgebak refused ihi = ilo"},
+      {0,
+       [&] {
+         qel_lapack_zgebak('B', 'R', 0, 1, 0, scale, 2, zv, 1, info);
+         return info;
+       }(),
+       "zgebak refused ihi = 0 with n = 0"},
       {-7,
        [&] {
          qel_lapack_dgebak('B', 'R', 2, 1, 2, scale, -1, v, 2, info);
@@ -319,9 +353,10 @@ TEST(Balancing, ArgumentErrors) {
        }()},
   };
   const std::string out = testing::internal::GetCapturedStdout();
-  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
   EXPECT_NE(out.find("DGEBAL"), std::string::npos);
   EXPECT_NE(out.find("Parameter 9 was incorrect on entry to DGEBAK"), std::string::npos);
+  EXPECT_NE(out.find("Parameter 5 was incorrect on entry to ZGEBAK"), std::string::npos);
 }
 
 }  // namespace
