@@ -1,11 +1,12 @@
-// Threaded calls that keep their bits from one call to the next: on four threads in dynamic mode,
-// each routine below is called several times on the same input in the same buffers (so neither
-// the data nor its alignment changes) at sizes that reach its threaded path, with few and with
-// many column blocks per thread, and every call gives the first call's bits. The threaded Cholesky,
-// whose tasks follow the timing, is not here. The threaded QR and its users are, at column counts
-// where no narrow last block can join a group on any CPU type: the last column block full, at the
-// widest small-product threshold of the multiply (5 columns real, 8 complex), or the blocks even
-// in number.
+// Threaded calls that keep their bits from one call to the next: in dynamic mode, on four threads
+// (the LU also on eight), each routine below is called several times on the same input in the same
+// buffers (so neither the data nor its alignment changes) at sizes that reach its threaded path,
+// with few and with many column blocks per thread, and every call gives the first call's bits. The
+// threaded Cholesky, whose tasks follow the timing, is not here. The threaded QR and its users and
+// the LU on eight threads are, at column counts where no narrow last block can join a group on any
+// CPU type: the last column block full, at the widest small-product threshold of the multiply (5
+// columns real, 8 complex), or, for the QR's groups that start at even blocks, the blocks even in
+// number, and for the LU's runs of two from the first, odd.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ struct Case {
   const char* name;
   std::function<void(int)> run;  // the order of the problem
   std::vector<int> orders;       // few column blocks per thread, and many
+  int threads = 4;
 };
 
 constexpr CBLAS_LAYOUT col = CblasColMajor;
@@ -391,6 +393,10 @@ const Case cases[] = {
     {"level 3 products", level3, {200, 400}},
     {"matrix-vector products, dot, update", level2, {300, 1000}},
     {"LU factorizations", lu, {300, 600}},
+    // On five to eight threads the real LU deals its block columns (nb 16) in runs of two: 512 ends
+    // on a full block, and 513 has an odd number of them, so its last block of one column has no
+    // neighbour to join.
+    {"LU factorizations on eight threads", lu, {512, 513}, 8},
     {"band, tridiagonal and packed solvers", band_and_packed, {300, 500}},
     {"symmetric eigensolvers and the square SVD", eigen_and_svd, {150, 300}},
     {"general eigensolvers", general_eigen, {80, 160}},
@@ -400,10 +406,10 @@ const Case cases[] = {
 };
 
 TEST(Repeat, ThreadedCallsGiveTheSameBitsOnTheSameInput) {
-  QEL_Set_Num_Threads(4);
   for (const Case& c : cases)
     for (int n : c.orders) {
       SCOPED_TRACE(testing::Message() << c.name << ", order " << n);
+      QEL_Set_Num_Threads(c.threads);
       c.run(n);
     }
 }
