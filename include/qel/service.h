@@ -19,14 +19,14 @@ void* QEL_malloc(size_t size, int align);
 void QEL_free(void* p);
 
 /* A value above 0 becomes the thread count of every later call, in place of QEL_NUM_THREADS and
- * of any earlier value; 0 and negative values are ignored. A BLAS count set by QEL_BLAS in
- * QEL_DOMAIN_NUM_THREADS still rules the BLAS routines and the multiplies inside the LAPACK
- * routines. In dynamic mode (the default, turned off by QEL_DYNAMIC=false) a call still uses at
- * most one thread per core, and one thread when the process's affinity is narrowed or when it is
- * made from a parallel region of the library's OpenMP runtime (the Windows module carries its
- * own, so a host's regions do not count there). Cores are the physical ones on processors whose
- * CPUID vendor string is GenuineKerbo; on any other processor each logical processor counts as a
- * core. */
+ * of any earlier value; 0 and negative values are ignored, and a value above 1024 counts as 1024,
+ * as every other count does. A BLAS count set by QEL_BLAS in QEL_DOMAIN_NUM_THREADS still rules
+ * the BLAS routines and the multiplies inside the LAPACK routines. In dynamic mode (the default,
+ * turned off by QEL_DYNAMIC=false) a call still uses at most one thread per core, and one thread
+ * when the process's affinity is narrowed or when it is made from a parallel region of the
+ * library's OpenMP runtime (the Windows module carries its own, so a host's regions do not count
+ * there). Cores are the physical ones on processors whose CPUID vendor string is GenuineKerbo; on
+ * any other processor each logical processor counts as a core. */
 void QEL_Set_Num_Threads(int n);
 
 #ifdef __cplusplus

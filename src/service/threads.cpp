@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -23,6 +24,10 @@ constinit std::atomic<std::int32_t> g_cores{1};
 constinit std::atomic<std::int32_t> g_pending{1};
 
 constexpr std::size_t kEnvBuffer = 256;
+// The most threads any answer gives. The OpenMP runtime ends the process when it cannot make the
+// team it is asked for (a count of 2^31 - 1 asks it for hundreds of gigabytes, 32768 for more
+// threads than this system makes), and the splits gain nothing from more threads than this.
+constexpr std::int32_t kTeamLimit = 1024;
 
 /// The value of `name`, or an empty view when it is unset, empty or does not fit the buffer.
 std::string_view env_text(const char* name, char (&buf)[kEnvBuffer]) {
@@ -92,7 +97,7 @@ void settle() {
 }
 
 std::int32_t cap(std::int32_t n) {
-  if (g_dynamic.load(std::memory_order_relaxed) == 0) return n;
+  if (g_dynamic.load(std::memory_order_relaxed) == 0) return std::min(n, kTeamLimit);
   const std::int32_t cores = g_cores.load(std::memory_order_relaxed);
   return static_cast<std::uint32_t>(n) < static_cast<std::uint32_t>(cores) ? n : cores;
 }

@@ -15,9 +15,9 @@ namespace qel {
 using qel_thread_domain = std::int32_t;
 inline constexpr qel_thread_domain domain_all = 0, domain_blas = 1, domain_fft = 2, domain_zot = 3;
 
-/// The all-domain count (at least 1); LAPACK code asks this one.
+/// The all-domain count (at least 1, at most 1024); LAPACK code asks this one.
 std::int32_t qel_serv_get_max_threads();
-/// The count for `domain` (at least 1); BLAS drivers ask domain 1.
+/// The count for `domain` (at least 1, at most 1024); BLAS drivers ask domain 1.
 std::int32_t qel_serv_domain_get_max_threads(qel_thread_domain domain);
 /// 1 when dynamic mode is on, else 0.
 std::int32_t qel_serv_get_dynamic();

@@ -308,6 +308,18 @@ TEST(ThreadEnvDynamicCap, CapitalisedFalseKeepsTheCoreCap) {
       << "only an FFT count: BLAS asks the OpenMP default, capped";
 }
 
+TEST(ThreadEnvHuge, NoAnswerPassesTheTeamLimit) {
+  if (!env_is("QEL_NUM_THREADS", "2147483647")) GTEST_SKIP();
+  EXPECT_EQ(qel_serv_get_dynamic(), 0);
+  EXPECT_EQ(qel_serv_get_max_threads(), 1024) << "a runtime asked for 2^31 - 1 threads ends the process";
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_blas), 1024) << "the BLAS count 5000";
+  EXPECT_EQ(qel_serv_domain_get_max_threads(domain_fft), 1024) << "no FFT count: the all-domain count";
+  qel_serv_set_num_threads(1025);
+  EXPECT_EQ(qel_serv_get_max_threads(), 1024);
+  qel_serv_set_num_threads(1023);
+  EXPECT_EQ(qel_serv_get_max_threads(), 1023);
+}
+
 TEST(ThreadEnvOverlong, OverlongAndOutOfRangeValuesCountAsUnset) {
   if (!env_is("QEL_DYNAMIC", "false") || std::getenv("QEL_NUM_THREADS") == nullptr) GTEST_SKIP();
   EXPECT_GE(std::strlen(std::getenv("QEL_NUM_THREADS")), 256U);
