@@ -25,8 +25,8 @@ constinit std::atomic<std::int32_t> g_pending{1};
 
 constexpr std::size_t kEnvBuffer = 256;
 // The most threads any answer gives. The OpenMP runtime ends the process when it cannot make the
-// team it is asked for (a count of 2^31 - 1 asks it for hundreds of gigabytes, 32768 for more
-// threads than this system makes), and the splits gain nothing from more threads than this.
+// team it is asked for (a count of 2^31 - 1 asks it for hundreds of gigabytes; 32768 already ended
+// it on a Linux machine of 15 processors), and the splits gain nothing from more threads than this.
 constexpr std::int32_t kTeamLimit = 1024;
 
 /// The value of `name`, or an empty view when it is unset, empty or does not fit the buffer.
