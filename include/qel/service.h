@@ -23,10 +23,10 @@ void QEL_free(void* p);
  * as every other count does. A BLAS count set by QEL_BLAS in QEL_DOMAIN_NUM_THREADS still rules
  * the BLAS routines and the multiplies inside the LAPACK routines. In dynamic mode (the default,
  * turned off by QEL_DYNAMIC=false) a call still uses at most one thread per core, and one thread
- * when the process's affinity is narrowed or when it is made from a parallel region of the
- * library's OpenMP runtime (the Windows module carries its own, so a host's regions do not count
- * there). Cores are the physical ones on processors whose CPUID vendor string is GenuineKerbo; on
- * any other processor each logical processor counts as a core. */
+ * when the process's affinity is narrowed or when it is made from an active parallel region (of two
+ * or more threads) of the library's OpenMP runtime (the Windows module carries its own, so a host's
+ * regions do not count there). Cores are the physical ones on processors whose CPUID vendor string
+ * is GenuineKerbo; on any other processor each logical processor counts as a core. */
 void QEL_Set_Num_Threads(int n);
 
 #ifdef __cplusplus
