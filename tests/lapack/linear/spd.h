@@ -25,21 +25,29 @@ inline std::vector<double> spd(Int n, std::uint64_t seed) {
   return a;
 }
 
-/// L*L^T (n x n, ld n) for a lower triangular L with entries in {-1, 0, 1} below a unit
-/// diagonal, except L(z, z) = 0 (1-based): every sum the factorization forms is a small integer,
-/// so it meets an exactly zero pivot at column z after positive pivots before it.
-inline std::vector<double> zero_pivot_at(Int n, Int z, std::uint64_t seed) {
+/// L*L^H (n x n, ld n, real T or zcomplex) for a lower triangular L whose entries below a unit
+/// diagonal have each part in {-1, 0, 1}, except L(z, z) = 0 (1-based): every sum the
+/// factorization forms is a small (Gaussian) integer, so it meets an exactly zero pivot at column
+/// z after positive pivots before it.
+template <class T = double>
+std::vector<T> zero_pivot_at(Int n, Int z, std::uint64_t seed) {
   std::mt19937_64 gen(seed);
   std::uniform_int_distribution<int> u(-1, 1);
-  std::vector<double> l(static_cast<std::size_t>(n * n), 0.0), a(l.size());
+  std::vector<T> l(static_cast<std::size_t>(n * n), T{}), a(l.size());
   for (Int j = 0; j < n; ++j) {
-    l[j + j * n] = j + 1 == z ? 0.0 : 1.0;
-    for (Int i = j + 1; i < n; ++i) l[i + j * n] = u(gen);
+    l[j + j * n] = T{j + 1 == z ? 0.0 : 1.0};
+    for (Int i = j + 1; i < n; ++i) {
+      if constexpr (is_complex<T>) {
+        l[i + j * n] = {static_cast<double>(u(gen)), static_cast<double>(u(gen))};
+      } else {
+        l[i + j * n] = u(gen);
+      }
+    }
   }
   for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i) {
-      double s = 0;
-      for (Int k = 0; k <= std::min(i, j); ++k) s += l[i + k * n] * l[j + k * n];
+      T s{};
+      for (Int k = 0; k <= std::min(i, j); ++k) s += l[i + k * n] * conj(l[j + k * n]);
       a[i + j * n] = s;
     }
   return a;

@@ -11,6 +11,7 @@
 
 #include "core/types.h"
 #include "service/threads.h"
+#include "spd.h"
 #include "support/oracle.h"
 
 namespace qel::test {
@@ -44,26 +45,6 @@ inline zvec zhpd(Int n, std::uint64_t seed) {
     for (Int i = 0; i < j; ++i) a[j + i * n] = conj(a[i + j * n]);
     a[j + j * n] = {static_cast<double>(n + 1), 0.0};
   }
-  return a;
-}
-
-/// L*L^H (n x n, ld n) for a lower triangular L with both parts in {-1, 0, 1} below a unit
-/// diagonal, except L(z, z) = 0 (1-based): every sum the factorization forms is a small Gaussian
-/// integer, so it meets an exactly zero pivot at column z after positive pivots before it.
-inline zvec zzero_pivot_at(Int n, Int z, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_int_distribution<int> u(-1, 1);
-  zvec l(static_cast<std::size_t>(n * n)), a(l.size());
-  for (Int j = 0; j < n; ++j) {
-    l[j + j * n] = {j + 1 == z ? 0.0 : 1.0, 0.0};
-    for (Int i = j + 1; i < n; ++i) l[i + j * n] = {static_cast<double>(u(gen)), static_cast<double>(u(gen))};
-  }
-  for (Int j = 0; j < n; ++j)
-    for (Int i = 0; i < n; ++i) {
-      zcomplex s{};
-      for (Int k = 0; k <= std::min(i, j); ++k) s += l[i + k * n] * conj(l[j + k * n]);
-      a[i + j * n] = s;
-    }
   return a;
 }
 

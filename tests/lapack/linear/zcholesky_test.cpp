@@ -256,7 +256,7 @@ TEST(ZPptrf, ReportsAFailingMinorOnEveryPath) {
       for (const bool exact_zero : {false, true})
         for (const Int n : {20, 200}) {
           const Threads threads(4);
-          zvec a = exact_zero ? test::zzero_pivot_at(n, 17, 3) : test::zhpd(n, 3);
+          zvec a = exact_zero ? test::zero_pivot_at<zcomplex>(n, 17, 3) : test::zhpd(n, 3);
           if (!exact_zero) a[16 * (n + 1)] = {0.0, 0.0};
           zvec ap = test::zpack(upper, n, a);
           Int info = -1;
