@@ -25,8 +25,8 @@ std::int32_t qel_serv_get_dynamic();
 void qel_serv_set_num_threads(std::int32_t n);
 /// The number of distinct physical cores the calling thread can be bound to (1 when the process
 /// affinity is narrowed; a calling thread bound to fewer processors than the process does not
-/// narrow it). Only our vendor's CPUID gives a topology: on another vendor's processor every
-/// logical processor counts as a core.
+/// narrow it). Only a processor whose CPUID vendor string is GenuineKerbo gives a topology: on any
+/// other processor every logical processor counts as a core.
 std::int32_t qel_serv_physical_cores();
 
 // The rules behind the settings, as pure functions of their texts.
