@@ -93,19 +93,20 @@ size_t cblas_izamin(const int N, const void* X, const int incX);
 void cblas_dgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
                  const double alpha, const double* A, const int lda, const double* X, const int incX,
                  const double beta, double* Y, const int incY);
-/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as it
- * is. */
+/* A := alpha*X*Y^T + A, A of M rows and N columns; in column-major a column whose element of Y is
+ * zero is left as it is, in row-major a row whose element of X is zero. */
 void cblas_dger(const enum CBLAS_LAYOUT layout, const int M, const int N, const double alpha, const double* X,
                 const int incX, const double* Y, const int incY, double* A, const int lda);
 /* Y := alpha*A*X + beta*Y, A symmetric of order N. */
 void cblas_dsymv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                  const double* A, const int lda, const double* X, const int incX, const double beta,
                  double* Y, const int incY);
-/* A := alpha*X*X^T + A on one triangle; a column whose element of X is zero is left as it is. */
+/* A := alpha*X*X^T + A on one triangle; a column (in row-major a row) whose element of X is zero is
+ * left as it is. */
 void cblas_dsyr(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                 const double* X, const int incX, double* A, const int lda);
-/* A := alpha*X*Y^T + alpha*Y*X^T + A on one triangle; a column where both X and Y are zero is left
- * as it is. */
+/* A := alpha*X*Y^T + alpha*Y*X^T + A on one triangle; a column (in row-major a row) where both X
+ * and Y are zero is left as it is. */
 void cblas_dsyr2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                  const double* X, const int incX, const double* Y, const int incY, double* A, const int lda);
 /* X := op(A)*X, A triangular of order N; with CblasUnit the diagonal is taken as ones and not read. */
@@ -133,8 +134,9 @@ void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
 void cblas_zgemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_TRANSPOSE TransA, const int M, const int N,
                  const void* alpha, const void* A, const int lda, const void* X, const int incX,
                  const void* beta, void* Y, const int incY);
-/* A := alpha*X*Y^T + A, A of M rows and N columns; a column whose element of Y is zero is left as
- * it is. Reports M 2, N 3, lda 10, incX 6, incY 8. */
+/* A := alpha*X*Y^T + A, A of M rows and N columns; in column-major a column whose element of Y is
+ * zero is left as it is, in row-major a row whose element of X is zero. Reports M 2, N 3, lda 10,
+ * incX 6, incY 8. */
 void cblas_zgeru(const enum CBLAS_LAYOUT layout, const int M, const int N, const void* alpha, const void* X,
                  const int incX, const void* Y, const int incY, void* A, const int lda);
 /* A := alpha*X*Y^H + A, as cblas_zgeru. */
@@ -145,11 +147,13 @@ void cblas_zhemv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, con
                  const void* A, const int lda, const void* X, const int incX, const void* beta, void* Y,
                  const int incY);
 /* A := alpha*X*X^H + A with a real alpha, A Hermitian of order N; once alpha is not zero every
- * diagonal element leaves with imaginary part +0.0. Reports Uplo 2, N 3, lda 8, incX 6. */
+ * diagonal element leaves with imaginary part +0.0. Apart from that, a column (in row-major a row)
+ * whose element of X is zero is left as it is. Reports Uplo 2, N 3, lda 8, incX 6. */
 void cblas_zher(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const double alpha,
                 const void* X, const int incX, void* A, const int lda);
 /* A := alpha*X*Y^H + conj(alpha)*Y*X^H + A, A Hermitian of order N, with the diagonal rule of
- * cblas_zher. Reports Uplo 2, N 3, lda 10, incX 6, incY 8. */
+ * cblas_zher; apart from that, a column (in row-major a row) where both X and Y are zero is left as
+ * it is. Reports Uplo 2, N 3, lda 10, incX 6, incY 8. */
 void cblas_zher2(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo, const int N, const void* alpha,
                  const void* X, const int incX, const void* Y, const int incY, void* A, const int lda);
 /* X := op(A)*X, op(A) = A, A^T or A^H, A triangular of order N; with CblasUnit the diagonal is
