@@ -390,7 +390,8 @@ void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* 
 
 /* Solves op(A)*X + isgn*X*op(B) = scale*C for the m x m A and n x n B in real Schur form (upper
  * quasi-triangular, 2 x 2 blocks standard), op = none ("N") or the transpose ("T" or "C"), isgn
- * 1 or -1. c (m x n, ldc >= max(1, m)) receives X; scale <= 1 keeps it from overflowing. info: 0;
+ * 1 or -1. c (m x n, ldc >= max(1, m)) receives X; scale <= 1 keeps it from overflowing (with m = 0
+ * or n = 0 scale is not written). info: 0;
  * 1 when A and -isgn*B have close eigenvalues and perturbed values were used; -1 trana, -2 tranb,
  * -3 isgn, -4 m, -5 n, -7 lda, -9 ldb, -11 ldc. */
 void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
@@ -404,7 +405,8 @@ void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, c
             const int* ifst, const int* ilst, int* info);
 
 /* The complex twin of dtrsyl for upper triangular A and B; op is none ("N") or the conjugate
- * transpose ("C"); "T" is rejected. Same info values. */
+ * transpose ("C"); "T" is rejected. Same info values; with m = 0 or n = 0 scale is not written
+ * either. */
 void ztrsyl(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n, const void* a,
             const int* lda, const void* b, const int* ldb, void* c, const int* ldc, double* scale, int* info);
 
