@@ -384,7 +384,8 @@ void zunghr(const int* n, const int* ilo, const int* ihi, void* a, const int* ld
  * them to the Schur vectors q (ldq >= max(1, n)) too, "N" leaves q alone (ldq >= 1). On return
  * ifst is the block's first row and ilst the row where it ended. info: 0; 1 when a swap was too
  * ill-conditioned to make (t and q then hold the Schur form reached, ilst where the block
- * stands); -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. work (n entries) is not used. */
+ * stands); -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst (both must lie in 1..n, so n = 0
+ * always gives -7). work (n entries) is not used. */
 void dtrexc(const char* compq, const int* n, double* t, const int* ldt, double* q, const int* ldq, int* ifst,
             int* ilst, double* work, int* info);
 
@@ -400,7 +401,8 @@ void dtrsyl(const char* trana, const char* tranb, const int* isgn, const int* m,
 
 /* Moves the diagonal entry ifst of the upper triangular complex Schur form t (n x n, ldt >= max(1,
  * n)) to row ilst by unitary rotations, applied to the Schur vectors q too when compq is "V"
- * (ldq >= max(1, n); "N": ldq >= 1). info: 0; -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst. */
+ * (ldq >= max(1, n); "N": ldq >= 1). info: 0; -1 compq, -2 n, -4 ldt, -6 ldq, -7 ifst, -8 ilst
+ * (both must lie in 1..n, so n = 0 always gives -7). */
 void ztrexc(const char* compq, const int* n, void* t, const int* ldt, void* q, const int* ldq,
             const int* ifst, const int* ilst, int* info);
 
@@ -526,7 +528,7 @@ void ztgevc(const char* side, const char* howmny, const int* select, const int* 
  * row of the last swap: the requested row moving up, one less moving down. info: 0; 1 when a
  * swap was refused because the swapped pair would be too far from triangular, or held a NaN (the
  * swaps before it stay, ilst is the refused swap's first row); -i for a bad argument i (3 n, 5 lda,
- * 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst). */
+ * 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst; both must lie in 1..n, so n = 0 always gives -12). */
 void ztgexc(const int* wantq, const int* wantz, const int* n, void* a, const int* lda, void* b,
             const int* ldb, void* q, const int* ldq, void* z, const int* ldz, const int* ifst, int* ilst,
             int* info);
@@ -570,7 +572,8 @@ void dgges(const char* jobvsl, const char* jobvsr, const char* sort, qel_dselect
  * request where 2 x 2 blocks meet. ldq, ldz >= 1, and >= n when used. work has lwork >= 4n + 16
  * entries; lwork = -1 asks for that size in work(1). info: 0; 1 when a swap was refused because
  * the pair would lie too far from Schur form (ilst is then where the block got to); -i for a bad
- * argument i (3 n, 5 lda, 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst, 15 lwork). */
+ * argument i (3 n, 5 lda, 7 ldb, 9 ldq, 11 ldz, 12 ifst, 13 ilst, 15 lwork). ifst and ilst must lie
+ * in 1..n, so n = 0 always gives -12, a workspace query too. */
 void dtgexc(const int* wantq, const int* wantz, const int* n, double* a, const int* lda, double* b,
             const int* ldb, double* q, const int* ldq, double* z, const int* ldz, int* ifst, int* ilst,
             double* work, const int* lwork, int* info);
