@@ -171,7 +171,7 @@ void cblas_ztrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
 /* C := alpha*op(A)*op(B) + beta*C, op(A) M x K, op(B) K x N, C M x N, each op(X) being X,
  * its transpose or (for real data the same) its conjugate transpose. K = 0 or alpha = 0 only
  * scales C; beta = 0 sets C to zero without reading it. Reports TransA 2, TransB 3, M 4, N 5,
- * K 6, then lda 9, ldb 11, ldc 14 against the layout, then a layout that is neither 1. */
+ * K 6, then a layout that is neither 1, then lda 9, ldb 11, ldc 14 against that layout. */
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);
