@@ -122,10 +122,13 @@ void cblas_dtrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
 /* The complex matrix-vector functions. Complex scalars, vectors and matrices are pointers to pairs
  * of doubles (real part first). Hermitian matrices are read (and updated) in the triangle Uplo
  * names only, and the imaginary parts of their diagonal are never read. Row-major requests that
- * need a conjugated matrix conjugate the vectors instead: X is copied (the copy is freed before
- * the return) and Y is conjugated in place during the call and back after it, so an imaginary
- * part of -0.0 in Y may come back as +0.0. When the copy cannot be allocated, "QEL INTERNAL
- * ERROR: Not enough work memory in function cblas_zxxx" is printed and nothing is changed. */
+ * need a conjugated matrix conjugate the vectors instead: an input vector is copied conjugated
+ * (X of cblas_zgemv with CblasConjTrans, of cblas_zhemv and of cblas_zher, Y of cblas_zgerc, both
+ * of cblas_zher2; each copy is freed before the return), and Y of cblas_zgemv with CblasConjTrans
+ * and of cblas_zhemv is conjugated in place during the call and back after it, so an imaginary
+ * part of -0.0 in Y may come back as +0.0. The arguments are checked first, so a reported call
+ * changes nothing. When a copy cannot be allocated, "QEL INTERNAL ERROR: Not enough work memory
+ * in function cblas_zxxx" is printed and nothing is changed. */
 
 /* Y := alpha*op(A)*X + beta*Y, op(A) = A, A^T or A^H, A of M rows and N columns. M or N = 0
  * leaves Y alone; beta = 0 sets Y to zero without reading it. Column-major calls report TransA 2,
@@ -175,7 +178,7 @@ void cblas_ztrsv(const enum CBLAS_LAYOUT layout, const enum CBLAS_UPLO Uplo,
 /* C := alpha*op(A)*op(B) + beta*C, op(A) M x K, op(B) K x N, C M x N, each op(X) being X,
  * its transpose or (for real data the same) its conjugate transpose. K = 0 or alpha = 0 only
  * scales C; beta = 0 sets C to zero without reading it. Reports TransA 2, TransB 3, M 4, N 5,
- * K 6, then lda 9, ldb 11, ldc 14 against the layout, then a layout that is neither 1. */
+ * K 6, then a layout that is neither 1, then lda 9, ldb 11, ldc 14 against that layout. */
 void cblas_dgemm(cblas_layout layout, cblas_transpose TransA, cblas_transpose TransB, int M, int N, int K,
                  double alpha, const double* A, int lda, const double* B, int ldb, double beta, double* C,
                  int ldc);

@@ -486,7 +486,8 @@ void dggev(const char* jobvl, const char* jobvr, const int* n, double* a, const 
  * jobv "V"/"N" with ldv (>= p with V); jobq "Q"/"N" with ldq (>= n with Q). lda >= max(1, m),
  * ldb >= max(1, p). A and B are overwritten and not scaled. work has max(3n, m, p) + n entries,
  * iwork n. info: 0; 1 when the Jacobi-type iteration did not converge; -i for a bad argument i
- * (1 jobu, 2 jobv, 3 jobq, 4 m, 5 n, 6 p, 10 lda, 12 ldb, 16 ldu, 18 ldv, 20 ldq). */
+ * (1 jobu, 2 jobv, 3 jobq, 4 m, 5 n, 6 p, 10 lda, 12 ldb, 16 ldu, 18 ldv, 20 ldq; 9 or 11 when A
+ * or B holds an infinity or a NaN). */
 void dggsvd(const char* jobu, const char* jobv, const char* jobq, const int* m, const int* n, const int* p,
             int* k, int* l, double* a, const int* lda, double* b, const int* ldb, double* alpha, double* beta,
             double* u, const int* ldu, double* v, const int* ldv, double* q, const int* ldq, double* work,

@@ -1302,6 +1302,7 @@ void ggsvd(Case& c) {
   const bool z = c.chance(0.5);
   const int w = z ? 2 : 1;
   c.log("fn", z ? "zggsvd" : "dggsvd");
+  c.allow_report({9, 11});
   const char jobu = c.opt(1, "jobu", "UN"), jobv = c.opt(2, "jobv", "VN"), jobq = c.opt(3, "jobq", "QN");
   int m = c.dim(4, "m", 65), n = c.dim(5, "n", 65), p = c.dim(6, "p", 65);
   int* kl = c.int_output("k,l", 2);

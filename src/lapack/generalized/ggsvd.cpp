@@ -1,6 +1,7 @@
 // The generalized SVD driver: tolerances max(m, n)*max(|A|_1, safmin)*ulp and
 // max(p, n)*max(|B|_1, safmin)*ulp, the preprocessing, the Jacobi-type iteration, and a selection
-// sort of a copy of alpha whose exchanges are recorded in iwork.
+// sort of a copy of alpha whose exchanges are recorded in iwork. A or B with an entry that is not
+// finite is refused as a bad argument.
 #include "lapack/generalized/ggsvd.h"
 
 #include <algorithm>
@@ -79,6 +80,13 @@ void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l,
     info = -18;
   } else if (ldq < 1 || (wantq && ldq < n)) {
     info = -20;
+  }
+  // An infinity or a NaN makes a norm, and so the rank tolerances, judge nothing (a NaN in B
+  // would give l = 0 with info 0): report it as a bad A or B, A first.
+  if (info == 0 && !all_finite(m, n, a, lda)) {
+    info = -9;
+  } else if (info == 0 && !all_finite(p, n, b, ldb)) {
+    info = -11;
   }
   if (info != 0) {
     qel_serv_xerbla(is_complex<T> ? "ZGGSVD" : "DGGSVD", -info);

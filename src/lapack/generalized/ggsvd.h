@@ -18,7 +18,8 @@ namespace qel {
 /// alpha(iwork(i)) for i = k+1, k+2, ... orders those pairs by decreasing alpha. work: real data
 /// max(3n, m, p) + n elements; complex data max(n, m, p) + n elements and rwork 2n doubles. A
 /// and B are not scaled. info: 0; 1 when the iteration did not converge; -i for a bad argument
-/// i (1 jobu, 2 jobv, 3 jobq, 4 m, 5 n, 6 p, 10 lda, 12 ldb, 16 ldu, 18 ldv, 20 ldq).
+/// i (1 jobu, 2 jobv, 3 jobq, 4 m, 5 n, 6 p, 10 lda, 12 ldb, 16 ldu, 18 ldv, 20 ldq; 9 or 11 when
+/// A or B holds an infinity or a NaN).
 template <Scalar T>
 void ggsvd(char jobu, char jobv, char jobq, Int m, Int n, Int p, Int& k, Int& l, T* a, Int lda, T* b, Int ldb,
            double* alpha, double* beta, T* u, Int ldu, T* v, Int ldv, T* q, Int ldq, T* work, double* rwork,

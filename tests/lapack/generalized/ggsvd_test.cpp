@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "gsvd.h"
@@ -232,6 +234,41 @@ TYPED_TEST(Ggsvd, ReadsThePairsOffTheConvergedRows) {
     EXPECT_EQ(v(0, 0), T{c.v});
     EXPECT_EQ(u(0, 0), T{1.0});
     EXPECT_EQ(q(0, 0), T{1.0});
+  }
+}
+
+TYPED_TEST(Ggsvd, ReportsAnEntryThatIsNotFinite) {
+  using T = TypeParam;
+  // Rank tolerances from a norm that is not finite judge nothing: a NaN in B gave l = 0 and an
+  // infinity in A NaN factors, both with info 0. Such an entry is reported as a bad A (9) or B
+  // (11), A first, before anything is changed.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    bool in_a, in_b;
+    double value;
+    Int info;
+  };
+  const std::vector<Case> cases = {
+      {true, false, nan, -9},   {true, false, inf, -9}, {false, true, nan, -11},
+      {false, true, -inf, -11}, {true, true, nan, -9},
+  };
+  const Int m = 3, n = 3, p = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "in A " << c.in_a << ", in B " << c.in_b << ", " << c.value);
+    std::vector<T> a0 = test::random_matrix<T>(m, n, 41), b0 = test::random_matrix<T>(p, n, 42);
+    if (c.in_a) a0[4] = T{c.value};
+    if (c.in_b) b0[3] = T{c.value};
+    GuardedMatrix<T> a(m, n, m + 1), b(p, n, p), u(m, m, m), v(p, p, p), q(n, n, n);
+    fill(a, a0);
+    fill(b, b0);
+    const Result<T> r = run<T>('U', 'V', 'Q', m, n, p, a, b, u, v, q);
+    EXPECT_EQ(r.info, c.info);
+    EXPECT_TRUE(r.k == -1 && r.l == -1);
+    for (Int j = 0; j < n; ++j) {
+      for (Int i = 0; i < m; ++i) EXPECT_EQ(std::memcmp(&a(i, j), &a0[i + j * m], sizeof(T)), 0);
+      for (Int i = 0; i < p; ++i) EXPECT_EQ(std::memcmp(&b(i, j), &b0[i + j * p], sizeof(T)), 0);
+    }
+    EXPECT_TRUE(a.padding_intact() && b.padding_intact());
   }
 }
 
