@@ -36,7 +36,8 @@ void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, in
 
 /* Overwrites the LU factors of dgetrf (n x n, leading dimension lda) with the inverse of the
  * matrix they factor, using ipiv from dgetrf. work has lwork >= max(1, n) entries; work(1)
- * receives the size that runs fastest (n times the block size), and lwork = -1 only asks for it.
+ * receives the size that runs fastest (n times the block size, at least 1), and lwork = -1 only
+ * asks for it.
  * info: 0; -1 n, -3 lda, -6 lwork; k > 0 when U(k,k) is exactly zero: A is left unchanged. */
 void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
             int* info);
@@ -79,8 +80,8 @@ void zgbsv(const int* n, const int* kl, const int* ku, const int* nrhs, void* ab
  * min(m, n), lower trapezoidal) on and below the diagonal, and to the right of the diagonal of
  * row i the vector of the reflector H(i) = I - tau(i)*v*v**T (v(i) = 1 implied), Q = H(k)...H(1),
  * k = min(m, n); tau has k entries. work has lwork >= max(1, m) entries; lwork = -1 asks for the
- * optimal size, m*32, returned in work(1) (a shorter lwork only lowers the block size). info: 0,
- * or -i for a bad argument i (1 m, 2 n, 4 lda, 7 lwork). */
+ * optimal size, max(1, m*32), returned in work(1) (a shorter lwork only lowers the block size).
+ * info: 0, or -i for a bad argument i (1 m, 2 n, 4 lda, 7 lwork). */
 void dgelqf(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
             const int* lwork, int* info);
 
@@ -111,8 +112,8 @@ void dorglq(const int* m, const int* n, const int* k, double* a, const int* lda,
 /* The complex LQ factorization A = L*Q of the m x n a (lda >= max(1, m)): L on and below the
  * diagonal, Q = H(k)^H...H(1)^H (k = min(m, n)) with H(i) = I - tau(i)*v*v^H; row i right of the
  * diagonal holds conj(v(i+1:n)) (v(i) = 1 implied). work has lwork >= max(1, m) complex entries;
- * lwork = -1 asks for the optimal size, m*32, in work(1). info: 0, or -i for a bad argument i
- * (1 m, 2 n, 4 lda, 7 lwork). */
+ * lwork = -1 asks for the optimal size, max(1, m*32), in work(1). info: 0, or -i for a bad
+ * argument i (1 m, 2 n, 4 lda, 7 lwork). */
 void zgelqf(const int* m, const int* n, void* a, const int* lda, void* tau, void* work, const int* lwork,
             int* info);
 
@@ -359,7 +360,8 @@ void zgebak(const char* job, const char* side, const int* n, const int* ilo, con
 /* Reduces rows and columns ilo..ihi of the n x n matrix a (lda >= max(1, n)) to upper Hessenberg
  * form H = Q**T*A*Q; Q = H(ilo)...H(ihi-1) is left as reflectors below the first subdiagonal and
  * in tau (n-1 entries; zero outside ilo..ihi-1). work has lwork >= max(1, n) entries; lwork = -1
- * asks for the optimal size, n*32, in work(1). info: 0; -1 n, -2 ilo, -3 ihi, -5 lda, -8 lwork. */
+ * asks for the optimal size, max(1, n*32), in work(1). info: 0; -1 n, -2 ilo, -3 ihi, -5 lda,
+ * -8 lwork. */
 void dgehrd(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
             double* work, const int* lwork, int* info);
 
@@ -370,7 +372,7 @@ void dorghr(const int* n, const int* ilo, const int* ihi, double* a, const int* 
             double* work, const int* lwork, int* info);
 
 /* The complex twin of dgehrd: H = Q**H*A*Q with H(i) = I - tau(i)*v*v**H; a, tau and work are
- * complex; work(1) returns the optimal size, n*32, as (size, 0). Same info values. */
+ * complex; work(1) returns the optimal size, max(1, n*32), as (size, 0). Same info values. */
 void zgehrd(const int* n, const int* ilo, const int* ihi, void* a, const int* lda, void* tau, void* work,
             const int* lwork, int* info);
 
@@ -464,7 +466,7 @@ void dtgevc(const char* side, const char* howmny, const int* select, const int* 
  * complex pair fills columns j (real part) and j+1 (imaginary part), alphai(j) > 0; each vector
  * is scaled to largest |re| + |im| = 1. beta(j) >= 0; beta(j) = 0 is an infinite eigenvalue. A and
  * B are overwritten. lda, ldb >= max(1, n); ldvl, ldvr >= 1, and >= n when used. work has lwork >=
- * max(1, 8n) entries; lwork = -1 asks for the size, 8n, in work(1). info: 0; -i for a bad argument
+ * max(1, 8n) entries; lwork = -1 asks for that size in work(1). info: 0; -i for a bad argument
  * i (1 jobvl, 2 jobvr, 3 n, 5 lda, 7 ldb, 12 ldvl, 14 ldvr, 16 lwork; 4 or 6 when A or B holds an
  * infinity or a NaN); 1..n when the QZ iteration failed (eigenvalues info+1..n are correct, no
  * vectors); n+2 when the eigenvector computation failed. */
@@ -538,7 +540,7 @@ void ztgexc(const int* wantq, const int* wantz, const int* n, void* a, const int
  * "V" the left / right eigenvectors (y**H*A = lambda*y**H*B, A*x = lambda*B*x), each scaled to
  * largest |re| + |im| = 1. beta(j) is real and >= 0; beta(j) = 0 is an infinite eigenvalue. A and
  * B are overwritten. lda, ldb >= max(1, n); ldvl, ldvr >= 1, and >= n when used. work has lwork >=
- * max(1, 2n) complex entries; lwork = -1 asks for the size, 2n, in work(1). rwork has 8n entries.
+ * max(1, 2n) complex entries; lwork = -1 asks for that size in work(1). rwork has 8n entries.
  * info: 0; -i for a bad argument i (1 jobvl, 2 jobvr, 3 n, 5 lda, 7 ldb, 11 ldvl, 13 ldvr,
  * 15 lwork; 4 or 6 when A or B holds an infinity or a NaN); 1..n when the QZ iteration failed
  * (eigenvalues info+1..n are correct, no vectors). */

@@ -54,7 +54,7 @@ Int& LapackFrame::scalar(std::int32_t* v) {
     return spare_;
   }
   Scalar& s = scalars_[n_scalars_++];
-  s = {v, *v, *v};
+  s = {v, *v};
   return s.value;
 }
 
@@ -87,10 +87,9 @@ bool LapackFrame::begin() {
 }
 
 void LapackFrame::finish() {
-  for (int i = 0; i < n_scalars_; ++i) {
-    const Scalar& s = scalars_[i];
-    if (s.value != s.start) *s.caller = narrow(s.value);
-  }
+  // Every call stores every integer output, unconditionally: one the body left alone goes back
+  // as it came, and testing for that would branch on a value the caller may not have set.
+  for (int i = 0; i < n_scalars_; ++i) *scalars_[i].caller = narrow(scalars_[i].value);
   if (info_ >= 0) {
     for (int i = 0; i < n_temps_; ++i) {
       const Temp& t = temps_[i];

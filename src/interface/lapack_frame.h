@@ -20,8 +20,8 @@
 //    -1 asks a workspace query.
 // 2. Widen the scalars: `in` for inputs (logicals too), `out` for outputs (sdim, rank, ilo, ...),
 //    `in_out` for values the body may change (ifst, ilst). `out` and `in_out` return a reference
-//    to hand to the body; both start from the caller's value and are stored back only if the body
-//    changed them.
+//    to hand to the body; both start from the caller's value and are stored back in every call,
+//    so one that the body did not write comes back as it was.
 // 3. Make the array temporaries, with the count the export assumes (the caller's length):
 //      out_array      pivots and other results: count entries narrowed back;
 //      in_array       pivots read by the body: count entries widened in, nothing back;
@@ -44,9 +44,12 @@
 // ---------------------
 // - A temporary the heap refuses: the body is not called; code 1000 is reported under the
 //   routine's name, info becomes -1000 and nothing else of the caller's is touched.
-// - Otherwise `qel_iface_xerbla` is installed and the body runs; then the integer outputs are
-//   stored, the arrays copied back as their kinds say, and info is stored last.
-// - A negative info (a bad argument) copies no array back: the temporaries may hold anything.
+// - Otherwise `qel_iface_xerbla` is installed and the body runs; then every integer output is
+//   stored (a query and a bad argument included), the arrays copied back as their kinds say, and
+//   info is stored last.
+// - A negative info (a bad argument) copies no array back, not even a workspace's entry 0: the
+//   temporaries may hold anything, and the caller's array behind a bad size (liwork = 0) may
+//   hold no entry at all.
 // - A workspace query makes one-entry temporaries, copies no array in, and copies back only
 //   entry 0 of an integer workspace, which carries the answer. Callers may pass dummies. An
 //   answer beyond the 32-bit range is stored as the range's end, never as its wrapped low half.
@@ -139,8 +142,7 @@ class LapackFrame {
   enum class Kind : std::uint8_t { output, input, in_out, int_work, bool_work, select };
   struct Scalar {
     std::int32_t* caller;
-    Int value;  // what the body sees and writes
-    Int start;  // the caller's value, widened
+    Int value;  // the caller's value widened, then what the body writes
   };
   struct Temp {
     Kind kind;

@@ -3,7 +3,6 @@
 #include "interface/lapack_frame.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +28,9 @@ struct Script {
   bool change_ifst = false;
   Int iwork0 = 321;
   bool report = false;  // the body reports a bad argument through the installed handler
+  // The caller's sdim and ifst, which the body overwrites behind the frame's back when set.
+  i32* caller_sdim = nullptr;
+  i32* caller_ifst = nullptr;
 };
 
 struct Seen {
@@ -70,6 +72,8 @@ void fake_body(Int n, Int lwork, Int* piv_out, Int* piv_in, Int* jpvt, Int* iwor
     if (script.change_ifst) ifst = ifst + 1;
   }
   iwork[0] = script.iwork0;
+  if (script.caller_sdim != nullptr) *script.caller_sdim = 77;
+  if (script.caller_ifst != nullptr) *script.caller_ifst = 77;
   if (script.report) qel_serv_xerbla("FAKE  ", 3);
   s.second = selfn(&wr, &wi);
   info = script.info;
@@ -246,24 +250,27 @@ TEST_F(LapackFrameTest, AnIntegerWorkspaceAnswerBeyondTheRangeIsItsEnd) {
   }
 }
 
-TEST_F(LapackFrameTest, UnchangedScalarsAreNotStored) {
-  // sdim and ifst on a read-only page: storing an unchanged value would fault.
-  const long page = 4096;
-  void* p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(p, MAP_FAILED);
-  auto* ro = static_cast<i32*>(p);
-  ro[0] = 2;  // sdim, as the script leaves it
-  ro[1] = 5;  // ifst
-  ASSERT_EQ(mprotect(p, page, PROT_READ), 0);
-  Call c;
-  fake_export("S", "S", &c.n, &c.lwork, c.piv_out.data(), c.piv_in.data(), c.jpvt.data(), c.iwork.data(),
-              c.bwork.data(), c.select.data(), &ro[0], &ro[1], &select_one, &c.info);
-  EXPECT_TRUE(seen.called);
-  EXPECT_EQ(seen.sdim, 2);
-  EXPECT_EQ(seen.ifst, 5);
-  EXPECT_EQ(c.info, 0);
-  munmap(p, page);
-
+TEST_F(LapackFrameTest, ScalarOutputsAreStoredInEveryCall) {
+  // sdim and ifst go back also when the body left them as they came (a query, a bad argument, a
+  // body that stores the same value): no test of a value that the caller may not have set decides
+  // the store. Seen through a body that changes the caller's words behind the frame's back.
+  struct Row {
+    i32 lwork;
+    Int info;
+  };
+  for (const Row& r : {Row{-1, 0}, Row{9, -4}, Row{9, 0}}) {
+    Call c;
+    c.lwork = r.lwork;
+    script.info = r.info;
+    script.sdim = c.sdim;
+    script.caller_sdim = &c.sdim;
+    script.caller_ifst = &c.ifst;
+    c.run();
+    ASSERT_TRUE(seen.called);
+    EXPECT_EQ(c.sdim, 42) << r.lwork << " " << r.info;
+    EXPECT_EQ(c.ifst, 2) << r.lwork << " " << r.info;
+    EXPECT_EQ(c.info, r.info);
+  }
   Call d;
   script.change_ifst = true;
   d.run();

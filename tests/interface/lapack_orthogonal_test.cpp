@@ -2,6 +2,7 @@
 // the Q it defines, a QR's Q, queries and argument errors, in real and complex.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -71,6 +72,41 @@ TEST(OrthogonalExports, PivotedQrReturnsA32BitPermutation) {
   EXPECT_DOUBLE_EQ(std::fabs(a[0]), 0.5);
   EXPECT_DOUBLE_EQ(std::fabs(a[4]), 5.0);
   EXPECT_DOUBLE_EQ(std::fabs(a[8]), 1.0);
+}
+
+TEST(OrthogonalExports, PivotedQrWithoutRowsStillReturnsAPermutation) {
+  // m = 0: nothing to factor, but jpvt must still name the columns of A*P, the fixed ones
+  // first in their order; no entry of a (one row of storage, lda = 1) moves.
+  struct Marks {
+    std::vector<int> in;
+    std::vector<int> fixed;  // the columns that must lead, in order
+  };
+  for (const Marks& c : {Marks{{0, 0, 0, 0}, {}}, Marks{{0, 5, 0, -1}, {2, 4}}, Marks{{3, 0, 0, 1}, {1, 4}},
+                         Marks{{1, 1, 1, 1}, {1, 2, 3, 4}}}) {
+    for (const bool complex : {false, true}) {
+      int m = 0, n = 4, lda = 1, lwork = 64, info = -7;
+      std::vector<double> a{1.5, -2.5, 3.5, -4.5, 5.5, -6.5, 7.5, -8.5}, tau{9.0, 9.0}, work(128), rwork(8);
+      const std::vector<double> a0 = a;
+      std::vector<int> jpvt = c.in;
+      if (complex) {
+        zgeqp3(&m, &n, a.data(), &lda, jpvt.data(), tau.data(), work.data(), &lwork, rwork.data(), &info);
+      } else {
+        dgeqp3(&m, &n, a.data(), &lda, jpvt.data(), tau.data(), work.data(), &lwork, &info);
+      }
+      SCOPED_TRACE(testing::Message() << (complex ? "zgeqp3" : "dgeqp3") << " marks " << c.in[0] << c.in[1]
+                                      << c.in[2] << c.in[3]);
+      EXPECT_EQ(info, 0);
+      EXPECT_EQ(a, a0);
+      EXPECT_EQ(tau, (std::vector<double>{9.0, 9.0}));
+      std::vector<int> sorted = jpvt;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(std::vector<int>(jpvt.begin(), jpvt.begin() + static_cast<long>(c.fixed.size())), c.fixed);
+      if (c.fixed.empty()) {
+        EXPECT_EQ(jpvt, (std::vector<int>{1, 2, 3, 4}));
+      }
+    }
+  }
 }
 
 TEST(OrthogonalExports, ReportArgumentErrorsUnderTheirNames) {

@@ -270,8 +270,7 @@ int Case::lwork(int position, const char* name, int minimum, const std::function
         const double answer = ask();
         const std::string out = testing::internal::GetCapturedStdout();
         if (!out.empty() && !allowed_report(out)) fail(std::string("the query printed: ") + out);
-        // An empty problem may answer its optimal size as a product with its zero dimension.
-        if (!(answer >= minimum || (minimum <= 1 && answer >= 0) || !out.empty()))
+        if (!(answer >= minimum || !out.empty()))
           fail(std::string(name) + " query answered " + std::to_string(answer) + ", below the minimum " +
                std::to_string(minimum));
         if (answer > minimum && answer < 1e8) v = static_cast<int>(answer);

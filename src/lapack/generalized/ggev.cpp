@@ -110,8 +110,9 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
   Int minwrk = 1, maxwrk = 1;
   if (info == 0 && (lwork >= 1 || lquery)) {
     const Int nb = qel_lapack_ilaenv(1, cplx ? "ZGEQRF" : "DGEQRF", " ", n, 1, n, 0);
-    maxwrk = n * (nb + (cplx ? 1 : 7));
     minwrk = std::max<Int>(1, (cplx ? 2 : 8) * n);
+    // Never below the minimum, which the product is at n = 0.
+    maxwrk = std::max(minwrk, n * (nb + (cplx ? 1 : 7)));
     work[0] = work_size<T>(maxwrk);
   }
   if (lwork < minwrk && !lquery) info = -16 + shift;
@@ -119,11 +120,8 @@ void ggev(char jobvl, char jobvr, Int n, T* a, Int lda, T* b, Int ldb, const Gge
     qel_serv_xerbla(name, -info);
     return;
   }
-  if (lquery) return;
-  if (n == 0) {
-    work[0] = work_size<T>(0);
-    return;
-  }
+  // An empty pair leaves the answer of the checks in work(1).
+  if (lquery || n == 0) return;
 
   const double eps = cplx ? qel_lapack_dlamch('E') * qel_lapack_dlamch('B') : qel_lapack_dlamch('P');
   double smlnum = qel_lapack_dlamch('S'), bignum = 1.0 / smlnum;

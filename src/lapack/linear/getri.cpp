@@ -41,6 +41,8 @@ void getri(Int n, T* a, Int lda, const Int* ipiv, T* work, Int lwork, Int& info)
     qel_serv_xerbla(name, bad);
     return;
   }
+  // The answer at n = 0 is the minimum of 1 that the check asks for, not n * nb.
+  if (n == 0) work[0] = one;
   if (lwork == -1 || n == 0) return;
   invert_triangle<T>(Uplo::Upper, Diag::NonUnit, n, a, lda, info);
   if (info > 0) return;

@@ -127,7 +127,8 @@ void gehrd(Int n, Int ilo, Int ihi, T* a, Int lda, T* tau, T* work, Int lwork, I
     qel_serv_xerbla(name, -info);
     return;
   }
-  work[0] = size_value<T>(lwkopt);
+  // The answer, never below the minimum of 1 that the check asks for (n * nb is 0 at n = 0).
+  work[0] = size_value<T>(std::max<Int>(1, lwkopt));
   if (lquery) return;
   for (Int i = 1; i <= ilo - 1; ++i) tau[i - 1] = zero<T>;
   for (Int i = std::max<Int>(1, ihi); i <= n - 1; ++i) tau[i - 1] = zero<T>;

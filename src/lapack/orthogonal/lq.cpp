@@ -59,7 +59,8 @@ void gelqf(Int m, Int n, T* a, Int lda, T* tau, T* work, Int lwork, Int& info) {
   Int nb = qel_lapack_ilaenv(1, name, " ", m, n, -1, -1);
   const Int lwkopt = m * nb;
   if (!orth::blocked_args_ok(name, m, n, lda, lwork, m, lwkopt, work, info)) return;
-  work[0] = orth::size_value<T>(lwkopt);
+  // The answer, never below the minimum of 1 that the check asks for (m * nb is 0 at m = 0).
+  work[0] = orth::size_value<T>(std::max<Int>(1, lwkopt));
   if (lwork == -1) return;
   const Int k = std::min(m, n);
   if (k == 0) {

@@ -259,12 +259,13 @@ void geqp3(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, Int lwork, d
     return;
   }
   if (lwork == -1) return;
+  const MatrixView<T> A{a, lda};
+  // Also with no rows, so that jpvt comes back a permutation; the swaps then move nothing.
+  const Int nfxd = fixed_to_front(m, n, A, jpvt);
   if (minmn == 0) {
     work[0] = one<T>;
     return;
   }
-  const MatrixView<T> A{a, lda};
-  const Int nfxd = fixed_to_front(m, n, A, jpvt);
   if (nfxd > 0) {
     const Int na = std::min(m, nfxd);
     geqrf<T>(m, na, a, lda, tau, work, lwork, info);

@@ -175,7 +175,7 @@ TEST(Dggev, WorkspaceAndArguments) {
   qel_lapack_dggev('N', 'N', 0, a.data(), 1, b.data(), 1, w.data(), w.data(), w.data(), v.data(), 1, v.data(),
                    1, work.data(), 1, info);
   EXPECT_EQ(info, 0);
-  EXPECT_EQ(work[0], 0.0);
+  EXPECT_EQ(work[0], 1.0);  // the minimum, as the query answers it
 }
 
 TEST(Dggev, NonFiniteEntriesAreRejected) {

@@ -159,7 +159,7 @@ TEST(Zggev, WorkspaceAndArguments) {
   qel_lapack_zggev('N', 'N', 0, a.data(), 1, b.data(), 1, w.data(), w.data(), v.data(), 1, v.data(), 1,
                    work.data(), 1, rwork.data(), info);
   EXPECT_EQ(info, 0);
-  EXPECT_EQ(work[0], zcomplex{});
+  EXPECT_EQ(work[0], (zcomplex{1.0, 0.0}));  // the minimum, as the query answers it
 }
 
 TEST(Zggev, NonFiniteEntriesAreRejected) {

@@ -141,7 +141,7 @@ TEST(Gehrd, QuickReturnsAndQueries) {
   EXPECT_EQ(info, 0);
   EXPECT_EQ(work[0], 1.0);
   qel_lapack_dgehrd(0, 1, 0, a, 1, tau, work, -1, info);
-  EXPECT_EQ(work[0], 0.0);
+  EXPECT_EQ(work[0], 1.0);  // the minimum, not n * 32
   qel_lapack_dgehrd(3, 2, 2, a, 3, tau, work, 3, info);  // ilo = ihi: A untouched, tau zero
   EXPECT_EQ(work[0], 1.0);
   EXPECT_EQ(tau[0], 0.0);
@@ -194,7 +194,7 @@ TEST(Hessenberg, ComplexAnswersAndErrorNames) {
   zcomplex a[16] = {}, tau[3] = {}, work[64] = {};
   Int info = 1;
   qel_lapack_zgehrd(0, 1, 0, a, 1, tau, work, -1, info);
-  EXPECT_TRUE(same_bits(work[0], zcomplex{}));
+  EXPECT_TRUE(same_bits(work[0], zcomplex{1.0, 0.0}));  // the minimum, not n * 32
   qel_lapack_zunghr(0, 1, 0, a, 1, tau, work, -1, info);
   EXPECT_TRUE(same_bits(work[0], zcomplex{32.0, 0.0}));  // the complex generator's block is 32
   qel_lapack_zunghr(4, 1, 4, a, 4, tau, work, -1, info);
