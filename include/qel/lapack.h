@@ -36,7 +36,8 @@ void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, in
 
 /* Overwrites the LU factors of dgetrf (n x n, leading dimension lda) with the inverse of the
  * matrix they factor, using ipiv from dgetrf. work has lwork >= max(1, n) entries; work(1)
- * receives the size that runs fastest (n times the block size), and lwork = -1 only asks for it.
+ * receives the size that runs fastest, n times the block size (lwork = -1 only asks for it), or
+ * n after a call that runs to the end with n at most the block size, which needs no more.
  * info: 0; -1 n, -3 lda, -6 lwork; k > 0 when U(k,k) is exactly zero: A is left unchanged. */
 void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
             int* info);
@@ -206,7 +207,7 @@ void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int
 
 /* Replaces the Cholesky factor of dpotrf in the uplo triangle of a by the same triangle of
  * inv(A). info: 0; -1 uplo, -2 n, -4 lda; k > 0 when the factor's k-th diagonal entry is zero,
- * the triangle then holding part of the inverse of the factor. */
+ * a then unchanged. */
 void dpotri(const char* uplo, const int* n, double* a, const int* lda, int* info);
 
 /* The complex twins of dpotrf, dposv and dpotri for a Hermitian positive definite A = U**H*U or
