@@ -266,8 +266,9 @@ void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n,
  * of a then belongs to w(j), and with "N" the triangle is destroyed. work has lwork >= 1 (n <= 1),
  * 2n + 1 ("N") or 1 + 6n + 2n*n ("V") entries, iwork liwork >= 1 (n <= 1 or "N") or 3 + 5n; either
  * size -1 asks for the sizes, returned in work(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n,
- * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity (w is then all NaN); another
- * k > 0 when the tridiagonal solver failed to converge. */
+ * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity and n >= 2 (w is then all
+ * NaN; for n = 1 w(1) is a(1,1), whatever it holds); another k > 0 when the tridiagonal solver
+ * failed to converge. */
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
@@ -275,8 +276,8 @@ void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const i
  * real. work (complex) has lwork >= 1 (n <= 1), n + 1 ("N") or 2n + n*n ("V") entries, rwork
  * lrwork >= 1, n or 1 + 5n + 2n*n, iwork liwork >= 1 or 3 + 5n; any size -1 asks for the sizes in
  * work(1), rwork(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n, -5 lda, -8 lwork, -10 lrwork,
- * -12 liwork; 1 for a NaN or an infinity in A (w all NaN); another k > 0 when the tridiagonal
- * solver failed to converge. */
+ * -12 liwork; 1 for a NaN or an infinity in A when n >= 2 (w all NaN; for n = 1 w(1) is the real
+ * part of a(1,1), whatever it holds); another k > 0 when the tridiagonal solver failed to converge. */
 void zheevd(const char* jobz, const char* uplo, const int* n, void* a, const int* lda, double* w, void* work,
             const int* lwork, double* rwork, const int* lrwork, int* iwork, const int* liwork, int* info);
 
