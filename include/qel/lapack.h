@@ -36,8 +36,9 @@ void dgetrf(const int* m, const int* n, double* a, const int* lda, int* ipiv, in
 
 /* Overwrites the LU factors of dgetrf (n x n, leading dimension lda) with the inverse of the
  * matrix they factor, using ipiv from dgetrf. work has lwork >= max(1, n) entries; work(1)
- * receives the size that runs fastest (n times the block size, at least 1), and lwork = -1 only
- * asks for it.
+ * receives the size that runs fastest, n times the block size and at least 1 (lwork = -1 only
+ * asks for it), or n after a call that runs to the end with n at most the block size, which
+ * needs no more.
  * info: 0; -1 n, -3 lda, -6 lwork; k > 0 when U(k,k) is exactly zero: A is left unchanged. */
 void dgetri(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
             int* info);
@@ -207,7 +208,7 @@ void dposv(const char* uplo, const int* n, const int* nrhs, double* a, const int
 
 /* Replaces the Cholesky factor of dpotrf in the uplo triangle of a by the same triangle of
  * inv(A). info: 0; -1 uplo, -2 n, -4 lda; k > 0 when the factor's k-th diagonal entry is zero,
- * the triangle then holding part of the inverse of the factor. */
+ * a then unchanged. */
 void dpotri(const char* uplo, const int* n, double* a, const int* lda, int* info);
 
 /* The complex twins of dpotrf, dposv and dpotri for a Hermitian positive definite A = U**H*U or
@@ -266,8 +267,9 @@ void ztptrs(const char* uplo, const char* trans, const char* diag, const int* n,
  * of a then belongs to w(j), and with "N" the triangle is destroyed. work has lwork >= 1 (n <= 1),
  * 2n + 1 ("N") or 1 + 6n + 2n*n ("V") entries, iwork liwork >= 1 (n <= 1 or "N") or 3 + 5n; either
  * size -1 asks for the sizes, returned in work(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n,
- * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity (w is then all NaN); another
- * k > 0 when the tridiagonal solver failed to converge. */
+ * -5 lda, -8 lwork, -10 liwork; 1 when A holds a NaN or an infinity and n >= 2 (w is then all
+ * NaN; for n = 1 w(1) is a(1,1), whatever it holds); another k > 0 when the tridiagonal solver
+ * failed to converge. */
 void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
             double* work, const int* lwork, int* iwork, const int* liwork, int* info);
 
@@ -275,8 +277,8 @@ void dsyevd(const char* jobz, const char* uplo, const int* n, double* a, const i
  * real. work (complex) has lwork >= 1 (n <= 1), n + 1 ("N") or 2n + n*n ("V") entries, rwork
  * lrwork >= 1, n or 1 + 5n + 2n*n, iwork liwork >= 1 or 3 + 5n; any size -1 asks for the sizes in
  * work(1), rwork(1) and iwork(1). info: 0; -1 jobz, -2 uplo, -3 n, -5 lda, -8 lwork, -10 lrwork,
- * -12 liwork; 1 for a NaN or an infinity in A (w all NaN); another k > 0 when the tridiagonal
- * solver failed to converge. */
+ * -12 liwork; 1 for a NaN or an infinity in A when n >= 2 (w all NaN; for n = 1 w(1) is the real
+ * part of a(1,1), whatever it holds); another k > 0 when the tridiagonal solver failed to converge. */
 void zheevd(const char* jobz, const char* uplo, const int* n, void* a, const int* lda, double* w, void* work,
             const int* lwork, double* rwork, const int* lrwork, int* iwork, const int* liwork, int* info);
 

@@ -160,6 +160,7 @@ TEST(LinearExports, SolveThenInvertThroughThe32BitPivots) {
   lwork = 3 * 64;
   dgetri(&n, a, &lda, ipiv, work, &lwork, &info);
   EXPECT_EQ(info, 0);
+  EXPECT_EQ(work[0], 3.0);  // an order below the block size runs unblocked, in n entries
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       double s = 0;

@@ -277,9 +277,11 @@ TEST(Potri, InvertsFromTheFactorOrStopsAtAZeroDiagonal) {
           << upper << n;
     }
   double f[9] = {2, 0, 0, 1, 3, 0, 1, 1, 0};  // an upper factor with U(3,3) = 0
+  const double f0[9] = {2, 0, 0, 1, 3, 0, 1, 1, 0};
   Int info = 0;
   qel_lapack_dpotri('U', 3, f, 3, info);
   EXPECT_EQ(info, 3);
+  EXPECT_EQ(std::memcmp(f, f0, sizeof f), 0);  // the factor stays as it was
   testing::internal::CaptureStdout();
   qel_lapack_dpotri('U', 3, f, 2, info);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("DPOTRI"), std::string::npos);

@@ -217,9 +217,11 @@ TEST(ZPotri, InvertsFromTheFactorOrStopsAtAZeroDiagonal) {
           << upper << n;
     }
   zcomplex f[9] = {{2, 0}, {}, {}, {1, 1}, {3, 0}, {}, {1, 0}, {1, -1}, {0, 0}};  // U(3,3) = 0
+  const zcomplex f0[9] = {{2, 0}, {}, {}, {1, 1}, {3, 0}, {}, {1, 0}, {1, -1}, {0, 0}};
   Int info = 0;
   qel_lapack_zpotri('U', 3, f, 3, info);
   EXPECT_EQ(info, 3);
+  EXPECT_EQ(std::memcmp(f, f0, sizeof f), 0);  // the factor stays as it was
   testing::internal::CaptureStdout();
   qel_lapack_zpotri('U', 3, f, 2, info);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ZPOTRI"), std::string::npos);

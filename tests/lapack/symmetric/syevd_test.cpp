@@ -157,6 +157,12 @@ TEST(SyevdSizes, NonFiniteEntriesAreReportedNotIterated) {
       EXPECT_EQ(info, 1);
       for (const double v : w) EXPECT_TRUE(std::isnan(v));
       EXPECT_GE(work[0], 2.0 * n + 1);
+      // Order 1 is its own eigenvalue, finite or not, and is not reported.
+      double one = bad, w1 = 0, work1 = 0;
+      Int iwork1 = 0;
+      qel_lapack_dsyevd(jobz, 'U', 1, &one, 1, &w1, &work1, 1, &iwork1, 1, info);
+      EXPECT_EQ(info, 0);
+      EXPECT_TRUE(std::isnan(bad) ? std::isnan(w1) : w1 == bad) << w1;
     }
   }
 }
