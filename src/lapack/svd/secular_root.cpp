@@ -19,8 +19,8 @@ constexpr Int kMaxIter = 40;
 // Steps granted to a root that has not converged in kMaxIter, see largest() and interior().
 constexpr Int kRescueIter = 40;
 // A step of an inner root that brings sigma^2 below this fraction of its value returns from an
-// excursion, see interior().
-constexpr double kReturn = 0x1p-8;
+// excursion and would lose sixteen bits or more, see interior().
+constexpr double kReturn = 0x1p-16;
 
 /// The iterate and its evaluation.
 struct Root {
@@ -305,15 +305,18 @@ void interior(Root& r, Int i, Int& info) {
   // model that put the weight of a distant pole of large weight on a near one stepped out of the
   // bracket, the bisection took tau orders of magnitude past a root that lies far above tiny
   // poles, and the step back cancels. The update would leave sigma, delta and work with the
-  // absolute rounding of the excursion, eight bits or more of their new sizes and often all of
+  // absolute rounding of the excursion, sixteen bits or more of their new sizes and often all of
   // them: sigma can round onto a pole (a division by zero, then NaN), or delta lose its digits,
   // which gives a root that passes the test with wrong vectors. The bracket test at
   // -p(ii) + step carries the same rounding. Such an iterate is formed afresh from the origin, as
   // the initial guess is, at tau + step tested in the bracket's own coordinates. Outside the open
   // bracket the model's root is finer than the excursion's rounding, and the iterate goes to the
   // geometric mean of tau and the end it crossed, which halves the binary orders between them
-  // where a bisection removes one; with an end at 0 it bisects as above. A root that takes no
-  // such step keeps its bits.
+  // where a bisection removes one; with an end at 0 it bisects as above. Every later step of
+  // that root is formed afresh in the same way, so that the milder returns that follow the
+  // geometric mean keep full accuracy too. A root that takes no such step keeps its bits; milder
+  // returns alone, which cost a root that converges a few ulps, keep the update.
+  bool afresh = false;
   const auto returned = [&](double t) {
     if (t > taulo && t < tauhi) return t;
     const double end = t <= taulo ? taulo : tauhi;
@@ -337,8 +340,9 @@ void interior(Root& r, Int i, Int& info) {
     const double temp = iter > kMaxIter ? r.tau + step : step - r.p(ii);
     if (temp > tauhi || temp < taulo) step = r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau);
     const double wprev = r.w;
-    if (r.sigma * r.sigma + step < kReturn * (r.sigma * r.sigma)) {
+    if (afresh || r.sigma * r.sigma + step < kReturn * (r.sigma * r.sigma)) {
       r.restart(ii, returned(r.tau + step));
+      afresh = true;
     } else {
       r.update(step);
     }
