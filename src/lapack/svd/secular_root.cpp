@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/view.h"
+#include "lapack/base/fsign.h"
 #include "lapack/base/machine.h"
 #include "lapack/base/secular.h"
 
@@ -17,6 +18,9 @@ namespace {
 constexpr Int kMaxIter = 40;
 // Steps granted to a root that has not converged in kMaxIter, see largest() and interior().
 constexpr Int kRescueIter = 40;
+// A step of an inner root that brings sigma^2 below this fraction of its value returns from an
+// excursion and would lose sixteen bits or more, see interior().
+constexpr double kReturn = 0x1p-16;
 
 /// The iterate and its evaluation.
 struct Root {
@@ -36,6 +40,12 @@ struct Root {
       work(j) = d(j) + d(ii) + eta;
       delta(j) = (d(j) - d(ii)) - eta;
     }
+  }
+
+  /// The iterate at tau = t formed afresh from the origin d(ii), as the initial guess is.
+  void restart(Int ii, double t) {
+    tau = t;
+    start(ii, t / (d(ii) + std::sqrt(std::fabs(d(ii) * d(ii) + t))));
   }
 
   void update(double eta) {
@@ -291,6 +301,30 @@ void interior(Root& r, Int i, Int& info) {
     return sinfo == 0 && std::isfinite(out) && out != pm && out != p0 && out != pp;
   };
 
+  // A step that brings sigma^2 below kReturn times its value returns from an excursion: after a
+  // model that put the weight of a distant pole of large weight on a near one stepped out of the
+  // bracket, the bisection took tau orders of magnitude past a root that lies far above tiny
+  // poles, and the step back cancels. The update would leave sigma, delta and work with the
+  // absolute rounding of the excursion, sixteen bits or more of their new sizes and often all of
+  // them: sigma can round onto a pole (a division by zero, then NaN), or delta lose its digits,
+  // which gives a root that passes the test with wrong vectors. The bracket test at
+  // -p(ii) + step carries the same rounding. Such an iterate is formed afresh from the origin, as
+  // the initial guess is, at tau + step tested in the bracket's own coordinates. Outside the open
+  // bracket the model's root is finer than the excursion's rounding, and the iterate goes to the
+  // geometric mean of tau and the end it crossed, which halves the binary orders between them
+  // where a bisection removes one; with an end at 0 it bisects as above. Every later step of
+  // that root is formed afresh in the same way, so that the milder returns that follow the
+  // geometric mean keep full accuracy too. A root that takes no such step keeps its bits; milder
+  // returns alone, which cost a root that converges a few ulps, keep the update.
+  bool afresh = false;
+  const auto returned = [&](double t) {
+    if (t > taulo && t < tauhi) return t;
+    const double end = t <= taulo ? taulo : tauhi;
+    if ((end > 0.0 && r.tau > 0.0) || (end < 0.0 && r.tau < 0.0))
+      return fsign(std::sqrt(std::fabs(end)) * std::sqrt(std::fabs(r.tau)), r.tau);
+    return r.tau + (r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau));
+  };
+
   // The bracket is tested at the new iterate as -p(ii) + step, but the bracket itself holds
   // past values of tau. The two are accumulated apart, and after an excursion far from the
   // origin they differ by the rounding of that excursion. Once the bracket is narrower than
@@ -306,7 +340,12 @@ void interior(Root& r, Int i, Int& info) {
     const double temp = iter > kMaxIter ? r.tau + step : step - r.p(ii);
     if (temp > tauhi || temp < taulo) step = r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau);
     const double wprev = r.w;
-    r.update(step);
+    if (afresh || r.sigma * r.sigma + step < kReturn * (r.sigma * r.sigma)) {
+      r.restart(ii, returned(r.tau + step));
+      afresh = true;
+    } else {
+      r.update(step);
+    }
     r.evaluate(ii);
     if (iter == 2) {
       fixedwt = orgati ? -r.w > std::fabs(wprev) / 10.0 : r.w > std::fabs(wprev) / 10.0;

@@ -638,6 +638,35 @@ TEST(Dlasd4, FindsEveryRoot) {
   check_roots(kGluedTop.d, kGluedTop.z, kGluedTop.rho);
 }
 
+/// The equation of a merge of a rank-deficient matrix (to two digits): a pole at 0 of weight
+/// 5.6e-9, two poles near 1.6e-14 of tiny weight, and the root in (d(3), d(4)) far above them.
+/// Its three-pole step put the weight of the pole at 0 on the neighbouring pole and left the
+/// bracket, the bisection took tau to dsq/4, sixteen orders of magnitude past the root, and the
+/// step back cancelled sigma^2 to 0: sigma on the pole at 0, NaN and info 1. Sigma, delta and
+/// work against the root bisected in long double.
+TEST(Dlasd4, StepsBackFromAnExcursionPastARootAboveTinyPoles) {
+  const std::vector<double> d = {0.0, 1.5e-14, 1.7e-14, 0.6}, z = {5.6e-9, 1.9e-14, 1.7e-14, 1.0};
+  const double rho = 0.15;
+  const Int n = 4, i = 3;
+  const auto f = [&](long double s) {
+    long double t = 1.0L / rho;
+    for (Int j = 0; j < n; ++j) t += static_cast<long double>(z[j]) * z[j] / ((d[j] - s) * (d[j] + s));
+    return t;
+  };
+  long double lo = d[i - 1], hi = d[i];
+  for (long double mid = (lo + hi) / 2; mid > lo && mid < hi; mid = (lo + hi) / 2) (f(mid) < 0 ? lo : hi) = mid;
+  std::vector<double> delta(n), work(n);
+  double sigma = 0;
+  Int info = -1;
+  qel_lapack_dlasd4(n, i, d.data(), z.data(), delta.data(), rho, sigma, work.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_NEAR(sigma, static_cast<double>(lo), 2 * test::eps * sigma);
+  for (Int j = 0; j < n; ++j) {
+    EXPECT_NEAR(delta[j], static_cast<double>(d[j] - lo), 4 * test::eps * std::fabs(delta[j])) << j;
+    EXPECT_NEAR(work[j], static_cast<double>(d[j] + lo), 4 * test::eps * work[j]) << j;
+  }
+}
+
 TEST(Lasdq, ExtraColumnAndIncreasingOrder) {
   const Int n = 6;
   std::vector<double> d = {1, -2, 3, 0.5, 2, 1.5}, e = {0.3, 0.2, -0.1, 0.4, 0.6, 0.7};

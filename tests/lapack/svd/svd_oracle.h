@@ -24,8 +24,10 @@ inline LDense bidiagonal(Int n, const double* d, const double* e, bool lower = f
   return b;
 }
 
-/// Singular values (decreasing) of the m x n matrix a by one-sided Jacobi in long double.
-inline std::vector<long double> jacobi_values(Int m, Int n, LDense a) {
+/// One-sided Jacobi in long double: rotates the columns of the m x n matrix a until they are
+/// orthogonal, and applies the same rotations to the columns of the n x n matrix v when it is
+/// given (the identity on entry makes it V of a_in = a_out * V^T, a_out = U * diag(s)).
+inline void jacobi_rotate(Int m, Int n, LDense& a, LDense* v = nullptr) {
   for (int sweep = 0; sweep < 60; ++sweep) {
     long double off = 0.0L;
     for (Int p = 0; p < n; ++p)
@@ -41,20 +43,35 @@ inline std::vector<long double> jacobi_values(Int m, Int n, LDense a) {
         const long double zeta = (aqq - app) / (2.0L * apq);
         const long double t = (zeta >= 0 ? 1.0L : -1.0L) / (std::fabs(zeta) + std::sqrt(1.0L + zeta * zeta));
         const long double c = 1.0L / std::sqrt(1.0L + t * t), s = c * t;
-        for (Int i = 0; i < m; ++i) {
-          const long double x = a[i + p * m], y = a[i + q * m];
-          a[i + p * m] = c * x - s * y;
-          a[i + q * m] = s * x + c * y;
-        }
+        const auto rotate_columns = [&](LDense& x, Int rows) {
+          for (Int i = 0; i < rows; ++i) {
+            const long double xp = x[i + p * rows], xq = x[i + q * rows];
+            x[i + p * rows] = c * xp - s * xq;
+            x[i + q * rows] = s * xp + c * xq;
+          }
+        };
+        rotate_columns(a, m);
+        if (v != nullptr) rotate_columns(*v, n);
       }
     if (off < 1e-30L) break;
   }
+}
+
+/// The norms of the n columns of the m x n matrix a.
+inline std::vector<long double> column_norms(Int m, Int n, const LDense& a) {
   std::vector<long double> s(static_cast<std::size_t>(n));
   for (Int j = 0; j < n; ++j) {
     long double t = 0;
     for (Int i = 0; i < m; ++i) t += a[i + j * m] * a[i + j * m];
     s[j] = std::sqrt(t);
   }
+  return s;
+}
+
+/// Singular values (decreasing) of the m x n matrix a by one-sided Jacobi in long double.
+inline std::vector<long double> jacobi_values(Int m, Int n, LDense a) {
+  jacobi_rotate(m, n, a);
+  std::vector<long double> s = column_norms(m, n, a);
   std::sort(s.begin(), s.end(), std::greater<>());
   return s;
 }
