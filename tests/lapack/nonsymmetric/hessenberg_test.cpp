@@ -141,7 +141,7 @@ TEST(Gehrd, QuickReturnsAndQueries) {
   EXPECT_EQ(info, 0);
   EXPECT_EQ(work[0], 1.0);
   qel_lapack_dgehrd(0, 1, 0, a, 1, tau, work, -1, info);
-  EXPECT_EQ(work[0], 1.0);  // the minimum, not n * 32
+  EXPECT_EQ(work[0], 1.0);                               // the minimum, not n * 32
   qel_lapack_dgehrd(3, 2, 2, a, 3, tau, work, 3, info);  // ilo = ihi: A untouched, tau zero
   EXPECT_EQ(work[0], 1.0);
   EXPECT_EQ(tau[0], 0.0);

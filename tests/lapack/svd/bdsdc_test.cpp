@@ -654,7 +654,8 @@ TEST(Dlasd4, StepsBackFromAnExcursionPastARootAboveTinyPoles) {
     return t;
   };
   long double lo = d[i - 1], hi = d[i];
-  for (long double mid = (lo + hi) / 2; mid > lo && mid < hi; mid = (lo + hi) / 2) (f(mid) < 0 ? lo : hi) = mid;
+  for (long double mid = (lo + hi) / 2; mid > lo && mid < hi; mid = (lo + hi) / 2)
+    (f(mid) < 0 ? lo : hi) = mid;
   std::vector<double> delta(n), work(n);
   double sigma = 0;
   Int info = -1;

@@ -134,7 +134,8 @@ template <Scalar T>
 void gesdd(const Glued& g, char jobz) {
   SCOPED_TRACE(testing::Message() << jobz << " n " << g.n << " shift " << g.shift
                                   << (g.lower ? " lower" : " upper"));
-  gesdd<T>(g.n, [&](Int i, Int j) { return entry<T>(g, i, j); }, jobz);
+  const auto at = [&](Int i, Int j) { return entry<T>(g, i, j); };
+  gesdd<T>(g.n, at, jobz);
 }
 
 TEST(GluedClusters, DgesddEveryJob) {
@@ -192,6 +193,7 @@ TEST(GluedClusters, DgelsdSolves) {
 /// the divide and conquer (upper, 33 rows): 28 values from 0.014 down to 0.0088, one of 1.4e-12
 /// and four from 4e-17 to 3.4e-16, whose merges ask for roots far above tiny poles beside the
 /// pole at 0.
+// clang-format off
 const struct {
   std::vector<double> d, e;
 } kTinyValues = {
@@ -219,6 +221,7 @@ const struct {
      -0x1.d0991390c98f9p-11, -0x1.bee9f4109a02dp-11, 0x1.abb56e9859135p-12,
      0x1.168ed3de32eb7p-11, 0x1.44d1b79a848b1p-9, 0x1.e8a2291e5cca2p-53,
      -0x1.290cf4b03ee2p-53, 0x1.0f5f09d1a6bc8p-53}};
+// clang-format on
 
 /// The entry (i, j) of that bidiagonal, counted from 0; the complex matrix is it times the
 /// imaginary unit, which keeps every modulus exact, so that the complex reduction hands the same
@@ -274,7 +277,8 @@ TEST(TinyValuesBesideAZero, DgelsdRankAndMinimumNormSolution) {
   std::vector<Int> iwork(qel_lapack_dgelsd_liwork(n, n));
   Int rank = -1, info = -99;
   double query = 0;
-  qel_lapack_dgelsd(n, n, nrhs, a.data(), n, b.data(), n, s.data(), 1e-8, rank, &query, -1, iwork.data(), info);
+  qel_lapack_dgelsd(n, n, nrhs, a.data(), n, b.data(), n, s.data(), 1e-8, rank, &query, -1, iwork.data(),
+                    info);
   std::vector<double> work(static_cast<std::size_t>(query));
   qel_lapack_dgelsd(n, n, nrhs, a.data(), n, b.data(), n, s.data(), 1e-8, rank, work.data(),
                     static_cast<Int>(work.size()), iwork.data(), info);
@@ -298,7 +302,8 @@ TEST(TinyValuesBesideAZero, DgelsdRankAndMinimumNormSolution) {
       for (Int j = 0; j < n; ++j) t -= static_cast<long double>(a0[i + j * n]) * x[j];
       r += t * t;
     }
-    const long double bound = 10 * n * test::eps * (kappa + kappa * kappa * std::sqrt(r) / (s1 * std::sqrt(nx)));
+    const long double bound =
+        10 * n * test::eps * (kappa + kappa * kappa * std::sqrt(r) / (s1 * std::sqrt(nx)));
     EXPECT_LT(static_cast<double>(std::sqrt(err / nx) / bound), 1.0) << k;
   }
 }
