@@ -271,6 +271,7 @@ TEST_F(LapackFrameTest, ScalarOutputsAreStoredInEveryCall) {
     EXPECT_EQ(c.ifst, 2) << r.lwork << " " << r.info;
     EXPECT_EQ(c.info, r.info);
   }
+  script.caller_sdim = script.caller_ifst = nullptr;  // the rows' calls have ended
   Call d;
   script.change_ifst = true;
   d.run();
