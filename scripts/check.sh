@@ -24,6 +24,8 @@ section "Format"
 git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format --dry-run --Werror
 
 section "AddressSanitizer and UBSan"
+# The sanitizer presets keep line tables only (-g1), enough for symbolized reports: every test
+# program links the whole library, and with full debug information this tree alone takes 14 GB.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan
