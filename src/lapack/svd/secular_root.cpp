@@ -317,12 +317,13 @@ void interior(Root& r, Int i, Int& info) {
   // geometric mean keep full accuracy too. A root that takes no such step keeps its bits; milder
   // returns alone, which cost a root that converges a few ulps, keep the update.
   bool afresh = false;
+  const auto bisection = [&] { return r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau); };
   const auto returned = [&](double t) {
     if (t > taulo && t < tauhi) return t;
     const double end = t <= taulo ? taulo : tauhi;
     if ((end > 0.0 && r.tau > 0.0) || (end < 0.0 && r.tau < 0.0))
       return fsign(std::sqrt(std::fabs(end)) * std::sqrt(std::fabs(r.tau)), r.tau);
-    return r.tau + (r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau));
+    return r.tau + bisection();
   };
 
   // The bracket is tested at the new iterate as -p(ii) + step, but the bracket itself holds
@@ -338,7 +339,7 @@ void interior(Root& r, Int i, Int& info) {
     if (!threepole || !three_pole(iter, step)) step = two_pole();
     if (r.w * step >= 0.0) step = -r.w / r.dw;
     const double temp = iter > kMaxIter ? r.tau + step : step - r.p(ii);
-    if (temp > tauhi || temp < taulo) step = r.w < 0.0 ? 0.5 * (tauhi - r.tau) : 0.5 * (taulo - r.tau);
+    if (temp > tauhi || temp < taulo) step = bisection();
     const double wprev = r.w;
     if (afresh || r.sigma * r.sigma + step < kReturn * (r.sigma * r.sigma)) {
       r.restart(ii, returned(r.tau + step));
