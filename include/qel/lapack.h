@@ -150,8 +150,8 @@ void zunglq(const int* m, const int* n, const int* k, void* a, const int* lda, c
  * unless jobz is "O". work has lwork entries (lwork = -1 asks for the optimal size, returned in
  * work(1), which is also set on every return); iwork has 8*min(m, n) entries. info: 0; -i for
  * a bad argument i (1 jobz, 2 m, 3 n, 5 lda, 8 ldu, 10 ldvt, 12 lwork below the minimum, which
- * takes precedence when lwork < 1); -4 when a holds an infinity or NaN; > 0 when the bidiagonal
- * divide and conquer did not converge. */
+ * replaces an earlier one when lwork < 1 but not -1); -4 when a holds an infinity or NaN; > 0 when
+ * the bidiagonal divide and conquer did not converge. */
 void dgesdd(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
             const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
             int* info);
