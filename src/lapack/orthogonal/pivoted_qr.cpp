@@ -1,5 +1,6 @@
 // Pivoted QR steps. The norm downdating keeps its two forms: (1 + t)*(1 - t) in the blocked
-// step, 1 - t*t in the unblocked step and the older driver.
+// step, 1 - t*t in the unblocked step and the older driver. All three recompute a partial norm
+// once the downdate would leave it with fewer than half its digits (see recompute_level).
 #include "lapack/orthogonal/pivoted_qr.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "core/view.h"
 #include "lapack/base/arguments.h"
 #include "lapack/base/ilaenv.h"
+#include "lapack/base/machine.h"
 #include "lapack/orthogonal/apply_blocked.h"
 #include "lapack/orthogonal/apply_unblocked.h"
 #include "lapack/orthogonal/blas_calls.h"
@@ -34,14 +36,20 @@ void pivot(Int m, Int n, Int i, T* a, Int lda, Int* jpvt, double* vn1, double* v
   vn2[pvt - 1] = vn2[i - 1];
 }
 
+/// The level of temp*(vn1/vn2)^2, the square of a downdated partial norm against the exact norm
+/// it was last computed as, at or below which the norm is computed afresh: sqrt(eps), eps the
+/// rounding unit 2^-53. The downdate subtracts squares, so its rounding errors are about eps
+/// against vn2^2; once the partial norm's square has fallen to sqrt(eps)*vn2^2 it would keep
+/// fewer than half its digits, and the pivots chosen from it could miss the longest column.
+double recompute_level() { return std::sqrt(qel_lapack_dlamch('E')); }
+
 /// The downdating ratio of the unblocked steps; true when the partial norm must be recomputed.
 template <Scalar T>
-bool downdate_unblocked(T aij, double& vn1j, double vn2j, double& temp) {
+bool downdate_unblocked(T aij, double vn1j, double vn2j, double level, double& temp) {
   const double t = magnitude(aij) / vn1j;
   temp = std::max(1.0 - t * t, 0.0);
   const double ratio = vn1j / vn2j;
-  const double temp2 = (0.05 * temp) * (ratio * ratio) + 1.0;
-  return temp2 == 1.0;
+  return temp * (ratio * ratio) <= level;
 }
 
 }  // namespace
@@ -50,6 +58,7 @@ template <Scalar T>
 void laqp2(Int m, Int n, Int offset, T* a, Int lda, Int* jpvt, T* tau, double* vn1, double* vn2, T* work) {
   const MatrixView<T> A{a, lda};
   const Int mn = std::min(m - offset, n);
+  const double level = recompute_level();
   for (Int i = 1; i <= mn; ++i) {
     const Int offpi = offset + i;
     pivot(m, n, i, a, lda, jpvt, vn1, vn2);
@@ -68,7 +77,7 @@ void laqp2(Int m, Int n, Int offset, T* a, Int lda, Int* jpvt, T* tau, double* v
     for (Int j = i + 1; j <= n; ++j) {
       if (vn1[j - 1] == 0.0) continue;
       double temp = 0.0;
-      if (downdate_unblocked(A(offpi, j), vn1[j - 1], vn2[j - 1], temp)) {
+      if (downdate_unblocked(A(offpi, j), vn1[j - 1], vn2[j - 1], level, temp)) {
         if (offpi < m) {
           vn1[j - 1] = nrm2(m - offpi, A.at(offpi + 1, j), 1);
           vn2[j - 1] = vn1[j - 1];
@@ -88,6 +97,7 @@ void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, 
   const MatrixView<T> A{a, lda};
   const MatrixView<T> F{f, ldf};
   const Int lastrk = std::min(m, n + offset);
+  const double level = recompute_level();
   Int lsticc = 0, k = 0, rk = 0;
   while (k < nb && lsticc == 0) {
     ++k;
@@ -139,8 +149,7 @@ void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, 
         const double t = magnitude(A(rk, j)) / vn1[j - 1];
         const double temp = std::max((1.0 + t) * (1.0 - t), 0.0);
         const double ratio = vn1[j - 1] / vn2[j - 1];
-        const double temp2 = (0.05 * temp) * (ratio * ratio) + 1.0;
-        if (temp2 == 1.0) {
+        if (temp * (ratio * ratio) <= level) {
           vn2[j - 1] = static_cast<double>(lsticc);
           lsticc = j;
         } else {
@@ -211,6 +220,7 @@ void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, 
     vn1[i - 1] = nrm2(m - itemp, A.at(itemp + 1, i), 1);
     vn2[i - 1] = vn1[i - 1];
   }
+  const double level = recompute_level();
   for (Int i = itemp + 1; i <= mn; ++i) {
     pivot(m, n, i, a, lda, jpvt, vn1, vn2);
     // The reflector is made on a copy of the diagonal entry.
@@ -225,7 +235,7 @@ void geqpf(Int m, Int n, T* a, Int lda, Int* jpvt, T* tau, T* work, double* vn, 
     for (Int j = i + 1; j <= n; ++j) {
       if (vn1[j - 1] == 0.0) continue;
       double temp = 0.0;
-      if (downdate_unblocked(A(i, j), vn1[j - 1], vn2[j - 1], temp)) {
+      if (downdate_unblocked(A(i, j), vn1[j - 1], vn2[j - 1], level, temp)) {
         if (m - i > 0) {
           vn1[j - 1] = nrm2(m - i, A.at(i + 1, j), 1);
           vn2[j - 1] = vn1[j - 1];

@@ -2,9 +2,10 @@
 // unblocked driver.
 //
 // At each step the remaining column of largest partial norm becomes the pivot. vn1 holds the
-// partial norms, vn2 the exact norms they were last recomputed from; a partial norm that has lost
-// too much accuracy (the test below is exact, with no other tolerance) is recomputed. Columns
-// whose jpvt entry is non-zero on entry are fixed: moved to the front and factored unpivoted.
+// partial norms, downdated after each step, and vn2 the exact norms they were last computed as;
+// a partial norm is computed afresh once its square has fallen to sqrt(eps) of vn2's, before the
+// downdate would leave it fewer than half its digits. Columns whose jpvt entry is non-zero on
+// entry are fixed: moved to the front and factored unpivoted.
 // The norms are real for complex data too; complex reflectors are applied as H(i)^H.
 #pragma once
 
