@@ -3,30 +3,38 @@
 # Arguments: README, CC, INCLUDE, LIBDIR, SANITIZE (compiler flags, may be empty), WORKDIR.
 file(READ ${README} readme)
 
-# The one block that opens with ```c, up to the next fence.
-string(FIND "${readme}" "\n```c\n" open)
-string(FIND "${readme}" "\n```c\n" last REVERSE)
-if(open EQUAL -1)
+# fenced_block(TEXT LANG BODY REST): BODY receives the first block of TEXT that opens with
+# ```LANG, up to its closing fence, and REST what follows that fence; BODY is empty when TEXT has
+# no such block.
+function(fenced_block text lang body rest)
+  string(FIND "${text}" "\n```${lang}\n" open)
+  if(open EQUAL -1)
+    set(${body} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "\n```${lang}\n" fence)
+  math(EXPR open "${open} + ${fence}")
+  string(SUBSTRING "${text}" ${open} -1 after)
+  string(FIND "${after}" "```" close)
+  string(SUBSTRING "${after}" 0 ${close} found)
+  string(SUBSTRING "${after}" ${close} -1 after)
+  set(${body} "${found}" PARENT_SCOPE)
+  set(${rest} "${after}" PARENT_SCOPE)
+endfunction()
+
+# The one C block, and what it prints: the first text block after it.
+fenced_block("${readme}" c program rest)
+if(program STREQUAL "")
   message(FATAL_ERROR "README.md has no C block")
 endif()
-if(NOT open EQUAL last)
+fenced_block("${rest}" c second unused)
+if(NOT second STREQUAL "")
   message(FATAL_ERROR "README.md has more than one C block: the test would not know which to build")
 endif()
-math(EXPR open "${open} + 6")
-string(SUBSTRING "${readme}" ${open} -1 rest)
-string(FIND "${rest}" "```" close)
-string(SUBSTRING "${rest}" 0 ${close} program)
-string(SUBSTRING "${rest}" ${close} -1 rest)
-
-# What it prints: the first text block after it.
-string(FIND "${rest}" "\n```text\n" open)
-if(open EQUAL -1)
+fenced_block("${rest}" text expected unused)
+if(expected STREQUAL "")
   message(FATAL_ERROR "README.md shows no output (a text block) after its C block")
 endif()
-math(EXPR open "${open} + 9")
-string(SUBSTRING "${rest}" ${open} -1 rest)
-string(FIND "${rest}" "```" close)
-string(SUBSTRING "${rest}" 0 ${close} expected)
 
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
