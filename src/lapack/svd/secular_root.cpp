@@ -328,18 +328,34 @@ void interior(Root& r, Int i, Int& info) {
 
   // The bracket is tested at the new iterate as -p(ii) + step, but the bracket itself holds
   // past values of tau. The two are accumulated apart, and after an excursion far from the
-  // origin they differ by the rounding of that excursion. Once the bracket is narrower than
-  // that, every model step seems to leave it and the iteration only halves, which can use up
-  // its steps before a root close to a pole of tiny weight is reached. Such a root gets
-  // kRescueIter further steps that test the bracket at tau + step, the coordinates of the
-  // bracket; a root that converges in kMaxIter never reaches them.
+  // origin they differ by the rounding of that excursion; so do the entries of delta, from which
+  // w takes the sign that moves the ends. A step has the sign of -w and goes toward the root, so
+  // from inside the bracket it cannot pass the end behind it. When it seems to, the iterate lies
+  // past that end by the excursion's rounding, and the end may shut out a root closer than that:
+  // the bisection would go to the far end, out on a new excursion, and the model steps from each
+  // return would seem to leave the bracket again until the steps ran out. Such a step is kept.
+  // The bracket starts again from the whole half interval, since its ends came from iterates
+  // with the same rounding, and the iterate is formed afresh from the origin where the step
+  // starts, as is every later one. A root that takes no such step keeps its bits.
+  //
+  // Once the bracket is narrower than the excursion's rounding, every model step toward an end
+  // seems to leave it and the iteration only halves, which can use up its steps before a root
+  // close to a pole of tiny weight is reached. Such a root gets kRescueIter further steps that
+  // test the bracket at tau + step, the coordinates of the bracket; a root that converges in
+  // kMaxIter never reaches them.
   for (Int iter = 2; iter <= kMaxIter + kRescueIter; ++iter) {
     if (iter > 2 && r.converged()) return;
     double step = 0.0;
     if (!threepole || !three_pole(iter, step)) step = two_pole();
     if (r.w * step >= 0.0) step = -r.w / r.dw;
-    const double temp = iter > kMaxIter ? r.tau + step : step - r.p(ii);
-    if (temp > tauhi || temp < taulo) step = bisection();
+    const double here = iter > kMaxIter ? r.tau : -r.p(ii), temp = here + step;
+    if (step > 0.0 ? temp < taulo : temp > tauhi) {  // past the end behind the step
+      taulo = orgati ? 0.0 : -dsq2;
+      tauhi = orgati ? dsq2 : 0.0;
+      r.restart(ii, here);
+      afresh = true;
+    }
+    if (step > 0.0 ? temp > tauhi : temp < taulo) step = bisection();
     const double wprev = r.w;
     if (afresh || r.sigma * r.sigma + step < kReturn * (r.sigma * r.sigma)) {
       r.restart(ii, returned(r.tau + step));

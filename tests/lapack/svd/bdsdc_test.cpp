@@ -638,33 +638,54 @@ TEST(Dlasd4, FindsEveryRoot) {
   check_roots(kGluedTop.d, kGluedTop.z, kGluedTop.rho);
 }
 
-/// The equation of a merge of a rank-deficient matrix (to two digits): a pole at 0 of weight
-/// 5.6e-9, two poles near 1.6e-14 of tiny weight, and the root in (d(3), d(4)) far above them.
-/// Its three-pole step put the weight of the pole at 0 on the neighbouring pole and left the
-/// bracket, the bisection took tau to dsq/4, sixteen orders of magnitude past the root, and the
-/// step back cancelled sigma^2 to 0: sigma on the pole at 0, NaN and info 1. Sigma, delta and
-/// work against the root bisected in long double.
+/// Equations of merges of rank-deficient matrices: a pole at 0 of large weight beside poles
+/// near 1e-14 of tiny weight, and a root far above them. In each, a three-pole step that put the
+/// weight of the pole at 0 on a tiny pole left the bracket, and the bisection took tau orders of
+/// magnitude past the root.
+/// - Poles at 1.5e-14 and 1.7e-14 (two digits), root 3: tau went to dsq/4, sixteen orders past,
+///   and the step back cancelled sigma^2 to 0: sigma on the pole at 0, NaN and info 1.
+/// - The smallest of a family that failed one root in a thousand beside the tiny poles, root 2:
+///   tau went 1,350 times past, and after the step back the accumulated tau lay above the root
+///   while delta lay below it, so w < 0 moved the bracket's lower end above the root. Every model
+///   step then seemed to leave the bracket, and the halvings ran out: info 1.
+/// Sigma, delta and work against the root bisected in long double.
+struct AboveTinyPoles {
+  std::vector<double> d, z;
+  double rho;
+  Int i;
+};
+const AboveTinyPoles kAboveTinyPoles[] = {
+    {{0.0, 1.5e-14, 1.7e-14, 0.6}, {5.6e-9, 1.9e-14, 1.7e-14, 1.0}, 0.15, 3},
+    {{0.0, 1.4323226907512737e-15, 0.0014348359663927, 0.78749988844636354},
+     {0.013301084225212704, -2.7591340274573214e-11, 0.97861998391760363, 0.026355175083123562},
+     0.3434412100085687,
+     2},
+};
+
 TEST(Dlasd4, StepsBackFromAnExcursionPastARootAboveTinyPoles) {
-  const std::vector<double> d = {0.0, 1.5e-14, 1.7e-14, 0.6}, z = {5.6e-9, 1.9e-14, 1.7e-14, 1.0};
-  const double rho = 0.15;
-  const Int n = 4, i = 3;
-  const auto f = [&](long double s) {
-    long double t = 1.0L / rho;
-    for (Int j = 0; j < n; ++j) t += static_cast<long double>(z[j]) * z[j] / ((d[j] - s) * (d[j] + s));
-    return t;
-  };
-  long double lo = d[i - 1], hi = d[i];
-  for (long double mid = (lo + hi) / 2; mid > lo && mid < hi; mid = (lo + hi) / 2)
-    (f(mid) < 0 ? lo : hi) = mid;
-  std::vector<double> delta(n), work(n);
-  double sigma = 0;
-  Int info = -1;
-  qel_lapack_dlasd4(n, i, d.data(), z.data(), delta.data(), rho, sigma, work.data(), info);
-  ASSERT_EQ(info, 0);
-  EXPECT_NEAR(sigma, static_cast<double>(lo), 2 * test::eps * sigma);
-  for (Int j = 0; j < n; ++j) {
-    EXPECT_NEAR(delta[j], static_cast<double>(d[j] - lo), 4 * test::eps * std::fabs(delta[j])) << j;
-    EXPECT_NEAR(work[j], static_cast<double>(d[j] + lo), 4 * test::eps * work[j]) << j;
+  for (const AboveTinyPoles& e : kAboveTinyPoles) {
+    SCOPED_TRACE(testing::Message() << "root " << e.i << " rho " << e.rho);
+    const std::vector<double>& d = e.d;
+    const std::vector<double>& z = e.z;
+    const Int n = static_cast<Int>(d.size()), i = e.i;
+    const auto f = [&](long double s) {
+      long double t = 1.0L / e.rho;
+      for (Int j = 0; j < n; ++j) t += static_cast<long double>(z[j]) * z[j] / ((d[j] - s) * (d[j] + s));
+      return t;
+    };
+    long double lo = d[i - 1], hi = d[i];
+    for (long double mid = (lo + hi) / 2; mid > lo && mid < hi; mid = (lo + hi) / 2)
+      (f(mid) < 0 ? lo : hi) = mid;
+    std::vector<double> delta(n), work(n);
+    double sigma = 0;
+    Int info = -1;
+    qel_lapack_dlasd4(n, i, d.data(), z.data(), delta.data(), e.rho, sigma, work.data(), info);
+    ASSERT_EQ(info, 0);
+    EXPECT_NEAR(sigma, static_cast<double>(lo), 2 * test::eps * sigma);
+    for (Int j = 0; j < n; ++j) {
+      EXPECT_NEAR(delta[j], static_cast<double>(d[j] - lo), 4 * test::eps * std::fabs(delta[j])) << j;
+      EXPECT_NEAR(work[j], static_cast<double>(d[j] + lo), 4 * test::eps * work[j]) << j;
+    }
   }
 }
 

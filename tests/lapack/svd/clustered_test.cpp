@@ -11,6 +11,11 @@
 // failed (info 1) before the root finder took a step back from an excursion afresh from the
 // origin pole.
 //
+// A third of the values zero: a 354 x 355 matrix with 118 values 1/i and 236 zeros, whose first
+// bidiagonal block merges toward a root just above three tiny poles. On CPU type 0 with one
+// thread and the arrays on 16-byte boundaries, the step back from an excursion there left the
+// bracket holding an end past the iterate, which shut the root out (info 1, s(1) = 0.01).
+//
 // Checked: info, the values decreasing, ||A*V - U*S|| and the orthogonality of U and VT in long
 // double, the tiny-value matrix's values against Jacobi; for dgelsd the backward error of its
 // solution, or the rank and the minimum-norm solution.
@@ -18,10 +23,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "lapack/svd/gelsd.h"
 #include "lapack/svd/gesdd.h"
+#include "service/threads.h"
+#include "support/guarded.h"
 #include "support/oracle.h"
 #include "svd_oracle.h"
 
@@ -306,6 +314,78 @@ TEST(TinyValuesBesideAZero, DgelsdRankAndMinimumNormSolution) {
         10 * n * test::eps * (kappa + kappa * kappa * std::sqrt(r) / (s1 * std::sqrt(nx)));
     EXPECT_LT(static_cast<double>(std::sqrt(err / nx) / bound), 1.0) << k;
   }
+}
+
+/// The 354 x 355 matrix U*diag(s)*V^T of tests/data/dgesdd_354x355.bin: random orthogonal U
+/// (354 x 354) and V (355 x 354), s(i) = 1/i for i = 1 to 118 and 0 for the rest, rounded to
+/// double after the product; column-major little-endian doubles.
+std::vector<double> third_zero_matrix() {
+  std::vector<double> a(354 * 355);
+  if (std::FILE* f = std::fopen(QEL_TEST_DATA_DIR "/dgesdd_354x355.bin", "rb")) {
+    if (std::fread(a.data(), sizeof(double), a.size(), f) != a.size()) a.clear();
+    std::fclose(f);
+  } else {
+    a.clear();
+  }
+  return a;
+}
+
+/// ||I - X X^T|| / (n eps) for the k rows of length n of x (leading dimension ld), or for its k
+/// columns of length n when columns is set.
+double orthonormality(Int k, Int n, const double* x, Int ld, bool columns) {
+  const auto at = [&](Int v, Int i) { return columns ? x[i + v * ld] : x[v + i * ld]; };
+  long double sum = 0;
+  for (Int p = 0; p < k; ++p)
+    for (Int q = p; q < k; ++q) {
+      long double t = p == q ? -1.0L : 0.0L;
+      for (Int i = 0; i < n; ++i) t += static_cast<long double>(at(p, i)) * at(q, i);
+      sum += (p == q ? 1 : 2) * t * t;
+    }
+  return static_cast<double>(std::sqrt(sum)) / (n * test::eps);
+}
+
+TEST(ThirdOfTheValuesZero, DgesddEveryJobOnOneThreadAndSixteenByteBoundaries) {
+  const Int m = 354, n = 355;
+  const std::vector<double> a0 = third_zero_matrix();
+  ASSERT_EQ(a0.size(), static_cast<std::size_t>(m * n)) << "cannot read " << QEL_TEST_DATA_DIR;
+  long double anorm = 0;
+  for (const double x : a0) anorm += static_cast<long double>(x) * x;
+  anorm = std::sqrt(anorm);
+  qel_serv_set_num_threads(1);
+  for (const char jobz : {'S', 'A', 'O'}) {
+    SCOPED_TRACE(jobz);
+    // "O" on a wide matrix: U to u and the first m rows of V^T over a.
+    const Int vrows = jobz == 'A' ? n : m;
+    const Int lwork = qel_lapack_dgesdd_sizes(jobz, m, n).maxwrk;
+    test::GuardedMatrix<double> a(m, n, m, 0), s(m, 1, m, 0), u(m, m, m, 0), vt(vrows, n, vrows, 0),
+        work(lwork, 1, lwork, 0);
+    for (Int j = 0; j < n; ++j)
+      for (Int i = 0; i < m; ++i) a(i, j) = a0[i + j * m];
+    std::vector<Int> iwork(8 * m);
+    Int info = -99;
+    qel_lapack_dgesdd(jobz, m, n, a.data(), m, s.data(), u.data(), m, vt.data(), vrows, work.data(), lwork,
+                      iwork.data(), info);
+    EXPECT_EQ(info, 0);
+    if (info != 0) continue;
+    for (Int i = 0; i < m; ++i) {
+      const double want = i < 118 ? 1.0 / static_cast<double>(i + 1) : 0.0;
+      EXPECT_NEAR(s(i, 0), want, 10 * n * test::eps) << i;
+    }
+    const double* vf = jobz == 'O' ? a.data() : vt.data();
+    const Int ldv = jobz == 'O' ? m : vrows;
+    // A*V - U*S over the m columns of U, A from the file.
+    long double err = 0;
+    for (Int k = 0; k < m; ++k)
+      for (Int i = 0; i < m; ++i) {
+        long double x = -static_cast<long double>(u(i, k)) * s(k, 0);
+        for (Int j = 0; j < n; ++j) x += static_cast<long double>(a0[i + j * m]) * vf[k + j * ldv];
+        err += x * x;
+      }
+    EXPECT_LT(static_cast<double>(std::sqrt(err) / anorm) / (n * test::eps), 30.0);
+    EXPECT_LT(orthonormality(m, m, u.data(), m, true), 30.0);
+    EXPECT_LT(orthonormality(vrows, n, vf, ldv, false), 30.0);
+  }
+  qel_serv_set_num_threads(0);
 }
 
 }  // namespace
