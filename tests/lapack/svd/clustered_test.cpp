@@ -68,13 +68,13 @@ lcomplex wide(zcomplex z) { return test::widen(z); }
 lcomplex conj(lcomplex z) { return {z.re, -z.im}; }
 long double norm2(lcomplex z) { return z.re * z.re + z.im * z.im; }
 
-/// ||I - X^H X|| / (n eps) for the n x n matrix x, or for its rows when rows is set.
+/// ||I - X^H X|| / (n eps) for the k columns of length n of x, or for its k rows when rows is set.
 template <Scalar T>
-double orthogonality(Int n, const T* x, Int ld, bool rows) {
+double orthogonality(Int k, Int n, const T* x, Int ld, bool rows) {
   const Int step = rows ? ld : 1, next = rows ? 1 : ld;  // along a vector, to the next vector
   long double sum = 0;
-  for (Int p = 0; p < n; ++p)
-    for (Int q = p; q < n; ++q) {
+  for (Int p = 0; p < k; ++p)
+    for (Int q = p; q < k; ++q) {
       const T* xp = x + p * next;
       const T* xq = x + q * next;
       long double re = p == q ? -1.0L : 0.0L, im = 0;
@@ -129,8 +129,8 @@ void gesdd(Int n, const At& at, char jobz, const std::vector<long double>& want 
   for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i) nrm += norm2(wide(at(i, j)));
   EXPECT_LT(static_cast<double>(std::sqrt(err / nrm)) / (n * test::eps), 30.0);
-  EXPECT_LT(orthogonality(n, uf, n, false), 30.0);
-  EXPECT_LT(orthogonality(n, vt.data(), n, true), 30.0);
+  EXPECT_LT(orthogonality(n, n, uf, n, false), 30.0);
+  EXPECT_LT(orthogonality(n, n, vt.data(), n, true), 30.0);
 }
 
 // The first four stalled in the root finder; at 386 a merge was given poles out of order, and at
@@ -330,20 +330,6 @@ std::vector<double> third_zero_matrix() {
   return a;
 }
 
-/// ||I - X X^T|| / (n eps) for the k rows of length n of x (leading dimension ld), or for its k
-/// columns of length n when columns is set.
-double orthonormality(Int k, Int n, const double* x, Int ld, bool columns) {
-  const auto at = [&](Int v, Int i) { return columns ? x[i + v * ld] : x[v + i * ld]; };
-  long double sum = 0;
-  for (Int p = 0; p < k; ++p)
-    for (Int q = p; q < k; ++q) {
-      long double t = p == q ? -1.0L : 0.0L;
-      for (Int i = 0; i < n; ++i) t += static_cast<long double>(at(p, i)) * at(q, i);
-      sum += (p == q ? 1 : 2) * t * t;
-    }
-  return static_cast<double>(std::sqrt(sum)) / (n * test::eps);
-}
-
 TEST(ThirdOfTheValuesZero, DgesddEveryJobOnOneThreadAndSixteenByteBoundaries) {
   const Int m = 354, n = 355;
   const std::vector<double> a0 = third_zero_matrix();
@@ -382,8 +368,8 @@ TEST(ThirdOfTheValuesZero, DgesddEveryJobOnOneThreadAndSixteenByteBoundaries) {
         err += x * x;
       }
     EXPECT_LT(static_cast<double>(std::sqrt(err) / anorm) / (n * test::eps), 30.0);
-    EXPECT_LT(orthonormality(m, m, u.data(), m, true), 30.0);
-    EXPECT_LT(orthonormality(vrows, n, vf, ldv, false), 30.0);
+    EXPECT_LT(orthogonality(m, m, u.data(), m, false), 30.0);
+    EXPECT_LT(orthogonality(vrows, n, vf, ldv, true), 30.0);
   }
   qel_serv_set_num_threads(0);
 }
