@@ -335,8 +335,9 @@ void interior(Root& r, Int i, Int& info) {
   // the bisection would go to the far end, out on a new excursion, and the model steps from each
   // return would seem to leave the bracket again until the steps ran out. Such a step is kept.
   // The bracket starts again from the whole half interval, since its ends came from iterates
-  // with the same rounding, and the iterate is formed afresh from the origin where the step
-  // starts, as is every later one. A root that takes no such step keeps its bits.
+  // with the same rounding; tau is taken where the step was tested from, and the iterate is
+  // formed afresh from the origin, as is every later one. A root that takes no such step keeps
+  // its bits.
   //
   // Once the bracket is narrower than the excursion's rounding, every model step toward an end
   // seems to leave it and the iteration only halves, which can use up its steps before a root
@@ -352,7 +353,7 @@ void interior(Root& r, Int i, Int& info) {
     if (step > 0.0 ? temp < taulo : temp > tauhi) {  // past the end behind the step
       taulo = orgati ? 0.0 : -dsq2;
       tauhi = orgati ? dsq2 : 0.0;
-      r.restart(ii, here);
+      r.tau = here;
       afresh = true;
     }
     if (step > 0.0 ? temp > tauhi : temp < taulo) step = bisection();
