@@ -43,13 +43,19 @@ void pivot(Int m, Int n, Int i, T* a, Int lda, Int* jpvt, double* vn1, double* v
 /// fewer than half its digits, and the pivots chosen from it could miss the longest column.
 double recompute_level() { return std::sqrt(qel_lapack_dlamch('E')); }
 
+/// True when the partial norm vn1j, downdated by the factor temp of its square, must be
+/// computed afresh.
+bool stale(double temp, double vn1j, double vn2j, double level) {
+  const double ratio = vn1j / vn2j;
+  return temp * (ratio * ratio) <= level;
+}
+
 /// The downdating ratio of the unblocked steps; true when the partial norm must be recomputed.
 template <Scalar T>
 bool downdate_unblocked(T aij, double vn1j, double vn2j, double level, double& temp) {
   const double t = magnitude(aij) / vn1j;
   temp = std::max(1.0 - t * t, 0.0);
-  const double ratio = vn1j / vn2j;
-  return temp * (ratio * ratio) <= level;
+  return stale(temp, vn1j, vn2j, level);
 }
 
 }  // namespace
@@ -148,8 +154,7 @@ void laqps(Int m, Int n, Int offset, Int nb, Int& kb, T* a, Int lda, Int* jpvt, 
         if (vn1[j - 1] == 0.0) continue;
         const double t = magnitude(A(rk, j)) / vn1[j - 1];
         const double temp = std::max((1.0 + t) * (1.0 - t), 0.0);
-        const double ratio = vn1[j - 1] / vn2[j - 1];
-        if (temp * (ratio * ratio) <= level) {
+        if (stale(temp, vn1[j - 1], vn2[j - 1], level)) {
           vn2[j - 1] = static_cast<double>(lsticc);
           lsticc = j;
         } else {
