@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The deep checks: the tests under AddressSanitizer and UBSan, the threaded tests under
 # ThreadSanitizer, the Windows module under Wine, the format, the export lists of both modules,
-# the disassembly scan of the library's objects, and the installed package.
+# the disassembly scan of the library's objects, a build without the compiler cache, and the
+# installed package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -50,6 +51,29 @@ same_names libTN100000_BLASLAPACK.so \
   "$(nm -D --defined-only build/release/libTN100000_BLASLAPACK.so | awk '$2 ~ /^[TWiDBVR]$/ {print $3}' | sort)"
 scripts/selftest/scan_isa.sh
 python3 scripts/scan_isa.py build/release
+
+section "Build without a compiler cache"
+# As on a machine without ccache: the release preset configured afresh with ccache hidden from the
+# PATH (each folder that holds it replaced by a copy of links to the rest) builds the library.
+bare=build/bare
+rm -rf "$bare"
+path=""
+IFS=: read -ra folders <<<"$PATH"
+for folder in "${folders[@]}"; do
+  case $folder in */ccache | */ccache/) continue ;; esac # compilers that are links to ccache
+  if [ -e "$folder/ccache" ]; then
+    shadow=$PWD/$bare/path/$(echo "$folder" | tr / _)
+    mkdir -p "$shadow"
+    for entry in "$folder"/*; do [ "${entry##*/}" = ccache ] || ln -s "$entry" "$shadow/"; done
+    folder=$shadow
+  fi
+  path=${path:+$path:}$folder
+done
+! PATH=$path command -v ccache >/dev/null || fail "ccache is still on the PATH"
+PATH=$path cmake --preset release -B "$bare/release" >/dev/null
+! ninja -C "$bare/release" -t commands TN100000_BLASLAPACK | grep -q ccache ||
+  fail "the build calls ccache though none is on the PATH"
+PATH=$path cmake --build "$bare/release" -j "$jobs" --target TN100000_BLASLAPACK
 
 section "Windows module under Wine"
 cmake --preset windows >/dev/null
