@@ -160,4 +160,30 @@ TEST(SvdExports, QueriesAtTheLargestSizesAnswerSizesThatDoNotWrap) {
   EXPECT_EQ(isize, big);
 }
 
+TEST(SvdExports, GesddQueryNearSquareAnswersTheRuleOfTheCallerNotes) {
+  // With k = min(m, n) and the longer side below floor(11k/6): max(3k^2 + 7k, 3k + 16(m + n)),
+  // plus m*n for "O". The second term, the bidiagonal reduction's, is the larger up to k = 13: at
+  // 2 x 2, at 4 x 3, from 12 x 10 (not at 11 x 10) and last at 22 x 13 (599 against 598). The
+  // written-out sizes, not a formula, so that a change of either term shows.
+  struct Row {
+    int longer, k;
+    double o, s_a;
+  };
+  const Row rows[] = {{2, 2, 74, 70},     {4, 3, 133, 121},    {10, 10, 470, 370},
+                      {11, 10, 480, 370}, {12, 10, 502, 382},  {21, 13, 871, 598},
+                      {22, 13, 885, 599}, {24, 14, 1022, 686}, {1832, 1000, 4839000, 3007000}};
+  for (const Row& r : rows)
+    for (const bool wide : {false, true}) {
+      if (wide && r.longer == r.k) continue;
+      int m = wide ? r.k : r.longer, n = wide ? r.longer : r.k, query = -1;
+      for (const char* job : {"O", "S", "A"}) {
+        int ldu = m, ldvt = n, info = -7, iwork[1];
+        double a[1] = {0}, s[1], u[1], vt[1], work[1] = {-5};
+        dgesdd(job, &m, &n, a, &m, s, u, &ldu, vt, &ldvt, work, &query, iwork, &info);
+        EXPECT_EQ(info, 0) << job << " " << m << " x " << n;
+        EXPECT_EQ(work[0], *job == 'O' ? r.o : r.s_a) << job << " " << m << " x " << n;
+      }
+    }
+}
+
 }  // namespace
